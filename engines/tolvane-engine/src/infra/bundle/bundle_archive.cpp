@@ -1,0 +1,115 @@
+#include "bundle_archive.hpp"
+
+#include <algorithm>
+
+#include "base_core/sha256.hpp"
+#include "regular_file.hpp"
+
+namespace tolvane_engine::bundle_read {
+namespace {
+
+using C = ProjectErrorCode;
+constexpr std::size_t kChunk = 65536;
+
+base_core::unexpected<ProjectError> fail(C code, std::vector<std::string> args = {}) {
+  return base_core::unexpected(project_error(code, std::move(args)));
+}
+
+base_core::expected<bundle_zip::ZipEntryInfo, ProjectError> open_asset_info(const bundle_zip::ZipReader& zip,
+                                                                            const TolvaneBundleAsset& asset,
+                                                                            std::uint64_t* index) {
+  auto found = zip.locate(asset.entry);
+  if (!found) return fail(C::AssetEntryMissing, {asset.entry, found.error()});
+  auto info = zip.entry(*found);
+  if (!info) return fail(C::AssetEntryMissing, {asset.entry, info.error()});
+  *index = *found;
+  return *info;
+}
+
+}  // namespace
+
+base_core::expected<bundle_zip::ZipReader, ProjectError> open_bundle_archive(const std::filesystem::path& path) {
+  auto file = bundle_io::open_regular_file(path);
+  if (!file) return base_core::unexpected(file.error());
+  auto zip = bundle_zip::ZipReader::open_fd(file->release());
+  if (!zip) return fail(C::InvalidBundle, {zip.error()});
+  return std::move(zip).value();
+}
+
+base_core::expected<EntryTable, ProjectError> read_entry_table(const bundle_zip::ZipReader& zip) {
+  std::uint64_t count = zip.entry_count();
+  if (count > kBundleEntryCountLimit)
+    return fail(C::TooManyEntries, {std::to_string(count), std::to_string(kBundleEntryCountLimit)});
+  EntryTable table;
+  std::uint64_t total = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto info = zip.entry(i);
+    if (!info) return base_core::unexpected(foreign_error(info.error()));
+    TRY_VOID(check_bundle_entry_path(info->name));
+    if (info->unix_mode && (*info->unix_mode & 0070000u) != 0)
+      return fail(C::EntryNotRegular, {info->name});
+    if (info->size > kBundleAssetLimit) return fail(C::EntryTooLarge, {info->name});
+    total += info->size;  // at most 8 entries of at most 1 GiB: no overflow
+    if (total > kBundleTotalLimit) return fail(C::TotalTooLarge);
+    if (!table.emplace(info->name, info->size).second) return fail(C::DuplicateEntry, {info->name});
+  }
+  return table;
+}
+
+base_core::expected<std::string, ProjectError> read_bundle_entry(const bundle_zip::ZipReader& zip,
+                                                                 const std::string& name, std::uint64_t limit) {
+  auto index = zip.locate(name);
+  if (!index) return fail(C::EntryMissing, {name, index.error()});
+  auto info = zip.entry(*index);
+  if (!info) return fail(C::EntryMissing, {name, info.error()});
+  if (info->size > limit) return fail(C::EntryOverReadLimit, {name});
+  auto stream = zip.open_entry(*index);
+  if (!stream) return fail(C::EntryMissing, {name, stream.error()});
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info->size));
+  std::uint64_t cap = limit == UINT64_MAX ? limit : limit + 1;
+  std::uint8_t chunk[kChunk];
+  while (bytes.size() < cap) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, cap - bytes.size()));
+    auto n = (*stream)->read(std::span<std::uint8_t>(chunk, want));
+    if (!n) return base_core::unexpected(foreign_error(n.error()));
+    if (*n == 0) break;
+    bytes.append(reinterpret_cast<const char*>(chunk), *n);
+  }
+  if (bytes.size() != info->size) return fail(C::EntryInvalidExpandedSize, {name});
+  return bytes;
+}
+
+base_core::expected<void, ProjectError> check_audio_asset_stored(const bundle_zip::ZipReader& zip,
+                                                                 const TolvaneBundleAsset& asset) {
+  std::uint64_t index = 0;
+  auto info = TRY(open_asset_info(zip, asset, &index));
+  if (info.method != bundle_zip::kMethodStored || info.compressed_size != info.size)
+    return fail(C::AudioAssetCompressed, {asset.entry});
+  return {};
+}
+
+base_core::expected<void, ProjectError> verify_bundle_asset(const bundle_zip::ZipReader& zip,
+                                                            const TolvaneBundleAsset& asset) {
+  std::uint64_t index = 0;
+  auto info = TRY(open_asset_info(zip, asset, &index));
+  if (info.size != asset.size_bytes) return fail(C::AssetInvalidExpandedSize, {asset.entry});
+  auto stream = zip.open_entry(index);
+  if (!stream) return fail(C::AssetEntryMissing, {asset.entry, stream.error()});
+  base_core::Sha256 sha;
+  std::uint64_t count = 0;
+  std::uint8_t chunk[kChunk];
+  for (;;) {
+    auto n = (*stream)->read(std::span<std::uint8_t>(chunk, kChunk));
+    if (!n) return base_core::unexpected(foreign_error(n.error()));
+    if (*n == 0) break;
+    count += *n;
+    if (count > info.size) return fail(C::AssetExpandedBeyond, {asset.entry});
+    sha.update(std::span<const std::uint8_t>(chunk, *n));
+  }
+  if (count != info.size) return fail(C::AssetInvalidExpandedSize, {asset.entry});
+  if (!digests_equal(sha.finish_hex(), asset.sha256)) return fail(C::AssetDigestFailed, {asset.entry});
+  return {};
+}
+
+}  // namespace tolvane_engine::bundle_read
