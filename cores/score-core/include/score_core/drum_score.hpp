@@ -1,0 +1,77 @@
+#pragma once
+// The drum score: hits, meter, tempo, the invariants normalize() keeps, and beat arithmetic.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base_core/expected.hpp"
+#include "score_core/drum_kinds.hpp"
+#include "score_core/score_error.hpp"
+
+namespace score_core {
+
+struct TimeSignature {
+  std::uint8_t numerator = 4;
+  std::uint8_t denominator = 4;
+
+  // Numerator at least 1 and a denominator among 1, 2, 4 ... 128.
+  bool is_valid() const;
+  // The signature, or InvalidTimeSignature carrying both numbers.
+  static base_core::expected<TimeSignature, ScoreError> validate(std::uint8_t numerator, std::uint8_t denominator);
+  // numerator × 4 ÷ denominator.
+  static double quarter_beats_per_measure(std::uint8_t numerator, std::uint8_t denominator);
+  bool operator==(const TimeSignature&) const = default;
+};
+
+struct DrumScoreEvent {
+  std::string id;
+  std::uint64_t timestamp_ms = 0;
+  std::uint64_t duration_ms = 90;
+  DrumKitPiece piece = DrumKitPiece::Kick;
+  DrumArticulation articulation = DrumArticulation::Normal;
+  std::uint8_t velocity = 100;
+  float confidence = 1.0f;
+  DrumEventSource source = DrumEventSource::Manual;
+
+  // A hit with duration, velocity and confidence put within their limits.
+  static DrumScoreEvent create(std::string id, std::uint64_t timestamp_ms, std::uint64_t duration_ms,
+                               DrumKitPiece piece, DrumArticulation articulation, std::uint8_t velocity,
+                               float confidence, DrumEventSource source);
+  // Duration 1..10000, velocity 1..127, confidence 0..1 (0 when not finite).
+  void apply_limits();
+  // timestamp + duration, saturating.
+  std::uint64_t end_ms() const;
+  bool operator==(const DrumScoreEvent&) const = default;
+};
+
+struct DrumScore {
+  std::string title = "Untitled groove";
+  float tempo_bpm = 120.0f;
+  TimeSignature time_signature{};
+  std::uint64_t duration_ms = 0;
+  std::vector<DrumScoreEvent> events;
+
+  // "Untitled groove", 120 BPM, 4/4, empty.
+  static DrumScore default_score();
+  // Placeholder of `bars` bars (at least 1) at a tempo clamped to 40..260.
+  static DrumScore new_empty(std::string title, float tempo_bpm, std::uint64_t bars);
+
+  // Clamps tempo, meter and hits, sorts hits by (time, piece, id bytes), raises the duration to the last end.
+  void normalize();
+  // One quarter-note beat in ms at the tempo clamped to 20..320.
+  double beat_ms() const;
+  // One measure in ms.
+  double measure_ms() const;
+  // Measures the score spans, at least 1.
+  std::uint64_t measure_count() const;
+  // A normalized copy snapped to a grid of `subdivisions` per beat (1..16) with strength 0..1.
+  base_core::expected<DrumScore, ScoreError> quantized(std::uint8_t subdivisions, float strength) const;
+
+  bool operator==(const DrumScore&) const = default;
+};
+
+// The largest of `start` and every hit's saturated end.
+std::uint64_t max_note_end(std::span<const DrumScoreEvent> events, std::uint64_t start);
+
+}  // namespace score_core
