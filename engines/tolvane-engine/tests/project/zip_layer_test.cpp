@@ -154,7 +154,7 @@ TEST(ZipLayer, ReadsZstdEntriesAndChecksTheirCrc) {
     ASSERT_TRUE(zip) << zip.error().message();
     auto bytes = bundle_read::read_bundle_entry(*zip, "project.json", kBundleDocumentLimit);
     ASSERT_TRUE(bytes) << bytes.error().message();
-    EXPECT_EQ(*bytes, content);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), content);
   }
   TempDir bad;
   auto zip = bundle_read::open_bundle_archive(make_zstd_archive(bad, content, true));

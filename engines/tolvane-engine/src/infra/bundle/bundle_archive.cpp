@@ -1,6 +1,7 @@
 #include "bundle_archive.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "base_core/sha256.hpp"
 #include "regular_file.hpp"
@@ -56,7 +57,7 @@ base_core::expected<EntryTable, ProjectError> read_entry_table(const bundle_zip:
   return table;
 }
 
-base_core::expected<std::string, ProjectError> read_bundle_entry(const bundle_zip::ZipReader& zip,
+base_core::expected<std::vector<std::uint8_t>, ProjectError> read_bundle_entry(const bundle_zip::ZipReader& zip,
                                                                  const std::string& name, std::uint64_t limit) {
   auto index = zip.locate(name);
   if (!index) return fail(C::EntryMissing, {name, index.error()});
@@ -65,17 +66,23 @@ base_core::expected<std::string, ProjectError> read_bundle_entry(const bundle_zi
   if (info->size > limit) return fail(C::EntryOverReadLimit, {name});
   auto stream = zip.open_entry(*index);
   if (!stream) return fail(C::EntryMissing, {name, stream.error()});
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(info->size));
-  std::uint64_t cap = limit == UINT64_MAX ? limit : limit + 1;
-  std::uint8_t chunk[kChunk];
-  while (bytes.size() < cap) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, cap - bytes.size()));
-    auto n = (*stream)->read(std::span<std::uint8_t>(chunk, want));
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.reserve(static_cast<std::size_t>(info->size));
+  } catch (const std::bad_alloc&) {
+    return base_core::unexpected(foreign_error("out of memory reading " + name));
+  }
+  const std::uint64_t cap = limit == UINT64_MAX ? limit : limit + 1;
+  std::size_t used = 0;
+  while (used < cap) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, cap - used));
+    if (bytes.size() < used + want) bytes.resize(used + want);
+    auto n = (*stream)->read(std::span<std::uint8_t>(bytes.data() + used, want));
     if (!n) return base_core::unexpected(foreign_error(n.error()));
     if (*n == 0) break;
-    bytes.append(reinterpret_cast<const char*>(chunk), *n);
+    used += *n;
   }
+  bytes.resize(used);
   if (bytes.size() != info->size) return fail(C::EntryInvalidExpandedSize, {name});
   return bytes;
 }

@@ -18,8 +18,8 @@ using EntryTable = std::map<std::string, std::uint64_t>;
 base_core::expected<bundle_zip::ZipReader, ProjectError> open_bundle_archive(const std::filesystem::path& path);
 // Count, names, regular-file modes, sizes and the total, from the central directory only.
 base_core::expected<EntryTable, ProjectError> read_entry_table(const bundle_zip::ZipReader& zip);
-base_core::expected<std::string, ProjectError> read_bundle_entry(const bundle_zip::ZipReader& zip,
-                                                                 const std::string& name, std::uint64_t limit);
+base_core::expected<std::vector<std::uint8_t>, ProjectError> read_bundle_entry(const bundle_zip::ZipReader& zip,
+                                                                          const std::string& name, std::uint64_t limit);
 base_core::expected<void, ProjectError> check_audio_asset_stored(const bundle_zip::ZipReader& zip,
                                                                  const TolvaneBundleAsset& asset);
 base_core::expected<void, ProjectError> verify_bundle_asset(const bundle_zip::ZipReader& zip,
