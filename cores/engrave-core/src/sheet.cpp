@@ -1,0 +1,147 @@
+#include "engrave_core/sheet.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "engrave_core/glyphs.hpp"
+#include "engrave_core/pdf_document.hpp"
+
+namespace engrave_core {
+
+namespace {
+
+constexpr float kStaffLeft = 42.0f;
+constexpr float kStaffRight = 559.0f;
+constexpr float kSystemLeft = 88.0f;
+constexpr float kSystemWidth = 471.0f;
+constexpr std::uint64_t kMeasuresPerSystem = 4;
+constexpr std::uint64_t kSystemsPerPage = 5;
+
+std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); }
+
+void bar_line(ContentOps& ops, float x, float y, float width) {
+  begin_marked_content(ops, "MeasureBar");
+  pdf::push_gray_line(ops, x, y, x, y + 32.0f, 0.0f, width);
+  end_marked_content(ops);
+}
+
+std::string tempo_text(float tempo) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(tempo));
+  return "Tempo: quarter = " + std::string(buf) + " BPM";
+}
+
+}  // namespace
+
+SheetPagination paginate_sheet(const score_core::DrumScore& score) {
+  SheetPagination p;
+  p.measure_count = std::max<std::uint64_t>(score.measure_count(), 1);
+  p.system_count = ceil_div(p.measure_count, kMeasuresPerSystem);
+  p.page_count = ceil_div(p.system_count, kSystemsPerPage);
+  p.measure_duration_ms = std::max(score.measure_ms(), 1.0);
+  return p;
+}
+
+ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagination& pagination,
+                            std::uint64_t page_index) {
+  ContentOps ops;
+  const std::string title = pdf_safe_text(score.title, kUntitledSheet);
+  push_text_run(ops, title, kStaffLeft, 796.0f, "F2", page_index == 0 ? 21.0f : 12.0f);
+  if (page_index == 0) {
+    begin_marked_content(ops, "Tempo");
+    push_text_run(ops, tempo_text(score.tempo_bpm), kStaffLeft, 774.0f, "F1", 10.0f);
+    end_marked_content(ops);
+  }
+  const std::uint64_t first = page_index * kSystemsPerPage;
+  const std::uint64_t end = std::min(first + kSystemsPerPage, pagination.system_count);
+  for (std::uint64_t s = first; s < end; ++s) {
+    const float y = 686.0f - 126.0f * static_cast<float>(s - first);
+    for (int i = 0; i < 5; ++i) {
+      begin_marked_content(ops, "StaffLine");
+      pdf::push_gray_line(ops, kStaffLeft, y + 8.0f * i, kStaffRight, y + 8.0f * i, 0.0f, 0.7f);
+      end_marked_content(ops);
+    }
+    paint_percussion_clef(ops, y);
+    if (s == 0) paint_time_signature(ops, score, y);
+    const std::uint64_t left = pagination.measure_count > kMeasuresPerSystem * s
+                                   ? pagination.measure_count - kMeasuresPerSystem * s
+                                   : 0;
+    const std::uint64_t c = std::clamp<std::uint64_t>(left, 1, kMeasuresPerSystem);
+    bar_line(ops, kSystemLeft, y, 0.9f);
+    const float w = kSystemWidth / static_cast<float>(c);
+    for (std::uint64_t i = 0; i < c; ++i) {
+      const std::uint64_t index = kMeasuresPerSystem * s + i;
+      const float x0 = kSystemLeft + static_cast<float>(i) * kSystemWidth / static_cast<float>(c);
+      const float x1 = x0 + w;
+      paint_measure_number(ops, index + 1, x0, y);
+      paint_measure_notes(ops, score, pagination, index, x0, x1, y);
+      bar_line(ops, x1, y, index + 1 == pagination.measure_count ? 1.4f : 0.9f);
+    }
+  }
+  const std::string label = "Page " + std::to_string(page_index + 1) + " of " + std::to_string(pagination.page_count);
+  begin_marked_content(ops, "Footer");
+  push_text_run(ops, "Tolvane - Drum score", kStaffLeft, 24.0f, "F1", 8.0f);
+  push_text_run(ops, label, kStaffRight - estimate_text_width(label, 8.0f), 24.0f, "F1", 8.0f);
+  end_marked_content(ops);
+  return ops;
+}
+
+base_core::expected<std::string, PdfError> assemble_sheet_document(const std::vector<ContentOps>& pages,
+                                                                   std::string_view title) {
+  using namespace pdf;
+  try {
+    Document doc("1.5");
+    const Ref tree = doc.reserve();
+    auto font = [](const char* base) {
+      return Object(Dict{{"Type", Name{"Font"}},
+                         {"Subtype", Name{"Type1"}},
+                         {"BaseFont", Name{base}},
+                         {"Encoding", Name{"WinAnsiEncoding"}}});
+    };
+    const Ref f1 = doc.add(font("Helvetica"));
+    const Ref f2 = doc.add(font("Helvetica-Bold"));
+    const Ref resources = doc.add(Dict{{"Font", Dict{{"F1", f1}, {"F2", f2}}}});
+    Array kids;
+    for (const ContentOps& page : pages) {
+      auto bytes = encode_content(page);
+      if (!bytes) return base_core::unexpected(bytes.error());
+      const Ref contents = doc.add(Stream{nullptr, std::move(*bytes)});
+      kids.emplace_back(doc.add(Dict{{"Type", Name{"Page"}},
+                                     {"Parent", tree},
+                                     {"MediaBox", Array{0, 0, 595.0f, 842.0f}},
+                                     {"Resources", resources},
+                                     {"Contents", contents}}));
+    }
+    const auto count = static_cast<std::int64_t>(kids.size());
+    TRY_VOID(doc.set(tree, Dict{{"Type", Name{"Pages"}}, {"Kids", std::move(kids)}, {"Count", count}}));
+    const Ref catalog = doc.add(Dict{{"Type", Name{"Catalog"}}, {"Pages", tree}});
+    const Ref info = doc.add(Dict{{"Title", LiteralString{pdf_safe_text(title, kUntitledSheet)}},
+                                  {"Creator", LiteralString{"viroz-evuv"}},
+                                  {"Producer", LiteralString{"viroz-evuv drum score renderer"}}});
+    doc.set_trailer(Dict{{"Root", catalog}, {"Info", info}});
+    return doc.serialize();
+  } catch (const std::bad_alloc&) {
+    return base_core::unexpected(PdfError{PdfError::Kind::OutOfMemory, 0, {}});
+  }
+}
+
+base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score) {
+  try {
+    score_core::DrumScore copy = score;
+    copy.normalize();
+    const std::uint64_t measures = copy.measure_count();
+    if (measures > kMaxSheetMeasures) {
+      return base_core::unexpected(PdfError{PdfError::Kind::ScoreTooLong, measures, {}});
+    }
+    const SheetPagination pagination = paginate_sheet(copy);
+    std::vector<ContentOps> pages;
+    pages.reserve(pagination.page_count);
+    for (std::uint64_t p = 0; p < pagination.page_count; ++p) pages.push_back(paint_sheet_page(copy, pagination, p));
+    return assemble_sheet_document(pages, copy.title);
+  } catch (const std::bad_alloc&) {
+    return base_core::unexpected(PdfError{PdfError::Kind::OutOfMemory, 0, {}});
+  }
+}
+
+}  // namespace engrave_core
