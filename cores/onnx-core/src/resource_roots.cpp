@@ -21,7 +21,7 @@ bool is_dir(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-bool is_regular_file(const fs::path& p) {
+bool is_file(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
 }
@@ -105,13 +105,13 @@ std::vector<fs::path> resolve_resource_roots() {
 
 base_core::expected<fs::path, std::string> resolve_htdemucs_model() {
   if (auto path = env_path("TOLVANE_HTDEMUCS_ORT_MODEL_PATH")) {
-    if (is_regular_file(*path)) return *path;
+    if (is_file(*path)) return *path;
     return base_core::unexpected("TOLVANE_HTDEMUCS_ORT_MODEL_PATH does not point to a model file: " + path->string());
   }
   for (const auto& root : resolve_resource_roots()) {
     for (const fs::path& candidate : {root / kModelId / kModelFile, root / "models" / kModelId / kModelFile,
                                       root / kModelFile}) {
-      if (is_regular_file(candidate)) return candidate;
+      if (is_file(candidate)) return candidate;
     }
   }
   return base_core::unexpected(std::string("Could not find bundled HTDemucs FT Drums model (") + kModelId + "/" +
