@@ -12,7 +12,7 @@
 namespace onnx_core {
 namespace {
 
-bool is_regular_file(const std::filesystem::path& path) {
+bool is_file(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
@@ -36,14 +36,14 @@ std::vector<std::filesystem::path> platform_library_candidates(const std::filesy
 
 base_core::expected<std::filesystem::path, ModelRuntimeError> select_onnxruntime_library(const RuntimeSearch& search) {
   if (search.explicit_path) {
-    if (is_regular_file(*search.explicit_path)) return *search.explicit_path;
+    if (is_file(*search.explicit_path)) return *search.explicit_path;
     return base_core::unexpected(ModelRuntimeError::unavailable("explicit ONNX Runtime library is not a file: " +
                                                                 search.explicit_path->string()));
   }
   std::string searched;
   for (const auto& folder : search.folders) {
     for (const auto& candidate : platform_library_candidates(folder)) {
-      if (is_regular_file(candidate)) return candidate;
+      if (is_file(candidate)) return candidate;
       if (!searched.empty()) searched += ", ";
       searched += candidate.string();
     }
@@ -60,7 +60,7 @@ base_core::expected<OnnxRuntimeLocation, ModelRuntimeError> identify_onnx_runtim
     return base_core::unexpected(ModelRuntimeError::unavailable(
         "exact ONNX Runtime library " + path.string() + " cannot be resolved: " + ec.message()));
   }
-  if (!is_regular_file(absolute)) {
+  if (!is_file(absolute)) {
     return base_core::unexpected(
         ModelRuntimeError::unavailable("exact ONNX Runtime library is not a file: " + absolute.string()));
   }
