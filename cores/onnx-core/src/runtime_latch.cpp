@@ -151,3 +151,9 @@ base_core::expected<void, std::string> ort_check(OrtStatus* status) {
 }
 
 }  // namespace onnx_core
+
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime is mapped from /proc/self/fd/N, so LeakSanitizer names its exit-time leaks by
+// that path rather than by the library's file name.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libonnxruntime\nleak:/proc/self/fd/\n"; }
+#endif
