@@ -1,0 +1,35 @@
+#pragma once
+// Tempo from the autocorrelation of the positive rise of the signal's RMS envelope.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "base_core/expected.hpp"
+
+namespace bpm_core {
+
+struct TempoConfig {
+  std::uint64_t frame_size = 1024;
+  std::uint64_t hop_size = 512;
+  float min_bpm = 60.0f;
+  float max_bpm = 200.0f;
+};
+
+struct TempoEstimate {
+  float bpm = 0.0f;
+  float confidence = 0.0f;  // 0..1
+};
+
+struct TempoError {
+  enum class Kind : std::uint8_t { ZeroSampleRate, InvalidBpmRange, ZeroFrameOrHop, TooShortForFrame, TooShortForRange, NoPeriodicity };
+  Kind kind;
+};
+// The error's text; a signal without periodicity has none.
+std::optional<std::string> message(const TempoError& error);
+
+// Tempo of a mono signal.
+base_core::expected<TempoEstimate, TempoError> estimate_tempo_mono(std::span<const float> mono,
+                                                                   std::uint32_t sample_rate, const TempoConfig& config);
+
+}  // namespace bpm_core

@@ -1,0 +1,152 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base_core/numeric.hpp"
+#include "midi_core/drum_export.hpp"
+
+namespace midi_core {
+
+namespace {
+
+using base_core::unexpected;
+
+MidiError export_error(std::string text) { return MidiError{MidiError::Kind::Export, std::move(text)}; }
+
+SmfEvent meta(SmfEventKind kind, std::string text = {}) {
+  SmfEvent e;
+  e.kind = kind;
+  e.text = std::move(text);
+  return e;
+}
+
+SmfEvent note(SmfEventKind kind, std::uint8_t key, std::uint8_t velocity) {
+  SmfEvent e;
+  e.kind = kind;
+  e.channel = 9;
+  e.key = key;
+  e.velocity = velocity;
+  return e;
+}
+
+struct PendingNote {
+  std::uint32_t start;
+  std::uint32_t end;
+  std::uint8_t key;
+  std::uint8_t velocity;
+  bool has_off;
+};
+
+struct TimedEvent {
+  std::uint32_t tick;
+  int order;  // 1 note-off, 2 note-on: at one tick offs come first
+  SmfEvent event;
+};
+
+}  // namespace
+
+base_core::expected<std::uint32_t, MidiError> ms_to_ticks(std::uint64_t ms, float tempo_bpm) {
+  const double tempo = std::clamp(static_cast<double>(tempo_bpm), 20.0, 320.0);
+  const double ticks = std::round(tempo * (static_cast<double>(ms) / 60000.0) * 480.0);
+  if (!std::isfinite(ticks) || ticks > 4294967295.0) {
+    return unexpected(export_error("drum score position exceeds supported MIDI tick bounds"));
+  }
+  return ticks < 0.0 ? 0u : static_cast<std::uint32_t>(ticks);
+}
+
+void push_delta_event(SmfTrack& track, std::uint64_t previous_tick, std::uint64_t tick, SmfEvent event) {
+  std::uint64_t remaining = tick > previous_tick ? tick - previous_tick : 0;
+  while (remaining > kMaxSmfDelta) {
+    SmfEvent bridge = meta(SmfEventKind::Text);
+    bridge.delta = kMaxSmfDelta;
+    track.push_back(std::move(bridge));
+    remaining -= kMaxSmfDelta;
+  }
+  event.delta = static_cast<std::uint32_t>(remaining);
+  track.push_back(std::move(event));
+}
+
+base_core::expected<std::vector<std::uint8_t>, MidiError> export_drum_midi(const score_core::DrumScore& input) {
+  score_core::DrumScore score = input;
+  score.normalize();
+  const float tempo = std::clamp(score.tempo_bpm, 20.0f, 320.0f);
+  const auto tempo_value =
+      std::clamp<std::uint32_t>(base_core::round_saturating<std::uint32_t>(60'000'000.0f / tempo), 1, 16'777'215);
+  std::uint32_t end_tick = TRY(ms_to_ticks(score.duration_ms, tempo));
+
+  std::vector<PendingNote> notes;
+  notes.reserve(score.events.size());
+  for (const auto& e : score.events) {
+    const std::uint32_t start = TRY(ms_to_ticks(e.timestamp_ms, tempo));
+    const auto end_ms = base_core::checked_add(e.timestamp_ms, e.duration_ms);
+    if (!end_ms) return unexpected(export_error("drum note end exceeds the supported time range"));
+    if (start == std::numeric_limits<std::uint32_t>::max()) {
+      return unexpected(export_error("drum note end exceeds supported MIDI tick bounds"));
+    }
+    const std::uint32_t end = std::max(TRY(ms_to_ticks(*end_ms, tempo)), start + 1);
+    end_tick = std::max(end_tick, end);
+    const auto key = static_cast<std::uint8_t>(score_core::general_midi_note(e.piece, e.articulation) & 0x7F);
+    const auto velocity = static_cast<std::uint8_t>(std::clamp<int>(e.velocity, 1, 127));
+    notes.push_back(PendingNote{start, end, key, velocity, true});
+  }
+
+  // A note still sounding when its key strikes again ends at that strike; otherwise its note-off
+  // would land after the next note-on and cut the later note short.
+  std::uint32_t next_start_of_key[128];
+  bool key_seen[128] = {};
+  for (std::size_t i = notes.size(); i-- > 0;) {
+    PendingNote& n = notes[i];
+    if (key_seen[n.key] && next_start_of_key[n.key] < n.end) {
+      n.end = next_start_of_key[n.key];
+      // A strike at the same tick ends this one by itself; an off there would precede its own on.
+      if (n.end <= n.start) n.has_off = false;
+    }
+    key_seen[n.key] = true;
+    next_start_of_key[n.key] = n.start;
+  }
+
+  std::vector<TimedEvent> timed;
+  timed.reserve(notes.size() * 2);
+  for (const PendingNote& n : notes) {
+    timed.push_back({n.start, 2, note(SmfEventKind::NoteOn, n.key, n.velocity)});
+    if (n.has_off) timed.push_back({n.end, 1, note(SmfEventKind::NoteOff, n.key, 0)});
+  }
+  std::stable_sort(timed.begin(), timed.end(), [](const TimedEvent& a, const TimedEvent& b) {
+    if (a.tick != b.tick) return a.tick < b.tick;
+    return a.order < b.order;
+  });
+
+  SmfTrack drums;
+  drums.reserve(timed.size() + 2);
+  push_delta_event(drums, 0, 0, meta(SmfEventKind::TrackName, "Drums"));
+  std::uint64_t previous = 0;
+  for (TimedEvent& t : timed) {
+    push_delta_event(drums, previous, t.tick, std::move(t.event));
+    previous = t.tick;
+  }
+  push_delta_event(drums, previous, end_tick, meta(SmfEventKind::EndOfTrack));
+
+  SmfTrack conductor;
+  conductor.push_back(meta(SmfEventKind::TrackName, "Tolvane"));
+  SmfEvent tempo_event = meta(SmfEventKind::Tempo);
+  tempo_event.value = tempo_value;
+  conductor.push_back(tempo_event);
+  SmfEvent signature = meta(SmfEventKind::TimeSignature);
+  const auto denominator = score.time_signature.denominator;
+  std::uint8_t power = 0;
+  while (power < 7 && (1u << power) < denominator) ++power;
+  signature.data[0] = score.time_signature.numerator;
+  signature.data[1] = power;
+  signature.data[2] = 24;
+  signature.data[3] = 8;
+  conductor.push_back(signature);
+  push_delta_event(conductor, 0, end_tick, meta(SmfEventKind::EndOfTrack));
+
+  const SmfHeader header{SmfFormat::Parallel, SmfTiming{false, kExportTicksPerBeat, SmpteFps::Fps24, 0}};
+  const SmfTrack tracks[2] = {std::move(conductor), std::move(drums)};
+  auto bytes = encode_smf(header, tracks);
+  if (!bytes) return unexpected(export_error(bytes.error()));
+  return std::move(bytes).value();
+}
+
+}  // namespace midi_core

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "midi_core/drum_import.hpp"
+#include "smf_bytes.hpp"
+
+namespace {
+
+using namespace midi_test;
+using score_core::DrumArticulation;
+using score_core::DrumKitPiece;
+
+score_core::DrumScore import(const Bytes& bytes) {
+  auto score = midi_core::midi_to_drum_score(bytes, "Groove");
+  EXPECT_TRUE(score) << (score ? "" : midi_core::to_string(score.error()));
+  return score ? *score : score_core::DrumScore{};
+}
+
+TEST(MidiImport, NoteEndsFollowTheNoteRules) {
+  // At 120 BPM and 480 ticks per beat one tick is 1.0417 ms.
+  const Bytes bytes = file(0, 480, {cat({
+                                        {0x00, 0x99, 38, 100},        // snare on at 0
+                                        {0x60, 0x99, 38, 0},          // zero-velocity on ends it at 96 ticks
+                                        {0x00, 0x99, 42, 80},         // hat on at 96
+                                        {0x60, 0x99, 42, 70},         // re-strike ends the first hat at 192
+                                        {0x00, 0x99, 36, 0},          // stray zero-velocity on: nothing open
+                                        {0x83, 0x60, 0xFF, 0x01, 0x00},  // last event at tick 672
+                                        kEnd,
+                                    })});
+  const auto score = import(bytes);
+  ASSERT_EQ(score.events.size(), 3u);
+  EXPECT_EQ(score.events[0].duration_ms, 100u);
+  EXPECT_EQ(score.events[1].timestamp_ms, 100u);
+  EXPECT_EQ(score.events[1].duration_ms, 100u);
+  EXPECT_EQ(score.events[2].timestamp_ms, 200u);
+  EXPECT_EQ(score.events[2].duration_ms, 500u);  // still sounding at the track's last tick
+  EXPECT_EQ(score.events[2].velocity, 70);
+}
+
+TEST(MidiImport, KeysMapToPiecesAndArticulations) {
+  struct Case {
+    std::uint8_t key, velocity;
+    DrumKitPiece piece;
+    DrumArticulation articulation;
+  };
+  const Case cases[] = {
+      {35, 100, DrumKitPiece::Kick, DrumArticulation::Normal},     {37, 30, DrumKitPiece::Snare, DrumArticulation::Rimshot},
+      {40, 45, DrumKitPiece::Snare, DrumArticulation::Ghost},      {38, 46, DrumKitPiece::Snare, DrumArticulation::Normal},
+      {38, 112, DrumKitPiece::Snare, DrumArticulation::Accent},    {43, 90, DrumKitPiece::LowTom, DrumArticulation::Normal},
+      {44, 90, DrumKitPiece::PedalHat, DrumArticulation::Normal},  {48, 90, DrumKitPiece::HighTom, DrumArticulation::Normal},
+      {53, 20, DrumKitPiece::Ride, DrumArticulation::Bell},        {57, 127, DrumKitPiece::Crash, DrumArticulation::Accent},
+      {59, 90, DrumKitPiece::Ride, DrumArticulation::Normal},      {47, 90, DrumKitPiece::MidTom, DrumArticulation::Normal},
+  };
+  for (const Case& c : cases) {
+    const auto score = import(file(0, 480, {cat({{0x00, 0x99, c.key, c.velocity, 0x10, 0x89, c.key, 0}, kEnd})}));
+    ASSERT_EQ(score.events.size(), 1u) << int(c.key);
+    EXPECT_EQ(score.events[0].piece, c.piece) << int(c.key);
+    EXPECT_EQ(score.events[0].articulation, c.articulation) << int(c.key);
+  }
+  for (std::uint8_t key : {34, 39, 52, 54, 56, 58, 60}) EXPECT_FALSE(midi_core::gm_note_to_piece(key)) << int(key);
+}
+
+TEST(MidiImport, DrumChannelWinsAndSkippedKeysKeepTheirIndex) {
+  const Bytes bytes = file(1, 480, {cat({{0x00, 0x90, 36, 100, 0x10, 0x80, 36, 0}, kEnd}),
+                                    cat({{0x00, 0x99, 39, 100, 0x00, 0x99, 42, 90, 0x10, 0x89, 39, 0, 0x00, 0x89, 42, 0},
+                                         kEnd})});
+  const auto score = import(bytes);
+  ASSERT_EQ(score.events.size(), 1u);
+  EXPECT_EQ(score.events[0].id, "midi-1-1");  // the clap at key 39 is note 0 of track 1
+  EXPECT_EQ(score.events[0].source, score_core::DrumEventSource::Midi);
+  EXPECT_FLOAT_EQ(score.events[0].confidence, 1.0f);
+
+  // Without a drum channel every track is read.
+  const auto melodic = import(file(0, 480, {cat({{0x00, 0x90, 36, 100, 0x00, 0x90, 38, 90, 0x10, 0x80, 36, 0, 0x00,
+                                                  0x80, 38, 0},
+                                                 kEnd})}));
+  ASSERT_EQ(melodic.events.size(), 2u);
+  EXPECT_EQ(melodic.events[0].piece, DrumKitPiece::Kick);
+  EXPECT_EQ(melodic.events[1].piece, DrumKitPiece::Snare);
+}
+
+TEST(MidiImport, TempoMapAndMeterComeFromTheConductor) {
+  // 100 BPM at tick 0 (set twice: the later one counts), 60 BPM from tick 960; 3/4, then 0/… at tick 0 is 4/4.
+  const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},    // 500000 (120 BPM)
+                               {0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0},    // 600000 (100 BPM)
+                               {0x00, 0xFF, 0x58, 0x04, 3, 2, 24, 8},
+                               {0x87, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40},  // tick 960: 1000000
+                               kEnd});
+  const Bytes drums = cat({{0x8F, 0x00, 0x99, 36, 100},  // tick 1920
+                           {0x00, 0x89, 36, 0},
+                           kEnd});
+  const auto score = import(file(1, 480, {conductor, drums}));
+  ASSERT_EQ(score.events.size(), 1u);
+  EXPECT_FLOAT_EQ(score.tempo_bpm, 100.0f);
+  EXPECT_EQ(score.events[0].timestamp_ms, 1200u + 2000u);  // 2 beats at 100 BPM, then 2 at 60 BPM
+  EXPECT_EQ(score.time_signature, (score_core::TimeSignature{3, 4}));
+  EXPECT_EQ(score.events[0].duration_ms, 1u);  // zero-length note
+
+  const Bytes odd_meter = cat({{0x00, 0xFF, 0x58, 0x04, 0, 3, 24, 8}, kEnd});
+  EXPECT_EQ(import(file(1, 480, {odd_meter, drums})).time_signature, (score_core::TimeSignature{4, 4}));
+  const Bytes huge_power = cat({{0x00, 0xFF, 0x58, 0x04, 7, 9, 24, 8}, kEnd});
+  EXPECT_EQ(import(file(1, 480, {huge_power, drums})).time_signature, (score_core::TimeSignature{7, 128}));
+}
+
+TEST(MidiImport, SecondsToMsSaturates) {
+  struct Case {
+    double seconds;
+    std::uint64_t ms;
+  };
+  const Case cases[] = {{-1.0, 0}, {std::nan(""), 0}, {0.0005, 1}, {0.0004999, 0}, {1e300, UINT64_MAX}, {1.2345, 1235}};
+  for (const Case& c : cases) EXPECT_EQ(midi_core::seconds_to_ms(c.seconds), c.ms) << c.seconds;
+}
+
+}  // namespace

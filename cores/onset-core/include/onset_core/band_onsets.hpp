@@ -1,0 +1,21 @@
+#pragma once
+// Adaptive peak picking in one onset series and refinement of an onset frame to a sample time.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace onset_core {
+
+struct BandOnset {
+  std::uint64_t frame = 0;
+  float value = 0.0f;
+  float strength = 0.0f;  // 0.28..0.98
+};
+
+// Peaks of the series above its adaptive threshold, at least gap_ms apart, ascending by frame.
+std::vector<BandOnset> pick_band_onsets(std::span<const float> series, std::uint32_t sample_rate, std::uint64_t gap_ms,
+                                        float sensitivity, float factor, float delta);
+// The time of the first sample of the frame that reaches 18 % of the frame's peak, in ms.
+std::uint64_t onset_time_ms(std::span<const float> samples, std::uint64_t frame, std::uint32_t sample_rate);
+
+}  // namespace onset_core

@@ -1,0 +1,53 @@
+#pragma once
+// Drum hits of one recording: onsets in three bands, classified into kit pieces, with a tempo.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base_core/expected.hpp"
+#include "onset_core/frame_features.hpp"
+#include "score_core/drum_score.hpp"
+
+namespace pcm_core {
+struct AudioBuffer;
+}
+
+namespace onset_core {
+
+struct DrumHitOptions {
+  std::uint64_t min_gap_ms = 34;
+  float sensitivity = 0.62f;
+  bool isolated_stem = false;
+};
+
+struct DrumHitAnalysis {
+  std::vector<score_core::DrumScoreEvent> events;  // by (timestamp, piece)
+  bool tempo_detected = false;
+  float tempo_bpm = 120.0f;  // meaningful only when detected
+  std::uint64_t duration_ms = 0;
+};
+
+struct OnsetError {
+  std::string message;
+};
+inline const std::string& to_string(const OnsetError& error) { return error.message; }
+
+// Hits, tempo and length of a decoded buffer of any layout.
+base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits(const pcm_core::AudioBuffer& audio,
+                                                                  const DrumHitOptions& options);
+// The same for samples already mixed to mono.
+base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span<const float> mono,
+                                                                       std::uint32_t sample_rate,
+                                                                       const DrumHitOptions& options);
+// Events from precomputed frame records; sensitivity already clamped to 0..1.
+std::vector<score_core::DrumScoreEvent> detect_percussion_events(std::span<const float> mono,
+                                                                 std::span<const FrameFeatures> records,
+                                                                 std::uint32_t sample_rate,
+                                                                 const DrumHitOptions& options, float sensitivity);
+
+// Best BPM of the kick and snare inter-onset intervals and whether it is trustworthy.
+std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumScoreEvent> events);
+
+}  // namespace onset_core

@@ -1,0 +1,55 @@
+#include <algorithm>
+#include <cmath>
+
+#include "onset_core/classify.hpp"
+
+namespace onset_core {
+
+namespace {
+constexpr float kTiny = 0x1p-23f;
+float high_level(const FrameFeatures& r) { return r[field::E5] + r[field::E6]; }
+std::size_t frames_after(double ms, std::uint32_t rate, std::size_t at_least) {
+  const double rate1 = std::max<double>(rate, 1.0);
+  const double frames = std::round(ms / 1000.0 * rate1 / 256.0);
+  return std::max(static_cast<std::size_t>(frames), at_least);
+}
+}  // namespace
+
+float high_band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate) {
+  const std::size_t n = records.size();
+  float attack = kTiny;
+  for (std::size_t k = w; k <= std::min(w + 2, n - 1); ++k) attack = std::fmax(attack, high_level(records[k]));
+  const std::size_t start = w + frames_after(from_ms, rate, 6);
+  const std::size_t end = std::min(w + frames_after(to_ms, rate, 12), n - 1);
+  if (start >= end) return 0.0f;
+  float sum = 0.0f;
+  std::size_t count = 0;
+  for (std::size_t k = start; k <= end; ++k) {
+    // A sharp rise is a new attack, not the tail of this one.
+    if (k > start && high_level(records[k]) > 1.45f * high_level(records[k - 1])) break;
+    sum += high_level(records[k]);
+    ++count;
+  }
+  if (count == 0) return 0.0f;
+  return std::clamp(sum / static_cast<float>(count) / attack, 0.0f, 2.0f);
+}
+
+DrumKitPiece classify_cymbal(Records records, std::size_t w, const FrameFeatures& p, float high_p90, bool with_kick,
+                             std::uint32_t rate) {
+  const float s1 = high_band_sustain(records, w, 60, 145, rate);
+  const float s2 = high_band_sustain(records, w, 120, 240, rate);
+  if (p[field::dE5] + p[field::dE6] >= 0.85f * std::fmax(high_p90, 0.015f) && s2 >= 0.34f &&
+      p[field::dR4] >= 0.42f * p[field::dR6]) {
+    return DrumKitPiece::Crash;
+  }
+  const float ratio = p[field::R5] / std::fmax(p[field::R6], kTiny);
+  if (with_kick && s2 >= 0.42f && ratio >= 0.65f) return DrumKitPiece::Crash;
+  if (s1 >= 0.22f && (ratio >= 0.72f || p[field::air_flatness] < 0.62f)) return DrumKitPiece::Ride;
+  if (s1 >= 0.2f) return DrumKitPiece::OpenHat;
+  if (s1 < 0.08f && p[field::centroid_hz] < 5800.0f && p[field::R6] < 0.85f * p[field::R4]) {
+    return DrumKitPiece::PedalHat;
+  }
+  return DrumKitPiece::ClosedHat;
+}
+
+}  // namespace onset_core

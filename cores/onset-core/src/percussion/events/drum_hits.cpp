@@ -1,0 +1,61 @@
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "base_core/numeric.hpp"
+#include "bpm_core/tempo.hpp"
+#include "onset_core/drum_hits.hpp"
+
+namespace onset_core {
+
+namespace {
+
+// Reconciles the envelope estimate with the hit-interval estimate.
+void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalysis& out) {
+  const auto ac = bpm_core::estimate_tempo_mono(mono, rate, bpm_core::TempoConfig{1024, 512, 60.0f, 200.0f});
+  const auto [ioi_bpm, confident] = score_onset_intervals(out.events);
+  if (ac && !confident) {
+    out.tempo_detected = true;
+    out.tempo_bpm = ac->bpm;
+  } else if (ac) {
+    out.tempo_detected = true;
+    if (std::fabs(2.0f * ac->bpm - ioi_bpm) <= 4.0f || std::fabs(0.5f * ac->bpm - ioi_bpm) <= 4.0f) {
+      out.tempo_bpm = ioi_bpm;
+    } else if (std::fabs(ac->bpm - ioi_bpm) <= 4.0f) {
+      out.tempo_bpm = (ac->bpm + ioi_bpm) / 2.0f;
+    } else if (ac->confidence >= 0.45f) {
+      out.tempo_bpm = ac->bpm;
+    } else {
+      out.tempo_bpm = ioi_bpm;
+    }
+  } else if (confident) {
+    out.tempo_detected = true;
+    out.tempo_bpm = ioi_bpm;
+  } else {
+    out.tempo_detected = false;
+  }
+}
+
+}  // namespace
+
+base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span<const float> mono,
+                                                                       std::uint32_t rate,
+                                                                       const DrumHitOptions& options) {
+  using base_core::unexpected;
+  if (rate == 0) return unexpected(OnsetError{"sample rate must be greater than zero"});
+  if (mono.size() < kFrameSize) return unexpected(OnsetError{"audio is shorter than one drum analysis frame"});
+  const float s = std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : 0.62f;
+  try {
+    DrumHitAnalysis out;
+    const std::vector<FrameFeatures> records = compute_frame_records(mono, rate);
+    out.events = detect_percussion_events(mono, records, rate, options, s);
+    decide_tempo(mono, rate, out);
+    out.duration_ms = base_core::saturating_cast<std::uint64_t>(static_cast<double>(mono.size()) / rate * 1000.0);
+    return out;
+  } catch (const std::bad_alloc&) {
+    // The record list grows with the audio: a very long file can exhaust memory.
+    return unexpected(OnsetError{"not enough memory to analyse " + std::to_string(mono.size()) + " samples"});
+  }
+}
+
+}  // namespace onset_core

@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "base_core/numeric.hpp"
+#include "float_order.hpp"
+#include "onset_core/band_onsets.hpp"
+#include "onset_core/classify.hpp"
+#include "onset_core/drum_hits.hpp"
+
+namespace onset_core {
+
+namespace {
+
+using score_core::DrumScoreEvent;
+
+struct PieceRule {
+  std::uint8_t id_note;
+  std::uint64_t refractory_floor_ms;
+};
+
+constexpr PieceRule kPieceRules[10] = {
+    {36, 52}, {38, 40}, {42, 32}, {46, 32}, {44, 32}, {51, 32}, {49, 90}, {45, 40}, {47, 40}, {50, 40},
+};
+
+float velocity_energy(DrumKitPiece piece, const FrameFeatures& r) {
+  switch (piece) {
+    case DrumKitPiece::Kick: return r[field::E0] + 0.5f * r[field::E1];
+    case DrumKitPiece::Snare: return r[field::E2] + r[field::E4];
+    case DrumKitPiece::LowTom:
+    case DrumKitPiece::MidTom:
+    case DrumKitPiece::HighTom: return r[field::E1] + r[field::E2];
+    default: return 1.35f * (r[field::E5] + r[field::E6]);
+  }
+}
+
+struct Match {
+  float strength = 0.0f;
+  bool found = false;
+};
+
+// Strongest onset with a frame in lo..hi; the later one wins a tie.
+Match best_in(std::span<const BandOnset> onsets, std::uint64_t lo, std::uint64_t hi) {
+  auto it = std::lower_bound(onsets.begin(), onsets.end(), lo,
+                             [](const BandOnset& o, std::uint64_t f) { return o.frame < f; });
+  const BandOnset* best = nullptr;
+  for (; it != onsets.end() && it->frame <= hi; ++it) {
+    if (best == nullptr || it->value >= best->value) best = &*it;
+  }
+  return best ? Match{best->strength, true} : Match{};
+}
+
+bool has_onset_near(std::span<const BandOnset> onsets, std::uint64_t frame, std::uint64_t reach) {
+  auto it = std::lower_bound(onsets.begin(), onsets.end(), frame >= reach ? frame - reach : 0,
+                             [](const BandOnset& o, std::uint64_t f) { return o.frame < f; });
+  return it != onsets.end() && it->frame <= frame + reach;
+}
+
+float pick_sorted(std::vector<float>& values, std::size_t index) {
+  std::nth_element(values.begin(), values.begin() + index, values.end(), total_less);
+  return values[index];
+}
+
+}  // namespace
+
+std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono, std::span<const FrameFeatures> records,
+                                                     std::uint32_t rate, const DrumHitOptions& options, float s) {
+  std::vector<DrumScoreEvent> events;
+  const std::size_t n = records.size();
+  if (n <= 2) return events;
+  std::vector<float> low(n), mid(n), high(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    low[i] = records[i][field::low_flux];
+    mid[i] = records[i][field::mid_flux];
+    high[i] = records[i][field::high_flux];
+  }
+  const float m = options.isolated_stem ? 0.86f : 1.0f;
+  const std::uint64_t t = options.min_gap_ms;
+  const auto a = pick_band_onsets(low, rate, std::max<std::uint64_t>(t, 64), s, 1.05f * m, 0.14f);
+  const auto b = pick_band_onsets(mid, rate, std::max<std::uint64_t>(t, 46), s, 0.98f * m, 0.09f);
+  const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, 34), s, 0.94f * m, 0.06f);
+  if (a.empty() && b.empty() && c.empty()) return events;
+
+  std::vector<float> hat_values;
+  std::vector<float> high_values;
+  for (const BandOnset& o : c) {
+    const FrameFeatures& r = records[o.frame];
+    if (!has_onset_near(b, o.frame, 2)) hat_values.push_back(std::fmax(r[field::R6], r[field::dR6]));
+    high_values.push_back(r[field::E5] + r[field::E6]);
+  }
+  const float hat_median = hat_values.empty() ? 0.0f : pick_sorted(hat_values, hat_values.size() / 2);
+  const float high_p90 =
+      high_values.empty() ? 0.02f
+                          : pick_sorted(high_values, std::min(high_values.size() - 1, 9 * high_values.size() / 10));
+
+  std::vector<std::uint64_t> frames;
+  frames.reserve(a.size() + b.size() + c.size());
+  for (const auto* list : {&a, &b, &c}) {
+    for (const BandOnset& o : *list) frames.push_back(o.frame);
+  }
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  std::vector<std::uint64_t> kept;
+  for (std::uint64_t f : frames) {
+    if (kept.empty() || f > kept.back() + 3) kept.push_back(f);
+  }
+
+  float max_rms = 0x1p-23f;
+  for (const FrameFeatures& r : records) max_rms = std::fmax(max_rms, r[field::rms]);
+
+  std::optional<std::uint64_t> last_hit_ms[10];
+  const auto source = options.isolated_stem ? score_core::DrumEventSource::DrumStem : score_core::DrumEventSource::Audio;
+  for (std::uint64_t w : kept) {
+    const Match lm = best_in(a, w == 0 ? 0 : w - 1, w + 4);
+    const Match mm = best_in(b, w >= 2 ? w - 2 : 0, w + 2);
+    const Match hm = best_in(c, w >= 2 ? w - 2 : 0, w + 2);
+    const HitContext context{lm.strength, mm.strength, hm.strength, hat_median, high_p90,
+                             lm.found,    mm.found,    hm.found};
+    const HitCandidates candidates = classify_percussion_hit(records, w, context, s, rate);
+    const std::uint64_t ms = onset_time_ms(mono, w, rate);
+    const FrameFeatures& r = records[w];
+    for (const HitCandidate& candidate : candidates.view()) {
+      const auto index = static_cast<std::size_t>(candidate.piece);
+      const PieceRule& rule = kPieceRules[index];
+      const std::uint64_t gap = std::max(options.min_gap_ms, rule.refractory_floor_ms);
+      if (last_hit_ms[index] && base_core::saturating_sub(ms, *last_hit_ms[index]) < gap) continue;
+      last_hit_ms[index] = ms;
+      const float v = std::sqrt((velocity_energy(candidate.piece, r) * 0.65f + r[field::rms] * 0.55f) / max_rms);
+      const auto velocity = static_cast<std::uint8_t>(
+          std::clamp(base_core::round_saturating<int>(std::fmin(v, 1.0f) * 96.0f + 30.0f), 1, 127));
+      events.push_back(DrumScoreEvent::create(
+          "detected-" + std::to_string(ms) + "-" + std::to_string(rule.id_note), ms,
+          estimate_hit_duration(candidate.piece, records, w, rate), candidate.piece,
+          detected_articulation(candidate.piece, velocity, records, w, rate), velocity,
+          base_core::clamp_propagating_nan(candidate.confidence, 0.22f, 0.98f), source));
+    }
+  }
+  std::stable_sort(events.begin(), events.end(), [](const DrumScoreEvent& x, const DrumScoreEvent& y) {
+    if (x.timestamp_ms != y.timestamp_ms) return x.timestamp_ms < y.timestamp_ms;
+    return x.piece < y.piece;
+  });
+  return events;
+}
+
+}  // namespace onset_core
