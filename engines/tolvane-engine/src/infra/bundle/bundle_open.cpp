@@ -1,0 +1,120 @@
+#include "tolvane_engine/project/bundle_open.hpp"
+
+#include <set>
+
+#include "bundle_archive.hpp"
+#include "regular_file.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+using C = ProjectErrorCode;
+
+base_core::unexpected<ProjectError> fail(C code, std::vector<std::string> args = {}) {
+  return base_core::unexpected(project_error(code, std::move(args)));
+}
+
+std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::vector<const TolvaneBundleAsset*> assets_in_order(const TolvaneBundleManifest& manifest) {
+  std::vector<const TolvaneBundleAsset*> assets;
+  if (manifest.source) assets.push_back(&*manifest.source);
+  for (const auto& [key, asset] : manifest.stems) assets.push_back(&asset);
+  return assets;
+}
+
+// A legacy standalone project: at most the document limit, read with a bound of limit + 1 so a
+// file that grows while it is read cannot make us read without end.
+base_core::expected<OpenedProjectFile, ProjectError> open_standalone(const bundle_io::ReadFile& file,
+                                                                     std::string head) {
+  auto size = TRY(file.size());
+  if (size > kBundleDocumentLimit) return fail(C::LegacyTooLarge);
+  std::string bytes = std::move(head);
+  bytes.reserve(static_cast<std::size_t>(size));
+  char chunk[65536];
+  while (bytes.size() <= kBundleDocumentLimit) {
+    std::size_t n = TRY(file.read(chunk, sizeof chunk));
+    if (n == 0) break;
+    bytes.append(chunk, n);
+  }
+  if (bytes.size() > kBundleDocumentLimit) return fail(C::LegacyTooLarge);
+  auto document = TRY(parse_project_document(bytes));
+  if (document.schema_version != 1)
+    return fail(C::StandaloneSchema, {"1", std::to_string(document.schema_version)});
+  return OpenedProjectFile{std::move(document), std::nullopt};
+}
+
+}  // namespace
+
+base_core::expected<OpenedProjectFile, ProjectError> open_project_file(const std::filesystem::path& path) {
+  auto file = TRY(bundle_io::open_regular_file(path));
+  char head[4] = {0, 0, 0, 0};
+  std::size_t n = TRY(file.read(head, sizeof head));
+  if (n >= 2 && head[0] == 'P' && head[1] == 'K') {
+    auto [document, manifest] = TRY(read_project_bundle(path));
+    return OpenedProjectFile{std::move(document), std::move(manifest)};
+  }
+  return open_standalone(file, std::string(head, n));
+}
+
+base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, ProjectError> read_project_bundle(
+    const std::filesystem::path& path) {
+  auto zip = TRY(bundle_read::open_bundle_archive(path));
+  auto table = TRY(bundle_read::read_entry_table(zip));
+
+  auto manifest_bytes = TRY(bundle_read::read_bundle_entry(zip, std::string(kManifestEntry), kBundleDocumentLimit));
+  auto parsed = parse_bundle_manifest(as_text(manifest_bytes));
+  if (!parsed) return fail(C::InvalidManifest, {parsed.error()});
+  TolvaneBundleManifest manifest = std::move(parsed).value();
+  TRY_VOID(validate_bundle_manifest(manifest));
+
+  std::set<std::string> referenced{std::string(kManifestEntry), std::string(kProjectEntry)};
+  for (const TolvaneBundleAsset* asset : assets_in_order(manifest)) {
+    if (!referenced.insert(asset->entry).second) return fail(C::EntryReferencedTwice, {asset->entry});
+    auto found = table.find(asset->entry);
+    if (found == table.end()) return fail(C::AssetMissing, {asset->entry});
+    if (found->second != asset->size_bytes)
+      return fail(C::AssetDeclaredSize,
+                  {asset->entry, std::to_string(asset->size_bytes), std::to_string(found->second)});
+  }
+  std::string unreferenced;
+  bool sets_differ = table.size() != referenced.size();
+  for (const auto& [name, size] : table) {
+    if (referenced.count(name)) continue;
+    sets_differ = true;
+    if (!unreferenced.empty()) unreferenced += ", ";
+    unreferenced += name;
+  }
+  if (sets_differ) {
+    // Only project.json can be referenced yet absent here: name it rather than list nothing.
+    if (unreferenced.empty()) return fail(C::EntryMissing, {std::string(kProjectEntry), "No such file"});
+    return fail(C::UnreferencedEntries, {unreferenced});
+  }
+
+  if (table.at(std::string(kProjectEntry)) != manifest.project_size_bytes) return fail(C::DocumentSizeMismatch);
+  auto document_bytes = TRY(bundle_read::read_bundle_entry(zip, std::string(kProjectEntry), kBundleDocumentLimit));
+  if (!digests_equal(sha256_hex(as_text(document_bytes)), manifest.project_sha256)) return fail(C::DocumentDigestFailed);
+  auto document = TRY(parse_project_document(as_text(document_bytes)));
+  if (document.schema_version != manifest.project_schema_version) return fail(C::DocumentSchemaMismatch);
+  const auto& session = document.project.session;
+  if (document.schema_version == 2 && (session.source_path || session.source_relative_path))
+    return fail(C::ExternalSourcePaths);
+  TRY_VOID(check_bundle_stems_against_mixer(manifest, document));
+  for (const TolvaneBundleAsset* asset : assets_in_order(manifest)) {
+    TRY_VOID(bundle_read::check_audio_asset_stored(zip, *asset));
+    TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset));
+  }
+  return std::make_pair(std::move(document), std::move(manifest));
+}
+
+base_core::expected<std::vector<std::uint8_t>, ProjectError> read_bundle_asset_bytes(
+    const std::filesystem::path& path, const TolvaneBundleAsset& asset) {
+  auto zip = TRY(bundle_read::open_bundle_archive(path));
+  auto bytes = TRY(bundle_read::read_bundle_entry(zip, asset.entry, asset.size_bytes));
+  if (!digests_equal(sha256_hex(as_text(bytes)), asset.sha256)) return fail(C::AssetDigestFailed, {asset.entry});
+  return bytes;
+}
+
+}  // namespace tolvane_engine

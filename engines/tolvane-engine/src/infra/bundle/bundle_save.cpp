@@ -1,0 +1,335 @@
+#include "tolvane_engine/project/bundle_save.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+
+#include "bundle_writer.hpp"
+#include "temp_sibling.hpp"
+#include "tolvane_engine/project/bundle_open.hpp"
+#include "tolvane_engine/wav/wav_export.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+using C = ProjectErrorCode;
+
+base_core::unexpected<ProjectError> fail(C code, std::vector<std::string> args = {}) {
+  return base_core::unexpected(project_error(code, std::move(args)));
+}
+
+bool is_blank(std::string_view s) {
+  for (char c : s)
+    if (!(c == ' ' || (c >= '\t' && c <= '\r'))) return false;
+  return true;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    std::uint32_t cp = len == 1 ? c : c & (0x7f >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+      auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3f);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
+        (cp >= 0xd800 && cp <= 0xdfff))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::optional<std::string> utf8_file_name(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
+  return name;
+}
+
+std::string random_uuid_v4() {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::uint8_t b[16];
+  for (int i = 0; i < 16; i += 8) {
+    std::uint64_t r = rng();
+    for (int k = 0; k < 8; ++k) b[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+  }
+  b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
+  b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kHex[b[i] >> 4];
+    out += kHex[b[i] & 0xf];
+  }
+  return out;
+}
+
+// The temporary stem WAV files of one save, deleted on every way out.
+struct TemporaryStemFiles {
+  std::vector<std::filesystem::path> paths;
+  ~TemporaryStemFiles() {
+    for (const auto& p : paths) ::unlink(p.c_str());
+  }
+};
+
+std::string now_unix_ms_text() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return ms < 0 ? std::string("0") : std::to_string(ms);
+}
+
+// Step 4 for a file: only a regular file within the asset limit, and only one whose identity
+// is vouched for (what the user opened, what we wrote, or a full recorded match).
+base_core::expected<void, ProjectError> check_source_file(const TolvaneProjectDocument& document,
+                                                          const PortableSourceFile& source) {
+  auto metadata = TRY(regular_source_metadata(source.path));
+  if (metadata.size_bytes > kBundleAssetLimit) return fail(C::SourceTooLargeForLimit, {std::to_string(kBundleAssetLimit)});
+  if (source.origin == SourceOrigin::written_by_app) {
+    if (!source.written) return fail(C::SourceNotVerifiable);
+    std::string differences;
+    if (source.written->size_bytes != metadata.size_bytes)
+      differences = "expected " + std::to_string(source.written->size_bytes) + " bytes, found " +
+                    std::to_string(metadata.size_bytes);
+    if (source.written->modified_unix_ms && metadata.modified_unix_ms &&
+        *source.written->modified_unix_ms != *metadata.modified_unix_ms) {
+      if (!differences.empty()) differences += "; ";
+      differences += "expected mtime " + std::to_string(*source.written->modified_unix_ms) + ", found " +
+                     std::to_string(*metadata.modified_unix_ms);
+    }
+    if (differences.empty()) {
+      auto digest = sha256_file_hex(source.path);
+      if (!digest) differences = project_error(C::DigestNotVerified, {digest.error().message()}).message();
+      else if (!digests_equal(*digest, source.written->sha256)) differences = "SHA-256 content digest differs";
+    }
+    if (!differences.empty()) return fail(C::SourceChanged, {differences});
+    return {};
+  }
+  if (source.origin == SourceOrigin::recorded) {
+    // A path that only a document names could point anywhere: require the full recorded identity.
+    const auto& fp = document.project.session.source_fingerprint;
+    if (!fp || fp->size_bytes == 0 || fp->modified_unix_ms == 0 || !fp->sha256 || is_blank(*fp->sha256))
+      return fail(C::SourceNotVerifiable);
+    if (fp->size_bytes != metadata.size_bytes ||
+        (metadata.modified_unix_ms && fp->modified_unix_ms != *metadata.modified_unix_ms)) {
+      std::string differences;
+      if (fp->size_bytes != metadata.size_bytes)
+        differences = "expected " + std::to_string(fp->size_bytes) + " bytes, found " + std::to_string(metadata.size_bytes);
+      if (metadata.modified_unix_ms && fp->modified_unix_ms != *metadata.modified_unix_ms) {
+        if (!differences.empty()) differences += "; ";
+        differences += "expected mtime " + std::to_string(fp->modified_unix_ms) + ", found " +
+                       std::to_string(*metadata.modified_unix_ms);
+      }
+      return fail(C::SourceChanged, {differences});
+    }
+  }
+  FingerprintCheck check = check_source_fingerprint(document, source.path, metadata);
+  if (check.result == FingerprintMatch::differs) return fail(C::SourceChanged, {check.differences});
+  if (check.result == FingerprintMatch::unverifiable) return fail(C::SourceNotVerifiable);
+  return {};
+}
+
+base_core::expected<void, ProjectError> check_source(const TolvaneProjectDocument& document, const PortableSource& source) {
+  if (std::holds_alternative<std::monostate>(source)) {
+    if (input_kind_has_source(document.project.session.input_kind)) return fail(C::SourceUnavailable);
+    return {};
+  }
+  if (const auto* file = std::get_if<PortableSourceFile>(&source)) return check_source_file(document, *file);
+  const auto& bundle = std::get<PortableSourceBundle>(source);
+  struct stat st;
+  if (::stat(bundle.bundle_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(C::BundleSourceUnavailable);
+  TRY_VOID(check_bundle_entry_path(bundle.entry));
+  TRY_VOID(check_sha256_digest(bundle.sha256));
+  if (bundle.size_bytes > kBundleAssetLimit) return fail(C::BundledSourceTooLarge);
+  return {};
+}
+
+base_core::expected<void, ProjectError> check_stems(const TolvaneProjectDocument& document,
+                                                    const std::vector<StemTrack>& stems) {
+  std::set<std::string> ids;
+  for (const auto& track : stems) {
+    if (track.id != "drums" && track.id != "other") return fail(C::UnsupportedStem, {track.id});
+    if (!ids.insert(track.id).second) return fail(C::DuplicateStem, {track.id});
+  }
+  if (std::vector<std::string>(ids.begin(), ids.end()) != portable_mixer_stem_ids(document))
+    return fail(C::StemsMismatchMixer);
+  return {};
+}
+
+base_core::expected<TolvaneBundleAsset, ProjectError> add_source_asset(const PortableSource& source) {
+  TolvaneBundleAsset asset;
+  if (const auto* file = std::get_if<PortableSourceFile>(&source)) {
+    auto metadata = TRY(regular_source_metadata(file->path));
+    auto name = utf8_file_name(file->path);
+    if (!name) return fail(C::SourceNameNotUtf8);
+    TRY_VOID(check_asset_name(*name));
+    asset.original_name = *name;
+    asset.sha256 = TRY(sha256_file_hex(file->path));
+    asset.size_bytes = metadata.size_bytes;
+  } else {
+    const auto& bundle = std::get<PortableSourceBundle>(source);
+    TRY_VOID(check_asset_name(bundle.original_name));
+    asset.original_name = bundle.original_name;
+    asset.sha256 = bundle.sha256;
+    asset.size_bytes = bundle.size_bytes;
+  }
+  if (asset.size_bytes > kBundleAssetLimit) return fail(C::SourceTooLarge);
+  TRY_VOID(check_sha256_digest(asset.sha256));
+  auto extension = source_asset_extension(asset.original_name);
+  asset.entry = source_entry_name(asset.original_name);
+  asset.media_type = source_media_type(extension);
+  return asset;
+}
+
+base_core::expected<std::map<std::string, bundle_write::StemAsset>, ProjectError> add_stem_assets(
+    const std::filesystem::path& target, const std::vector<StemTrack>& stems, TemporaryStemFiles& temporaries) {
+  const std::filesystem::path folder = bundle_io::target_folder(target);
+  const std::string base = utf8_file_name(target).value_or("project");
+  std::map<std::string, bundle_write::StemAsset> assets;
+  for (const auto& track : stems) {
+    if (track.id != "drums" && track.id != "other") return fail(C::UnsupportedStem, {track.id});
+    std::filesystem::path wav = folder / ("." + base + "." + random_uuid_v4() + "." + track.id + ".wav.tmp");
+    temporaries.paths.push_back(wav);
+    auto written = export_wav(wav, track.audio);
+    if (!written) return fail(C::StemEncodeFailed, {track.id, to_string(written.error())});
+    struct stat st;
+    if (::stat(wav.c_str(), &st) != 0) return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kBundleAssetLimit) return fail(C::StemTooLarge, {track.id});
+    TolvaneBundleAsset asset{"assets/stems/" + track.id + ".wav", track.id + ".wav", "audio/wav", size,
+                             TRY(sha256_file_hex(wav))};
+    if (!assets.emplace(track.id, bundle_write::StemAsset{asset, wav}).second) return fail(C::DuplicateStem, {track.id});
+  }
+  return assets;
+}
+
+}  // namespace
+
+std::filesystem::path with_bundle_extension(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  if (ext.size() == 5 && is_valid_utf8(ext)) {
+    std::string lower;
+    for (char c : ext.substr(1)) lower += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    if (lower == "tolv") return path;
+  }
+  std::filesystem::path out = path;
+  out.replace_extension("tolv");
+  return out;
+}
+
+void make_document_portable(TolvaneProjectDocument& document, const std::optional<TolvaneBundleAsset>& source) {
+  document.schema_version = kProjectSchemaVersion;
+  if (is_blank(document.app_version)) document.app_version = std::string(kAppVersion);
+  const std::string now = now_unix_ms_text();
+  if (is_blank(document.created_at)) document.created_at = now;
+  document.saved_at = now;
+  TolvaneProjectSession& session = document.project.session;
+  session.source_path.reset();
+  session.source_relative_path.reset();
+  session.source_modified_unix_ms.reset();
+  if (source) {
+    SourceFingerprint fingerprint;
+    fingerprint.size_bytes = source->size_bytes;
+    fingerprint.sha256 = source->sha256;
+    fingerprint.modified_unix_ms = session.source_fingerprint ? session.source_fingerprint->modified_unix_ms : 0;
+    session.source_fingerprint = std::move(fingerprint);
+    if (session.audio_metadata) {
+      session.audio_metadata->path = source->original_name;
+      session.audio_metadata->file_size = source->size_bytes;
+      session.audio_metadata->source_modified_unix_ms.reset();
+    }
+  } else {
+    session.source_fingerprint.reset();
+    if (session.audio_metadata) {
+      session.audio_metadata->path.clear();
+      session.audio_metadata->file_size = 0;
+      session.audio_metadata->source_modified_unix_ms.reset();
+    }
+  }
+}
+
+base_core::expected<SavedPortableProject, ProjectError> save_portable_project(const std::filesystem::path& requested,
+                                                                              TolvaneProjectDocument document,
+                                                                              const PortableAudio& audio) {
+  TemporaryStemFiles temporaries;
+  TRY_VOID(check_project_product(document));
+  sanitize_project_document(document);
+  const std::filesystem::path target = with_bundle_extension(requested);
+  TRY_VOID(check_source(document, audio.source));
+  TRY_VOID(check_stems(document, audio.stems));
+  struct stat st;
+  if (::stat(bundle_io::target_folder(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(C::FolderMissing);
+
+  std::optional<TolvaneBundleAsset> source_asset;
+  if (!std::holds_alternative<std::monostate>(audio.source)) source_asset = TRY(add_source_asset(audio.source));
+  auto stems = TRY(add_stem_assets(target, audio.stems, temporaries));
+  make_document_portable(document, source_asset);
+
+  std::string document_bytes;
+  document_bytes.reserve(128);
+  document_bytes = write_project_document(document);
+  if (document_bytes.size() > kBundleDocumentLimit) return fail(C::DocumentTooLarge);
+
+  TolvaneBundleManifest manifest;
+  manifest.project_schema_version = document.schema_version;
+  manifest.project_size_bytes = document_bytes.size();
+  manifest.project_sha256 = sha256_hex(document_bytes);
+  manifest.source = source_asset;
+  for (const auto& [id, stem] : stems) manifest.stems.emplace(id, stem.asset);
+  TRY_VOID(validate_bundle_manifest(manifest));
+  std::string manifest_bytes = write_bundle_manifest(manifest);
+  if (manifest_bytes.size() > kBundleDocumentLimit) return fail(C::ManifestTooLarge);
+
+  auto display_name = utf8_file_name(target);
+  if (!display_name) return fail(C::InvalidProjectPath);
+
+  bundle_write::BundleWritePlan plan;
+  plan.manifest_bytes = std::move(manifest_bytes);
+  plan.document_bytes = std::move(document_bytes);
+  plan.source_asset = source_asset;
+  plan.source = audio.source;
+  plan.stems = std::move(stems);
+  if (const auto* bundle = std::get_if<PortableSourceBundle>(&audio.source)) {
+    plan.recheck_source_bundle = [bundle]() -> base_core::expected<void, ProjectError> {
+      auto [old_document, old_manifest] = TRY(read_project_bundle(bundle->bundle_path));
+      if (!old_manifest.source) return fail(C::OriginalBundleNoSource);
+      const auto& old = *old_manifest.source;
+      if (old.entry != bundle->entry || old.size_bytes != bundle->size_bytes || !digests_equal(old.sha256, bundle->sha256))
+        return fail(C::OriginalBundleSourceChanged);
+      return {};
+    };
+  }
+  TRY_VOID(bundle_write::write_project_bundle(target, *display_name, plan));
+  return SavedPortableProject{std::move(document), target, std::move(manifest)};
+}
+
+base_core::expected<SavedPortableProject, ProjectError> save_portable_project_with_mix(
+    const std::filesystem::path& target, TolvaneProjectDocument document, const pcm_core::AudioBuffer& mix,
+    const std::string& source_name, std::vector<StemTrack> stems) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-source-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));
+  const std::filesystem::path folder = pattern;
+  struct FolderRemover {
+    std::filesystem::path path;
+    ~FolderRemover() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } remover{folder};
+  const std::filesystem::path wav = folder / source_name;
+  auto written = export_wav(wav, mix);
+  if (!written) return base_core::unexpected(foreign_error(to_string(written.error())));
+  // What we wrote is what the save may embed: its identity is measured right here.
+  auto metadata = TRY(regular_source_metadata(wav));
+  PortableSourceFile source{wav, SourceOrigin::written_by_app,
+                            WrittenSourceIdentity{metadata.size_bytes, metadata.modified_unix_ms, TRY(sha256_file_hex(wav))}};
+  return save_portable_project(target, std::move(document), PortableAudio{std::move(stems), source});
+}
+
+}  // namespace tolvane_engine
