@@ -2,7 +2,9 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <iterator>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 #include "json_core/parse.hpp"
@@ -153,8 +155,10 @@ private:
     return true;
   }
 
+  // Elements and members gather on stacks shared by all levels, so each container is allocated
+  // once at its final size.
   bool parse_array(Value& out) {
-    Array items;
+    const std::size_t mark = element_stack_.size();
     bool first = true;
     for (;;) {
       skip_whitespace();
@@ -171,15 +175,18 @@ private:
         if (s_[i_] == ']') return fail(peek_error(ErrorCode::TrailingComma));
       }
       first = false;
-      items.emplace_back();
-      if (!parse_value(items.back())) return false;
+      Value element;
+      if (!parse_value(element)) return false;
+      element_stack_.push_back(std::move(element));
     }
-    out = Value::array(std::move(items));
+    const auto begin = element_stack_.begin() + static_cast<std::ptrdiff_t>(mark);
+    out = Value::array(Array(std::make_move_iterator(begin), std::make_move_iterator(element_stack_.end())));
+    element_stack_.erase(begin, element_stack_.end());
     return true;
   }
 
   bool parse_object(Value& out) {
-    Object members;
+    const std::size_t mark = member_stack_.size();
     bool first = true;
     for (;;) {
       skip_whitespace();
@@ -206,9 +213,11 @@ private:
       if (s_[i_] != ':') return fail(peek_error(ErrorCode::ExpectedColon));
       ++i_;
       if (!parse_value(member.value)) return false;
-      members.push_back(std::move(member));
+      member_stack_.push_back(std::move(member));
     }
-    out = Value::object(std::move(members));
+    const auto begin = member_stack_.begin() + static_cast<std::ptrdiff_t>(mark);
+    out = Value::object(Object(std::make_move_iterator(begin), std::make_move_iterator(member_stack_.end())));
+    member_stack_.erase(begin, member_stack_.end());
     return true;
   }
 
@@ -428,6 +437,8 @@ private:
   std::size_t line_start_ = 0;
   std::uint32_t remaining_depth_;
   std::optional<Error> error_;
+  std::vector<Value> element_stack_;
+  std::vector<Member> member_stack_;
 };
 
 }  // namespace

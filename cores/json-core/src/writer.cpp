@@ -22,7 +22,11 @@ void append_float(std::string& out, const Value& value) {
     out += "null";
     return;
   }
-  out += value.float_width() == FloatWidth::F32 ? format_f32(static_cast<float>(x)) : format_f64(x);
+  if (value.float_width() == FloatWidth::F32) {
+    append_f32(out, static_cast<float>(x));
+  } else {
+    append_f64(out, x);
+  }
 }
 
 class Writer {

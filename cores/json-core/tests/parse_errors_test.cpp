@@ -71,6 +71,8 @@ TEST(ParseErrors, MalformedInputsGiveTheReaderTextAndPosition) {
       {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 5"},
       {"{\"\xff\":1}", "invalid unicode code point at line 1 column 4"},
       {"// c\n1", "expected value at line 1 column 1"},
+      {"\xef\xbb\xbf{}", "expected value at line 1 column 1"},
+      {"[1,2,]", "trailing comma at line 1 column 6"},
       {"{\n  \"a\": 1,\n  \"b\": ?\n}", "expected value at line 3 column 8"},
   };
   for (const Case& c : cases) {
