@@ -1,0 +1,127 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base_core/numeric.hpp"
+#include "measure_spelling.hpp"
+#include "tolvane_engine/layout/score_layout.hpp"
+
+namespace tolvane_engine {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 6> kSubdivisions = {1, 2, 3, 4, 6, 8};
+constexpr std::uint64_t kMaxMeasuresPerSystem = 4;
+
+std::uint64_t bucket_of(double time_ms, std::uint64_t measures, double measure_ms) {
+  if (measures < 2) return 0;
+  const double index = std::floor(std::fmax(time_ms, 0.0) / measure_ms);
+  return std::min(measures - 1, base_core::saturating_cast<std::uint64_t>(index));
+}
+
+}  // namespace
+
+ScoreLayout layout_score(const score_core::DrumScore& score, const ScoreLayoutMetrics& metrics) {
+  score_core::DrumScore copy = score;
+  copy.normalize();
+
+  ScoreLayout out;
+  out.metrics = metrics;
+  out.page_width = metrics.page_width;
+  out.tempo = copy.tempo_bpm;
+  out.numerator = copy.time_signature.numerator;
+  out.denominator = copy.time_signature.denominator;
+  out.subdivisions = kSubdivisions[std::min<std::size_t>(metrics.grid_index, kSubdivisions.size() - 1)];
+  out.measure_duration_ms = std::fmax(copy.measure_ms(), 1.0);
+  out.grid_duration_ms = std::fmax(copy.beat_ms() / out.subdivisions, 1.0);
+  const double measure_ms = out.measure_duration_ms;
+
+  std::uint64_t n = std::max<std::uint64_t>(copy.measure_count(), 1);
+  if (n > kMaxLayoutMeasures) {
+    out.truncated_from = n;
+    n = kMaxLayoutMeasures;
+  }
+
+  const float usable = std::fmax(metrics.page_width - 2.0f * metrics.side_margin, 320.0f);
+  const float target = std::clamp(metrics.scale * 260.0f, 210.0f, 440.0f);
+  std::uint64_t per_system = base_core::saturating_cast<std::uint64_t>(std::floor(usable / target));
+  per_system = std::clamp<std::uint64_t>(per_system, 1, kMaxMeasuresPerSystem);
+  const std::uint64_t system_count = n / per_system + (n % per_system != 0);
+
+  // Events are sorted by time, so each bucket is a contiguous run of the copy's events; past a
+  // cut, the remaining events belong to no measure.
+  const double kept_end_ms = static_cast<double>(n) * measure_ms;
+  std::vector<std::size_t> bucket_begin(n + 1, 0);
+  for (const auto& e : copy.events) {
+    const double t = static_cast<double>(e.timestamp_ms);
+    if (out.truncated_from != 0 && t >= kept_end_ms) break;
+    ++bucket_begin[bucket_of(t, n, measure_ms) + 1];
+  }
+  for (std::uint64_t b = 1; b <= n; ++b) bucket_begin[b] += bucket_begin[b - 1];
+
+  out.systems.reserve(system_count);
+  out.measures.reserve(n);
+  for (std::uint64_t s = 0; s < system_count; ++s) {
+    const std::uint64_t first = s * per_system;
+    const std::uint64_t end = std::min(n, first + per_system);
+    const std::uint64_t count = end - first;
+
+    float weight_sum = 0.0f;
+    for (std::uint64_t m = first; m < end; ++m) weight_sum += m == 0 ? 1.24f : (m == first ? 1.1f : 1.0f);
+    float width = usable;
+    if (system_count >= 2 && count < per_system) {
+      const float share = static_cast<float>(count) / static_cast<float>(per_system);
+      width = std::fmin(usable, std::fmax(share, 0.5f) * usable);
+    }
+
+    SystemLayout sys;
+    sys.first_measure = first;
+    sys.end_measure = end;
+    sys.index = s;
+    sys.top = metrics.top_margin + static_cast<float>(s) * metrics.system_height;
+    sys.bottom = sys.top + metrics.system_height;
+    sys.staff_top = sys.top + metrics.staff_offset;
+    sys.staff_bottom = sys.staff_top + 4.0f * metrics.staff_space;
+    sys.left = metrics.side_margin;
+
+    float x = metrics.side_margin;
+    for (std::uint64_t m = first; m < end; ++m) {
+      const float weight = m == 0 ? 1.24f : (m == first ? 1.1f : 1.0f);
+      const float k = m == 0 ? 5.6f : (m == first ? 3.4f : 1.45f);
+      MeasureLayout ml;
+      ml.index = m;
+      ml.number = m + 1;
+      ml.system = s;
+      ml.start_ms = static_cast<double>(m) * measure_ms;
+      ml.end_ms = static_cast<double>(m + 1) * measure_ms;
+      ml.top = sys.top;
+      ml.bottom = sys.bottom;
+      ml.staff_top = sys.staff_top;
+      ml.staff_bottom = sys.staff_bottom;
+      ml.x_start = x;
+      ml.x_end = x + weight / std::fmax(weight_sum, 1.0f) * width;
+      ml.content_left = std::fmin(ml.x_end - 16.0f, ml.x_start + k * metrics.staff_space);
+      ml.content_right = std::fmax(ml.x_end - 1.15f * metrics.staff_space, ml.content_left + 8.0f);
+      ml.first_in_system = m == first;
+      ml.first_of_score = m == 0;
+      const std::span<const score_core::DrumScoreEvent> bucket(copy.events.data() + bucket_begin[m],
+                                                               bucket_begin[m + 1] - bucket_begin[m]);
+      spell_measure(ml, bucket, copy.time_signature, out.subdivisions, out.grid_duration_ms, metrics.staff_space);
+      x = ml.x_end;
+      out.measures.push_back(std::move(ml));
+    }
+    sys.right = std::fmin(metrics.page_width - metrics.side_margin, out.measures.back().x_end);
+    out.systems.push_back(sys);
+  }
+  out.total_height = metrics.top_margin + metrics.system_height * static_cast<float>(system_count) + 28.0f;
+  out.title = std::move(copy.title);
+  return out;
+}
+
+std::optional<std::string> layout_truncation_notice(const ScoreLayout& layout) {
+  if (layout.truncated_from == 0) return std::nullopt;
+  return "The score is too long to show in full: only the first " + std::to_string(layout.measures.size()) +
+         " of its " + std::to_string(layout.truncated_from) + " measures are laid out.";
+}
+
+}  // namespace tolvane_engine
