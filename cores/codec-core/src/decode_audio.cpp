@@ -1,0 +1,104 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <vector>
+
+#include "byte_source.hpp"
+#include "codec_core/decode.hpp"
+#include "decode_stream.hpp"
+
+namespace codec_core {
+namespace {
+
+constexpr const char* kInvalidLimitsText = "audio decode limits must be non-zero and have an ordered sample-rate range";
+
+struct FileCloser {
+  int fd;
+  ~FileCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool is_valid_utf8(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc >> 6) != 0x2) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+// The text after the last dot of the file name, as it stands; none for names without one.
+std::optional<std::string> extension_hint(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "..") return std::nullopt;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  std::string ext = name.substr(dot + 1);
+  if (!is_valid_utf8(ext)) return std::nullopt;
+  return ext;
+}
+
+}  // namespace
+
+DecodeResult decode_audio_file(const std::filesystem::path& path) {
+  return decode_audio_file_with_limits(path, DecodeLimits{});
+}
+
+DecodeResult decode_audio_bytes(std::span<const std::uint8_t> bytes) {
+  return decode_audio_bytes_with_limits(bytes, DecodeLimits{});
+}
+
+DecodeResult decode_audio_file_with_limits(const std::filesystem::path& path, const DecodeLimits& limits) {
+  if (!limits.is_valid()) return base_core::unexpected(CodecError::invalid_input(kInvalidLimitsText));
+  // Non-blocking, so a FIFO or a device is refused below instead of stalling the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return base_core::unexpected(CodecError::io_errno(errno));
+  FileCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return base_core::unexpected(CodecError::io_errno(errno));
+  if (!S_ISREG(st.st_mode)) {
+    return base_core::unexpected(
+        CodecError::invalid_input("audio source '" + path.string() + "' is not a regular file"));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > limits.max_encoded_bytes) {
+    return base_core::unexpected(CodecError::limit_exceeded("encoded byte count", size, limits.max_encoded_bytes));
+  }
+  detail::SnapshotFile source(fd, size);
+  return detail::decode_stream(source, extension_hint(path), limits);
+}
+
+DecodeResult decode_audio_bytes_with_limits(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+  if (!limits.is_valid()) return base_core::unexpected(CodecError::invalid_input(kInvalidLimitsText));
+  if (bytes.size() > limits.max_encoded_bytes) {
+    return base_core::unexpected(
+        CodecError::limit_exceeded("encoded byte count", bytes.size(), limits.max_encoded_bytes));
+  }
+  std::vector<std::uint8_t> snapshot;
+  try {
+    snapshot.reserve(bytes.size());
+  } catch (const std::exception&) {
+    return base_core::unexpected(CodecError::allocation_failed("encoded audio snapshot", bytes.size()));
+  }
+  snapshot.assign(bytes.begin(), bytes.end());
+  detail::MemorySource source(snapshot);
+  return detail::decode_stream(source, std::nullopt, limits);
+}
+
+}  // namespace codec_core

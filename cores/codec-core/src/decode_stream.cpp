@@ -1,0 +1,255 @@
+#include "decode_stream.hpp"
+
+#include <errno.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "accepted_formats.hpp"
+#include "decode_state.hpp"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace codec_core::detail {
+namespace {
+
+constexpr int kReadBufferBytes = 65536;
+
+std::string av_error_text(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (av_strerror(code, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", code);
+  return text;
+}
+
+base_core::unexpected<CodecError> failed(std::string text) {
+  return base_core::unexpected(CodecError::decode_failed(std::move(text)));
+}
+
+int read_source(void* opaque, std::uint8_t* buffer, int size) {
+  auto* source = static_cast<ByteSource*>(opaque);
+  const std::int64_t n = source->read(buffer, size > 0 ? static_cast<std::size_t>(size) : 0);
+  if (n < 0) return AVERROR(EIO);
+  if (n == 0) return AVERROR_EOF;
+  return static_cast<int>(n);
+}
+
+std::int64_t seek_source(void* opaque, std::int64_t offset, int whence) {
+  auto* source = static_cast<ByteSource*>(opaque);
+  if (whence & AVSEEK_SIZE) return static_cast<std::int64_t>(source->length());
+  if (!source->seek(offset, whence & ~AVSEEK_FORCE)) return AVERROR(EINVAL);
+  return static_cast<std::int64_t>(source->position());
+}
+
+// A crafted file must never make a demuxer open another file or an address.
+int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+  return AVERROR(EPERM);
+}
+
+struct IoDeleter {
+  void operator()(AVIOContext* io) const {
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+};
+struct FormatDeleter {
+  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecDeleter {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct DictGuard {
+  AVDictionary* dict = nullptr;
+  ~DictGuard() { av_dict_free(&dict); }
+};
+
+void quiet_library_logging() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+std::optional<SampleKind> sample_kind(AVSampleFormat format) {
+  switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8:
+      return SampleKind::U8;
+    case AV_SAMPLE_FMT_S16:
+      return SampleKind::S16;
+    case AV_SAMPLE_FMT_S32:
+      return SampleKind::S32;
+    case AV_SAMPLE_FMT_S64:
+      return SampleKind::S64;
+    case AV_SAMPLE_FMT_FLT:
+      return SampleKind::F32;
+    case AV_SAMPLE_FMT_DBL:
+      return SampleKind::F64;
+    default:
+      return std::nullopt;
+  }
+}
+
+DeclaredTrack declared_track(const AVStream* stream) {
+  const AVCodecParameters* par = stream->codecpar;
+  DeclaredTrack track;
+  if (par->sample_rate > 0) track.sample_rate = static_cast<std::uint32_t>(par->sample_rate);
+  if (par->ch_layout.nb_channels > 0) track.channels = static_cast<std::uint64_t>(par->ch_layout.nb_channels);
+  if (par->frame_size > 0) track.max_frames_per_packet = static_cast<std::uint64_t>(par->frame_size);
+  const AVRational tb = stream->time_base;
+  if (track.sample_rate && stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && tb.num > 0 && tb.den > 0) {
+    const unsigned __int128 frames = static_cast<unsigned __int128>(stream->duration) *
+                                     static_cast<unsigned>(tb.num) * *track.sample_rate /
+                                     static_cast<unsigned>(tb.den);
+    track.total_frames = frames > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(frames);
+  }
+  return track;
+}
+
+base_core::expected<void, CodecError> append_frame(DecodeState& state, const AVFrame* frame) {
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const auto kind = sample_kind(format);
+  if (!kind) return failed("Decode error: unsupported sample format");
+  PacketView view;
+  view.sample_rate = frame->sample_rate > 0 ? static_cast<std::uint32_t>(frame->sample_rate) : 0;
+  view.channels = frame->ch_layout.nb_channels > 0 ? static_cast<std::uint64_t>(frame->ch_layout.nb_channels) : 0;
+  view.frames = frame->nb_samples > 0 ? static_cast<std::uint64_t>(frame->nb_samples) : 0;
+  view.kind = *kind;
+  view.planar = av_sample_fmt_is_planar(format) != 0;
+  view.planes = frame->extended_data;
+  std::uint64_t capacity = view.frames;
+  const std::uint64_t stride = sample_bytes(*kind) * (view.planar ? 1 : std::max<std::uint64_t>(view.channels, 1));
+  if (frame->linesize[0] > 0) capacity = std::max<std::uint64_t>(capacity, frame->linesize[0] / stride);
+  view.frame_capacity = capacity;
+  return state.append(view);
+}
+
+// Takes every frame the decoder holds; malformed data is skipped, as the decoder reports it.
+base_core::expected<void, CodecError> drain(AVCodecContext* decoder, AVFrame* frame, DecodeState& state) {
+  for (;;) {
+    const int r = avcodec_receive_frame(decoder, frame);
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
+    if (r == AVERROR_INVALIDDATA) continue;
+    if (r < 0) return failed("Decode error: " + av_error_text(r));
+    auto appended = append_frame(state, frame);
+    av_frame_unref(frame);
+    if (!appended) return appended;
+  }
+}
+
+}  // namespace
+
+DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>& extension_hint,
+                           const DecodeLimits& limits) {
+  quiet_library_logging();
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kReadBufferBytes));
+  if (buffer == nullptr) return base_core::unexpected(CodecError::allocation_failed("audio read buffer", kReadBufferBytes));
+  AVIOContext* raw_io = avio_alloc_context(buffer, kReadBufferBytes, 0, &source, read_source, nullptr, seek_source);
+  if (raw_io == nullptr) {
+    av_free(buffer);
+    return base_core::unexpected(CodecError::allocation_failed("audio read context", sizeof(AVIOContext)));
+  }
+  std::unique_ptr<AVIOContext, IoDeleter> io(raw_io);
+
+  // The extension only ranks the containers; the bytes decide.
+  const std::string probe_name = extension_hint ? "source." + *extension_hint : std::string();
+  const AVInputFormat* format = nullptr;
+  int r = av_probe_input_buffer2(io.get(), &format, probe_name.c_str(), nullptr, 0, 0);
+  if (r < 0) return failed("Probe failed: " + av_error_text(r));
+  if (format == nullptr || !is_accepted_demuxer(format->name)) {
+    return failed(std::string("Probe failed: container format ") + (format ? format->name : "?") + " is not supported");
+  }
+
+  AVFormatContext* raw_format = avformat_alloc_context();
+  if (raw_format == nullptr) return failed("Probe failed: " + av_error_text(AVERROR(ENOMEM)));
+  raw_format->pb = io.get();
+  raw_format->io_open = refuse_nested_open;
+  DictGuard options;
+  av_dict_set(&options.dict, "format_whitelist", kAcceptedDemuxers, 0);
+  av_dict_set(&options.dict, "codec_whitelist", accepted_decoder_names(), 0);
+  av_dict_set(&options.dict, "protocol_whitelist", "none", 0);
+  // Decode every stored sample: no edit-list trimming, no external data references.
+  av_dict_set(&options.dict, "ignore_editlist", "1", 0);
+  av_dict_set(&options.dict, "enable_drefs", "0", 0);
+  r = avformat_open_input(&raw_format, probe_name.c_str(), format, &options.dict);
+  if (r < 0) return failed("Probe failed: " + av_error_text(r));  // raw_format is freed on failure
+  std::unique_ptr<AVFormatContext, FormatDeleter> demuxer(raw_format);
+
+  // The default track is the first audio track with a known codec.
+  int track = -1;
+  for (unsigned i = 0; i < demuxer->nb_streams && track < 0; ++i) {
+    const AVCodecParameters* par = demuxer->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->codec_id != AV_CODEC_ID_NONE) track = static_cast<int>(i);
+  }
+  if (track < 0) return failed("No default track");
+  for (unsigned i = 0; i < demuxer->nb_streams; ++i) {
+    if (static_cast<int>(i) != track) demuxer->streams[i]->discard = AVDISCARD_ALL;
+  }
+  const AVStream* stream = demuxer->streams[track];
+
+  DecodeState state(limits);
+  TRY_VOID(state.declare(declared_track(stream)));
+
+  const AVCodecID codec_id = stream->codecpar->codec_id;
+  const AVCodec* codec = is_accepted_codec(codec_id) ? avcodec_find_decoder(codec_id) : nullptr;
+  if (codec == nullptr) {
+    return failed(std::string("Decoder creation failed: codec ") + avcodec_get_name(codec_id) + " is not supported");
+  }
+  std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+  if (!decoder) return failed("Decoder creation failed: " + av_error_text(AVERROR(ENOMEM)));
+  r = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+  if (r < 0) return failed("Decoder creation failed: " + av_error_text(r));
+  decoder->pkt_timebase = stream->time_base;
+  // Encoder delay and padding stay in the output: skip markers are exported, never applied.
+  decoder->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
+  decoder->thread_count = 1;
+  DictGuard codec_options;
+  av_dict_set(&codec_options.dict, "codec_whitelist", accepted_decoder_names(), 0);
+  r = avcodec_open2(decoder.get(), codec, &codec_options.dict);
+  if (r < 0) return failed("Decoder creation failed: " + av_error_text(r));
+
+  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+  if (!packet || !frame) return failed("Decode error: " + av_error_text(AVERROR(ENOMEM)));
+
+  for (;;) {
+    r = av_read_frame(demuxer.get(), packet.get());
+    if (r == AVERROR_EOF) break;
+    if (r < 0) {
+      if (!source.last_error().empty()) return failed("Packet error: " + source.last_error());
+      if (avio_feof(demuxer->pb)) break;  // a stream cut short ends where its bytes end
+      return failed("Packet error: " + av_error_text(r));
+    }
+    if (packet->stream_index != track) {
+      av_packet_unref(packet.get());
+      continue;
+    }
+    r = avcodec_send_packet(decoder.get(), packet.get());
+    if (r == AVERROR(EAGAIN)) {  // the decoder wants its output taken first
+      if (auto drained = drain(decoder.get(), frame.get(), state); !drained) {
+        av_packet_unref(packet.get());
+        return base_core::unexpected(std::move(drained).error());
+      }
+      r = avcodec_send_packet(decoder.get(), packet.get());
+    }
+    av_packet_unref(packet.get());
+    if (r == AVERROR_INVALIDDATA) continue;
+    if (r < 0) return failed("Decode error: " + av_error_text(r));
+    TRY_VOID(drain(decoder.get(), frame.get(), state));
+  }
+  if (avcodec_send_packet(decoder.get(), nullptr) >= 0) TRY_VOID(drain(decoder.get(), frame.get(), state));
+  return std::move(state).finish();
+}
+
+}  // namespace codec_core::detail
