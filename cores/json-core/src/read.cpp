@@ -94,7 +94,8 @@ Read<float> read_f32(const Value& value) {
   const double x = value.as_f64();
   constexpr double kMax = std::numeric_limits<float>::max();
   constexpr double kOverflow = kMax + 0x1p103;
-  if (std::fabs(x) >= kOverflow) return x > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  if (std::fabs(x) >= kOverflow) return x > 0 ? kInf : -kInf;
   if (std::fabs(x) > kMax) return static_cast<float>(std::copysign(kMax, x));
   return static_cast<float>(x);
 }

@@ -112,6 +112,25 @@ TEST(ParseValues, ValuesRememberWhereTheyStartAndEnd) {
   EXPECT_EQ(v->end(), (json_core::Position{4, 12}));
 }
 
+TEST(ParseValues, EqualityFollowsTheTreeView) {
+  struct Case {
+    std::string a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"b":2})", R"({"b":2,"a":1})", true},
+      {R"({"a":0,"a":1})", R"({"a":1})", true},
+      {R"({"a":1,"a":0})", R"({"a":1})", false},
+      {"1", "1.0", false},
+      {"[1,2]", "[2,1]", false},
+      {"\"x\"", "\"x\"", true},
+      {"{}", "[]", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(*json_core::parse(c.a) == *json_core::parse(c.b), c.equal) << c.a << " vs " << c.b;
+  }
+}
+
 TEST(ParseValues, WhiteSpaceAroundTheValueIsAllowed) {
   auto v = json_core::parse(" \t\r\n [ ] \n ");
   ASSERT_TRUE(v);

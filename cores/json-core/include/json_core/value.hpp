@@ -80,6 +80,7 @@ public:
   // Where the value began and ended in the parsed text; unknown for built values.
   Position start() const { return start_; }
   Position end() const { return end_; }
+  // Set by the parser.
   void set_span(Position start, Position end) { start_ = start; end_ = end; }
 
   // Tree equality: numbers by kind and value, objects as their sorted views; spans and float
