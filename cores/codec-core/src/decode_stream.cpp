@@ -30,6 +30,11 @@ std::string av_error_text(int code) {
   return text;
 }
 
+// A failure of our own byte source says more than the code FFmpeg turned it into.
+std::string source_or_library_text(const ByteSource& source, int code) {
+  return source.last_error().empty() ? av_error_text(code) : source.last_error();
+}
+
 base_core::unexpected<CodecError> failed(std::string text) {
   return base_core::unexpected(CodecError::decode_failed(std::move(text)));
 }
@@ -166,7 +171,7 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
   const std::string probe_name = extension_hint ? "source." + *extension_hint : std::string();
   const AVInputFormat* format = nullptr;
   int r = av_probe_input_buffer2(io.get(), &format, probe_name.c_str(), nullptr, 0, 0);
-  if (r < 0) return failed("Probe failed: " + av_error_text(r));
+  if (r < 0) return failed("Probe failed: " + source_or_library_text(source, r));
   if (format == nullptr || !is_accepted_demuxer(format->name)) {
     return failed(std::string("Probe failed: container format ") + (format ? format->name : "?") + " is not supported");
   }
@@ -183,7 +188,7 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
   av_dict_set(&options.dict, "ignore_editlist", "1", 0);
   av_dict_set(&options.dict, "enable_drefs", "0", 0);
   r = avformat_open_input(&raw_format, probe_name.c_str(), format, &options.dict);
-  if (r < 0) return failed("Probe failed: " + av_error_text(r));  // raw_format is freed on failure
+  if (r < 0) return failed("Probe failed: " + source_or_library_text(source, r));  // raw_format is freed on failure
   std::unique_ptr<AVFormatContext, FormatDeleter> demuxer(raw_format);
 
   // The default track is the first audio track with a known codec.
@@ -227,9 +232,8 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
     r = av_read_frame(demuxer.get(), packet.get());
     if (r == AVERROR_EOF) break;
     if (r < 0) {
-      if (!source.last_error().empty()) return failed("Packet error: " + source.last_error());
-      if (avio_feof(demuxer->pb)) break;  // a stream cut short ends where its bytes end
-      return failed("Packet error: " + av_error_text(r));
+      if (source.last_error().empty() && avio_feof(demuxer->pb)) break;  // cut short: ends where its bytes end
+      return failed("Packet error: " + source_or_library_text(source, r));
     }
     if (packet->stream_index != track) {
       av_packet_unref(packet.get());

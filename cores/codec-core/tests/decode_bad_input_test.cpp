@@ -1,0 +1,161 @@
+// Hostile and broken inputs: each gets its text, none crashes or hangs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codec_core/decode.hpp"
+#include "tolvane_testing/fixtures.hpp"
+
+namespace codec_core {
+namespace {
+
+using tolvane_testing::run;
+using tolvane_testing::shell_quote;
+
+void put_u32(std::string& s, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void put_u16(std::string& s, std::uint16_t v) {
+  s.push_back(static_cast<char>(v & 0xFF));
+  s.push_back(static_cast<char>(v >> 8));
+}
+
+// A 16-bit PCM WAV whose header may claim another rate or data size than it carries.
+std::string wav_bytes(std::uint16_t channels, std::uint32_t rate, std::uint32_t frames, std::uint32_t declared_data) {
+  std::string s = "RIFF";
+  put_u32(s, 36 + declared_data);
+  s += "WAVEfmt ";
+  put_u32(s, 16);
+  put_u16(s, 1);
+  put_u16(s, channels);
+  put_u32(s, rate);
+  put_u32(s, rate * channels * 2u);
+  put_u16(s, static_cast<std::uint16_t>(channels * 2));
+  put_u16(s, 16);
+  s += "data";
+  put_u32(s, declared_data);
+  for (std::uint32_t i = 0; i < frames * channels; ++i) put_u16(s, static_cast<std::uint16_t>(i * 37));
+  return s;
+}
+
+std::string outcome(const DecodeResult& r) {
+  if (!r) return r.error().to_string();
+  return "ok " + std::to_string(r->frame_count()) + " frames, " + std::to_string(r->channel_count()) + " ch, " +
+         std::to_string(r->sample_rate) + " Hz";
+}
+
+class DecodeBadInput : public ::testing::Test {
+ protected:
+  tolvane_testing::TempDir dir;
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST_F(DecodeBadInput, FilesGetTheirTexts) {
+  tolvane_testing::write_file(dir / "empty.wav", "");
+  tolvane_testing::write_file(dir / "notes.mp3", std::string(4000, 'x') + "this is a text file, not a song\n");
+  tolvane_testing::write_file(dir / "huge-size.wav", wav_bytes(2, 44100, 100, 0xFFFFFFF0u));
+  tolvane_testing::write_file(dir / "rate-zero.wav", wav_bytes(1, 0, 100, 200));
+  tolvane_testing::write_file(dir / "rate-absurd.wav", wav_bytes(1, 0xFFFFFFF0u, 100, 200));
+  tolvane_testing::write_file(dir / "rate-one.wav", wav_bytes(1, 1, 100, 200));
+  tolvane_testing::write_file(dir / "header-cut.wav", wav_bytes(2, 44100, 0, 400).substr(0, 30));
+  tolvane_testing::write_file(dir / "header-only.wav", wav_bytes(2, 44100, 0, 0));
+  ASSERT_EQ(::mkfifo(path("pipe.wav").c_str(), 0600), 0);
+  ASSERT_EQ(run("sox -n -r 44100 -c 2 " + shell_quote(path("song.wav")) + " synth 1 sine 440 && "
+                "ffmpeg -v error -i " + shell_quote(path("song.wav")) + " " + shell_quote(path("song.mp3")) + " && "
+                "ffmpeg -v error -i " + shell_quote(path("song.wav")) + " " + shell_quote(path("song.m4a")) + " && "
+                "ffmpeg -v error -i " + shell_quote(path("song.wav")) + " " + shell_quote(path("song.flac")) + " && "
+                "head -c 9000 " + shell_quote(path("song.mp3")) + " > " + shell_quote(path("cut.mp3")) + " && "
+                "head -c 20000 " + shell_quote(path("song.flac")) + " > " + shell_quote(path("cut.flac")) + " && "
+                "head -c 6000 " + shell_quote(path("song.m4a")) + " > " + shell_quote(path("cut.m4a")))
+                .exit_code,
+            0);
+
+  struct Case {
+    std::string file;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"missing.wav", "io error: No such file or directory (os error 2)"},
+      {"", "invalid input: audio source '" + path("") + "' is not a regular file"},
+      {"pipe.wav", "invalid input: audio source '" + path("pipe.wav") + "' is not a regular file"},
+      {"empty.wav", "decode failed: Probe failed: Invalid data found when processing input"},
+      {"notes.mp3", "decode failed: Probe failed: Invalid argument"},
+      {"header-cut.wav", "decode failed: Probe failed: Invalid data found when processing input"},
+      {"header-only.wav", "decode failed: No audio samples decoded"},
+      {"huge-size.wav", "ok 100 frames, 2 ch, 44100 Hz"},
+      {"rate-zero.wav", "decode failed: Probe failed: Invalid data found when processing input"},
+      {"rate-absurd.wav", "decode failed: Probe failed: Invalid data found when processing input"},
+      {"rate-one.wav", "ok 100 frames, 1 ch, 1 Hz"},
+      {"cut.mp3", "ok 24192 frames, 2 ch, 44100 Hz"},
+      {"cut.flac", "ok 4608 frames, 2 ch, 44100 Hz"},
+      {"cut.m4a", "decode failed: Probe failed: Invalid data found when processing input"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outcome(decode_audio_file(path(c.file))), c.expected) << c.file;
+  EXPECT_EQ(outcome(decode_audio_file("/dev/zero")), "invalid input: audio source '/dev/zero' is not a regular file");
+}
+
+TEST_F(DecodeBadInput, BytesAreProbedByContent) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "decode failed: Probe failed: Invalid data found when processing input"},
+      {std::string(100, '\0'), "decode failed: Probe failed: Invalid data found when processing input"},
+      {wav_bytes(1, 8000, 10, 20), "ok 10 frames, 1 ch, 8000 Hz"},
+  };
+  for (const Case& c : cases) {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(outcome(decode_audio_bytes(bytes)), c.expected) << c.expected;
+  }
+}
+
+TEST_F(DecodeBadInput, LimitsAreChecked) {
+  tolvane_testing::write_file(dir / "ten.bin", "0123456789");
+  tolvane_testing::write_file(dir / "mono.wav", wav_bytes(1, 44100, 1000, 2000));
+  tolvane_testing::write_file(dir / "six.wav", wav_bytes(6, 48000, 10, 120));
+  const auto limits = [](auto edit) {
+    DecodeLimits l;
+    edit(l);
+    return l;
+  };
+  struct Case {
+    std::string file;
+    DecodeLimits limits;
+    std::string expected;
+  };
+  const std::string bad_limits =
+      "invalid input: audio decode limits must be non-zero and have an ordered sample-rate range";
+  const std::vector<Case> cases = {
+      {"missing.wav", limits([](DecodeLimits& l) { l.max_frames = 0; }), bad_limits},
+      {"missing.wav", limits([](DecodeLimits& l) { l.min_sample_rate = 0; }), bad_limits},
+      {"missing.wav", limits([](DecodeLimits& l) { l.min_sample_rate = 9; l.max_sample_rate = 8; }), bad_limits},
+      {"ten.bin", limits([](DecodeLimits& l) { l.max_encoded_bytes = 9; }),
+       "audio encoded byte count exceeds its limit (10 > 9)"},
+      {"mono.wav", limits([](DecodeLimits& l) { l.max_frames = 999; }),
+       "audio decoded frame count exceeds its limit (1000 > 999)"},
+      {"mono.wav", limits([](DecodeLimits& l) { l.max_samples = 999; }),
+       "audio decoded sample count exceeds its limit (1000 > 999)"},
+      {"mono.wav", limits([](DecodeLimits& l) { l.min_sample_rate = 8000; l.max_sample_rate = 32000; }),
+       "invalid input: decoded sample rate 44100 Hz is outside 8000..=32000 Hz"},
+      {"six.wav", limits([](DecodeLimits& l) { l.max_channels = 2; }),
+       "audio decoded channel count exceeds its limit (6 > 2)"},
+      // Packets of 1024 frames: the packet's capacity counts against the frame limit too.
+      {"mono.wav", limits([](DecodeLimits& l) { l.max_frames = 1000; }),
+       "audio decoded packet frame capacity exceeds its limit (1024 > 1000)"},
+      {"mono.wav", limits([](DecodeLimits& l) { l.max_frames = 1024; }), "ok 1000 frames, 1 ch, 44100 Hz"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(outcome(decode_audio_file_with_limits(path(c.file), c.limits)), c.expected) << c.file;
+  }
+  const std::string ten = "0123456789";
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(ten.data()), ten.size());
+  EXPECT_EQ(outcome(decode_audio_bytes_with_limits(bytes, limits([](DecodeLimits& l) { l.max_encoded_bytes = 9; }))),
+            "audio encoded byte count exceeds its limit (10 > 9)");
+}
+
+}  // namespace
+}  // namespace codec_core
