@@ -33,3 +33,13 @@ base_core::expected<TempoEstimate, TempoError> estimate_tempo_mono(std::span<con
                                                                    std::uint32_t sample_rate, const TempoConfig& config);
 
 }  // namespace bpm_core
+
+namespace pcm_core {
+struct AudioBuffer;
+}
+
+namespace bpm_core {
+// Tempo of a buffer of any layout, mixed down to mono first.
+base_core::expected<TempoEstimate, TempoError> estimate_tempo(const pcm_core::AudioBuffer& audio,
+                                                              const TempoConfig& config);
+}  // namespace bpm_core

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "onset_core/band_onsets.hpp"
+#include "onset_core/drum_hits.hpp"
+
+namespace {
+
+using namespace onset_core;
+
+TEST(PickBandOnsets, QuietOrEmptySeriesHasNoOnsets) {
+  EXPECT_TRUE(pick_band_onsets({}, 44100, 34, 0.62f, 1.0f, 0.1f).empty());
+  std::vector<float> quiet(100, 0.0f);
+  quiet[50] = 0.0149f;
+  EXPECT_TRUE(pick_band_onsets(quiet, 44100, 34, 0.62f, 1.0f, 0.1f).empty());
+  std::vector<float> nan_only(100, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_TRUE(pick_band_onsets(nan_only, 44100, 34, 0.62f, 1.0f, 0.1f).empty());
+}
+
+TEST(PickBandOnsets, PeaksCloserThanTheGapKeepTheLarger) {
+  // At 44100 Hz a 64 ms gap is 11 frames.
+  struct Case {
+    std::size_t second_frame;
+    float second_value;
+    std::vector<std::uint64_t> frames;
+  };
+  const Case cases[] = {
+      {60, 0.5f, {40, 60}},   // far enough apart
+      {48, 0.5f, {40}},       // too close and smaller: dropped
+      {48, 1.5f, {48}},       // too close and larger: replaces
+  };
+  for (const Case& c : cases) {
+    std::vector<float> x(100, 0.001f);
+    x[40] = 1.0f;
+    x[c.second_frame] = c.second_value;
+    const auto onsets = pick_band_onsets(x, 44100, 64, 0.62f, 1.0f, 0.1f);
+    std::vector<std::uint64_t> frames;
+    for (const auto& o : onsets) {
+      frames.push_back(o.frame);
+      EXPECT_GE(o.strength, 0.28f);
+      EXPECT_LE(o.strength, 0.98f);
+    }
+    EXPECT_EQ(frames, c.frames) << c.second_frame;
+  }
+}
+
+TEST(OnsetTime, RefinesToTheFirstSampleAtEighteenPercentOfThePeak) {
+  std::vector<float> x(4096, 0.0f);
+  x[512 + 300] = -0.9f;  // frame 2 starts at sample 512
+  x[512 + 310] = 0.2f;
+  EXPECT_EQ(onset_time_ms(x, 2, 44100), 18u);  // sample 812 = 18.41 ms
+  x[512 + 100] = 0.17f;                        // 18.9 % of the peak comes first
+  EXPECT_EQ(onset_time_ms(x, 2, 44100), 14u);  // sample 612 = 13.88 ms
+  EXPECT_EQ(onset_time_ms(x, 100, 44100), 580u);  // past the end: the frame start
+  // A frame index past every sample saturates instead of wrapping.
+  EXPECT_EQ(onset_time_ms(x, std::numeric_limits<std::uint64_t>::max(), 44100),
+            static_cast<std::uint64_t>(std::round(18446744073709551615.0 / 44100.0 * 1000.0)));
+}
+
+TEST(DetectDrumHits, RejectsUnusableBuffersAndAcceptsOneFrame) {
+  struct Case {
+    std::size_t samples;
+    std::uint32_t rate;
+    const char* error;
+  };
+  const Case cases[] = {
+      {2048, 0, "sample rate must be greater than zero"},
+      {1023, 44100, "audio is shorter than one drum analysis frame"},
+      {0, 44100, "audio is shorter than one drum analysis frame"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> x(c.samples, 0.1f);
+    const auto result = detect_drum_hits_mono(x, c.rate, {});
+    ASSERT_FALSE(result) << c.samples;
+    EXPECT_EQ(to_string(result.error()), c.error);
+  }
+  const std::vector<float> one_frame(1024, 0.3f);
+  const auto result = detect_drum_hits_mono(one_frame, 44100, {});
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->events.empty());
+  EXPECT_EQ(result->duration_ms, 23u);
+  EXPECT_FALSE(result->tempo_detected);
+}
+
+TEST(DetectDrumHits, SilenceHasNoHits) {
+  const std::vector<float> silence(44100 * 2, 0.0f);
+  const auto result = detect_drum_hits_mono(silence, 44100, {});
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->events.empty());
+  EXPECT_EQ(result->duration_ms, 2000u);
+}
+
+// Short noise bursts every 400 ms with a decaying tail.
+std::vector<float> bursts() {
+  std::vector<float> x(44100 * 3, 0.0f);
+  std::uint32_t seed = 1;
+  for (std::size_t start = 4410; start + 8000 < x.size(); start += 17640) {
+    for (std::size_t i = 0; i < 8000; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+      x[start + i] = noise * 0.8f * std::exp(-static_cast<float>(i) / 1500.0f);
+    }
+  }
+  return x;
+}
+
+TEST(DetectDrumHits, SensitivityOutsideItsRangeIsClampedOrDefaulted) {
+  const auto x = bursts();
+  const auto hits = [&](float sensitivity) {
+    auto r = detect_drum_hits_mono(x, 44100, {34, sensitivity, false});
+    EXPECT_TRUE(r);
+    return r ? r->events : std::vector<score_core::DrumScoreEvent>{};
+  };
+  const auto normal = hits(0.62f);
+  ASSERT_FALSE(normal.empty());
+  EXPECT_EQ(hits(std::numeric_limits<float>::quiet_NaN()), normal);
+  EXPECT_EQ(hits(std::numeric_limits<float>::infinity()), normal);
+  EXPECT_EQ(hits(1.5f), hits(1.0f));
+  EXPECT_EQ(hits(-0.3f), hits(0.0f));
+  for (const auto& e : normal) {
+    EXPECT_EQ(e.source, score_core::DrumEventSource::Audio);
+    EXPECT_GE(e.velocity, 30);
+    EXPECT_LE(e.velocity, 126);
+    EXPECT_EQ(e.id, "detected-" + std::to_string(e.timestamp_ms) + "-" +
+                        std::to_string(score_core::general_midi_note(e.piece, score_core::DrumArticulation::Normal)));
+  }
+  auto stem = detect_drum_hits_mono(x, 44100, {34, 0.62f, true});
+  ASSERT_TRUE(stem);
+  ASSERT_FALSE(stem->events.empty());
+  EXPECT_EQ(stem->events[0].source, score_core::DrumEventSource::DrumStem);
+}
+
+TEST(OnsetIntervals, SteadyKicksScoreTheirTempo) {
+  const auto events_at = [](std::vector<std::uint64_t> times, score_core::DrumKitPiece piece) {
+    std::vector<score_core::DrumScoreEvent> events;
+    for (auto t : times) {
+      events.push_back(score_core::DrumScoreEvent::create("e", t, 50, piece, score_core::DrumArticulation::Normal, 100, 1,
+                                                          score_core::DrumEventSource::Audio));
+    }
+    return events;
+  };
+  std::vector<std::uint64_t> steady;
+  for (std::uint64_t t = 0; t < 8000; t += 500) steady.push_back(t);
+  const auto [bpm, confident] = score_onset_intervals(events_at(steady, score_core::DrumKitPiece::Kick));
+  EXPECT_FLOAT_EQ(bpm, 120.0f);
+  EXPECT_TRUE(confident);
+  // Hits 20 ms apart count once: four hits become two times, too few to trust.
+  const auto [bpm2, confident2] =
+      score_onset_intervals(events_at({0, 20, 500, 520}, score_core::DrumKitPiece::ClosedHat));
+  EXPECT_FALSE(confident2);
+  (void)bpm2;
+}
+
+}  // namespace

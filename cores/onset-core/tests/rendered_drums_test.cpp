@@ -1,0 +1,155 @@
+// Hits rendered by FluidSynth from a General MIDI drum part with known times.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "onset_core/drum_hits.hpp"
+#include "tolvane_testing/fixtures.hpp"
+
+namespace {
+
+using score_core::DrumKitPiece;
+
+struct Hit {
+  double ms;
+  int key;
+};
+
+// Writes the part with mido, renders it dry at 44100 Hz, normalizes to -1 dBFS and mixes to mono.
+std::vector<float> render(const std::vector<Hit>& hits, double bpm, double length_ms) {
+  tolvane_testing::TempDir dir;
+  std::string notes;
+  for (const Hit& h : hits) notes += std::to_string(h.ms) + ":" + std::to_string(h.key) + ",";
+  notes.pop_back();
+  const auto made = tolvane_testing::run_python(R"(
+import sys, mido
+bpm, length, out = float(sys.argv[1]), float(sys.argv[2]), sys.argv[4]
+hits = [(float(t), int(k)) for t, k in (p.split(':') for p in sys.argv[3].split(','))]
+f = mido.MidiFile(type=0, ticks_per_beat=480)
+t = mido.MidiTrack(); f.tracks.append(t)
+t.append(mido.MetaMessage('set_tempo', tempo=round(60e6 / bpm)))
+tick = lambda ms: round(ms * 480 * bpm / 60000)
+ev = []
+for ms, key in hits:
+    ev.append((tick(ms), 1, mido.Message('note_on', channel=9, note=key, velocity=100)))
+    ev.append((tick(ms) + 40, 0, mido.Message('note_off', channel=9, note=key, velocity=0)))
+now = 0
+for at, _, m in sorted(ev, key=lambda e: (e[0], e[1])):
+    t.append(m.copy(time=at - now)); now = at
+t.append(mido.MetaMessage('end_of_track', time=max(tick(length) - now, 0)))
+f.save(out)
+)", {std::to_string(bpm), std::to_string(length_ms), notes, (dir / "part.mid").string()});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  const std::string fmt = " -t raw -r 44100 -e signed -b 16 -c 2 ";
+  const auto raw = (dir / "part.raw").string();
+  const auto norm = (dir / "norm.raw").string();
+  const auto rendered = tolvane_testing::run(
+      "fluidsynth -ni -q -R 0 -C 0 -g 0.8 -r 44100 -O s16 -T raw -F " + tolvane_testing::shell_quote(raw) +
+      " /usr/share/sounds/sf2/FluidR3_GM.sf2 " + tolvane_testing::shell_quote((dir / "part.mid").string()) +
+      " && sox --norm=-1" + fmt + tolvane_testing::shell_quote(raw) + fmt + tolvane_testing::shell_quote(norm));
+  EXPECT_EQ(rendered.exit_code, 0) << rendered.err;
+  const std::string bytes = tolvane_testing::read_file(norm);
+  std::vector<float> mono(bytes.size() / 4);
+  for (std::size_t i = 0; i < mono.size(); ++i) {
+    std::int16_t l, r;
+    std::memcpy(&l, bytes.data() + 4 * i, 2);
+    std::memcpy(&r, bytes.data() + 4 * i + 2, 2);
+    mono[i] = (static_cast<float>(l) + static_cast<float>(r)) / 65536.0f;
+  }
+  return mono;
+}
+
+// The pieces detected within 50 ms of a time.
+std::vector<DrumKitPiece> near(const std::vector<score_core::DrumScoreEvent>& events, double ms) {
+  std::vector<DrumKitPiece> pieces;
+  for (const auto& e : events) {
+    if (std::fabs(static_cast<double>(e.timestamp_ms) - ms) <= 50.0) pieces.push_back(e.piece);
+  }
+  return pieces;
+}
+
+bool any_of(const std::vector<DrumKitPiece>& got, const std::vector<DrumKitPiece>& wanted) {
+  for (DrumKitPiece p : got) {
+    for (DrumKitPiece w : wanted) {
+      if (p == w) return true;
+    }
+  }
+  return false;
+}
+
+TEST(RenderedDrums, SingleHitsAreFoundInTimeAndInTheirFamily) {
+  // One hit every 600 ms after a lead-in, each piece of the kit.
+  struct Expect {
+    int key;
+    std::vector<DrumKitPiece> accepted;
+  };
+  const std::vector<Expect> expects = {
+      {36, {DrumKitPiece::Kick}},
+      {42, {DrumKitPiece::ClosedHat, DrumKitPiece::OpenHat, DrumKitPiece::PedalHat}},
+      {46, {DrumKitPiece::OpenHat, DrumKitPiece::Ride, DrumKitPiece::Crash}},
+      {51, {DrumKitPiece::Ride, DrumKitPiece::OpenHat}},
+      {49, {DrumKitPiece::Crash, DrumKitPiece::Ride}},
+      {45, {DrumKitPiece::LowTom, DrumKitPiece::MidTom}},
+      {47, {DrumKitPiece::LowTom, DrumKitPiece::MidTom, DrumKitPiece::HighTom}},
+      {50, {DrumKitPiece::MidTom, DrumKitPiece::HighTom}},
+      {38, {DrumKitPiece::Snare, DrumKitPiece::HighTom}},  // this kit's snare rings at about 210 Hz
+  };
+  std::vector<Hit> hits;
+  for (std::size_t i = 0; i < expects.size(); ++i) hits.push_back({500.0 + 600.0 * static_cast<double>(i), expects[i].key});
+  const auto mono = render(hits, 100, 500 + 600.0 * static_cast<double>(expects.size()) + 600);
+  const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {34, 0.62f, true});
+  ASSERT_TRUE(analysis);
+  for (std::size_t i = 0; i < expects.size(); ++i) {
+    const auto pieces = near(analysis->events, hits[i].ms);
+    EXPECT_FALSE(pieces.empty()) << "key " << expects[i].key << " at " << hits[i].ms;
+    EXPECT_TRUE(any_of(pieces, expects[i].accepted)) << "key " << expects[i].key;
+  }
+  // At most one hit far from a true one (the low tom's body re-triggers the low band once, 85 ms late).
+  int strays = 0;
+  for (const auto& e : analysis->events) {
+    bool close = false;
+    for (const Hit& h : hits) close = close || std::fabs(static_cast<double>(e.timestamp_ms) - h.ms) <= 50.0;
+    strays += !close;
+    EXPECT_EQ(e.source, score_core::DrumEventSource::DrumStem);
+  }
+  EXPECT_LE(strays, 1);
+}
+
+TEST(RenderedDrums, GrooveOnsetsAndTempo) {
+  // Two bars at 100 BPM: ride quarters, kick on 1 and 3, snare on 2 and 4, open hat on the last eighth.
+  std::vector<Hit> hits;
+  const double beat = 600;
+  for (int bar = 0; bar < 3; ++bar) {
+    for (int q = 0; q < 4; ++q) hits.push_back({500 + (bar * 4 + q) * beat, 51});
+    hits.push_back({500 + (bar * 4 + 0) * beat, 36});
+    hits.push_back({500 + (bar * 4 + 2) * beat, 36});
+    hits.push_back({500 + (bar * 4 + 1) * beat, 38});
+    hits.push_back({500 + (bar * 4 + 3) * beat, 38});
+    hits.push_back({500 + (bar * 4 + 3.5) * beat, 46});
+  }
+  const auto mono = render(hits, 100, 500 + 12 * beat + 800);
+  const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {34, 0.62f, true});
+  ASSERT_TRUE(analysis);
+  std::map<long, bool> onsets;  // true onset times, found or not
+  for (const Hit& h : hits) onsets[std::lround(h.ms)] = false;
+  int kicks_found = 0;
+  for (const auto& e : analysis->events) {
+    for (auto& [t, found] : onsets) found = found || std::fabs(static_cast<double>(e.timestamp_ms) - t) <= 50;
+  }
+  int found = 0;
+  for (const auto& [t, f] : onsets) found += f;
+  EXPECT_GE(found, static_cast<int>(onsets.size()) - 1) << "of " << onsets.size();
+  for (const Hit& h : hits) {
+    if (h.key == 36) kicks_found += any_of(near(analysis->events, h.ms), {DrumKitPiece::Kick});
+  }
+  EXPECT_GE(kicks_found, 5);
+  ASSERT_TRUE(analysis->tempo_detected);
+  EXPECT_NEAR(analysis->tempo_bpm, 100.0f, 4.0f);
+  EXPECT_EQ(analysis->duration_ms, mono.size() * 1000 / 44100);
+}
+
+}  // namespace
