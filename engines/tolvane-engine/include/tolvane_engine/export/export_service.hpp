@@ -1,0 +1,25 @@
+#pragma once
+// Score exports: the score is normalized, the extension forced, and the bytes published in one
+// atomic step, so a failed export never leaves a half-written file.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base_core/expected.hpp"
+#include "score_core/drum_score.hpp"
+
+namespace tolvane_engine {
+
+// Writes the PDF drum sheet; returns the path written (extension "pdf").
+base_core::expected<std::filesystem::path, std::string> export_pdf(const score_core::DrumScore& score,
+                                                                   const std::filesystem::path& target);
+// Writes the General MIDI drum file; returns the path written (extension "mid").
+base_core::expected<std::filesystem::path, std::string> export_midi(const score_core::DrumScore& score,
+                                                                    const std::filesystem::path& target);
+
+// The path with that extension; an extension equal to it ignoring ASCII case is kept.
+std::filesystem::path with_forced_extension(const std::filesystem::path& path, std::string_view extension);
+// Publishes the bytes atomically; "export output must name a file" without a usable file name.
+base_core::expected<void, std::string> write_export_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace tolvane_engine
