@@ -1,0 +1,29 @@
+#pragma once
+// An opened song or drum stem: its samples, the facts the project stores, its waveform overview.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base_core/expected.hpp"
+#include "pcm_core/audio_buffer.hpp"
+#include "tolvane_engine/domain/session_records.hpp"
+
+namespace tolvane_engine {
+
+struct DecodedAudio {
+  AudioMetadata metadata;
+  pcm_core::AudioBuffer audio;  // as the decoder produced it
+  std::vector<WaveformPoint> waveform;
+  std::vector<WaveformLevel> waveform_levels;
+};
+
+// Decodes and measures a file; the failure text is "Audio decode failed: " and the decoder's text.
+base_core::expected<DecodedAudio, std::string> load_audio_source(const std::filesystem::path& path);
+
+// The lower-case extension of the file name ("audio" without one or when it is not UTF-8).
+std::string audio_format_name(const std::filesystem::path& path);
+
+// The number of base points for a duration: one per 18 ms, within 1024 ..= 24576.
+std::uint64_t waveform_point_target(std::uint64_t duration_ms);
+
+}  // namespace tolvane_engine
