@@ -251,3 +251,15 @@ TEST(AddManualHit, LimitsAndSortsTheNewHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridIndexForLabel, TrimsAndFallsBackToSixteenths) {
+  struct Case { const char* label; std::size_t index; };
+  for (const auto& c : {Case{"1/4", 0}, Case{" 1/8\t", 1}, Case{"1/8T", 2}, Case{"1/8t", 2}, Case{"1/16", 3},
+                        Case{"1/16t", 4}, Case{"1/32", 5}, Case{"1/12", 3}, Case{"", 3}, Case{"1/32T", 3}}) {
+    EXPECT_EQ(tolvane_engine::grid_index_for_label(c.label), c.index) << c.label;
+  }
+}
+
+}  // namespace

@@ -27,6 +27,10 @@ inline constexpr std::array<QuantizationGrid, 6> kQuantizationGrids = {{
     {"1/4", 1}, {"1/8", 2}, {"1/8T", 3}, {"1/16", 4}, {"1/16T", 6}, {"1/32", 8},
 }};
 
+// Grid index of a stored label: white space trimmed, "1/8t" and "1/16t" also accepted, anything
+// else "1/16".
+std::size_t grid_index_for_label(std::string_view label);
+
 // Staff lanes, top of the staff first.
 inline constexpr std::array<DrumKitPiece, 10> kStaffLaneOrder = {
     DrumKitPiece::Crash,  DrumKitPiece::OpenHat, DrumKitPiece::ClosedHat, DrumKitPiece::Ride,
