@@ -1,0 +1,115 @@
+// analyze: drum hits and tempo of an audio file; midi-import: a GM drum file as a score;
+// midi-export-demo: the demo groove as a GM drum file.
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "codec_core/decode.hpp"
+#include "command.hpp"
+#include "json_core/number_format.hpp"
+#include "json_core/write.hpp"
+#include "midi_core/drum_export.hpp"
+#include "midi_core/drum_import.hpp"
+#include "onset_core/drum_hits.hpp"
+#include "score_core/score_json.hpp"
+#include "tolvane_engine/domain/demo_project.hpp"
+
+namespace {
+
+int fail(const std::string& text) {
+  std::cerr << "tolvane-dev: " << text << "\n";
+  return 1;
+}
+
+int analyze(std::span<const std::string> args) {
+  std::string path;
+  onset_core::DrumHitOptions options;  // the pipeline's 34 ms floor and 0.62 sensitivity
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--stem") {
+      options.isolated_stem = true;
+    } else if (args[i] == "--sensitivity" && i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      try {
+        std::size_t used = 0;
+        options.sensitivity = std::stof(v, &used);
+        if (used != v.size()) return fail("--sensitivity needs a number, got " + v);
+      } catch (const std::exception&) {
+        return fail("--sensitivity needs a number, got " + v);
+      }
+    } else if (path.empty() && !args[i].starts_with("--")) {
+      path = args[i];
+    } else {
+      std::cerr << "usage: tolvane-dev analyze FILE [--stem] [--sensitivity X]\n";
+      return 2;
+    }
+  }
+  if (path.empty()) {
+    std::cerr << "usage: tolvane-dev analyze FILE [--stem] [--sensitivity X]\n";
+    return 2;
+  }
+  auto audio = codec_core::decode_audio_file(path);
+  if (!audio) return fail("Audio decode failed: " + audio.error().to_string());
+  const auto analysis = onset_core::detect_drum_hits(*audio, options);
+  if (!analysis) return fail(onset_core::to_string(analysis.error()));
+
+  std::string out = "{\n  \"durationMs\": " + std::to_string(analysis->duration_ms) + ",\n  \"tempoDetected\": ";
+  out += analysis->tempo_detected ? "true" : "false";
+  out += ",\n  \"tempoBpm\": ";
+  if (analysis->tempo_detected) json_core::append_f32(out, analysis->tempo_bpm);
+  else out += "null";
+  out += ",\n  \"events\": [";
+  for (std::size_t i = 0; i < analysis->events.size(); ++i) {
+    out += i ? ",\n    " : "\n    ";
+    out += json_core::write_compact(score_core::to_json(analysis->events[i]));
+  }
+  out += analysis->events.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  std::cout << out;
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
+
+int midi_import(std::span<const std::string> args) {
+  if (args.size() != 1) {
+    std::cerr << "usage: tolvane-dev midi-import FILE\n";
+    return 2;
+  }
+  const std::filesystem::path path = args[0];
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot open " + path.string());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto score = midi_core::midi_to_drum_score(bytes, path.stem().string());
+  if (!score) return fail(midi_core::to_string(score.error()));
+  std::cout << json_core::write_pretty(score_core::to_json(*score)) << "\n";
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
+
+int midi_export_demo(std::span<const std::string> args) {
+  if (args.size() != 1) {
+    std::cerr << "usage: tolvane-dev midi-export-demo OUT.mid\n";
+    return 2;
+  }
+  const auto score = tolvane_engine::build_demo_score();
+  auto bytes = midi_core::export_drum_midi(score);
+  if (!bytes) return fail(midi_core::to_string(bytes.error()));
+  std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  out.close();
+  if (!out) return fail("cannot write " + args[0]);
+  std::string json = "{\"path\": ";
+  json_core::append_quoted(json, args[0]);
+  json += ", \"bytes\": " + std::to_string(bytes->size()) + ", \"events\": " + std::to_string(score.events.size()) + "}\n";
+  std::cout << json;
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
+
+const tolvane_dev::Registration analyze_reg{"analyze", "analyze FILE [--stem] [--sensitivity X]", &analyze};
+const tolvane_dev::Registration import_reg{"midi-import", "midi-import FILE", &midi_import};
+const tolvane_dev::Registration export_reg{"midi-export-demo", "midi-export-demo OUT.mid", &midi_export_demo};
+
+}  // namespace
