@@ -1,0 +1,117 @@
+// The developer tool end to end, checked by independent tools; and a save killed halfway.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "bundle_fixtures.hpp"
+#include "tolvane_engine/project/bundle_open.hpp"
+#include "tolvane_testing/fixtures.hpp"
+
+extern char** environ;
+
+namespace tolvane_engine {
+namespace {
+
+using tolvane_testing::run;
+using tolvane_testing::shell_quote;
+using tolvane_testing::TempDir;
+
+std::string tool() { return shell_quote((tolvane_testing::bin_dir() / "tolvane-dev").string()); }
+
+TEST(ProjectCli, SavedDemoPassesIndependentChecksAndOpensToTheSameDocument) {
+  TempDir dir;
+  testing::make_source_wav(dir / "src.wav");
+  const std::string out = shell_quote((dir / "demo.tolv").string());
+  auto saved = run(tool() + " project-save-demo " + out + " --source " + shell_quote((dir / "src.wav").string()));
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+
+  auto test = run("unzip -t " + out);
+  EXPECT_EQ(test.exit_code, 0) << test.out;
+  auto listing = tolvane_testing::run_python(R"(
+import sys, zipfile, calendar, time, hashlib, json
+z = zipfile.ZipFile(sys.argv[1])
+m = json.loads(z.read('manifest.json'))
+print(' '.join('%s:%d:%o' % (i.filename, i.compress_type, i.external_attr >> 16) for i in z.infolist()))
+print(max(abs(calendar.timegm(i.date_time + (0, 0, -1)) - time.time()) for i in z.infolist()) < 10)
+print(hashlib.sha256(z.read('project.json')).hexdigest() == m['projectSha256'])
+)", {(dir / "demo.tolv").string()});
+  ASSERT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_EQ(listing.out,
+            "manifest.json:8:100600 project.json:8:100600 assets/source.wav:0:100600 assets/stems/drums.wav:0:100600\n"
+            "True\nTrue\n");
+
+  // sha256sum of every extracted asset equals its manifest record.
+  auto sums = run("cd " + shell_quote(dir.path().string()) + " && mkdir x && cd x && unzip -q ../demo.tolv && " +
+                  "sha256sum assets/source.wav assets/stems/drums.wav");
+  ASSERT_EQ(sums.exit_code, 0) << sums.err;
+  auto opened = open_project_file(dir / "demo.tolv");
+  ASSERT_TRUE(opened) << opened.error().message();
+  EXPECT_EQ(sums.out, opened->manifest->source->sha256 + "  assets/source.wav\n" +
+                          opened->manifest->stems.at("drums").sha256 + "  assets/stems/drums.wav\n");
+
+  auto printed = run(tool() + " project-open " + out);
+  ASSERT_EQ(printed.exit_code, 0) << printed.err;
+  EXPECT_EQ(printed.out, tolvane_testing::read_file(dir / "x" / "project.json") + "\n");
+
+  struct Case { std::string action; std::string text; };
+  const Case cases[] = {
+      {"flipped-stem", "Project asset 'assets/stems/drums.wav' failed SHA-256 verification.\n"},
+      {"extra-entry", "Project bundle contains unreferenced entries: notes.txt\n"},
+      {"deflated-wav", "Project audio asset 'assets/stems/drums.wav' must be stored without ZIP compression.\n"},
+  };
+  for (const auto& c : cases) {
+    const auto copy = dir / (c.action + ".tolv");
+    ASSERT_EQ(testing::tamper_bundle(dir / "demo.tolv", copy, c.action), "");
+    auto r = run(tool() + " project-open " + shell_quote(copy.string()));
+    EXPECT_EQ(r.exit_code, 1) << c.action;
+    EXPECT_EQ(r.err, c.text) << c.action;
+    EXPECT_EQ(r.out, "") << c.action;
+  }
+}
+
+bool has_temporary(const std::filesystem::path& dir) {
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind(".tolvane-project-", 0) == 0) return true;
+  return false;
+}
+
+TEST(ProjectCli, SaveKilledMidwayLeavesTheOldBundleIntact) {
+  TempDir dir;
+  testing::make_source_wav(dir / "small.wav");
+  const auto target = dir / "keep.tolv";
+  ASSERT_EQ(run(tool() + " project-save-demo " + shell_quote(target.string()) + " --source " +
+                shell_quote((dir / "small.wav").string()))
+                .exit_code,
+            0);
+  const std::string before = tolvane_testing::read_file(target);
+  // A source big enough that writing the bundle takes a while.
+  run("sox -n -r 44100 -c 2 -b 16 " + shell_quote((dir / "big.wav").string()) + " synth 120 whitenoise");
+
+  const std::string exe = (tolvane_testing::bin_dir() / "tolvane-dev").string();
+  std::vector<std::string> argv_s{exe, "project-save-demo", target.string(), "--source", (dir / "big.wav").string()};
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  bool caught_midway = false;
+  for (int i = 0; i < 20000 && !caught_midway; ++i) {
+    caught_midway = has_temporary(dir.path());
+    if (!caught_midway) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(caught_midway) << "the save ended before a temporary bundle was seen";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save finished before it was killed";
+  EXPECT_EQ(tolvane_testing::read_file(target), before);
+  auto opened = open_project_file(target);
+  EXPECT_TRUE(opened) << opened.error().message();
+}
+
+}  // namespace
+}  // namespace tolvane_engine
