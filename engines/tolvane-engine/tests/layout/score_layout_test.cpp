@@ -195,3 +195,50 @@ TEST(XAtTime, MapsIntoTheMeasureContentRange) {
   }
   EXPECT_FALSE(ScoreLayout{}.x_at_time(0.0));
 }
+
+TEST(LayoutScore, EventsGoToTheirMeasureBucket) {
+  struct Case {
+    const char* name;
+    std::uint64_t measures;
+    std::uint64_t hit_ms;
+    std::uint64_t measure;
+  };
+  const Case cases[] = {
+      {"inside the second", 3, 2500, 1},
+      {"on a bar line belongs to the next", 3, 4000, 2},
+      {"late in a single measure", 1, 1900, 0},
+  };
+  for (const Case& c : cases) {
+    DrumScore score = score_of_measures(c.measures);
+    score.events = {hit("h", c.hit_ms)};
+    const auto layout = layout_score(score, {});
+    for (const auto& m : layout.measures) {
+      const bool holds = !m.notes.empty();
+      EXPECT_EQ(holds, m.index == c.measure) << c.name << " measure " << m.index;
+      if (holds) {
+        EXPECT_EQ(m.notes[0].id, "h");
+      }
+    }
+  }
+}
+
+TEST(LayoutScore, EmptyScoreIsOneMeasureWithAWholeMeasureRest) {
+  const auto layout = layout_score(DrumScore{}, {});
+  ASSERT_EQ(layout.measures.size(), 1u);
+  ASSERT_EQ(layout.systems.size(), 1u);
+  const auto& m = layout.measures[0];
+  ASSERT_EQ(m.rests.size(), 1u);
+  EXPECT_TRUE(m.rests[0].whole_measure);
+  EXPECT_TRUE(m.notes.empty());
+  EXPECT_FLOAT_EQ(m.rests[0].y, m.staff_bottom - 3.0f * layout.metrics.staff_space);
+}
+
+TEST(LayoutScore, StrayHitPastACutIsDropped) {
+  DrumScore score;
+  score.events = {hit("a", 100), hit("stray", 3'600'000ull * 5000)};
+  const auto layout = layout_score(score, {});
+  std::size_t notes = 0;
+  for (const auto& m : layout.measures) notes += m.notes.size();
+  EXPECT_EQ(notes, 1u);
+  EXPECT_EQ(layout.measures.front().notes.at(0).id, "a");
+}
