@@ -18,19 +18,31 @@ std::vector<float> synthesize_frames(const FftSetup& setup, const float* re, con
   const std::size_t used_bins = std::min(bins, half_size);
   std::vector<float> out(frames * n);
   const float scale = 1.0f / static_cast<float>(n);
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, frames, 8), [&](const tbb::blocked_range<std::size_t>& range) {
-    FftBuffer<fftwf_complex> half(half_size);
+  // Blocks of frames gather their bins as runs of adjacent floats from the frame-fastest planes.
+  constexpr std::size_t kBlock = 16;
+  // Each spectrum starts on a 64-byte boundary: FFTW's new-array calls need the planner's alignment.
+  const std::size_t stride = (n / 2 + 1 + 7) / 8 * 8;
+  const std::size_t blocks = (frames + kBlock - 1) / kBlock;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, blocks), [&](const tbb::blocked_range<std::size_t>& range) {
+    FftBuffer<fftwf_complex> half(stride * kBlock);
     FftBuffer<float> real(n);
-    for (std::size_t f = range.begin(); f != range.end(); ++f) {
+    for (std::size_t block = range.begin(); block != range.end(); ++block) {
+      const std::size_t f0 = block * kBlock;
+      const std::size_t count = std::min(kBlock, frames - f0);
       for (std::size_t b = 0; b < half_size; ++b) {
-        half.get()[b][0] = b < used_bins ? re[b * frames + f] : 0.0f;
-        half.get()[b][1] = b < used_bins ? im[b * frames + f] : 0.0f;
+        for (std::size_t k = 0; k < count; ++k) {
+          half.get()[k * stride + b][0] = b < used_bins ? re[b * frames + f0 + k] : 0.0f;
+          half.get()[k * stride + b][1] = b < used_bins ? im[b * frames + f0 + k] : 0.0f;
+        }
       }
-      half.get()[0][1] = 0.0f;
-      if (n % 2 == 0) half.get()[n / 2][1] = 0.0f;
-      fftwf_execute_dft_c2r(setup.inverse, half.get(), real.get());
-      float* dst = out.data() + f * n;
-      for (std::size_t i = 0; i < n; ++i) dst[i] = real.get()[i] * setup.window[i] * scale;
+      for (std::size_t k = 0; k < count; ++k) {
+        fftwf_complex* spectrum = half.get() + k * stride;
+        spectrum[0][1] = 0.0f;
+        if (n % 2 == 0) spectrum[n / 2][1] = 0.0f;
+        fftwf_execute_dft_c2r(setup.inverse, spectrum, real.get());
+        float* dst = out.data() + (f0 + k) * n;
+        for (std::size_t i = 0; i < n; ++i) dst[i] = real.get()[i] * setup.window[i] * scale;
+      }
     }
   });
   return out;

@@ -21,25 +21,43 @@ Spectrogram stft_stereo(std::span<const float> left, std::span<const float> righ
   const std::size_t pad = n / 2;
   float* planes = spec.planes.data();
 
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, frames, 8), [&](const tbb::blocked_range<std::size_t>& range) {
+  // Frames go in blocks so that each block's spectra reach the frame-fastest planes as runs of
+  // adjacent floats instead of one scattered write per bin.
+  constexpr std::size_t kBlock = 16;
+  // Each spectrum starts on a 64-byte boundary: FFTW's new-array calls need the planner's alignment.
+  const std::size_t stride = (n / 2 + 1 + 7) / 8 * 8;
+  const std::size_t blocks = (frames + kBlock - 1) / kBlock;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, blocks), [&](const tbb::blocked_range<std::size_t>& range) {
     FftBuffer<float> real(n);
-    FftBuffer<fftwf_complex> half(n / 2 + 1);
+    FftBuffer<fftwf_complex> half(stride * kBlock);
     const std::span<const float> channels[2] = {left, right};
-    for (std::size_t f = range.begin(); f != range.end(); ++f) {
+    for (std::size_t block = range.begin(); block != range.end(); ++block) {
+      const std::size_t f0 = block * kBlock;
+      const std::size_t count = std::min(kBlock, frames - f0);
       for (std::size_t c = 0; c < 2; ++c) {
-        // Reads the zero-padded signal in place: sample f*hop + i of the padded copy.
-        const std::size_t first = f * hop;
-        for (std::size_t i = 0; i < n; ++i) {
-          const std::size_t at = first + i;
-          const float sample = at >= pad && at - pad < length ? channels[c][at - pad] : 0.0f;
-          real.get()[i] = sample * setup->window[i];
+        for (std::size_t k = 0; k < count; ++k) {
+          // Sample f*hop + i of the zero-padded signal, read in place.
+          const std::size_t first = (f0 + k) * hop;
+          float* dst = real.get();
+          if (first >= pad && first - pad + n <= length) {
+            const float* src = channels[c].data() + (first - pad);
+            for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] * setup->window[i];
+          } else {
+            for (std::size_t i = 0; i < n; ++i) {
+              const std::size_t at = first + i;
+              const float sample = at >= pad && at - pad < length ? channels[c][at - pad] : 0.0f;
+              dst[i] = sample * setup->window[i];
+            }
+          }
+          fftwf_execute_dft_r2c(setup->forward, real.get(), half.get() + k * stride);
         }
-        fftwf_execute_dft_r2c(setup->forward, real.get(), half.get());
         float* re = planes + (2 * c) * bins * frames;
         float* im = planes + (2 * c + 1) * bins * frames;
         for (std::size_t b = 0; b < bins; ++b) {
-          re[b * frames + f] = half.get()[b][0];
-          im[b * frames + f] = half.get()[b][1];
+          for (std::size_t k = 0; k < count; ++k) {
+            re[b * frames + f0 + k] = half.get()[k * stride + b][0];
+            im[b * frames + f0 + k] = half.get()[k * stride + b][1];
+          }
         }
       }
     }
