@@ -34,3 +34,32 @@ TEST(CommandLine, MalformedSmokeCommandsExitTwoWithUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, AcceptanceSmokeWritesItsFilesAndPrintsTheReport) {
+  tolvane_testing::TempDir dir;
+  auto r = run(tolvane() + " --acceptance-smoke --output-dir " + shell_quote(dir.path().string()));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, tolvane_testing::read_file(dir / "report.json") + "\n");
+  EXPECT_NE(r.out.find("\"schema\": \"tolvane.acceptance-smoke.v1\""), std::string::npos);
+  EXPECT_EQ(tolvane_testing::read_file(dir / "groove.pdf").rfind("%PDF-1.5", 0), 0u);
+  auto mido = tolvane_testing::run_python(
+      "import sys, mido\n"
+      "m = mido.MidiFile(sys.argv[1])\n"
+      "chans = {msg.channel for t in m.tracks for msg in t if msg.type == 'note_on'}\n"
+      "print(m.type, m.ticks_per_beat, sorted(chans))\n",
+      {(dir / "groove.mid").string()});
+  EXPECT_EQ(mido.out, "1 480 [9]\n") << mido.err;
+}
+
+TEST(CommandLine, AcceptanceSmokeIntoAMissingFolderFails) {
+  tolvane_testing::TempDir dir;
+  auto r = run(tolvane() + " --acceptance-smoke --output-dir " + shell_quote((dir / "missing").string()));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Tolvane acceptance smoke failed: ", 0), 0u) << r.err;
+}
+
+}  // namespace
