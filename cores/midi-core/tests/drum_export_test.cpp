@@ -71,6 +71,15 @@ TEST(MidiExport, WritesConductorAndDrumTrackThatMidoReads) {
             "1 end_of_track  51\n");
 }
 
+TEST(MidiExport, EmptyScoreStillWritesBothTracks) {
+  DrumScore score;
+  score.duration_ms = 1000;  // 960 ticks at 120 BPM
+  auto bytes = midi_core::export_drum_midi(score);
+  ASSERT_TRUE(bytes);
+  const std::string dump = mido_dump(*bytes);
+  EXPECT_NE(dump.find("0 end_of_track  960\n1 track_name Drums 0\n1 end_of_track  960\n"), std::string::npos) << dump;
+}
+
 TEST(MidiExport, OverlappingStrikesOfOneKeyEndAtTheNextStrike) {
   DrumScore score;  // 120 BPM: 0.96 ticks per ms
   score.events = {hit("a", 0, 500, DrumKitPiece::OpenHat), hit("b", 100, 500, DrumKitPiece::OpenHat),
