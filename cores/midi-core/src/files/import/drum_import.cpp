@@ -1,4 +1,5 @@
 #include <cmath>
+#include <new>
 
 #include "base_core/numeric.hpp"
 #include "midi_core/drum_import.hpp"
@@ -38,10 +39,21 @@ DrumArticulation by_velocity(std::uint8_t velocity) {
 }
 }  // namespace
 
+namespace {
+base_core::expected<ParsedMidi, std::string> parse_within_memory(std::span<const std::uint8_t> bytes) {
+  try {
+    return parse_midi_file(bytes);
+  } catch (const std::bad_alloc&) {
+    // Events take a few dozen bytes each in memory; a huge file may not fit.
+    return base_core::unexpected("not enough memory for " + std::to_string(bytes.size()) + " bytes of MIDI data");
+  }
+}
+}  // namespace
+
 base_core::expected<score_core::DrumScore, MidiError> midi_to_drum_score(std::span<const std::uint8_t> bytes,
                                                                         std::string title) {
   using base_core::unexpected;
-  auto parsed = parse_midi_file(bytes);
+  auto parsed = parse_within_memory(bytes);
   if (!parsed) return unexpected(MidiError{MidiError::Kind::Import, "midi parse failed: " + parsed.error()});
 
   bool drums_only = false;
