@@ -79,3 +79,35 @@ TEST(WavWriter, RefusedBuffersLeaveNoFile) {
 
 }  // namespace
 }  // namespace tolvane_engine
+
+#include "tolvane_engine/wav/wav_export.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+TEST(WavExport, RefusalsRenderTheAudioErrorTexts) {
+  TempDir dir;
+  pcm_core::AudioBuffer six;
+  six.layout = pcm_core::ChannelLayout::channels(6);
+  six.sample_rate = 44100;
+  pcm_core::AudioBuffer odd;
+  odd.layout = pcm_core::ChannelLayout::channels(2);
+  odd.sample_rate = 44100;
+  odd.samples = {0.1f, 0.2f, 0.3f};
+  struct Case { pcm_core::AudioBuffer audio; std::string text; };
+  const Case cases[] = {
+      {six, "unsupported channel layout: Only mono and stereo are supported for WAV export"},
+      {odd, "invalid input: WAV export needs a valid sample rate, complete channel frames, and RIFF-bounded length"},
+  };
+  for (const auto& c : cases) {
+    auto r = export_wav(dir / "x.wav", c.audio);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().to_string(), c.text);
+  }
+  odd.samples.push_back(0.4f);  // two channels counted as Channels(2): written like stereo
+  ASSERT_TRUE(export_wav(dir / "x.wav", odd));
+  EXPECT_EQ(std::filesystem::file_size(dir / "x.wav"), 44u + 8u);
+}
+
+}  // namespace
+}  // namespace tolvane_engine

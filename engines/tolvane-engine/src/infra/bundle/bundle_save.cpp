@@ -197,7 +197,7 @@ base_core::expected<std::map<std::string, bundle_write::StemAsset>, ProjectError
     std::filesystem::path wav = folder / ("." + base + "." + random_uuid_v4() + "." + track.id + ".wav.tmp");
     temporaries.paths.push_back(wav);
     auto written = export_wav(wav, track.audio);
-    if (!written) return fail(C::StemEncodeFailed, {track.id, to_string(written.error())});
+    if (!written) return fail(C::StemEncodeFailed, {track.id, written.error().to_string()});
     struct stat st;
     if (::stat(wav.c_str(), &st) != 0) return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));
     auto size = static_cast<std::uint64_t>(st.st_size);
@@ -324,7 +324,7 @@ base_core::expected<SavedPortableProject, ProjectError> save_portable_project_wi
   } remover{folder};
   const std::filesystem::path wav = folder / source_name;
   auto written = export_wav(wav, mix);
-  if (!written) return base_core::unexpected(foreign_error(to_string(written.error())));
+  if (!written) return base_core::unexpected(foreign_error(written.error().to_string()));
   // What we wrote is what the save may embed: its identity is measured right here.
   auto metadata = TRY(regular_source_metadata(wav));
   PortableSourceFile source{wav, SourceOrigin::written_by_app,

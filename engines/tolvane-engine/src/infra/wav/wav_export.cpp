@@ -1,23 +1,30 @@
 #include "tolvane_engine/wav/wav_export.hpp"
 
-namespace tolvane_engine {
+#include "tolvane_engine/wav/wav_writer.hpp"
 
-base_core::expected<void, WavWriteError> export_wav(const std::filesystem::path& path, const pcm_core::AudioBuffer& audio) {
-  const std::uint64_t channels = audio.channel_count();
-  if (channels != 1 && channels != 2)
-    return base_core::unexpected(WavWriteError{WavWriteErrorKind::UnsupportedLayout, kWavLayoutText});
-  return write_wav_pcm16(path, WavSamples{static_cast<std::uint32_t>(channels), audio.sample_rate, audio.samples,
-                                          audio.planar});
+namespace tolvane_engine {
+namespace {
+
+codec_core::CodecError codec_error_of(const WavWriteError& error) {
+  switch (error.kind) {
+    case WavWriteErrorKind::UnsupportedLayout: return codec_core::CodecError::unsupported_channel_layout(error.detail);
+    case WavWriteErrorKind::InvalidInput: return codec_core::CodecError::invalid_input(error.detail);
+    case WavWriteErrorKind::Io: return codec_core::CodecError::io(error.detail);
+    case WavWriteErrorKind::EncodeFailed: break;
+  }
+  return codec_core::CodecError::encode_failed(error.detail);
 }
 
-std::string to_string(const WavWriteError& error) {
-  switch (error.kind) {
-    case WavWriteErrorKind::UnsupportedLayout: return "unsupported channel layout: " + error.detail;
-    case WavWriteErrorKind::InvalidInput: return "invalid input: " + error.detail;
-    case WavWriteErrorKind::Io: return "io error: " + error.detail;
-    case WavWriteErrorKind::EncodeFailed: return "encode failed: " + error.detail;
-  }
-  return error.detail;
+}  // namespace
+
+base_core::expected<void, codec_core::CodecError> export_wav(const std::filesystem::path& path,
+                                                             const pcm_core::AudioBuffer& audio) {
+  const std::uint64_t channels = audio.channel_count();
+  if (channels != 1 && channels != 2) return base_core::unexpected(codec_core::CodecError::unsupported_channel_layout(kWavLayoutText));
+  auto written = write_wav_pcm16(path, WavSamples{static_cast<std::uint32_t>(channels), audio.sample_rate,
+                                                  audio.samples, audio.planar});
+  if (!written) return base_core::unexpected(codec_error_of(written.error()));
+  return {};
 }
 
 }  // namespace tolvane_engine
