@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -50,6 +51,7 @@ std::vector<double> aubio_onsets(const std::filesystem::path& wav) {
   return times;
 }
 
+// Debian's aubio-tools has no aubiotempo program; `aubio tempo` prints the same estimate as "N bpm".
 double aubio_tempo(const std::filesystem::path& wav) {
   const std::string text = capture("aubio tempo '" + wav.string() + "' 2>/dev/null");
   return text.empty() ? 0.0 : std::stod(text);
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
   int tempo_ok = 0, aubio_tempo_ok = 0;
   double audio_seconds = 0, analysis_cpu = 0;
 
+  std::printf("FluidR3 GM drum kit %d, rendered dry and normalized to -1 dBFS, analysed as drum stems\n\n",
+              std::getenv("TOLVANE_BENCH_KIT") ? std::atoi(std::getenv("TOLVANE_BENCH_KIT")) : 0);
   std::printf("%-16s %7s %8s %8s %8s %8s %8s\n", "groove", "bpm", "ours", "aubio", "F50", "aubioF50", "hits");
   for (const Groove& g : bench_grooves()) {
     const std::vector<float> mono = render_groove(g, dir);
