@@ -6,6 +6,7 @@
 
 #include "onset_core/band_onsets.hpp"
 #include "onset_core/drum_hits.hpp"
+#include "pcm_core/audio_buffer.hpp"
 
 namespace {
 
@@ -152,6 +153,30 @@ TEST(OnsetIntervals, SteadyKicksScoreTheirTempo) {
       score_onset_intervals(events_at({0, 20, 500, 520}, score_core::DrumKitPiece::ClosedHat));
   EXPECT_FALSE(confident2);
   (void)bpm2;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DetectDrumHits, BuffersAreMixedToMonoAfterTheRateCheck) {
+  const auto mono = bursts();
+  pcm_core::AudioBuffer stereo;
+  stereo.layout = pcm_core::ChannelLayout::stereo();
+  stereo.sample_rate = 44100;
+  for (float v : mono) {
+    stereo.samples.push_back(v);
+    stereo.samples.push_back(v);
+  }
+  const auto from_buffer = onset_core::detect_drum_hits(stereo, {});
+  const auto from_mono = onset_core::detect_drum_hits_mono(mono, 44100, {});
+  ASSERT_TRUE(from_buffer);
+  ASSERT_TRUE(from_mono);
+  EXPECT_EQ(from_buffer->events, from_mono->events);
+  stereo.sample_rate = 0;
+  const auto no_rate = onset_core::detect_drum_hits(stereo, {});
+  ASSERT_FALSE(no_rate);
+  EXPECT_EQ(onset_core::to_string(no_rate.error()), "sample rate must be greater than zero");
 }
 
 }  // namespace
