@@ -114,8 +114,8 @@ TEST_F(PrepareModel, FailuresGiveTheirTextAndLeaveNoFileUnderTheFinalName) {
       {"plain http manifest", "", "http://127.0.0.1:1/m.json",
        "refusing to fetch http://127.0.0.1:1/m.json: only https addresses are allowed"},
       {"duplicate key", R"({"name": "Bad", "sample_rate": 1, "sample_rate_hz": 2, "window": 1, "hop": 1})", "",
-       "duplicate field `sample_rate`"},
-      {"missing field", R"({"name": "Bad", "sample_rate": 44100, "hop": 1})", "", "missing field `window`"},
+       "duplicate field `sample_rate` at line 1 column 50"},
+      {"missing field", R"({"name": "Bad", "sample_rate": 44100, "hop": 1})", "", "missing field `window` at line 1 column 47"},
       {"two artifacts, no entry",
        R"({"name": "Bad", "sample_rate": 1, "window": 1, "hop": 1, "artifacts": [
           {"file": "a.ort", "sha256": "00000000", "size_bytes": 0, "url": "https://x/a"},

@@ -1,5 +1,5 @@
 // Readers of the manifest and registry documents.
-#include "json_tree.hpp"
+#include "json_core/parse.hpp"
 #include "struct_reader.hpp"
 #include "sunder_core/types.hpp"
 
@@ -49,9 +49,10 @@ Status read_registry_entry(const Value& v, RegistryEntry& e) {
 }  // namespace
 
 base_core::expected<ModelManifest, std::string> parse_model_manifest(std::string_view text) {
-  const Value tree = TRY(json::parse(text));
+  auto tree = json_core::parse(text);
+  if (!tree) return base_core::unexpected(tree.error().to_string());
   ModelManifest m;
-  TRY_VOID(json::read_struct(tree, "ModelManifest", {
+  auto read = json::read_struct(*tree, "ModelManifest", {
       {"name", {}, true, into(m.name)},
       {"version", {}, false, into(m.version)},
       {"backend", {}, false, into(m.backend)},
@@ -70,17 +71,20 @@ base_core::expected<ModelManifest, std::string> parse_model_manifest(std::string
       {"url", {}, false, into(m.url)},
       {"sha256", {}, false, into(m.sha256)},
       {"filesize", {}, false, into(m.filesize)},
-  }));
+  });
+  if (!read) return base_core::unexpected(read.error().to_string());
   return m;
 }
 
 base_core::expected<Registry, std::string> parse_registry(std::string_view text) {
-  const Value tree = TRY(json::parse(text));
+  auto tree = json_core::parse(text);
+  if (!tree) return base_core::unexpected(tree.error().to_string());
   Registry r;
-  TRY_VOID(json::read_struct(tree, "Registry", {
+  auto read = json::read_struct(*tree, "Registry", {
       {"default", {}, true, into(r.default_model)},
       {"models", {}, true, [&r](const Value& v) { return json::read_list(v, r.models, read_registry_entry); }},
-  }));
+  });
+  if (!read) return base_core::unexpected(read.error().to_string());
   return r;
 }
 

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "json_tree.hpp"
+#include "json_core/read.hpp"
+#include "json_core/value.hpp"
 
 namespace sunder_core::json {
 
-using Status = base_core::expected<void, std::string>;
+using Value = json_core::Value;
+using Status = base_core::expected<void, json_core::Error>;
 
 struct Field {
   std::string_view key;
@@ -31,10 +33,10 @@ Status read_string_list(const Value& value, std::vector<std::string>& out);
 
 template <class T, class Reader>
 Status read_list(const Value& value, std::vector<T>& out, Reader reader) {
-  if (value.type != Value::Type::Array)
-    return base_core::unexpected("invalid type: " + describe(value) + ", expected a sequence");
+  auto items = json_core::read_array(value);
+  if (!items) return base_core::unexpected(std::move(items).error());
   out.clear();
-  for (const Value& item : value.items) {
+  for (const Value& item : **items) {
     T element;
     TRY_VOID(reader(item, element));
     out.push_back(std::move(element));
