@@ -1,0 +1,85 @@
+#pragma once
+// Decoded audio to an editable drum score: separate or accept the stem, detect and classify the
+// hits, estimate the tempo, snap to the user's grid, and say truthfully what the model did.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base_core/cancel_token.hpp"
+#include "base_core/expected.hpp"
+#include "demix_core/separation_types.hpp"
+#include "onnx_core/runtime_location.hpp"
+#include "onset_core/drum_hits.hpp"
+#include "pcm_core/audio_buffer.hpp"
+#include "score_core/drum_score.hpp"
+#include "tolvane_engine/domain/session_records.hpp"
+#include "tolvane_engine/separate/separation_driver.hpp"
+#include "tolvane_engine/separate/stem_track.hpp"
+
+namespace tolvane_engine {
+
+inline constexpr std::uint8_t kInputFullMix = 0;
+inline constexpr std::uint8_t kInputDrumStem = 1;
+
+inline constexpr std::string_view kAnalysisBackend = "htdemucs-ort+onset";
+inline constexpr std::string_view kAnalysisModelName = "HTDemucs FT Drums + Transient Classifier";
+
+using AnalysisProgress = std::function<void(float fraction, const std::string& stage)>;
+
+struct AnalysisInput {
+  pcm_core::AudioBuffer audio;
+  std::uint8_t input_kind = kInputFullMix;  // kInputDrumStem: isolated stem; anything else: a mix
+  std::string title;
+  AnalysisOptions options;
+  std::optional<std::filesystem::path> model_path;
+  std::optional<onnx_core::OnnxRuntimeLocation> runtime;
+  std::string lookup_failure;  // why the model or the runtime was not found; empty when both were
+  base_core::CancelToken cancel;
+  AnalysisProgress progress;
+};
+
+struct AnalysisResult {
+  score_core::DrumScore score;
+  AnalysisModelStatus model_status;
+  std::optional<std::vector<StemTrack>> stems;  // present exactly when a separation succeeded
+};
+
+struct AnalysisCancelled {};
+struct AnalysisFailed {
+  std::string message;
+};
+using AnalysisOutcome = std::variant<AnalysisCancelled, AnalysisFailed, AnalysisResult>;
+
+// The heavy steps, replaceable so that tests can stand in a slow or failing separation.
+struct AnalysisServices {
+  std::function<base_core::expected<std::vector<demix_core::SeparatedStem>, std::string>(
+      const pcm_core::AudioBuffer&, const std::filesystem::path&, const std::optional<onnx_core::OnnxRuntimeLocation>&,
+      const base_core::CancelToken&, SeparationProgressCallback)>
+      separate;
+  std::function<base_core::expected<onset_core::DrumHitAnalysis, std::string>(const pcm_core::AudioBuffer&,
+                                                                             const onset_core::DrumHitOptions&)>
+      detect;
+};
+
+// The drums specialist separation and the onset detector of this build.
+AnalysisServices default_analysis_services();
+
+// Runs the whole analysis on the calling thread.
+AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& services = default_analysis_services());
+
+// Snaps to a grid whose phase follows the hits (kick and snare count double); 1..16 subdivisions.
+base_core::expected<score_core::DrumScore, std::string> quantize_detected_score(const score_core::DrumScore& score,
+                                                                                std::uint8_t subdivisions,
+                                                                                float strength);
+
+// "1/4" 0, "1/8" 1, "1/8T" 2, "1/16" 3, "1/16T" 4, "1/32" 5; any other label 3.
+std::uint8_t parse_grid_label(std::string_view label);
+// Subdivisions per beat of a grid label: 1, 2, 3, 4, 6, 8.
+std::uint8_t grid_subdivisions(std::string_view label);
+
+}  // namespace tolvane_engine

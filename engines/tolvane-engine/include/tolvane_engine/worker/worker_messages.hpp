@@ -1,0 +1,111 @@
+#pragma once
+// What the GUI posts to the background worker and what comes back. Every request and every
+// event carries the poster's ticket, so events of a stale job can be told apart.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base_core/cancel_token.hpp"
+#include "pcm_core/audio_buffer.hpp"
+#include "score_core/drum_score.hpp"
+#include "tolvane_engine/audio/audio_source.hpp"
+#include "tolvane_engine/domain/session_records.hpp"
+#include "tolvane_engine/project/bundle_save.hpp"
+#include "tolvane_engine/project/portable_source.hpp"
+#include "tolvane_engine/project/project_document.hpp"
+#include "tolvane_engine/separate/stem_track.hpp"
+#include "tolvane_engine/worker/analysis_pipeline.hpp"
+
+namespace tolvane_engine {
+
+// Chosen by the poster (document generation, job serial); the worker only echoes it.
+struct JobTicket {
+  std::uint64_t generation = 0;
+  std::uint64_t serial = 0;
+  bool operator==(const JobTicket&) const = default;
+};
+
+namespace job {
+struct DecodeAudio {
+  std::filesystem::path path;
+  AnalysisOptions options;
+  base_core::CancelToken cancel;
+  bool analyse = false;  // transcribe right after decoding
+  std::uint8_t input_kind = kInputFullMix;
+};
+struct Transcribe {
+  pcm_core::AudioBuffer audio;
+  std::string title;
+  AnalysisOptions options;
+  base_core::CancelToken cancel;
+  std::uint8_t input_kind = kInputFullMix;
+};
+struct ImportMidi {
+  std::filesystem::path path;
+};
+struct SaveProject {
+  TolvaneProjectDocument project;
+  std::optional<pcm_core::AudioBuffer> memory_audio;  // a document whose audio exists only in memory
+  std::filesystem::path target;
+  std::vector<StemTrack> stems;
+  PortableSource source;
+};
+struct ExportPdf {
+  score_core::DrumScore score;
+  std::filesystem::path target;
+};
+struct ExportMidi {
+  score_core::DrumScore score;
+  std::filesystem::path target;
+};
+}  // namespace job
+
+struct WorkerRequest {
+  JobTicket ticket;
+  std::variant<job::DecodeAudio, job::ImportMidi, job::Transcribe, job::SaveProject, job::ExportPdf, job::ExportMidi> job;
+};
+
+namespace event {
+struct Progress {
+  std::string stage;
+  float fraction = 0.0f;  // 0..1
+};
+struct AudioDecoded {
+  DecodedAudio decoded;
+  std::uint8_t input_kind = kInputFullMix;
+};
+struct Finished {};
+struct MidiImported {
+  std::filesystem::path path;
+  score_core::DrumScore score;
+};
+struct Transcribed {
+  AnalysisResult result;
+};
+struct Cancelled {};
+struct ProjectSaved {
+  SavedPortableProject saved;
+};
+struct Exported {
+  std::filesystem::path path;
+  std::string kind;  // "PDF" or "MIDI"
+};
+struct Failed {
+  std::string message;
+};
+}  // namespace event
+
+struct WorkerEvent {
+  JobTicket ticket;
+  std::variant<event::Progress, event::AudioDecoded, event::Finished, event::MidiImported, event::Transcribed, event::Cancelled,
+               event::ProjectSaved, event::Exported, event::Failed>
+      body;
+};
+
+// Decode and transcription jobs carry a token; the rest always run to their end.
+const base_core::CancelToken* job_cancel_token(const WorkerRequest& request);
+
+}  // namespace tolvane_engine

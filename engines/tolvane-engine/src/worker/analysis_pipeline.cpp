@@ -1,0 +1,116 @@
+#include "tolvane_engine/worker/analysis_pipeline.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "base_core/numeric.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+constexpr const char* kDirectDetail = "Analyzed supplied drum stem directly.";
+constexpr const char* kSeparatedDetail = "HTDemucs drum stem separation followed by multiband onset classification.";
+constexpr const char* kNotInstalled = "HTDemucs drum separation model is not installed.";
+constexpr const char* kNoOnsets =
+    "No confident drum onsets were found. Try raising detection sensitivity or supplying an isolated drum stem.";
+
+std::string fallback_detail(const std::string& failure) {
+  return "Drum separation unavailable (" + failure + "); analyzed full mix with confidence markers.";
+}
+
+// Appends the lookup's own words to a sentence so the status says why separation was not possible.
+std::string with_lookup_reason(std::string text, const std::string& lookup_failure) {
+  if (lookup_failure.empty()) return text;
+  return text + " " + lookup_failure;
+}
+
+AnalysisModelStatus model_status(std::string detail, bool available) {
+  return AnalysisModelStatus{std::string(kAnalysisBackend), std::string(kAnalysisModelName), available,
+                             std::move(detail)};
+}
+
+}  // namespace
+
+AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& services) {
+  const base_core::CancelToken& cancel = input.cancel;
+  const auto report = [&input](float fraction, const std::string& stage) {
+    if (input.progress) input.progress(fraction, stage);
+  };
+  if (cancel.is_cancelled()) return AnalysisCancelled{};
+
+  // The model counts as available only when it was found with a runtime, or when it just ran.
+  bool available = input.model_path.has_value() && input.runtime.has_value();
+  std::string detail = kDirectDetail;
+  if (!available) detail = with_lookup_reason(detail, input.lookup_failure);
+  std::optional<std::vector<demix_core::SeparatedStem>> separated;
+  pcm_core::AudioBuffer analysed;
+  bool isolated = input.input_kind == kInputDrumStem;
+
+  if (input.input_kind != kInputDrumStem && input.options.auto_separate) {
+    report(0.1f, "Separating drum stem locally");
+    base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> result =
+        base_core::unexpected(with_lookup_reason(kNotInstalled, input.lookup_failure));
+    if (input.model_path) {
+      auto sink = std::make_shared<const std::function<void(float, const std::string&)>>(
+          [&report](float fraction, const std::string& stage) { report(fraction, stage); });
+      result = services.separate(input.audio, *input.model_path, input.runtime, cancel, sink);
+    }
+    if (!result) {
+      if (cancel.is_cancelled()) return AnalysisCancelled{};
+      std::string failure = std::move(result).error();
+      if (input.model_path) failure = with_lookup_reason(std::move(failure), input.lookup_failure);
+      detail = fallback_detail(failure);
+      available = false;
+      analysed = std::move(input.audio);
+    } else {
+      auto drums = std::find_if(result->begin(), result->end(), [](const demix_core::SeparatedStem& stem) {
+        return stem.kind.kind == demix_core::StemKind::Kind::Drums;
+      });
+      if (drums == result->end()) return AnalysisFailed{"Drum stem missing from separation result."};
+      detail = kSeparatedDetail;
+      available = true;
+      isolated = true;
+      analysed = drums->audio;
+      separated = std::move(*result);
+    }
+  } else {
+    analysed = std::move(input.audio);
+  }
+
+  if (cancel.is_cancelled()) return AnalysisCancelled{};
+  report(0.6f, "Detecting and classifying drum hits");
+  onset_core::DrumHitOptions options;
+  options.min_gap_ms = 34;
+  options.sensitivity = input.options.sensitivity;
+  options.isolated_stem = isolated;
+  auto hits = services.detect(analysed, options);
+  analysed = {};
+  if (!hits) {
+    if (cancel.is_cancelled()) return AnalysisCancelled{};
+    return AnalysisFailed{"Drum analysis failed: " + hits.error()};
+  }
+  if (cancel.is_cancelled()) return AnalysisCancelled{};
+  if (hits->events.empty()) return AnalysisFailed{kNoOnsets};
+
+  report(0.84f, "Spelling measures, voices, rests, and beams");
+  score_core::DrumScore score = score_core::DrumScore::default_score();
+  score.title = input.title;
+  score.events = std::move(hits->events);
+  score.duration_ms = hits->duration_ms;
+  score.tempo_bpm = hits->tempo_detected ? hits->tempo_bpm : 120.0f;
+  const std::uint8_t subdivisions = grid_subdivisions(input.options.quantization);
+  const float strength = base_core::clamp_propagating_nan(input.options.quantize_strength, 0.0f, 1.0f);
+  auto quantized = quantize_detected_score(score, subdivisions, strength);
+  if (!quantized) {
+    if (cancel.is_cancelled()) return AnalysisCancelled{};
+    return AnalysisFailed{std::move(quantized).error()};
+  }
+  if (cancel.is_cancelled()) return AnalysisCancelled{};
+  report(1.0f, "Editable drum score ready");
+
+  AnalysisResult result{std::move(*quantized), model_status(std::move(detail), available), std::nullopt};
+  if (separated) result.stems = separated_stem_tracks(std::move(*separated));
+  return result;
+}
+
+}  // namespace tolvane_engine

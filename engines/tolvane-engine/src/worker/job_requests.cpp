@@ -1,0 +1,117 @@
+#include <type_traits>
+
+#include "base_core/numeric.hpp"
+#include "job_context.hpp"
+#include "model_lookup.hpp"
+#include "tolvane_engine/audio/audio_source.hpp"
+#include "tolvane_engine/audio/file_facts.hpp"
+#include "tolvane_engine/export/export_service.hpp"
+#include "tolvane_engine/project/bundle_save.hpp"
+#include "tolvane_engine/worker/midi_import.hpp"
+
+namespace tolvane_engine::worker_detail {
+namespace {
+
+// The name the in-memory mix of a document (the demo) is packaged under.
+constexpr const char* kMemoryAudioName = "Pocket Study.wav";
+
+struct RequestRunner {
+  const JobLoop& loop;
+  JobTicket ticket;
+
+  void progress(float fraction, std::string stage) const {
+    send_progress(loop.events, loop.repaint, ticket, fraction, std::move(stage));
+  }
+  template <class Body>
+  void finish(Body body) const {
+    send_event(loop.events, loop.repaint, WorkerEvent{ticket, std::move(body)});
+  }
+  void fail(std::string message) const { finish(event::Failed{std::move(message)}); }
+
+  // Sends the analysis outcome: a score, a failure or the cancellation.
+  void finish_analysis(AnalysisOutcome outcome) const {
+    if (std::holds_alternative<AnalysisCancelled>(outcome)) return finish(event::Cancelled{});
+    if (auto* failed = std::get_if<AnalysisFailed>(&outcome)) return fail(std::move(failed->message));
+    finish(event::Transcribed{std::move(std::get<AnalysisResult>(outcome))});
+  }
+
+  AnalysisInput analysis_input(pcm_core::AudioBuffer audio, std::uint8_t input_kind, std::string title,
+                               AnalysisOptions options, base_core::CancelToken cancel, AnalysisProgress sink) const {
+    ModelLookup lookup = look_up_model(loop.services);
+    return AnalysisInput{std::move(audio),      input_kind,         std::move(title),
+                         std::move(options),    std::move(lookup.model_path), std::move(lookup.runtime),
+                         std::move(lookup.failure), std::move(cancel), std::move(sink)};
+  }
+
+  void operator()(job::DecodeAudio& request) const {
+    progress(0.06f, "Decoding audio file");
+    auto decoded = load_audio_source(request.path);
+    if (!decoded) return fail(std::move(decoded).error());
+    if (request.cancel.is_cancelled()) return finish(event::Cancelled{});
+    std::optional<pcm_core::AudioBuffer> audio;
+    if (request.analyse) audio = decoded->audio;
+    finish(event::AudioDecoded{std::move(*decoded), request.input_kind});
+    if (!audio) return finish(event::Finished{});
+    std::string title = path_file_stem(request.path).value_or("Untitled Groove");
+    // The analysis fills what is left of the bar after decoding.
+    const auto sink = [this](float fraction, const std::string& stage) {
+      progress(0.08f + 0.92f * base_core::clamp_propagating_nan(fraction, 0.0f, 1.0f), stage);
+    };
+    AnalysisInput input = analysis_input(std::move(*audio), request.input_kind, std::move(title),
+                                         std::move(request.options), request.cancel, sink);
+    finish_analysis(run_analysis(std::move(input), loop.services.analysis));
+  }
+
+  void operator()(job::Transcribe& request) const {
+    const auto sink = [this](float fraction, const std::string& stage) { progress(fraction, stage); };
+    AnalysisInput input = analysis_input(std::move(request.audio), request.input_kind, std::move(request.title),
+                                         std::move(request.options), request.cancel, sink);
+    finish_analysis(run_analysis(std::move(input), loop.services.analysis));
+  }
+
+  void operator()(job::ImportMidi& request) const {
+    progress(0.35f, "Parsing General MIDI drum track");
+    auto score = import_midi_drums(request.path);
+    if (!score) return fail(std::move(score).error());
+    finish(event::MidiImported{std::move(request.path), std::move(*score)});
+  }
+
+  void operator()(job::SaveProject& request) const {
+    progress(0.35f, "Packaging portable .tolv project");
+    auto saved = request.memory_audio
+                     ? save_portable_project_with_mix(request.target, std::move(request.project), *request.memory_audio,
+                                                      kMemoryAudioName, std::move(request.stems))
+                     : save_portable_project(request.target, std::move(request.project),
+                                             PortableAudio{std::move(request.stems), std::move(request.source)});
+    if (!saved) return fail(saved.error().message());
+    finish(event::ProjectSaved{std::move(*saved)});
+  }
+
+  void operator()(job::ExportPdf& request) const {
+    progress(0.40f, "Engraving vector PDF drum sheet");
+    auto written = export_pdf(request.score, request.target);
+    if (!written) return fail(std::move(written).error());
+    finish(event::Exported{std::move(*written), "PDF"});
+  }
+
+  void operator()(job::ExportMidi& request) const {
+    progress(0.40f, "Rendering General MIDI Channel 10");
+    auto written = export_midi(request.score, request.target);
+    if (!written) return fail(std::move(written).error());
+    finish(event::Exported{std::move(*written), "MIDI"});
+  }
+};
+
+}  // namespace
+
+void run_request(const JobLoop& loop, WorkerRequest request) {
+  const RequestRunner runner{loop, request.ticket};
+  try {
+    std::visit(runner, request.job);
+  } catch (const std::bad_alloc&) {
+    // A job must never take the worker down with it.
+    runner.fail("The job ran out of memory.");
+  }
+}
+
+}  // namespace tolvane_engine::worker_detail

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "tolvane_engine/worker/analysis_pipeline.hpp"
+#include "worker_test_support.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+using demix_core::StemKind;
+using score_core::DrumKitPiece;
+using worker_test::four_kicks;
+using worker_test::hit;
+
+constexpr const char* kDirect = "Analyzed supplied drum stem directly.";
+constexpr const char* kSeparated = "HTDemucs drum stem separation followed by multiband onset classification.";
+
+struct Recorder {
+  int separations = 0;
+  std::optional<onset_core::DrumHitOptions> detected_with;
+  std::vector<std::pair<float, std::string>> stages;
+};
+
+AnalysisServices recording_services(Recorder& recorder,
+                                    base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> separation,
+                                    base_core::expected<onset_core::DrumHitAnalysis, std::string> detection) {
+  AnalysisServices services;
+  services.separate = [&recorder, separation](const pcm_core::AudioBuffer&, const std::filesystem::path&,
+                                              const std::optional<onnx_core::OnnxRuntimeLocation>&,
+                                              const base_core::CancelToken&, SeparationProgressCallback progress) {
+    ++recorder.separations;
+    if (progress) (*progress)(0.3f, "Loading HTDemucs drum model");
+    return separation;
+  };
+  services.detect = [&recorder, detection](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions& options) {
+    recorder.detected_with = options;
+    return detection;
+  };
+  return services;
+}
+
+AnalysisInput input_of(std::uint8_t kind, bool auto_separate, bool model_found, Recorder& recorder) {
+  AnalysisInput input;
+  input.audio = worker_test::silence();
+  input.input_kind = kind;
+  input.title = "Take";
+  input.options.auto_separate = auto_separate;
+  if (model_found) {
+    input.model_path = "/models/htdemucs_ft_drums.onnx";
+    input.runtime = onnx_core::OnnxRuntimeLocation{"/models/libonnxruntime.so", std::string(64, 'a'), 1};
+  } else {
+    input.lookup_failure = "Could not find bundled HTDemucs FT Drums model (x).";
+  }
+  input.progress = [&recorder](float fraction, const std::string& stage) { recorder.stages.emplace_back(fraction, stage); };
+  return input;
+}
+
+std::vector<demix_core::SeparatedStem> drums_and_other() {
+  return {worker_test::stem(StemKind::Kind::Drums), worker_test::stem(StemKind::Kind::Other)};
+}
+
+TEST(RunAnalysis, ModelStatusTellsWhatHappened) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    bool auto_separate;
+    bool model_found;
+    bool separation_succeeds;
+    int separations;
+    bool isolated;
+    std::string detail;
+    bool available;
+    bool stems;
+  };
+  const std::string missing = "Could not find bundled HTDemucs FT Drums model (x).";
+  const Case cases[] = {
+      {"stem, model found", kInputDrumStem, true, true, true, 0, true, kDirect, true, false},
+      {"stem, no model", kInputDrumStem, true, false, true, 0, true, std::string(kDirect) + " " + missing, false, false},
+      {"mix, separation off", kInputFullMix, false, true, true, 0, false, kDirect, true, false},
+      {"mix, separated", kInputFullMix, true, true, true, 1, true, kSeparated, true, true},
+      {"mix, separation failed", kInputFullMix, true, true, false, 1, false,
+       "Drum separation unavailable (inference failed: boom); analyzed full mix with confidence markers.", false, false},
+      {"mix, no model", kInputFullMix, true, false, true, 0, false,
+       "Drum separation unavailable (HTDemucs drum separation model is not installed. " + missing +
+           "); analyzed full mix with confidence markers.",
+       false, false},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    auto separation = c.separation_succeeds
+                          ? base_core::expected<std::vector<demix_core::SeparatedStem>, std::string>(drums_and_other())
+                          : base_core::unexpected(std::string("inference failed: boom"));
+    const auto services = recording_services(recorder, std::move(separation), four_kicks());
+    auto outcome = run_analysis(input_of(c.kind, c.auto_separate, c.model_found, recorder), services);
+    ASSERT_TRUE(std::holds_alternative<AnalysisResult>(outcome)) << c.name;
+    const auto& result = std::get<AnalysisResult>(outcome);
+    EXPECT_EQ(recorder.separations, c.separations) << c.name;
+    ASSERT_TRUE(recorder.detected_with) << c.name;
+    EXPECT_EQ(recorder.detected_with->isolated_stem, c.isolated) << c.name;
+    EXPECT_EQ(recorder.detected_with->min_gap_ms, 34u) << c.name;
+    EXPECT_EQ(result.model_status.detail, c.detail) << c.name;
+    EXPECT_EQ(result.model_status.available, c.available) << c.name;
+    EXPECT_EQ(result.model_status.backend, "htdemucs-ort+onset") << c.name;
+    EXPECT_EQ(result.model_status.model_name, "HTDemucs FT Drums + Transient Classifier") << c.name;
+    ASSERT_EQ(result.stems.has_value(), c.stems) << c.name;
+    if (c.stems) {
+      ASSERT_EQ(result.stems->size(), 2u);
+      EXPECT_EQ((*result.stems)[0].id, "drums");
+      EXPECT_EQ((*result.stems)[1].id, "other");
+    }
+    EXPECT_EQ(result.score.title, "Take") << c.name;
+  }
+}
+
+TEST(RunAnalysis, StagesRiseInOrder) {
+  Recorder recorder;
+  const auto services = recording_services(recorder, drums_and_other(), four_kicks());
+  run_analysis(input_of(kInputFullMix, true, true, recorder), services);
+  const std::vector<std::pair<float, std::string>> expected = {
+      {0.1f, "Separating drum stem locally"},
+      {0.3f, "Loading HTDemucs drum model"},
+      {0.6f, "Detecting and classifying drum hits"},
+      {0.84f, "Spelling measures, voices, rests, and beams"},
+      {1.0f, "Editable drum score ready"},
+  };
+  EXPECT_EQ(recorder.stages, expected);
+}
+
+TEST(RunAnalysis, FailuresAndCancellation) {
+  struct Case {
+    const char* name;
+    base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> separation;
+    base_core::expected<onset_core::DrumHitAnalysis, std::string> detection;
+    bool cancel_in_separation;
+    std::optional<std::string> failure;  // none: cancelled
+  };
+  const Case cases[] = {
+      {"no drums stem", std::vector<demix_core::SeparatedStem>{worker_test::stem(StemKind::Kind::Other)}, four_kicks(),
+       false, "Drum stem missing from separation result."},
+      {"detection error", drums_and_other(), base_core::unexpected(std::string("bad frames")), false,
+       "Drum analysis failed: bad frames"},
+      {"no onsets", drums_and_other(), onset_core::DrumHitAnalysis{}, false,
+       "No confident drum onsets were found. Try raising detection sensitivity or supplying an isolated drum stem."},
+      {"cancelled in separation", base_core::unexpected(std::string("operation cancelled")), four_kicks(), true,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    auto services = recording_services(recorder, c.separation, c.detection);
+    AnalysisInput input = input_of(kInputFullMix, true, true, recorder);
+    if (c.cancel_in_separation) {
+      auto separation = c.separation;
+      services.separate = [separation](const pcm_core::AudioBuffer&, const std::filesystem::path&,
+                                       const std::optional<onnx_core::OnnxRuntimeLocation>&,
+                                       const base_core::CancelToken& cancel, SeparationProgressCallback) {
+        cancel.cancel();
+        return separation;
+      };
+    }
+    auto outcome = run_analysis(std::move(input), services);
+    if (c.failure) {
+      ASSERT_TRUE(std::holds_alternative<AnalysisFailed>(outcome)) << c.name;
+      EXPECT_EQ(std::get<AnalysisFailed>(outcome).message, *c.failure) << c.name;
+    } else {
+      EXPECT_TRUE(std::holds_alternative<AnalysisCancelled>(outcome)) << c.name;
+      EXPECT_FALSE(recorder.detected_with) << c.name;
+    }
+  }
+}
+
+TEST(RunAnalysis, CancelledTokenStopsBeforeAnyWork) {
+  Recorder recorder;
+  const auto services = recording_services(recorder, drums_and_other(), four_kicks());
+  AnalysisInput input = input_of(kInputFullMix, true, true, recorder);
+  input.cancel.cancel();
+  EXPECT_TRUE(std::holds_alternative<AnalysisCancelled>(run_analysis(std::move(input), services)));
+  EXPECT_EQ(recorder.separations, 0);
+  EXPECT_TRUE(recorder.stages.empty());
+}
+
+TEST(RunAnalysis, UndetectedTempoGives120AndGridFollowsTheLabel) {
+  struct Case {
+    const char* label;
+    std::uint64_t expected_second_hit_ms;
+  };
+  // Twenty hits on every grid and one 70 ms after the second beat: each grid snaps it its own way.
+  const Case cases[] = {
+      {"1/4", 500}, {"1/8", 500}, {"1/8T", 500}, {"1/16", 625}, {"1/16T", 583}, {"1/32", 563}, {"weird", 625},
+  };
+  for (const Case& c : cases) {
+    onset_core::DrumHitAnalysis analysis;
+    analysis.events.push_back(hit("late", 570, DrumKitPiece::Kick));
+    for (std::uint64_t k = 0; k <= 20; ++k) {
+      if (k != 1) analysis.events.push_back(hit(("on" + std::to_string(k)).c_str(), 500 * k, DrumKitPiece::Kick));
+    }
+    analysis.tempo_detected = false;
+    analysis.tempo_bpm = 90.0f;
+    analysis.duration_ms = 11000;
+    Recorder recorder;
+    const auto services = recording_services(recorder, drums_and_other(), analysis);
+    AnalysisInput input = input_of(kInputDrumStem, true, true, recorder);
+    input.options.quantization = c.label;
+    input.options.quantize_strength = 1.0f;
+    auto outcome = run_analysis(std::move(input), services);
+    ASSERT_TRUE(std::holds_alternative<AnalysisResult>(outcome)) << c.label;
+    const auto& score = std::get<AnalysisResult>(outcome).score;
+    EXPECT_EQ(score.tempo_bpm, 120.0f);
+    EXPECT_EQ(score.events[1].timestamp_ms, c.expected_second_hit_ms) << c.label;
+  }
+}
+
+TEST(GridLabels, IndexAndSubdivisions) {
+  struct Case {
+    const char* label;
+    std::uint8_t index;
+    std::uint8_t subdivisions;
+  };
+  const Case cases[] = {{"1/4", 0, 1}, {"1/8", 1, 2}, {"1/8T", 2, 3}, {"1/16", 3, 4},
+                        {"1/16T", 4, 6}, {"1/32", 5, 8}, {"1/64", 3, 4}, {"", 3, 4}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_grid_label(c.label), c.index) << c.label;
+    EXPECT_EQ(grid_subdivisions(c.label), c.subdivisions) << c.label;
+  }
+}
+
+score_core::DrumScore score_at(std::vector<std::uint64_t> times, std::uint64_t duration_ms = 90) {
+  score_core::DrumScore score;
+  int n = 0;
+  for (auto t : times) {
+    auto event = hit(("h" + std::to_string(n++)).c_str(), t, DrumKitPiece::Snare);
+    event.duration_ms = duration_ms;
+    score.events.push_back(event);
+  }
+  score.normalize();
+  return score;
+}
+
+std::vector<std::uint64_t> times_of(const score_core::DrumScore& score) {
+  std::vector<std::uint64_t> out;
+  for (const auto& e : score.events) out.push_back(e.timestamp_ms);
+  return out;
+}
+
+TEST(QuantizeDetectedScore, SnapsToTheGridTheHitsFollow) {
+  // 120 BPM, four subdivisions: a 125 ms grid.
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> times;
+    float strength;
+    std::vector<std::uint64_t> expected;
+  };
+  const Case cases[] = {
+      {"cluster 10 ms late keeps its shift", {10, 135, 260, 385, 512}, 1.0f, {10, 135, 260, 385, 510}},
+      {"cluster 4 ms late snaps to the plain grid", {4, 129, 254, 379, 506}, 1.0f, {0, 125, 250, 375, 500}},
+      {"strength 0 leaves times", {4, 129, 254, 379, 506}, 0.0f, {4, 129, 254, 379, 506}},
+      {"half strength moves half way", {0, 125, 250, 375, 540}, 0.5f, {0, 125, 250, 375, 520}},
+      {"an early hit on a late grid stays at 0", {0, 100, 225, 350, 475}, 1.0f, {0, 104, 229, 354, 479}},
+  };
+  for (const Case& c : cases) {
+    auto quantized = quantize_detected_score(score_at(c.times), 4, c.strength);
+    ASSERT_TRUE(quantized) << c.name;
+    EXPECT_EQ(times_of(*quantized), c.expected) << c.name;
+  }
+}
+
+TEST(QuantizeDetectedScore, DurationsBecomeWholeGridSteps) {
+  struct Case {
+    std::uint64_t duration;
+    float strength;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {{20, 1.0f, 125}, {200, 1.0f, 250}, {1, 0.5f, 63}, {400, 1.0f, 375}};
+  for (const Case& c : cases) {
+    auto quantized = quantize_detected_score(score_at({0, 500, 1000}, c.duration), 4, c.strength);
+    ASSERT_TRUE(quantized);
+    EXPECT_EQ(quantized->events[0].duration_ms, c.expected) << c.duration;
+  }
+}
+
+TEST(QuantizeDetectedScore, RefusesSubdivisionsOutsideTheRange) {
+  for (std::uint8_t subdivisions : {0, 17}) {
+    auto quantized = quantize_detected_score(score_at({0}), subdivisions, 1.0f);
+    ASSERT_FALSE(quantized);
+    EXPECT_EQ(quantized.error(), "quantization subdivisions must be between 1 and 16");
+  }
+  auto empty = quantize_detected_score(score_core::DrumScore{}, 4, 1.0f);
+  EXPECT_TRUE(empty);
+}
+
+}  // namespace
+}  // namespace tolvane_engine

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tolvane_engine/worker/background_worker.hpp"
+#include "tolvane_engine/worker/midi_import.hpp"
+#include "tolvane_testing/fixtures.hpp"
+#include "worker_test_support.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+namespace fs = std::filesystem;
+using tolvane_testing::TempDir;
+using worker_test::collect_until_done;
+using worker_test::progress_of;
+
+using Stages = std::vector<std::pair<std::string, float>>;
+
+BackgroundWorker stub_worker() {
+  auto worker = spawn_worker({}, worker_test::stub_services());
+  EXPECT_TRUE(worker);
+  return std::move(*worker);
+}
+
+void make_wav(const fs::path& path) {
+  const auto made = tolvane_testing::run("sox -n -r 44100 -c 1 -b 16 " + tolvane_testing::shell_quote(path.string()) +
+                                         " synth 0.5 sine 440");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+}
+
+std::vector<std::size_t> kinds_of(const std::vector<WorkerEvent>& events) {
+  std::vector<std::size_t> out;
+  for (const auto& e : events) out.push_back(e.body.index());
+  return out;
+}
+
+template <class T>
+constexpr std::size_t kind = [] {
+  WorkerEvent probe{{}, T{}};
+  return probe.body.index();
+}();
+
+TEST(JobRunner, DecodeJobsEndAsTheirFlagsSay) {
+  TempDir dir;
+  make_wav(dir / "take.wav");
+  tolvane_testing::write_file(dir / "noise.wav", "not audio at all");
+  struct Case {
+    const char* name;
+    const char* file;
+    bool analyse;
+    bool cancel_first;
+    std::vector<std::size_t> kinds;
+  };
+  const std::size_t progress = kind<event::Progress>;
+  const std::size_t decoded = kind<event::AudioDecoded>;
+  const Case cases[] = {
+      {"decode only", "take.wav", false, false, {progress, decoded, kind<event::Finished>}},
+      {"unreadable", "noise.wav", true, false, {progress, kind<event::Failed>}},
+      {"cancelled while decoding", "take.wav", true, true, {progress, kind<event::Cancelled>}},
+  };
+  for (const Case& c : cases) {
+    auto worker = stub_worker();
+    job::DecodeAudio job;
+    job.path = dir / c.file;
+    job.analyse = c.analyse;
+    if (c.cancel_first) job.cancel.cancel();
+    ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(job)}));
+    const auto events = collect_until_done(worker);
+    EXPECT_EQ(kinds_of(events), c.kinds) << c.name;
+    EXPECT_EQ(progress_of(events).front(), (std::pair<std::string, float>{"Decoding audio file", 0.06f})) << c.name;
+    if (const auto* failed = std::get_if<event::Failed>(&events.back().body)) {
+      EXPECT_EQ(failed->message.rfind("Audio decode failed: ", 0), 0u) << failed->message;
+    }
+  }
+}
+
+TEST(JobRunner, DecodeThenTranscribeScalesTheAnalysisAfterDecoding) {
+  TempDir dir;
+  make_wav(dir / "Groove Take.wav");
+  auto worker = stub_worker();
+  job::DecodeAudio job;
+  job.path = dir / "Groove Take.wav";
+  job.analyse = true;
+  job.input_kind = kInputDrumStem;
+  ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(job)}));
+  const auto events = collect_until_done(worker);
+  const Stages expected = {{"Decoding audio file", 0.06f},
+                           {"Detecting and classifying drum hits", 0.08f + 0.92f * 0.6f},
+                           {"Spelling measures, voices, rests, and beams", 0.08f + 0.92f * 0.84f},
+                           {"Editable drum score ready", 1.0f}};
+  EXPECT_EQ(progress_of(events), expected);
+  ASSERT_TRUE(std::holds_alternative<event::AudioDecoded>(events[1].body));
+  EXPECT_EQ(std::get<event::AudioDecoded>(events[1].body).input_kind, kInputDrumStem);
+  ASSERT_TRUE(std::holds_alternative<event::Transcribed>(events.back().body));
+  EXPECT_EQ(std::get<event::Transcribed>(events.back().body).result.score.title, "Groove Take");
+}
+
+TEST(JobRunner, TranscribeOfAMixWithoutModelFallsBackAndSaysWhy) {
+  auto worker = stub_worker();
+  job::Transcribe job;
+  job.audio = worker_test::silence();
+  job.title = "Mix";
+  ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(job)}));
+  const auto events = collect_until_done(worker);
+  const Stages expected = {{"Separating drum stem locally", 0.1f},
+                           {"Detecting and classifying drum hits", 0.6f},
+                           {"Spelling measures, voices, rests, and beams", 0.84f},
+                           {"Editable drum score ready", 1.0f}};
+  EXPECT_EQ(progress_of(events), expected);
+  ASSERT_TRUE(std::holds_alternative<event::Transcribed>(events.back().body));
+  const auto& result = std::get<event::Transcribed>(events.back().body).result;
+  EXPECT_FALSE(result.model_status.available);
+  EXPECT_EQ(result.model_status.detail,
+            "Drum separation unavailable (HTDemucs drum separation model is not installed. Could not find bundled "
+            "HTDemucs FT Drums model (test).); analyzed full mix with confidence markers.");
+  EXPECT_FALSE(result.stems);
+}
+
+TEST(JobRunner, ExportJobsReportStageKindAndWrittenPath) {
+  TempDir dir;
+  score_core::DrumScore score;
+  score.events.push_back(worker_test::hit("a", 0, score_core::DrumKitPiece::Kick));
+  struct Case {
+    bool pdf;
+    const char* target;
+    const char* stage;
+    const char* kind;
+    const char* written;
+  };
+  const Case cases[] = {{true, "sheet", "Engraving vector PDF drum sheet", "PDF", "sheet.pdf"},
+                        {false, "beat.midi", "Rendering General MIDI Channel 10", "MIDI", "beat.mid"}};
+  auto worker = stub_worker();
+  for (const Case& c : cases) {
+    WorkerRequest request{{}, job::ExportPdf{score, dir / c.target}};
+    if (!c.pdf) request.job = job::ExportMidi{score, dir / c.target};
+    ASSERT_TRUE(worker.submit(std::move(request)));
+    const auto events = collect_until_done(worker);
+    EXPECT_EQ(progress_of(events), (Stages{{c.stage, 0.40f}}));
+    ASSERT_TRUE(std::holds_alternative<event::Exported>(events.back().body)) << c.kind;
+    const auto& exported = std::get<event::Exported>(events.back().body);
+    EXPECT_EQ(exported.kind, c.kind);
+    EXPECT_EQ(exported.path, dir / c.written);
+    EXPECT_TRUE(fs::exists(dir / c.written));
+  }
+  WorkerRequest refused{{}, job::ExportPdf{score, fs::path("/")}};
+  ASSERT_TRUE(worker.submit(std::move(refused)));
+  const auto events = collect_until_done(worker);
+  ASSERT_TRUE(std::holds_alternative<event::Failed>(events.back().body));
+  EXPECT_EQ(std::get<event::Failed>(events.back().body).message, "export output must name a file");
+}
+
+TEST(JobRunner, SavesADocumentWhoseAudioExistsOnlyInMemory) {
+  TempDir dir;
+  auto worker = stub_worker();
+  job::SaveProject job;
+  job.project.project.session.input_kind = InputKind::AudioMix;
+  job.project.project.session.score = score_core::DrumScore{};
+  job.memory_audio = worker_test::silence();
+  job.target = dir / "demo";
+  ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(job)}));
+  const auto events = collect_until_done(worker);
+  EXPECT_EQ(progress_of(events), (Stages{{"Packaging portable .tolv project", 0.35f}}));
+  const auto* saved = std::get_if<event::ProjectSaved>(&events.back().body);
+  ASSERT_TRUE(saved) << (std::holds_alternative<event::Failed>(events.back().body)
+                             ? std::get<event::Failed>(events.back().body).message
+                             : "");
+  EXPECT_EQ(saved->saved.path, dir / "demo.tolv");
+  ASSERT_TRUE(saved->saved.manifest.source);
+  EXPECT_EQ(saved->saved.manifest.source->original_name, "Pocket Study.wav");
+}
+
+void write_midi(const fs::path& path) {
+  const auto made = tolvane_testing::run_python(
+      "import sys, mido\n"
+      "m = mido.MidiFile(type=1, ticks_per_beat=480)\n"
+      "t = mido.MidiTrack(); m.tracks.append(t)\n"
+      "for i in range(4):\n"
+      "    t.append(mido.Message('note_on', channel=9, note=36 if i % 2 == 0 else 38, velocity=100, time=0 if i == 0 else 400))\n"
+      "    t.append(mido.Message('note_off', channel=9, note=36 if i % 2 == 0 else 38, velocity=0, time=80))\n"
+      "m.save(sys.argv[1])\n",
+      {path.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+}
+
+TEST(ImportMidiDrums, TitlesByStemAndReportsReadAndParseFailures) {
+  TempDir dir;
+  write_midi(dir / "Backbeat.mid");
+  write_midi(dir / "\xff\xfe.mid");
+  tolvane_testing::write_file(dir / "junk.mid", "MThd garbage");
+  struct Case {
+    fs::path path;
+    std::string title;  // empty: failure expected
+    std::string failure_prefix;
+  };
+  const Case cases[] = {
+      {dir / "Backbeat.mid", "Backbeat", ""},
+      {dir / "\xff\xfe.mid", "Imported Drum Groove", ""},
+      {dir / "absent.mid", "", "Could not read MIDI file: No such file or directory"},
+      {dir / "junk.mid", "", "MIDI import failed: MIDI drum import failed: "},
+  };
+  for (const Case& c : cases) {
+    auto score = import_midi_drums(c.path);
+    if (c.title.empty()) {
+      ASSERT_FALSE(score) << c.path;
+      EXPECT_EQ(score.error().rfind(c.failure_prefix, 0), 0u) << score.error();
+      continue;
+    }
+    ASSERT_TRUE(score) << score.error();
+    EXPECT_EQ(score->title, c.title);
+    ASSERT_EQ(score->events.size(), 4u);
+    EXPECT_EQ(score->events[0].piece, score_core::DrumKitPiece::Kick);
+    EXPECT_EQ(score->events[1].piece, score_core::DrumKitPiece::Snare);
+  }
+}
+
+TEST(JobRunner, ImportMidiJobSendsTheScoreWithItsPath) {
+  TempDir dir;
+  write_midi(dir / "Backbeat.mid");
+  auto worker = stub_worker();
+  ASSERT_TRUE(worker.submit(WorkerRequest{{2, 5}, job::ImportMidi{dir / "Backbeat.mid"}}));
+  const auto events = collect_until_done(worker);
+  EXPECT_EQ(progress_of(events), (Stages{{"Parsing General MIDI drum track", 0.35f}}));
+  const auto* imported = std::get_if<event::MidiImported>(&events.back().body);
+  ASSERT_TRUE(imported);
+  EXPECT_EQ(imported->path, dir / "Backbeat.mid");
+  EXPECT_EQ(imported->score.events.size(), 4u);
+}
+
+}  // namespace
+}  // namespace tolvane_engine
