@@ -143,6 +143,11 @@ TEST_F(EngineTest, FirstPreloadStaysAndDebugLinesFollowDebugStems) {
   ASSERT_TRUE(engine.preload(stand_in_model(zeros)));
   ASSERT_TRUE(engine.preload(stand_in_model(good)));
   EXPECT_EQ(engine.loaded_manifest()->name, "zeros");
+  // The same prepared model again reuses the loaded session instead of reading the file anew.
+  const fs::path moved = dir / "moved.onnx";
+  fs::rename(zeros, moved);
+  EXPECT_TRUE(engine.preload(stand_in_model(zeros)));
+  fs::rename(moved, zeros);
 
   const std::vector<float> lr(2 * kSegmentLength, 0.0f);
   const std::span<const float> left(lr.data(), kSegmentLength), right(lr.data() + kSegmentLength, kSegmentLength);
