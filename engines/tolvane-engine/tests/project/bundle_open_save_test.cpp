@@ -171,6 +171,24 @@ TEST(BundleSave, RefusalsLeaveTheFolderAsItWas) {
   EXPECT_TRUE(two_entries->manifest.stems.empty());
 }
 
+TEST(BundleSave, PathNamedOnlyByADocumentNeedsItsFullRecordedIdentity) {
+  TempDir dir;
+  const auto source = dir / "mix.wav";
+  make_source_wav(source);
+  auto doc = audio_document(source);
+  const auto& m = *doc.project.session.audio_metadata;
+  doc.project.session.source_fingerprint =
+      SourceFingerprint{m.file_size, *m.source_modified_unix_ms, *sha256_file_hex(source), {}, {}};
+  const PortableAudio recorded{{drums_stem()}, PortableSourceFile{source, SourceOrigin::recorded, std::nullopt}};
+  ASSERT_TRUE(save_portable_project(dir / "a.tolv", doc, recorded));
+  doc.project.session.source_fingerprint->sha256 = std::string(64, '0');
+  auto refused = save_portable_project(dir / "b.tolv", doc, recorded);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "The source file changed after it was opened (SHA-256 content digest differs). Reopen it before saving so "
+            "the project cannot embed unrelated audio.");
+}
+
 TEST(BundleSave, SourceThatGrewAndWasTouchedListsBothDifferences) {
   TempDir dir;
   const auto source = dir / "mix.wav";

@@ -24,7 +24,8 @@ struct WrittenSourceIdentity {
 
 struct PortableSourceFile {
   std::filesystem::path path;
-  SourceOrigin origin = SourceOrigin::opened_by_user;
+  // The strictest by default: the caller says when the user chose the file in this session.
+  SourceOrigin origin = SourceOrigin::recorded;
   std::optional<WrittenSourceIdentity> written;  // set for written_by_app
 };
 
