@@ -1,0 +1,206 @@
+#include "tolvane_engine/separate/restore_audio.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "base_core/numeric.hpp"
+#include "base_core/sha256.hpp"
+#include "codec_core/decode.hpp"
+#include "tolvane_engine/audio/waveform.hpp"
+#include "tolvane_engine/project/bundle_open.hpp"
+#include "tolvane_engine/project/bundle_save.hpp"
+#include "tolvane_engine/separate/separation_driver.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNotFound = "The source audio could not be found. The drum score is still editable.";
+constexpr const char* kChanged =
+    "The source audio no longer matches the saved fingerprint. The saved drum score was opened without attaching "
+    "changed audio.";
+
+std::uint64_t duration_ms_of(const pcm_core::AudioBuffer& audio) {
+  if (audio.sample_rate == 0) return 0;
+  return base_core::saturating_cast<std::uint64_t>(static_cast<double>(audio.frame_count()) /
+                                                   static_cast<double>(audio.sample_rate) * 1000.0);
+}
+
+void measure(DecodedAudio& out) {
+  out.metadata.duration_ms = duration_ms_of(out.audio);
+  out.metadata.sample_rate = out.audio.sample_rate;
+  out.metadata.channels = out.audio.channel_count();
+  out.waveform = compute_waveform_points(out.audio, waveform_point_target(out.metadata.duration_ms));
+  out.waveform_levels = build_waveform_levels(out.waveform);
+}
+
+bool has_source(InputKind kind) { return kind == InputKind::AudioMix || kind == InputKind::DrumStem; }
+
+StemTrack source_track(const DecodedAudio& decoded, InputKind kind) {
+  if (kind == InputKind::DrumStem) return StemTrack::create("drums", "drums", "Drums", decoded.audio, std::nullopt);
+  return StemTrack::create("full_mix", "full_mix", "Full mix", decoded.audio, std::nullopt);
+}
+
+std::optional<std::vector<std::uint8_t>> read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// The file is read once: the bytes that pass the fingerprint are the bytes decoded.
+std::optional<std::vector<std::uint8_t>> matching_source_bytes(const TolvaneProjectDocument& document,
+                                                               const fs::path& path) {
+  auto metadata = regular_source_metadata(path);
+  if (!metadata) return std::nullopt;
+  if (check_source_fingerprint(document, path, *metadata).result != FingerprintMatch::matches) return std::nullopt;
+  auto bytes = read_whole(path);
+  if (!bytes) return std::nullopt;
+  const auto& fingerprint = document.project.session.source_fingerprint;
+  if (fingerprint && fingerprint->sha256 && !fingerprint->sha256->empty()) {
+    std::string expected = *fingerprint->sha256;
+    for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (base_core::sha256_hex(std::span<const std::uint8_t>(*bytes)) != expected) return std::nullopt;
+  } else if (bytes->size() != metadata->size_bytes) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void apply_saved_mixer_to_tracks(std::vector<StemTrack>& tracks, const std::vector<MixerStemState>& mixer_stems) {
+  for (auto& track : tracks) {
+    for (const auto& stem : mixer_stems) {
+      if (stem.id != track.id) continue;
+      track.volume = std::isfinite(stem.volume) ? std::fmin(std::fmax(stem.volume, 0.0f), 2.0f) : 1.0f;
+      track.muted = stem.muted;
+      track.solo = stem.solo;
+      break;
+    }
+  }
+}
+
+std::vector<fs::path> source_audio_candidates(const TolvaneProjectDocument& document, const fs::path& project_path) {
+  const auto& session = document.project.session;
+  std::vector<fs::path> out;
+  std::error_code ec;
+  if (project_path.has_parent_path() && session.source_relative_path) {
+    const fs::path joined = project_path.parent_path() / *session.source_relative_path;
+    if (fs::is_regular_file(joined, ec)) out.push_back(joined);
+  }
+  if (session.source_path) {
+    const fs::path saved(*session.source_path);
+    if (fs::is_regular_file(saved, ec) && (out.empty() || out.front() != saved)) out.push_back(saved);
+  }
+  return out;
+}
+
+base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bundle_audio(
+    const TolvaneProjectDocument& document, const fs::path& bundle_path, const TolvaneBundleManifest& manifest) {
+  const auto& session = document.project.session;
+  if (!has_source(session.input_kind)) return std::optional<RestoredProjectAudio>{};
+  if (!manifest.source) return base_core::unexpected(std::string("The portable project is missing its original source audio."));
+  auto bytes = read_bundle_asset_bytes(bundle_path, *manifest.source);
+  if (!bytes) return base_core::unexpected(bytes.error().message());
+  auto decoded = codec_core::decode_audio_bytes(*bytes);
+  if (!decoded) return base_core::unexpected("Embedded source audio decode failed: " + decoded.error().to_string());
+  RestoredProjectAudio out;
+  out.decoded.audio = std::move(*decoded);
+  out.decoded.metadata.path = manifest.source->original_name;
+  out.decoded.metadata.format = source_asset_extension(manifest.source->original_name).value_or("audio");
+  out.decoded.metadata.file_size = manifest.source->size_bytes;
+  measure(out.decoded);
+
+  for (const auto& [key, asset] : manifest.stems) {
+    auto stem_bytes = read_bundle_asset_bytes(bundle_path, asset);
+    if (!stem_bytes) return base_core::unexpected(stem_bytes.error().message());
+    auto stem_audio = codec_core::decode_audio_bytes(*stem_bytes);
+    if (!stem_audio) {
+      return base_core::unexpected("Embedded " + key + " stem decode failed: " + stem_audio.error().to_string());
+    }
+    const MixerStemState* saved = nullptr;
+    for (const auto& s : session.mixer_state.stems) {
+      if (s.id == key) {
+        saved = &s;
+        break;
+      }
+    }
+    if (saved == nullptr) return base_core::unexpected("The embedded " + key + " stem has no saved mixer state.");
+    StemTrack track = StemTrack::create(saved->id, saved->kind, saved->label, std::move(*stem_audio), saved->confidence);
+    track.volume = saved->volume;
+    track.muted = saved->muted;
+    track.solo = saved->solo;
+    out.stems.push_back(std::move(track));
+  }
+  if (out.stems.empty()) {
+    out.stems.push_back(source_track(out.decoded, session.input_kind));
+    apply_saved_mixer_to_tracks(out.stems, session.mixer_state.stems);
+  }
+  return std::optional<RestoredProjectAudio>(std::move(out));
+}
+
+std::pair<std::optional<RestoredProjectAudio>, std::vector<std::string>> restore_saved_audio(
+    const TolvaneProjectDocument& document, const fs::path& project_path, const std::optional<fs::path>& model_path,
+    const std::optional<onnx_core::OnnxRuntimeLocation>& runtime, pcm_core::ResampleFunction resample) {
+  const auto& session = document.project.session;
+  if (!has_source(session.input_kind)) return {std::nullopt, {}};
+  const auto candidates = source_audio_candidates(document, project_path);
+  std::optional<fs::path> found;
+  std::vector<std::uint8_t> bytes;
+  for (const auto& candidate : candidates) {
+    if (auto matched = matching_source_bytes(document, candidate)) {
+      found = candidate;
+      bytes = std::move(*matched);
+      break;
+    }
+  }
+  if (!found) return {std::nullopt, {candidates.empty() ? kNotFound : kChanged}};
+
+  auto decoded = codec_core::decode_audio_bytes(bytes);
+  if (!decoded) {
+    return {std::nullopt,
+            {"The source audio could not be decoded (Audio decode failed: " + decoded.error().to_string() +
+             "). The drum score is still editable."}};
+  }
+  RestoredProjectAudio out;
+  out.decoded.audio = std::move(*decoded);
+  out.decoded.metadata.path = found->string();
+  out.decoded.metadata.file_size = bytes.size();
+  if (auto metadata = regular_source_metadata(*found)) out.decoded.metadata.source_modified_unix_ms = metadata->modified_unix_ms;
+  out.decoded.metadata.format = audio_format_name(*found);
+  measure(out.decoded);
+  out.source_path = found->string();
+
+  std::vector<std::string> notices;
+  bool has_drums = false, has_other = false;
+  for (const auto& s : session.mixer_state.stems) {
+    if (s.kind == "drums") has_drums = true;
+    if (s.kind != "drums" && s.kind != "full_mix") has_other = true;
+  }
+  if (session.input_kind == InputKind::DrumStem || !(has_drums && has_other)) {
+    out.stems.push_back(source_track(out.decoded, session.input_kind));
+  } else if (model_path) {
+    // A token of its own that nobody holds: this run is never cancelled.
+    auto stems = run_separation_for_restore(out.decoded.audio, *model_path, runtime, base_core::CancelToken(), resample);
+    if (stems) {
+      out.stems = separated_stem_tracks(std::move(*stems));
+    } else {
+      out.saved_mixer = session.mixer_state;
+      notices.push_back("The saved separated mix could not be rebuilt (" + stems.error() +
+                        "). Controls were preserved and the full mix remains available.");
+    }
+  } else {
+    out.saved_mixer = session.mixer_state;
+    notices.push_back(
+        "The saved separated mix needs the local HTDemucs model. Controls were preserved and the full mix remains "
+        "available.");
+  }
+  apply_saved_mixer_to_tracks(out.stems, session.mixer_state.stems);
+  return {std::move(out), std::move(notices)};
+}
+
+}  // namespace tolvane_engine
