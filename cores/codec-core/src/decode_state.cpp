@@ -1,5 +1,7 @@
 #include "decode_state.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -17,6 +19,14 @@ using base_core::checked_mul;
 std::string rate_outside_text(std::uint32_t rate, const DecodeLimits& limits) {
   return "decoded sample rate " + std::to_string(rate) + " Hz is outside " + std::to_string(limits.min_sample_rate) +
          "..=" + std::to_string(limits.max_sample_rate) + " Hz";
+}
+
+// A whole song is touched page by page as it is decoded; large pages make that far cheaper.
+void advise_huge_pages(void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -87,15 +97,17 @@ base_core::expected<void, CodecError> DecodeState::declare(const DeclaredTrack& 
   return {};
 }
 
-base_core::expected<void, CodecError> DecodeState::reserve(std::uint64_t need, std::uint64_t bound) {
+base_core::expected<void, CodecError> DecodeState::reserve(std::uint64_t need, std::uint64_t bound,
+                                                           std::uint64_t first) {
   if (bound < need) return base_core::unexpected(CodecError::limit_exceeded("decoded sample capacity", need, bound));
   const std::uint64_t current = samples_.capacity();
   if (current >= need) return {};
   const std::uint64_t doubled = current > UINT64_MAX / 2 ? UINT64_MAX : current * 2;
-  const std::uint64_t grown = std::min(std::max(doubled, need), bound);
+  const std::uint64_t grown = std::min(std::max({doubled, need, current == 0 ? first : 0}), bound);
   try {
     if (grown > samples_.max_size()) throw std::length_error("decoded audio samples");
     samples_.reserve(static_cast<std::size_t>(grown));
+    advise_huge_pages(samples_.data(), samples_.capacity() * sizeof(float));
   } catch (const std::exception&) {
     return base_core::unexpected(CodecError::allocation_failed("decoded audio samples", static_cast<u128>(grown) * 4));
   }
@@ -145,11 +157,12 @@ base_core::expected<void, CodecError> DecodeState::append(const PacketView& p) {
   const std::uint64_t sample_bound =
       std::min(checked_mul<std::uint64_t>(ch, std::min(frame_bound, limits_.max_frames)).value_or(limits_.max_samples),
                limits_.max_samples);
-  TRY_VOID(reserve(*total_samples, sample_bound));
+  // A second of slack holds the encoder delay and padding that declared durations leave out.
+  const double hinted = (hint_seconds_ + 1.0) * p.sample_rate * static_cast<double>(ch);
+  const std::uint64_t first = std::min(base_core::saturating_cast<std::uint64_t>(hinted), hint_max_samples_);
+  TRY_VOID(reserve(*total_samples, sample_bound, first));
 
-  const std::size_t start = samples_.size();
-  samples_.resize(static_cast<std::size_t>(*total_samples));  // within the reserved capacity
-  append_interleaved_f32(p, samples_.data() + start);
+  append_interleaved_f32(p, samples_);  // within the reserved capacity
   frames_ = *total_frames;
   return {};
 }

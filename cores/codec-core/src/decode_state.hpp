@@ -39,6 +39,12 @@ class DecodeState {
  public:
   explicit DecodeState(const DecodeLimits& limits) : limits_(limits) {}
 
+  // The first reservation may take the samples of this duration at once, up to `max_samples`,
+  // instead of growing up to them.
+  void set_capacity_hint(double seconds, std::uint64_t max_samples) {
+    hint_seconds_ = seconds;
+    hint_max_samples_ = max_samples;
+  }
   // Checks a track's declarations and seeds the known rate and channel count from them.
   base_core::expected<void, CodecError> declare(const DeclaredTrack& track);
   // Checks one decoded packet and appends its samples, interleaved.
@@ -54,16 +60,18 @@ class DecodeState {
   base_core::expected<void, CodecError> check_channels(std::uint64_t channels) const;
   base_core::expected<void, CodecError> check_frame_bound(std::uint64_t frames, std::optional<std::uint32_t> rate,
                                                           std::optional<std::uint64_t> channels) const;
-  base_core::expected<void, CodecError> reserve(std::uint64_t need, std::uint64_t bound);
+  base_core::expected<void, CodecError> reserve(std::uint64_t need, std::uint64_t bound, std::uint64_t first);
 
   DecodeLimits limits_;
   std::optional<std::uint32_t> rate_;
   std::optional<std::uint64_t> channels_;
   std::vector<float> samples_;
   std::uint64_t frames_ = 0;
+  double hint_seconds_ = 0.0;
+  std::uint64_t hint_max_samples_ = 0;
 };
 
-// Appends n frames of a packet to `out` (already sized), interleaving planes.
-void append_interleaved_f32(const PacketView& packet, float* out);
+// Appends the packet's frames to `out`, converted to f32 and interleaved.
+void append_interleaved_f32(const PacketView& packet, std::vector<float>& out);
 
 }  // namespace codec_core::detail

@@ -2,6 +2,8 @@
 
 #include <errno.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,8 @@ namespace codec_core::detail {
 namespace {
 
 constexpr int kReadBufferBytes = 65536;
+// Low-bitrate MP3 expands to about 22 samples a byte; 64 leaves room without trusting a header.
+constexpr std::uint64_t kMaxHintSamplesPerByte = 64;
 
 std::string av_error_text(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -205,6 +209,15 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
 
   DecodeState state(limits);
   TRY_VOID(state.declare(declared_track(stream)));
+  // Reserving the declared length at once spares copies while the vector grows; a header that
+  // lies gets no more than a bounded multiple of the file's own size.
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.den > 0) {
+    const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    const std::uint64_t cap = source.length() > UINT64_MAX / kMaxHintSamplesPerByte
+                                  ? UINT64_MAX
+                                  : source.length() * kMaxHintSamplesPerByte;
+    if (std::isfinite(seconds) && seconds > 0) state.set_capacity_hint(seconds, cap);
+  }
 
   const AVCodecID codec_id = stream->codecpar->codec_id;
   const AVCodec* codec = is_accepted_codec(codec_id) ? avcodec_find_decoder(codec_id) : nullptr;

@@ -19,41 +19,44 @@ inline float convert_s32(std::int32_t s) {                                      
   return static_cast<float>(static_cast<double>(s) / 2147483648.0);
 }
 inline float convert_s64(std::int64_t s) { return static_cast<float>(static_cast<double>(s) / 9223372036854775808.0); }
+inline float convert_f32(float f) { return f; }
 inline float convert_f64(double d) { return static_cast<float>(d); }
 
-template <class T, class Convert>
-void interleave(const PacketView& p, float* out, Convert convert) {
-  const std::size_t frames = static_cast<std::size_t>(p.frames);
-  const std::size_t ch = static_cast<std::size_t>(p.channels);
+template <class T, float (*Convert)(T)>
+void append_as(const PacketView& p, std::vector<float>& vector) {
+  const auto frames = static_cast<std::size_t>(p.frames);
+  const auto ch = static_cast<std::size_t>(p.channels);
+  const std::size_t start = vector.size();
+  vector.resize(start + frames * ch);  // within the reserved capacity
+  float* out = vector.data() + start;
   if (!p.planar) {
     const std::uint8_t* src = p.planes[0];
-    const std::size_t n = frames * ch;
-    for (std::size_t i = 0; i < n; ++i) out[i] = convert(load<T>(src + i * sizeof(T)));
+    for (std::size_t i = 0; i < frames * ch; ++i) out[i] = Convert(load<T>(src + i * sizeof(T)));
     return;
   }
   for (std::size_t c = 0; c < ch; ++c) {
     const std::uint8_t* src = p.planes[c];
     float* dst = out + c;
-    for (std::size_t i = 0; i < frames; ++i) dst[i * ch] = convert(load<T>(src + i * sizeof(T)));
+    for (std::size_t i = 0; i < frames; ++i) dst[i * ch] = Convert(load<T>(src + i * sizeof(T)));
   }
 }
 
 }  // namespace
 
-void append_interleaved_f32(const PacketView& p, float* out) {
+void append_interleaved_f32(const PacketView& p, std::vector<float>& out) {
   switch (p.kind) {
     case SampleKind::U8:
-      return interleave<std::uint8_t>(p, out, convert_u8);
+      return append_as<std::uint8_t, convert_u8>(p, out);
     case SampleKind::S16:
-      return interleave<std::int16_t>(p, out, convert_s16);
+      return append_as<std::int16_t, convert_s16>(p, out);
     case SampleKind::S32:
-      return interleave<std::int32_t>(p, out, convert_s32);
+      return append_as<std::int32_t, convert_s32>(p, out);
     case SampleKind::S64:
-      return interleave<std::int64_t>(p, out, convert_s64);
+      return append_as<std::int64_t, convert_s64>(p, out);
     case SampleKind::F32:
-      return interleave<float>(p, out, [](float f) { return f; });
+      return append_as<float, convert_f32>(p, out);
     case SampleKind::F64:
-      return interleave<double>(p, out, convert_f64);
+      return append_as<double, convert_f64>(p, out);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "resample_core/resample.hpp"
+#include "huge_pages.hpp"
 #include "sinc_resampler.hpp"
 
 namespace resample_core {
@@ -29,27 +30,29 @@ base_core::expected<AudioBuffer, PcmError> resample_buffer(const AudioBuffer& so
   if (!created) return base_core::unexpected(PcmError::resample_failed(created.error()));
   detail::SincResampler resampler = std::move(*created);
 
-  std::vector<std::vector<float>> input;
   AudioBuffer out{source.layout, {}, target_rate, false};
   try {
-    input.assign(channels, std::vector<float>(chunk, 0.0f));
+    out.samples.reserve(out_frames * channels);
+    detail::advise_huge_pages(out.samples.data(), out.samples.capacity() * sizeof(float));
     out.samples.resize(out_frames * channels);
   } catch (const std::exception&) {
     return base_core::unexpected(PcmError::allocation_failed(
-        "resampled audio", (static_cast<unsigned __int128>(chunk) + out_frames) * channels * sizeof(float)));
+        "resampled audio", static_cast<unsigned __int128>(out_frames) * channels * sizeof(float)));
+  }
+  // The song goes straight into the converter's input, silence after it.
+  if (auto opened = resampler.open_chunk(); !opened) {
+    return base_core::unexpected(PcmError::resample_failed(opened.error()));
   }
   for (std::uint64_t c = 0; c < channels; ++c) {
-    float* dst = input[c].data();
+    float* dst = resampler.chunk_input(c);
     if (source.planar) {
       std::copy(source.samples.begin() + c * frames, source.samples.begin() + (c + 1) * frames, dst);
     } else {
       for (std::uint64_t f = 0; f < frames; ++f) dst[f] = source.samples[f * channels + c];
     }
   }
-  const float* in_ptrs[2] = {input[0].data(), channels == 2 ? input[1].data() : nullptr};
   float* out_ptrs[2] = {out.samples.data(), out.samples.data() + 1};
-  auto produced = resampler.process_into(std::span<const float* const>(in_ptrs, channels),
-                                         std::span<float* const>(out_ptrs, channels), channels, out_frames);
+  auto produced = resampler.process_open_chunk(std::span<float* const>(out_ptrs, channels), channels, out_frames);
   if (!produced) return base_core::unexpected(PcmError::resample_failed(produced.error()));
   if (*produced < out_frames) {
     return base_core::unexpected(PcmError::resample_failed("resampler did not flush the complete output duration"));

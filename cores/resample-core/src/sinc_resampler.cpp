@@ -7,6 +7,8 @@
 #include <mutex>
 #include <numeric>
 
+#include "huge_pages.hpp"
+
 namespace resample_core::detail {
 namespace {
 
@@ -36,7 +38,7 @@ __attribute__((always_inline)) inline v8 load8(const float* p) {
 
 __attribute__((always_inline)) inline float sum8(v8 v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
 
-__attribute__((target_clones("avx2", "default"))) float dot_one(const float* kernel, const float* x) {
+__attribute__((target_clones("arch=haswell", "default"))) float dot_one(const float* kernel, const float* x) {
   v8 a0 = {}, a1 = {};
   for (std::size_t n = 0; n < kSincTaps; n += 16) {
     a0 += load8(kernel + n) * load8(x + n);
@@ -45,7 +47,7 @@ __attribute__((target_clones("avx2", "default"))) float dot_one(const float* ker
   return sum8(a0 + a1);
 }
 
-__attribute__((target_clones("avx2", "default"))) void dot_two(const float* kernel, const float* x0, const float* x1,
+__attribute__((target_clones("arch=haswell", "default"))) void dot_two(const float* kernel, const float* x0, const float* x1,
                                                                 float* out0, float* out1) {
   v8 a0 = {}, a1 = {}, b0 = {}, b1 = {};
   for (std::size_t n = 0; n < kSincTaps; n += 16) {
@@ -88,7 +90,10 @@ base_core::expected<SincResampler, std::string> SincResampler::create(std::uint3
       }
     }
     r.history_.assign(channels, std::vector<float>(static_cast<std::size_t>(kTapsBefore), 0.0f));
-    for (auto& h : r.history_) h.reserve(chunk_frames + 2 * kSincTaps);
+    for (auto& h : r.history_) {
+      h.reserve(static_cast<std::size_t>(kTapsBefore) + 2 * chunk_frames);
+      advise_huge_pages(h.data(), h.capacity() * sizeof(float));
+    }
   } catch (const std::exception&) {
     return base_core::unexpected(std::string("could not allocate the resampler's buffers"));
   }
@@ -124,25 +129,47 @@ base_core::expected<std::size_t, std::string> SincResampler::process_into(std::s
                                                                           std::span<float* const> out,
                                                                           std::size_t out_stride,
                                                                           std::size_t out_capacity) {
-  if (in.size() != channels_ || out.size() != channels_) {
-    return base_core::unexpected(std::string("expected ") + std::to_string(channels_) + " channels, got " +
+  if (in.size() != channels_) {
+    return base_core::unexpected(std::string("expected ") + std::to_string(channels_) + " input channels, got " +
                                  std::to_string(in.size()));
   }
+  TRY_VOID(open_chunk());
+  for (std::size_t c = 0; c < channels_; ++c) std::copy(in[c], in[c] + chunk_, chunk_input(c));
+  return process_open_chunk(out, out_stride, out_capacity);
+}
+
+base_core::expected<void, std::string> SincResampler::open_chunk() {
   try {
-    for (std::size_t c = 0; c < channels_; ++c) history_[c].insert(history_[c].end(), in[c], in[c] + chunk_);
+    for (auto& h : history_) h.resize(h.size() + chunk_, 0.0f);
   } catch (const std::exception&) {
     return base_core::unexpected(std::string("could not allocate the resampler's input history"));
   }
   received_ += static_cast<std::int64_t>(chunk_);
+  return {};
+}
 
+float* SincResampler::chunk_input(std::size_t channel) {
+  std::vector<float>& h = history_[channel];
+  return h.data() + (h.size() - chunk_);
+}
+
+base_core::expected<std::size_t, std::string> SincResampler::process_open_chunk(std::span<float* const> out,
+                                                                                std::size_t out_stride,
+                                                                                std::size_t out_capacity) {
+  if (out.size() != channels_) {
+    return base_core::unexpected(std::string("expected ") + std::to_string(channels_) + " output channels, got " +
+                                 std::to_string(out.size()));
+  }
   const std::size_t limit = std::min(out_capacity, output_frames_max());
   std::vector<float> scratch(phase_kernels_.empty() ? kSincTaps : 0);
+  // Output frame j sits at input time j * in_rate_ / out_rate_: walk it as whole frames plus a phase.
+  const unsigned __int128 start = static_cast<unsigned __int128>(next_output_) * in_rate_;
+  auto index = static_cast<std::int64_t>(start / out_rate_);
+  auto phase = static_cast<std::uint64_t>(start % out_rate_);
+  const auto step_frames = static_cast<std::int64_t>(in_rate_ / out_rate_);
+  const std::uint64_t step_phase = in_rate_ % out_rate_;
   std::size_t written = 0;
-  while (written < limit) {
-    const unsigned __int128 at = static_cast<unsigned __int128>(next_output_) * in_rate_;
-    const auto index = static_cast<std::int64_t>(at / out_rate_);
-    if (index + kTapsAfter >= received_) break;  // the kernel would reach past the input
-    const auto phase = static_cast<std::uint64_t>(at % out_rate_);
+  while (written < limit && index + kTapsAfter < received_) {  // the kernel must not reach past the input
     const float* kernel;
     if (!phase_kernels_.empty()) {
       kernel = phase_kernels_.data() + phase * kSincTaps;
@@ -159,6 +186,12 @@ base_core::expected<std::size_t, std::string> SincResampler::process_into(std::s
     }
     ++written;
     ++next_output_;
+    index += step_frames;
+    phase += step_phase;
+    if (phase >= out_rate_) {
+      phase -= out_rate_;
+      ++index;
+    }
   }
 
   // Keep only what the next output's kernel reaches back to.

@@ -47,6 +47,13 @@ class SincResampler {
                                                              std::span<float* const> out, std::size_t out_stride,
                                                              std::size_t out_capacity);
 
+  // For a chunk written in place: zeroed room for one chunk of channel c, valid until processing.
+  base_core::expected<void, std::string> open_chunk();
+  float* chunk_input(std::size_t channel);
+  // Processes the chunk opened last, writing as process_into does.
+  base_core::expected<std::size_t, std::string> process_open_chunk(std::span<float* const> out,
+                                                                   std::size_t out_stride, std::size_t out_capacity);
+
  private:
   SincResampler() = default;
   void compute_kernel(std::uint64_t phase_numerator, float* kernel) const;
