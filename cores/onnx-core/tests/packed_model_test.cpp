@@ -69,7 +69,7 @@ TEST(PackedModel, DamagedFilesGiveTheirTexts) {
   auto damaged = pack(model, model, 1);
   damaged[20] ^= 0xff;  // inside the digest
   auto truncated = pack(model, model, 1);
-  truncated.resize(truncated.size() - 3);
+  for (int i = 0; i < 3; ++i) truncated.pop_back();
   struct Case {
     std::vector<std::uint8_t> file;
     std::string text;
