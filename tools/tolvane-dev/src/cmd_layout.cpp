@@ -28,6 +28,7 @@ Value note_json(const tolvane_engine::LayoutNote& n) {
   v.push("y", f32(n.y));
   v.push("confidence", f32(n.confidence));
   v.push("stemDown", Value::boolean(n.stem_down));
+  v.push("filled", Value::boolean(n.filled));
   v.push("head", Value::u64(n.head));
   v.push("articulation", Value::string(std::string(score_core::to_string(n.articulation))));
   v.push("piece", Value::string(std::string(score_core::to_string(n.piece))));
@@ -65,6 +66,7 @@ Value measure_json(const tolvane_engine::MeasureLayout& m) {
     o.push("x", f32(s.x));
     o.push("startY", f32(s.base_y));
     o.push("endY", f32(s.end_y));
+    o.push("voice", Value::u64(s.voice));
     o.push("stemDown", Value::boolean(s.stem_down));
     o.push("beamed", Value::boolean(s.beamed));
     o.push("flagCount", Value::u64(s.flag_count));
