@@ -13,10 +13,9 @@
 
 #include "base_core/sha256.hpp"
 #include "demix_core/classic_backend.hpp"
-#include "demix_core/model_verification.hpp"
+#include "demix_core/chunked_inference.hpp"
 #include "demix_core/pinned_digests.hpp"
-#include "demix_core/separation_session.hpp"
-#include "onnx_core/ort_api.hpp"
+#include "demix_core/specialist_run.hpp"
 
 namespace {
 
@@ -57,33 +56,26 @@ pcm_core::AudioBuffer song() {
   return audio;
 }
 
-// Seconds that the windows of one separation spend inside Run alone, on the same session
-// settings and tensors, so the remainder of the full separation is our own work.
-double run_only_seconds(const std::vector<std::uint8_t>& model) {
-  auto session = demix_core::create_separation_session(model, {});
-  if (!session) std::exit(3);
-  const OrtApi* api = onnx_core::ort_api();
-  std::vector<float> chunk(kWindow * 2, 0.1f);
-  OrtMemoryInfo* info = nullptr;
-  onnx_core::take_status_message(api->CreateCpuMemoryInfo(OrtDeviceAllocator, OrtMemTypeDefault, &info));
-  const std::int64_t shape[3] = {1, 2, static_cast<std::int64_t>(kWindow)};
-  const std::uint64_t windows = (kFrames + kHop - 1) / kHop;
-  const char* in = session->input_name.c_str();
-  const char* out = session->output_name.c_str();
-  double total = 0.0;
-  for (std::uint64_t w = 0; w < windows; ++w) {
-    OrtValue* input = nullptr;
-    onnx_core::take_status_message(api->CreateTensorWithDataAsOrtValue(
-        info, chunk.data(), chunk.size() * sizeof(float), shape, 3, ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT, &input));
-    OrtValue* output = nullptr;
-    const auto t = Clock::now();
-    onnx_core::take_status_message(api->Run(session->session.get(), session->run_options.get(), &in, &input, 1, &out, 1, &output));
-    total += seconds_since(t);
-    api->ReleaseValue(output);
-    api->ReleaseValue(input);
+// Seconds of our own work in one separation: filling every window, overlap-adding a model
+// output of the real shape, dividing by the weights and building the stem. Measured alone so
+// that the machine's load on ONNX Runtime's threads does not blur it.
+double own_work_seconds(const pcm_core::AudioBuffer& audio) {
+  const auto start = Clock::now();
+  auto acc = *demix_core::chunk_weights(1, kFrames, kWindow);
+  std::vector<float> chunk(kWindow * 2, 0.0f);
+  std::vector<float> output(4 * 2 * kWindow, 0.25f);
+  const demix_core::OutputTensorView view{output, {1, 4, 2, static_cast<std::int64_t>(kWindow)}};
+  const std::vector<demix_core::TargetRow> drums{{"drums", 0}};
+  const std::span<float> left(chunk.data(), kWindow), right(chunk.data() + kWindow, kWindow);
+  for (std::uint64_t offset = 0; offset < kFrames; offset += kHop) {
+    (void)demix_core::fill_chunk_input(left, right, audio, offset, {});
+    (void)demix_core::overlap_add_chunk(acc, view, drums, offset, std::min(kFrames - offset, kWindow), {});
   }
-  api->ReleaseMemoryInfo(info);
-  return total;
+  auto buffers = *demix_core::normalize_accumulated_stems(std::move(acc), {});
+  std::vector<std::pair<std::string, std::vector<float>>> named;
+  named.emplace_back("drums", std::move(buffers[0]));
+  (void)demix_core::build_stem_outputs(std::move(named), kFrames, {});
+  return seconds_since(start);
 }
 
 int run_one(int threads) {
@@ -105,12 +97,11 @@ int run_one(int threads) {
     return 5;
   }
   const double peak_mb = peak_rss_mb();
-  const auto model = *demix_core::verify_model_file(model_path, digest, {});
-  const double in_run = run_only_seconds(model);
+  const double own = own_work_seconds(audio);
   const double song_mb = static_cast<double>(audio.samples.size() * sizeof(float)) / (1024.0 * 1024.0);
   const double model_mb = static_cast<double>(fs::file_size(model_path)) / (1024.0 * 1024.0);
-  std::printf("threads %d: %.2f s, outside Run %.1f %%, peak RSS %.0f MiB (%.0f MiB before the run; song %.0f MiB + model %.1f MiB, target < %.0f MiB)\n",
-              threads, total, 100.0 * std::fmax(total - in_run, 0.0) / total, peak_mb, baseline_mb, song_mb, model_mb,
+  std::printf("threads %d: %.2f s, outside Run %.1f %% (%.2f s of chunking, copying and overlap-add), peak RSS %.0f MiB (%.0f MiB before the run; song %.0f MiB + model %.1f MiB, target < %.0f MiB)\n",
+              threads, total, 100.0 * own / total, own, peak_mb, baseline_mb, song_mb, model_mb,
               1.5 * (song_mb + model_mb));
   return 0;
 }
