@@ -33,11 +33,16 @@ bool is_feet_voice(DrumKitPiece piece) { return piece == DrumKitPiece::Kick || p
 namespace pdf {
 std::vector<const DrumScoreEvent*> collect_events_in_window(std::span<const DrumScoreEvent> events, double start_ms,
                                                             double end_ms) {
+  // The score is normalized, so times ascend: a sheet of many measures must not rescan every hit
+  // for every measure.
+  auto time_of = [](const DrumScoreEvent& e) { return static_cast<double>(e.timestamp_ms); };
+  const auto first = std::partition_point(events.begin(), events.end(),
+                                          [&](const DrumScoreEvent& e) { return time_of(e) < start_ms; });
+  const auto last =
+      std::partition_point(first, events.end(), [&](const DrumScoreEvent& e) { return time_of(e) < end_ms; });
   std::vector<const DrumScoreEvent*> out;
-  for (const DrumScoreEvent& e : events) {
-    const double t = static_cast<double>(e.timestamp_ms);
-    if (start_ms <= t && t < end_ms) out.push_back(&e);
-  }
+  out.reserve(static_cast<std::size_t>(last - first));
+  for (auto it = first; it != last; ++it) out.push_back(&*it);
   return out;
 }
 }  // namespace pdf

@@ -32,7 +32,7 @@ float notehead_offset(score_core::DrumKitPiece piece);
 bool is_feet_voice(score_core::DrumKitPiece piece);
 
 namespace pdf {
-// The events with start <= time < end, in score order.
+// The events with start <= time < end, in score order (events sorted by time, as normalized).
 std::vector<const score_core::DrumScoreEvent*> collect_events_in_window(
     std::span<const score_core::DrumScoreEvent> events, double start_ms, double end_ms);
 }  // namespace pdf
