@@ -34,10 +34,12 @@ std::string_view reason_phrase(long code) {
 }
 
 std::string status_error(long code, const std::string& url) {
-  const std::string_view kind = code < 500 ? "client" : "server";
-  std::string status = std::to_string(code);
-  if (!reason_phrase(code).empty()) status += " " + std::string(reason_phrase(code));
-  return "HTTP status " + std::string(kind) + " error (" + status + ") for url (" + url + ")";
+  std::string text = code < 500 ? "HTTP status client error (" : "HTTP status server error (";
+  text.append(std::to_string(code));
+  const std::string_view reason = reason_phrase(code);
+  if (!reason.empty()) text.append(" ").append(reason);
+  text.append(") for url (").append(url).append(")");
+  return text;
 }
 
 bool is_https(std::string_view url) {
