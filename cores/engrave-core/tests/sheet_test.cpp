@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -120,6 +121,22 @@ TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+TEST(SheetPage, FullFirstPageHasTimeSignatureOnceAndAClefPerSystem) {
+  DrumScore score = score_of_measures(21);
+  score.normalize();
+  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0);
+  const auto tags = tag_counts(ops);
+  EXPECT_EQ(tags.at("TimeSignature"), 1);
+  EXPECT_EQ(tags.at("PercussionClef"), 5);
+  EXPECT_EQ(tags.at("StaffLine"), 25);
+  EXPECT_EQ(tags.at("MeasureNumber"), 20);
+  EXPECT_EQ(tags.at("Tempo"), 1);
+  const auto widths = bar_widths(ops);
+  EXPECT_EQ(std::count(widths.begin(), widths.end(), 1.4f), 0);  // the last measure is on page 2
+  ASSERT_EQ(ops[1].op, "Tf");
+  EXPECT_FLOAT_EQ(std::get<float>(ops[1].operands[1]), 21.0f);
 }
 
 TEST(SheetPage, SecondPageHasSmallTitleNoTempoAndOneMeasure) {
