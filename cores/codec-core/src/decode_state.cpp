@@ -103,7 +103,16 @@ base_core::expected<void, CodecError> DecodeState::reserve(std::uint64_t need, s
   const std::uint64_t current = samples_.capacity();
   if (current >= need) return {};
   const std::uint64_t doubled = current > UINT64_MAX / 2 ? UINT64_MAX : current * 2;
-  const std::uint64_t grown = std::min(std::max({doubled, need, current == 0 ? first : 0}), bound);
+  if (current == 0 && first > need) {
+    // The declared length is only a hint: when it cannot be had, grow as usual instead.
+    try {
+      samples_.reserve(static_cast<std::size_t>(std::min({first, bound, std::uint64_t{samples_.max_size()}})));
+      advise_huge_pages(samples_.data(), samples_.capacity() * sizeof(float));
+      return {};
+    } catch (const std::exception&) {
+    }
+  }
+  const std::uint64_t grown = std::min(std::max(doubled, need), bound);
   try {
     if (grown > samples_.max_size()) throw std::length_error("decoded audio samples");
     samples_.reserve(static_cast<std::size_t>(grown));
@@ -174,6 +183,13 @@ base_core::expected<pcm_core::AudioBuffer, CodecError> DecodeState::finish() && 
   TRY_VOID(check_channels(channels));
   // Junk that a container reader accepts but no decoder can read must not pass as silence.
   if (samples_.empty()) return base_core::unexpected(CodecError::decode_failed("No audio samples decoded"));
+  // A header that declared far more than the stream held leaves no idle reservation behind.
+  if (samples_.capacity() - samples_.size() > samples_.size() / 2 + (std::size_t{1} << 20)) {
+    try {
+      samples_.shrink_to_fit();
+    } catch (const std::exception&) {
+    }
+  }
   return pcm_core::AudioBuffer{pcm_core::ChannelLayout::from_count(channels), std::move(samples_), rate, false};
 }
 
