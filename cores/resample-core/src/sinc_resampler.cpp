@@ -91,7 +91,8 @@ base_core::expected<SincResampler, std::string> SincResampler::create(std::uint3
     }
     r.history_.assign(channels, std::vector<float>(static_cast<std::size_t>(kTapsBefore), 0.0f));
     for (auto& h : r.history_) {
-      h.reserve(static_cast<std::size_t>(kTapsBefore) + 2 * chunk_frames);
+      // Room for a second small chunk before the kept history is trimmed; a whole song needs none.
+      h.reserve(static_cast<std::size_t>(kTapsBefore) + chunk_frames + std::min<std::size_t>(chunk_frames, 65536));
       advise_huge_pages(h.data(), h.capacity() * sizeof(float));
     }
   } catch (const std::exception&) {
