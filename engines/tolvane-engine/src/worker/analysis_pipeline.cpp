@@ -83,7 +83,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   options.min_gap_ms = 34;
   options.sensitivity = input.options.sensitivity;
   options.isolated_stem = isolated;
-  auto hits = services.detect(analysed, options);
+  auto hits = services.detect(analysed, options, cancel);
   analysed = {};
   if (!hits) {
     if (cancel.is_cancelled()) return AnalysisCancelled{};

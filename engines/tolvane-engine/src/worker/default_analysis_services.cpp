@@ -1,3 +1,4 @@
+#include "cancellable_detection.hpp"
 #include "resample_core/resample.hpp"
 #include "tolvane_engine/separate/separation_driver.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
@@ -11,12 +12,7 @@ AnalysisServices default_analysis_services() {
                          const base_core::CancelToken& cancel, SeparationProgressCallback progress) {
     return run_separation(audio, model, runtime, cancel, std::move(progress), &resample_core::resample_buffer);
   };
-  services.detect = [](const pcm_core::AudioBuffer& audio, const onset_core::DrumHitOptions& options)
-      -> base_core::expected<onset_core::DrumHitAnalysis, std::string> {
-    auto analysis = onset_core::detect_drum_hits(audio, options);
-    if (!analysis) return base_core::unexpected(onset_core::to_string(analysis.error()));
-    return std::move(*analysis);
-  };
+  services.detect = &worker_detail::detect_drum_hits_cancellable;
   return services;
 }
 

@@ -6,7 +6,10 @@
 #include "tolvane_engine/audio/audio_source.hpp"
 #include "tolvane_engine/audio/file_facts.hpp"
 #include "tolvane_engine/export/export_service.hpp"
+#include "resample_core/resample.hpp"
+#include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_engine/project/bundle_save.hpp"
+#include "tolvane_engine/separate/restore_audio.hpp"
 #include "tolvane_engine/worker/midi_import.hpp"
 
 namespace tolvane_engine::worker_detail {
@@ -85,6 +88,28 @@ struct RequestRunner {
                                              PortableAudio{std::move(request.stems), std::move(request.source)});
     if (!saved) return fail(saved.error().message());
     finish(event::ProjectSaved{std::move(*saved)});
+  }
+
+  void operator()(job::OpenProject& request) const {
+    progress(0.15f, "Verifying .tolv project bundle");
+    auto opened = open_project_file(request.path);
+    if (!opened) return fail(opened.error().message());
+    event::ProjectOpened result{std::move(opened->document), std::nullopt, std::move(opened->manifest),
+                                std::move(request.path), {}};
+    if (result.manifest) {
+      progress(0.55f, "Decoding embedded audio & stems");
+      auto restored = restore_bundle_audio(result.document, result.path, *result.manifest);
+      if (!restored) return fail(std::move(restored).error());
+      result.audio = std::move(*restored);
+    } else {
+      progress(0.55f, "Rehydrating legacy project audio");
+      ModelLookup lookup = look_up_model(loop.services);
+      auto [audio, notices] = restore_saved_audio(result.document, result.path, lookup.model_path, lookup.runtime,
+                                                  &resample_core::resample_buffer);
+      result.audio = std::move(audio);
+      result.notices = std::move(notices);
+    }
+    finish(std::move(result));
   }
 
   void operator()(job::ExportPdf& request) const {

@@ -31,7 +31,7 @@ AnalysisServices recording_services(Recorder& recorder,
     if (progress) (*progress)(0.3f, "Loading HTDemucs drum model");
     return separation;
   };
-  services.detect = [&recorder, detection](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions& options) {
+  services.detect = [&recorder, detection](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions& options, const base_core::CancelToken&) {
     recorder.detected_with = options;
     return detection;
   };

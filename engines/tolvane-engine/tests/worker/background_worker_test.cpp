@@ -17,7 +17,7 @@ using worker_test::Gate;
 // A transcription whose detection waits at the gate, so the worker stays busy.
 WorkerServices services_blocking_in_detection(Gate& gate, base_core::CancelToken job_token) {
   WorkerServices services = worker_test::stub_services();
-  services.analysis.detect = [&gate, job_token](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&)
+  services.analysis.detect = [&gate, job_token](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&, const base_core::CancelToken&)
       -> base_core::expected<onset_core::DrumHitAnalysis, std::string> {
     gate.mark_entered();
     gate.wait(job_token);
@@ -113,7 +113,7 @@ TEST(BackgroundWorker, DroppingDuringASlowSeparationCancelsAndReturnsQuickly) {
     return base_core::unexpected(std::string("operation cancelled"));
   };
   std::atomic<int> detections{0};
-  services.analysis.detect = [&detections](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&)
+  services.analysis.detect = [&detections](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&, const base_core::CancelToken&)
       -> base_core::expected<onset_core::DrumHitAnalysis, std::string> {
     ++detections;
     return worker_test::four_kicks();

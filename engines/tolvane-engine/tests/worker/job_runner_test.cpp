@@ -229,3 +229,60 @@ TEST(JobRunner, ImportMidiJobSendsTheScoreWithItsPath) {
 
 }  // namespace
 }  // namespace tolvane_engine
+
+namespace tolvane_engine {
+namespace {
+
+TEST(JobRunner, OpenProjectRestoresBundlesAndLegacyProjectsAndRefusesBrokenFiles) {
+  TempDir dir;
+  auto worker = stub_worker();
+  job::SaveProject save;
+  save.project.project.session.score = score_core::DrumScore{};
+  save.memory_audio = worker_test::silence();
+  save.target = dir / "song.tolv";
+  ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(save)}));
+  ASSERT_TRUE(std::holds_alternative<event::ProjectSaved>(collect_until_done(worker).back().body));
+
+  TolvaneProjectDocument legacy;
+  legacy.schema_version = 1;
+  legacy.project.session.source_path = (dir / "gone.wav").string();
+  legacy.project.session.score = score_core::DrumScore{};
+  tolvane_testing::write_file(dir / "legacy.json", write_project_document(legacy));
+  tolvane_testing::write_file(dir / "broken.tolv", "PK\x03\x04 truncated");
+
+  struct Case {
+    const char* file;
+    const char* second_stage;  // empty: fails after verifying
+    bool manifest;
+    bool audio;
+    bool notices;
+  };
+  const Case cases[] = {
+      {"song.tolv", "Decoding embedded audio & stems", true, true, false},
+      {"legacy.json", "Rehydrating legacy project audio", false, false, true},
+      {"broken.tolv", "", false, false, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(worker.submit(WorkerRequest{{}, job::OpenProject{dir / c.file}}));
+    const auto events = collect_until_done(worker);
+    Stages expected = {{"Verifying .tolv project bundle", 0.15f}};
+    if (*c.second_stage) expected.emplace_back(c.second_stage, 0.55f);
+    EXPECT_EQ(progress_of(events), expected) << c.file;
+    const auto* opened = std::get_if<event::ProjectOpened>(&events.back().body);
+    if (!*c.second_stage) {
+      EXPECT_TRUE(std::holds_alternative<event::Failed>(events.back().body)) << c.file;
+      continue;
+    }
+    ASSERT_TRUE(opened) << c.file << ": "
+                        << (std::holds_alternative<event::Failed>(events.back().body)
+                                ? std::get<event::Failed>(events.back().body).message
+                                : "");
+    EXPECT_EQ(opened->path, dir / c.file);
+    EXPECT_EQ(opened->manifest.has_value(), c.manifest) << c.file;
+    EXPECT_EQ(opened->audio.has_value(), c.audio) << c.file;
+    EXPECT_EQ(!opened->notices.empty(), c.notices) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane_engine

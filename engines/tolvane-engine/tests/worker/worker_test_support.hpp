@@ -90,7 +90,7 @@ inline WorkerServices stub_services() {
       -> base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> {
     return base_core::unexpected(std::string("separation not expected"));
   };
-  services.analysis.detect = [](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&)
+  services.analysis.detect = [](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&, const base_core::CancelToken&)
       -> base_core::expected<onset_core::DrumHitAnalysis, std::string> { return four_kicks(); };
   return services;
 }

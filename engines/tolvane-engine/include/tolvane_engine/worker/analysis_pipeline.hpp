@@ -61,8 +61,8 @@ struct AnalysisServices {
       const pcm_core::AudioBuffer&, const std::filesystem::path&, const std::optional<onnx_core::OnnxRuntimeLocation>&,
       const base_core::CancelToken&, SeparationProgressCallback)>
       separate;
-  std::function<base_core::expected<onset_core::DrumHitAnalysis, std::string>(const pcm_core::AudioBuffer&,
-                                                                             const onset_core::DrumHitOptions&)>
+  std::function<base_core::expected<onset_core::DrumHitAnalysis, std::string>(
+      const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&, const base_core::CancelToken&)>
       detect;
 };
 

@@ -13,9 +13,11 @@
 #include "score_core/drum_score.hpp"
 #include "tolvane_engine/audio/audio_source.hpp"
 #include "tolvane_engine/domain/session_records.hpp"
+#include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_engine/project/bundle_save.hpp"
 #include "tolvane_engine/project/portable_source.hpp"
 #include "tolvane_engine/project/project_document.hpp"
+#include "tolvane_engine/separate/restore_audio.hpp"
 #include "tolvane_engine/separate/stem_track.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
@@ -53,6 +55,9 @@ struct SaveProject {
   std::vector<StemTrack> stems;
   PortableSource source;
 };
+struct OpenProject {
+  std::filesystem::path path;
+};
 struct ExportPdf {
   score_core::DrumScore score;
   std::filesystem::path target;
@@ -65,7 +70,8 @@ struct ExportMidi {
 
 struct WorkerRequest {
   JobTicket ticket;
-  std::variant<job::DecodeAudio, job::ImportMidi, job::Transcribe, job::SaveProject, job::ExportPdf, job::ExportMidi> job;
+  std::variant<job::DecodeAudio, job::ImportMidi, job::Transcribe, job::SaveProject, job::OpenProject,
+               job::ExportPdf, job::ExportMidi> job;
 };
 
 namespace event {
@@ -89,6 +95,13 @@ struct Cancelled {};
 struct ProjectSaved {
   SavedPortableProject saved;
 };
+struct ProjectOpened {
+  TolvaneProjectDocument document;
+  std::optional<RestoredProjectAudio> audio;
+  std::optional<TolvaneBundleManifest> manifest;  // absent for a legacy JSON project
+  std::filesystem::path path;
+  std::vector<std::string> notices;
+};
 struct Exported {
   std::filesystem::path path;
   std::string kind;  // "PDF" or "MIDI"
@@ -101,7 +114,7 @@ struct Failed {
 struct WorkerEvent {
   JobTicket ticket;
   std::variant<event::Progress, event::AudioDecoded, event::Finished, event::MidiImported, event::Transcribed, event::Cancelled,
-               event::ProjectSaved, event::Exported, event::Failed>
+               event::ProjectSaved, event::ProjectOpened, event::Exported, event::Failed>
       body;
 };
 

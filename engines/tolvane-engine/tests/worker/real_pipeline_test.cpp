@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "cancellable_detection.hpp"
+#include "tolvane_engine/worker/background_worker.hpp"
+#include "tolvane_testing/fixtures.hpp"
+#include "worker_test_support.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Kick thumps on the beat and noise ticks on the eighths at 100 BPM: enough for the real detector.
+pcm_core::AudioBuffer synthetic_groove(double seconds) {
+  constexpr std::uint32_t kRate = 44100;
+  pcm_core::AudioBuffer buffer;
+  buffer.layout = pcm_core::ChannelLayout::mono();
+  buffer.sample_rate = kRate;
+  const auto frames = static_cast<std::size_t>(seconds * kRate);
+  buffer.samples.assign(frames, 0.0f);
+  std::mt19937 noise(7);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  const double eighth = 0.3;
+  for (std::size_t start = 0, n = 0; start < frames; start = static_cast<std::size_t>(++n * eighth * kRate)) {
+    const bool kick = n % 2 == 0;
+    for (std::size_t i = 0; i < 6000 && start + i < frames; ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      const float tick = 0.3f * uniform(noise) * static_cast<float>(std::exp(-t * 60.0));
+      const float thump = kick ? 0.8f * static_cast<float>(std::sin(2 * M_PI * 55.0 * t) * std::exp(-t * 18.0)) : 0.0f;
+      buffer.samples[start + i] += tick + thump;
+    }
+  }
+  return buffer;
+}
+
+TEST(CancellableDetection, FindsWhatTheOnsetCoreFinds) {
+  const auto audio = synthetic_groove(8.0);
+  const onset_core::DrumHitOptions options{34, 0.62f, true};
+  auto ours = worker_detail::detect_drum_hits_cancellable(audio, options, base_core::CancelToken{});
+  auto core = onset_core::detect_drum_hits(audio, options);
+  ASSERT_TRUE(ours) << ours.error();
+  ASSERT_TRUE(core);
+  EXPECT_FALSE(ours->events.empty());
+  EXPECT_EQ(ours->events, core->events);
+  EXPECT_EQ(ours->tempo_detected, core->tempo_detected);
+  EXPECT_EQ(ours->tempo_bpm, core->tempo_bpm);
+  EXPECT_EQ(ours->duration_ms, core->duration_ms);
+}
+
+TEST(CancellableDetection, ErrorsMatchTheCoreAndCancellationStops) {
+  pcm_core::AudioBuffer short_audio = synthetic_groove(0.01);
+  pcm_core::AudioBuffer no_rate = short_audio;
+  no_rate.sample_rate = 0;
+  for (const auto& audio : {short_audio, no_rate}) {
+    auto ours = worker_detail::detect_drum_hits_cancellable(audio, {}, base_core::CancelToken{});
+    auto core = onset_core::detect_drum_hits(audio, {});
+    ASSERT_FALSE(ours);
+    ASSERT_FALSE(core);
+    EXPECT_EQ(ours.error(), core.error().message);
+  }
+  base_core::CancelToken cancelled;
+  cancelled.cancel();
+  auto stopped = worker_detail::detect_drum_hits_cancellable(synthetic_groove(2.0), {}, cancelled);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), "operation cancelled");
+}
+
+TEST(RealPipeline, StemTranscriptionRisesThroughTheStagesToAScore) {
+  auto worker = spawn_worker({});
+  ASSERT_TRUE(worker);
+  job::Transcribe job;
+  job.audio = synthetic_groove(10.0);
+  job.title = "Groove";
+  job.input_kind = kInputDrumStem;
+  ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
+  const auto events = worker_test::collect_until_done(*worker);
+  const auto stages = worker_test::progress_of(events);
+  ASSERT_EQ(stages.size(), 3u);
+  EXPECT_EQ(stages[0].first, "Detecting and classifying drum hits");
+  EXPECT_EQ(stages[2].first, "Editable drum score ready");
+  for (std::size_t i = 1; i < stages.size(); ++i) EXPECT_GT(stages[i].second, stages[i - 1].second);
+  const auto* done = std::get_if<event::Transcribed>(&events.back().body);
+  ASSERT_TRUE(done);
+  EXPECT_GE(done->result.score.events.size(), 20u);
+  EXPECT_NEAR(done->result.score.tempo_bpm, 100.0f, 3.0f);
+}
+
+TEST(RealPipeline, CancellingDuringDetectionEndsWithinHalfASecond) {
+  auto worker = spawn_worker({});
+  ASSERT_TRUE(worker);
+  base_core::CancelToken token;
+  job::Transcribe job;
+  job.audio = synthetic_groove(180.0);
+  job.cancel = token;
+  job.input_kind = kInputDrumStem;
+  ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
+  // Wait for detection to start, then cancel.
+  std::vector<WorkerEvent> events;
+  while (events.empty()) {
+    if (auto next = worker->try_recv_event()) events.push_back(std::move(*next));
+    std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(100ms);
+  const auto cancelled_at = std::chrono::steady_clock::now();
+  token.cancel();
+  const auto rest = worker_test::collect_until_done(*worker, 10s);
+  const auto elapsed = std::chrono::steady_clock::now() - cancelled_at;
+  ASSERT_FALSE(rest.empty());
+  EXPECT_TRUE(std::holds_alternative<event::Cancelled>(rest.back().body));
+  EXPECT_LT(elapsed, 500ms);
+}
+
+}  // namespace
+}  // namespace tolvane_engine

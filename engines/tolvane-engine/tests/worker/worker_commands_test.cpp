@@ -1,0 +1,140 @@
+// tolvane-dev transcribe, save and open end to end: real decoding, detection and bundle jobs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tolvane_testing/fixtures.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using tolvane_testing::shell_quote;
+
+std::string dev() {
+  // No model can be found: the lookup text is then fixed.
+  return "env TOLVANE_HTDEMUCS_ORT_MODEL_PATH=/nonexistent/htdemucs_ft_drums.onnx LSAN_OPTIONS=suppressions=" +
+         shell_quote((tolvane_testing::source_dir() / "scripts/lsan.supp").string()) + " " +
+         shell_quote((tolvane_testing::bin_dir() / "tolvane-dev").string());
+}
+
+// A rock groove rendered by FluidSynth, repeated to `seconds`.
+fs::path render_groove(const fs::path& dir, int seconds) {
+  const fs::path mid = dir / "groove.mid";
+  const fs::path wav = dir / "groove.wav";
+  const auto made = tolvane_testing::run_python(
+      "import sys, mido\n"
+      "m = mido.MidiFile(type=1, ticks_per_beat=480)\n"
+      "t = mido.MidiTrack(); m.tracks.append(t)\n"
+      "t.append(mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(100)))\n"
+      "hits = []\n"
+      "for e in range(int(sys.argv[2]) * 100 // 30):\n"
+      "    hits.append((e * 240, 42, 80))\n"
+      "    if e % 8 in (0, 4): hits.append((e * 240, 36, 110))\n"
+      "    if e % 8 in (2, 6): hits.append((e * 240, 38, 105))\n"
+      "now = 0\n"
+      "for tick, note, vel in hits:\n"
+      "    t.append(mido.Message('note_on', channel=9, note=note, velocity=vel, time=tick - now)); now = tick\n"
+      "    t.append(mido.Message('note_off', channel=9, note=note, velocity=0, time=0))\n"
+      "m.save(sys.argv[1])\n",
+      {mid.string(), std::to_string(seconds)});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  const auto rendered = tolvane_testing::run("fluidsynth -ni -q -R 0 -C 0 -g 0.8 -r 44100 -F " + shell_quote(wav.string()) +
+                                             " /usr/share/sounds/sf2/FluidR3_GM.sf2 " + shell_quote(mid.string()));
+  EXPECT_EQ(rendered.exit_code, 0) << rendered.err;
+  return wav;
+}
+
+std::vector<json> lines_of(const std::string& out) {
+  std::vector<json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  return lines;
+}
+
+TEST(WorkerCommands, TranscribeShowsRisingStagesAndEndsWithTheScore) {
+  tolvane_testing::TempDir dir;
+  const fs::path wav = render_groove(dir.path(), 12);
+  struct Case {
+    const char* flags;
+    std::vector<std::string> stages;
+    std::string detail;
+  };
+  const std::string lookup = "TOLVANE_HTDEMUCS_ORT_MODEL_PATH does not point to a model file: /nonexistent/htdemucs_ft_drums.onnx";
+  const Case cases[] = {
+      {" --stem",
+       {"Decoding audio file", "Detecting and classifying drum hits", "Spelling measures, voices, rests, and beams",
+        "Editable drum score ready"},
+       "Analyzed supplied drum stem directly. " + lookup},
+      {"",
+       {"Decoding audio file", "Separating drum stem locally", "Detecting and classifying drum hits",
+        "Spelling measures, voices, rests, and beams", "Editable drum score ready"},
+       "Drum separation unavailable (HTDemucs drum separation model is not installed. " + lookup +
+           "); analyzed full mix with confidence markers."},
+  };
+  for (const Case& c : cases) {
+    const auto r = tolvane_testing::run(dev() + " transcribe " + shell_quote(wav.string()) + c.flags);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const auto lines = lines_of(r.out);
+    std::vector<std::string> stages;
+    double last = -1.0;
+    for (const auto& line : lines) {
+      if (line["event"] != "progress") continue;
+      stages.push_back(line["stage"]);
+      EXPECT_GT(line["fraction"].get<double>(), last) << line;
+      last = line["fraction"].get<double>();
+    }
+    EXPECT_EQ(stages, c.stages) << c.flags;
+    EXPECT_EQ(lines[1]["event"], "audio_decoded");
+    const json& done = lines.back();
+    ASSERT_EQ(done["event"], "transcribed") << done;
+    EXPECT_EQ(done["modelStatus"]["detail"], c.detail);
+    EXPECT_EQ(done["modelStatus"]["available"], false);
+    EXPECT_TRUE(done["stems"].is_null());
+    EXPECT_GE(done["score"]["events"].get<int>(), 40);
+    EXPECT_EQ(done["score"]["title"], "groove");
+  }
+}
+
+TEST(WorkerCommands, CancellingMidwayEndsWithCancelledSoon) {
+  tolvane_testing::TempDir dir;
+  const fs::path wav = render_groove(dir.path(), 240);
+  // Past decoding even in a sanitizer build, well before the detection ends.
+  const auto r = tolvane_testing::run(dev() + " transcribe " + shell_quote(wav.string()) + " --stem --cancel-after-ms 4000");
+  const auto lines = lines_of(r.out);
+  ASSERT_GE(lines.size(), 3u) << r.out << r.err;
+  ASSERT_EQ(lines[1]["event"], "audio_decoded");
+  ASSERT_LT(lines[1]["elapsedMs"].get<int>(), 4000) << "decoding outlasted the cancel point";
+  const json& last = lines.back();
+  ASSERT_EQ(last["event"], "cancelled") << r.out;
+  EXPECT_LT(last["sinceCancelMs"].get<int>(), 500);
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(WorkerCommands, SaveThenOpenRoundTripsTheTranscribedProject) {
+  tolvane_testing::TempDir dir;
+  const fs::path wav = render_groove(dir.path(), 6);
+  const auto saved = tolvane_testing::run(dev() + " save " + shell_quote(wav.string()) + " " +
+                                          shell_quote((dir / "take").string()));
+  ASSERT_EQ(saved.exit_code, 0) << saved.out << saved.err;
+  const json saved_line = lines_of(saved.out).back();
+  ASSERT_EQ(saved_line["event"], "project_saved") << saved.out;
+  EXPECT_EQ(saved_line["path"], (dir / "take.tolv").string());
+
+  const auto opened = tolvane_testing::run(dev() + " open " + shell_quote((dir / "take.tolv").string()));
+  ASSERT_EQ(opened.exit_code, 0) << opened.out << opened.err;
+  const json opened_line = lines_of(opened.out).back();
+  ASSERT_EQ(opened_line["event"], "project_opened") << opened.out;
+  EXPECT_EQ(opened_line["bundle"], true);
+  for (const json& line : lines_of(saved.out)) {
+    if (line["event"] == "transcribed") {
+      EXPECT_EQ(opened_line["score"]["events"], line["score"]["events"]);
+    }
+  }
+  EXPECT_FALSE(opened_line["audio"].is_null());
+}
+
+}  // namespace
