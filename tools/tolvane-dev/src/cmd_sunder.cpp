@@ -1,6 +1,5 @@
 // sunder-prepare and sunder-run: the separation package's model cache and four-stem engine.
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -9,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base_core/sha256.hpp"
+#include "codec_core/decode.hpp"
+#include "pcm_core/audio_buffer.hpp"
 #include "command.hpp"
 #include "sunder_core/engine.hpp"
 #include "sunder_core/model_manager.hpp"
@@ -65,63 +66,6 @@ int sunder_prepare(std::span<const std::string> args) {
   return 0;
 }
 
-struct StereoWav {
-  std::vector<float> interleaved;
-  std::uint32_t sample_rate = 0;
-};
-
-std::uint32_t le32(const char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-std::uint16_t le16(const char* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-// Reads a stereo WAV of 16-bit PCM or 32-bit float samples.
-std::optional<StereoWav> read_stereo_wav(const fs::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
-    error = "not a WAV file: " + path.string();
-    return std::nullopt;
-  }
-  std::uint16_t format = 0, channels = 0, bits = 0;
-  StereoWav wav;
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::string id = bytes.substr(at, 4);
-    const std::size_t size = le32(bytes.data() + at + 4);
-    const std::size_t body = at + 8;
-    if (size > bytes.size() - body) break;
-    if (id == "fmt " && size >= 16) {
-      format = le16(bytes.data() + body);
-      channels = le16(bytes.data() + body + 2);
-      wav.sample_rate = le32(bytes.data() + body + 4);
-      bits = le16(bytes.data() + body + 14);
-      if (format == 0xFFFE && size >= 26) format = le16(bytes.data() + body + 24);
-    } else if (id == "data") {
-      if (channels != 2 || !((format == 1 && bits == 16) || (format == 3 && bits == 32))) {
-        error = "sunder-run reads stereo 16-bit PCM or 32-bit float WAV files";
-        return std::nullopt;
-      }
-      const std::size_t width = bits / 8;
-      wav.interleaved.resize(size / width);
-      for (std::size_t i = 0; i < wav.interleaved.size(); ++i) {
-        const char* p = bytes.data() + body + i * width;
-        if (format == 3) std::memcpy(&wav.interleaved[i], p, 4);
-        else wav.interleaved[i] = static_cast<float>(static_cast<std::int16_t>(le16(p))) / 32768.0f;
-      }
-      return wav;
-    }
-    at = body + size + (size & 1);
-  }
-  error = "WAV file without samples: " + path.string();
-  return std::nullopt;
-}
-
 bool write_float_wav(const fs::path& path, const std::vector<float>& interleaved, std::uint32_t rate) {
   std::ofstream out(path, std::ios::binary);
   auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -146,11 +90,12 @@ bool write_float_wav(const fs::path& path, const std::vector<float>& interleaved
 int sunder_run(std::span<const std::string> args) {
   const Options o = parse_options(args);
   if (!o.bad.empty() || o.positional.size() != 1 || !o.out)
-    return fail("usage: sunder-run IN.wav --out DIR [--model FILE | --manifest-url URL]");
-  std::string error;
-  const auto wav = read_stereo_wav(o.positional[0], error);
-  if (!wav) return fail(error);
-  if (wav->sample_rate != 44100) return fail("sunder-run needs 44100 Hz input");
+    return fail("usage: sunder-run IN --out DIR [--model FILE | --manifest-url URL]");
+  auto decoded = codec_core::decode_audio_file(o.positional[0]);
+  if (!decoded) return fail(decoded.error().to_string());
+  if (decoded->sample_rate != 44100) return fail("sunder-run needs 44100 Hz input");
+  if (decoded->channel_count() != 2) return fail("sunder-run needs stereo input");
+  const pcm_core::AudioBuffer audio = decoded->planar ? decoded->to_interleaved() : std::move(decoded).value();
 
   sunder_core::PreparedModel model;
   if (o.model) {
@@ -172,7 +117,7 @@ int sunder_run(std::span<const std::string> args) {
   if (names.empty()) names = {"vocals", "drums", "bass", "other"};
 
   sunder_core::SegmentJob job;
-  job.interleaved = wav->interleaved;
+  job.interleaved = audio.samples;
   job.window = manifest->window;
   job.hop = manifest->hop;
   job.outputs = names.size();
@@ -187,7 +132,7 @@ int sunder_run(std::span<const std::string> args) {
     if (!write_float_wav(path, (*separated)[s], 44100)) return fail("could not write " + path.string());
     stems.push_back({{"name", names[s]}, {"path", path.string()}});
   }
-  std::cout << json{{"frames", wav->interleaved.size() / 2}, {"stems", stems}}.dump(2) << "\n";
+  std::cout << json{{"frames", audio.samples.size() / 2}, {"stems", stems}}.dump(2) << "\n";
   return 0;
 }
 
@@ -195,6 +140,6 @@ const tolvane_dev::Registration prepare_reg{
     "sunder-prepare", "sunder-prepare NAME [--manifest-url URL] [--ca-file FILE] [--resolve HOST:PORT:ADDR]",
     &sunder_prepare};
 const tolvane_dev::Registration run_reg{
-    "sunder-run", "sunder-run IN.wav --out DIR [--model FILE | --manifest-url URL]", &sunder_run};
+    "sunder-run", "sunder-run IN --out DIR [--model FILE | --manifest-url URL]", &sunder_run};
 
 }  // namespace
