@@ -51,8 +51,11 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
     base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> result =
         base_core::unexpected(with_lookup_reason(kNotInstalled, input.lookup_failure));
     if (input.model_path) {
+      // The sink owns its copy of the callback: it must not point into this frame.
       auto sink = std::make_shared<const std::function<void(float, const std::string&)>>(
-          [&report](float fraction, const std::string& stage) { report(fraction, stage); });
+          [progress = input.progress](float fraction, const std::string& stage) {
+            if (progress) progress(fraction, stage);
+          });
       result = services.separate(input.audio, *input.model_path, input.runtime, cancel, sink);
     }
     if (!result) {
