@@ -5,9 +5,13 @@ tolvane_library(tolvane_engine_worker
                 DEPS tolvane_engine_export tolvane_engine_audio tolvane_engine_separate tolvane_engine_project tolvane_engine_domain
                      onset_core bpm_core midi_core resample_core demix_core onnx_core pcm_core score_core base_core
                 PRIVATE_DEPS Threads::Threads)
-tolvane_tests(tolvane_engine_worker_tests DIR tests/worker DEPS tolvane_engine_worker TIMEOUT 300)
+tolvane_tests(tolvane_engine_worker_tests DIR tests/worker DEPS tolvane_engine_worker TIMEOUT 900)
 list(APPEND TOLVANE_ENGINE_AREA_LIBS tolvane_engine_worker)
 if(TARGET tolvane_engine_worker_tests)
   # The cancellable detection is internal; its tests reach it directly.
-  target_include_directories(tolvane_engine_worker_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/worker)
+  target_include_directories(tolvane_engine_worker_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/worker
+                             ${CMAKE_SOURCE_DIR}/cores/demix-core/tests)
+  # Separations through the worker run stand-in models on the pinned runtime.
+  target_compile_definitions(tolvane_engine_worker_tests PRIVATE
+                             TOLVANE_ORT_TEST_LIBRARY="${TOLVANE_DEPS_CACHE}/onnxruntime-1.30.0/libonnxruntime.so.1")
 endif()
