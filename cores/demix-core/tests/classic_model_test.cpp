@@ -77,3 +77,44 @@ TEST(LoadClassicModel, AcceptsTheContentUnderAnyNameAndNothingElse) {
   EXPECT_EQ(loaded->manifest.name, "HTDemucs-ORT");
   EXPECT_EQ(loaded->manifest.hop, 171990u);
 }
+
+TEST(ManifestReading, FollowsTheFieldRulesOfTheFormat) {
+  constexpr const char* kRequired = R"("name": "M", "sample_rate_hz": 44100, "window": 8)";
+  struct Case {
+    std::string members;  // after the required ones but "hop"
+    std::string error;    // empty: readable
+  };
+  const Case cases[] = {
+      {R"(, "hop": 4)", ""},
+      {"", "missing field `hop` at line 1 column 51"},
+      {R"(, "hop": 4, "hop": 4)", "duplicate field `hop` at line 1 column 67"},
+      {R"(, "hop": 4, "opset": null, "x": {"a": [1]}, "y": [null], "z": -3.5, "w": null)", ""},
+      {R"(, "hop": 4, "opset": -1)", "invalid value: integer `-1`, expected u32 at line 1 column 73"},
+      {R"(, "hop": 4, "sample_rate": 4294967296)", "duplicate field `sample_rate` at line 1 column 75"},
+      {R"(, "hop": 1.5)", "invalid type: floating point `1.5`, expected u64 at line 1 column 62"},
+      {R"(, "hop": 4, "stems": "drums")", "invalid type: string \"drums\", expected a sequence at line 1 column 78"},
+      {R"(, "hop": 4, "inputs": [{"name": "input"}])", ""},
+      {R"(, "hop": 4, "inputs": [{"layout": "BCT"}])", "missing field `name` at line 1 column 90"},
+      {R"(, "hop": 4, "artifacts": [{"file": "m.ort", "sha256": "ab", "size_bytes": 0}])",
+       "missing field `url` at line 1 column 126"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("{") + kRequired + c.members + "}";
+    const auto read = sunder_core::parse_model_manifest(text);
+    EXPECT_EQ(read ? std::string() : read.error(), c.error) << text;
+  }
+  // The widest sample rate is fine; one more is not.
+  const auto widest = sunder_core::parse_model_manifest(R"({"name": "M", "sample_rate": 4294967295, "window": 8, "hop": 4})");
+  ASSERT_TRUE(widest) << widest.error();
+  EXPECT_EQ(widest->sample_rate, 4294967295u);
+  const auto wider = sunder_core::parse_model_manifest(R"({"name": "M", "sample_rate": 4294967296, "window": 8, "hop": 4})");
+  ASSERT_FALSE(wider);
+  EXPECT_EQ(wider.error(), "invalid value: integer `4294967296`, expected u32 at line 1 column 39");
+
+  const auto minimal = sunder_core::parse_model_manifest(std::string("{") + kRequired + R"(, "hop": 4, "inputs": [{"name": "input"}]})");
+  ASSERT_TRUE(minimal);
+  EXPECT_EQ(minimal->opset, std::nullopt);
+  EXPECT_EQ(minimal->filesize, 0u);
+  EXPECT_TRUE(minimal->version.empty() && minimal->entry.empty() && minimal->stems.empty() && minimal->artifacts.empty());
+  EXPECT_TRUE(minimal->inputs[0].layout.empty() && minimal->inputs[0].dtype.empty() && minimal->inputs[0].shape.empty());
+}
