@@ -41,9 +41,17 @@ struct RequestRunner {
   AnalysisInput analysis_input(pcm_core::AudioBuffer audio, std::uint8_t input_kind, std::string title,
                                AnalysisOptions options, base_core::CancelToken cancel, AnalysisProgress sink) const {
     ModelLookup lookup = look_up_model(loop.services);
-    return AnalysisInput{std::move(audio),      input_kind,         std::move(title),
-                         std::move(options),    std::move(lookup.model_path), std::move(lookup.runtime),
-                         std::move(lookup.failure), std::move(cancel), std::move(sink)};
+    AnalysisInput input;
+    input.audio = std::move(audio);
+    input.input_kind = input_kind;
+    input.title = std::move(title);
+    input.options = std::move(options);
+    input.model_path = std::move(lookup.model_path);
+    input.runtime = std::move(lookup.runtime);
+    input.lookup_failure = std::move(lookup.failure);
+    input.cancel = std::move(cancel);
+    input.progress = std::move(sink);
+    return input;
   }
 
   void operator()(job::DecodeAudio& request) const {
