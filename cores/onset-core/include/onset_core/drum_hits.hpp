@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "onset_core/frame_features.hpp"
 #include "score_core/drum_score.hpp"
@@ -20,6 +21,8 @@ struct DrumHitOptions {
   std::uint64_t min_gap_ms = 34;
   float sensitivity = 0.62f;
   bool isolated_stem = false;
+  // Polled between blocks of analysis frames; a cancelled token ends detection early.
+  const base_core::CancelToken* cancel = nullptr;
 };
 
 struct DrumHitAnalysis {
@@ -32,6 +35,7 @@ struct DrumHitAnalysis {
 struct OnsetError {
   std::string message;
 };
+inline constexpr const char* kOnsetCancelledText = "operation cancelled";
 inline const std::string& to_string(const OnsetError& error) { return error.message; }
 
 // Hits, tempo and length of a decoded buffer of any layout.

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "base_core/cancel_token.hpp"
 #include "onset_core/spectrum.hpp"
 
 namespace onset_core {
@@ -44,7 +46,9 @@ private:
   std::unique_ptr<State> state_;
 };
 
-// One record per hop of 256 samples over a mono signal; empty below one frame.
-std::vector<FrameFeatures> compute_frame_records(std::span<const float> mono, std::uint32_t sample_rate);
+// One record per hop of 256 samples over a mono signal; empty below one frame. With a token,
+// polled every 256 frames (about 1.5 s of audio), cancellation gives nothing.
+std::optional<std::vector<FrameFeatures>> compute_frame_records(std::span<const float> mono, std::uint32_t sample_rate,
+                                                                const base_core::CancelToken* cancel = nullptr);
 
 }  // namespace onset_core

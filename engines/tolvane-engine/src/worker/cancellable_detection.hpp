@@ -1,6 +1,5 @@
 #pragma once
-// Drum hit detection that a cancelled job leaves within a few frames: the onset core's steps run
-// one by one here, with the token polled between blocks of analysis frames.
+// Drum hit detection that a cancelled job leaves within a few frames.
 #include <string>
 
 #include "base_core/cancel_token.hpp"

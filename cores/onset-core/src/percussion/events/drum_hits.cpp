@@ -47,8 +47,11 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
   const float s = std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : 0.62f;
   try {
     DrumHitAnalysis out;
-    const std::vector<FrameFeatures> records = compute_frame_records(mono, rate);
-    out.events = detect_percussion_events(mono, records, rate, options, s);
+    const auto cancelled = [&] { return options.cancel && options.cancel->is_cancelled(); };
+    const auto records = compute_frame_records(mono, rate, options.cancel);
+    if (!records || cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
+    out.events = detect_percussion_events(mono, *records, rate, options, s);
+    if (cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
     decide_tempo(mono, rate, out);
     out.duration_ms = base_core::saturating_cast<std::uint64_t>(static_cast<double>(mono.size()) / rate * 1000.0);
     return out;

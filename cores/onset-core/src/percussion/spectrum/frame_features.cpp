@@ -69,13 +69,16 @@ FrameFeatures FrameFeatureExtractor::next(std::span<const float, kFrameSize> fra
   return f;
 }
 
-std::vector<FrameFeatures> compute_frame_records(std::span<const float> mono, std::uint32_t sample_rate) {
+std::optional<std::vector<FrameFeatures>> compute_frame_records(std::span<const float> mono, std::uint32_t sample_rate,
+                                                                const base_core::CancelToken* cancel) {
+  constexpr std::size_t kFramesPerPoll = 256;
   std::vector<FrameFeatures> records;
   if (mono.size() < kFrameSize) return records;
   const std::size_t n = (mono.size() - kFrameSize) / kHopSize + 1;
   records.reserve(n);
   FrameFeatureExtractor extractor(sample_rate);
   for (std::size_t i = 0; i < n; ++i) {
+    if (cancel && i % kFramesPerPoll == 0 && cancel->is_cancelled()) return std::nullopt;
     records.push_back(extractor.next(std::span<const float, kFrameSize>(mono.data() + i * kHopSize, kFrameSize)));
   }
   return records;
