@@ -38,6 +38,9 @@ struct ProjectState {
 
   // Whether some mixer channel has kind "drums" (exact).
   bool has_drum_stem() const;
+  // The practice values as one record, and taken from one.
+  PracticeSettings practice() const;
+  void set_practice(const PracticeSettings& practice);
   bool operator==(const ProjectState&) const = default;
 };
 

@@ -18,16 +18,7 @@ TolvaneProjectDocument project_document_from_state(const ProjectState& state) {
   d.project.analysis_options = state.analysis_options;
   TolvaneProjectWorkspace& w = d.project.workspace;
   w.playback_position_ms = state.playback_position_ms;
-  PracticeSettings practice;
-  practice.synth_volume = state.synth_volume;
-  practice.synth_muted = state.synth_muted;
-  practice.synth_solo = state.synth_solo;
-  practice.metronome_enabled = state.metronome_enabled;
-  practice.metronome_volume = state.metronome_volume;
-  practice.audition_mode = state.audition_mode;
-  practice.speed = state.speed;
-  practice.loop_region = state.loop_region;
-  w.practice = practice;
+  w.practice = state.practice();
   return d;
 }
 

@@ -8,20 +8,36 @@ bool ProjectState::has_drum_stem() const {
   return std::any_of(mixer.stems.begin(), mixer.stems.end(), [](const auto& s) { return s.kind == "drums"; });
 }
 
+PracticeSettings ProjectState::practice() const {
+  PracticeSettings p;
+  p.synth_volume = synth_volume;
+  p.synth_muted = synth_muted;
+  p.synth_solo = synth_solo;
+  p.metronome_enabled = metronome_enabled;
+  p.metronome_volume = metronome_volume;
+  p.audition_mode = audition_mode;
+  p.speed = speed;
+  p.loop_region = loop_region;
+  return p;
+}
+
+void ProjectState::set_practice(const PracticeSettings& p) {
+  synth_volume = p.synth_volume;
+  synth_muted = p.synth_muted;
+  synth_solo = p.synth_solo;
+  metronome_enabled = p.metronome_enabled;
+  metronome_volume = p.metronome_volume;
+  audition_mode = p.audition_mode;
+  speed = p.speed;
+  loop_region = p.loop_region;
+}
+
 ProjectState default_session_state() {
   ProjectState state;
   state.model_status = default_model_status();
   state.mixer = MixerState{};
   state.analysis_options = AnalysisOptions{};
-  const PracticeSettings practice;
-  state.synth_volume = practice.synth_volume;
-  state.synth_muted = practice.synth_muted;
-  state.synth_solo = practice.synth_solo;
-  state.metronome_enabled = practice.metronome_enabled;
-  state.metronome_volume = practice.metronome_volume;
-  state.audition_mode = practice.audition_mode;
-  state.speed = practice.speed;
-  state.loop_region = practice.loop_region;
+  state.set_practice(PracticeSettings{});
   state.input_kind = InputKind::AudioMix;
   state.score_revision = 1;
   return state;
