@@ -91,15 +91,17 @@ bool ends_job(const WorkerEvent& e) {
 }
 
 // Prints every event of one job until the one that ends it and returns the events that are not
-// progress; cancels the token after `cancel_after` when given and reports how long the worker
-// took to answer.
+// progress; cancels the token `cancel_after` past the decoded-audio event when given (so the
+// cancel lands in the analysis however long decoding took) and reports how long the worker took
+// to answer.
 std::vector<WorkerEvent> follow_job(BackgroundWorker& worker, const base_core::CancelToken* token,
                                       std::optional<std::chrono::milliseconds> cancel_after) {
   const auto start = Clock::now();
+  std::optional<Clock::time_point> decoded_at;
   std::optional<Clock::time_point> cancelled_at;
   std::vector<WorkerEvent> kept;
   while (true) {
-    if (token && cancel_after && !cancelled_at && Clock::now() - start >= *cancel_after) {
+    if (token && cancel_after && decoded_at && !cancelled_at && Clock::now() - *decoded_at >= *cancel_after) {
       cancelled_at = Clock::now();
       token->cancel();
     }
@@ -110,6 +112,7 @@ std::vector<WorkerEvent> follow_job(BackgroundWorker& worker, const base_core::C
         line["sinceCancelMs"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *cancelled_at).count();
       }
       std::cout << line.dump() << "\n" << std::flush;
+      if (std::holds_alternative<event::AudioDecoded>(next->body)) decoded_at = Clock::now();
       const bool last = ends_job(*next);
       if (!std::holds_alternative<event::Progress>(next->body)) kept.push_back(std::move(*next));
       if (last) return kept;

@@ -102,12 +102,11 @@ TEST(WorkerCommands, TranscribeShowsRisingStagesAndEndsWithTheScore) {
 TEST(WorkerCommands, CancellingMidwayEndsWithCancelledSoon) {
   tolvane_testing::TempDir dir;
   const fs::path wav = render_groove(dir.path(), 240);
-  // Past decoding even in a sanitizer build, well before the detection ends.
-  const auto r = tolvane_testing::run(dev() + " transcribe " + shell_quote(wav.string()) + " --stem --cancel-after-ms 4000");
+  // The cancel comes 300 ms after decoding, well before the detection of 240 s of audio ends.
+  const auto r = tolvane_testing::run(dev() + " transcribe " + shell_quote(wav.string()) + " --stem --cancel-after-ms 300");
   const auto lines = lines_of(r.out);
   ASSERT_GE(lines.size(), 3u) << r.out << r.err;
   ASSERT_EQ(lines[1]["event"], "audio_decoded");
-  ASSERT_LT(lines[1]["elapsedMs"].get<int>(), 4000) << "decoding outlasted the cancel point";
   const json& last = lines.back();
   ASSERT_EQ(last["event"], "cancelled") << r.out;
   EXPECT_LT(last["sinceCancelMs"].get<int>(), 500);
