@@ -47,6 +47,82 @@ TEST(ClassifyHit, PitchedLowHitsBecomeTomsByTailPitch) {
   }
 }
 
+// Onset frame 5 of 40 records with the given values; frames 6..30 hold the tail values.
+struct FieldValue {
+  std::size_t field;
+  float value;
+};
+std::vector<FrameFeatures> hit_with(const std::vector<FieldValue>& onset, const std::vector<FieldValue>& tail) {
+  std::vector<FrameFeatures> records(40);
+  for (const FieldValue& fv : onset) records[5][fv.field] = fv.value;
+  for (std::size_t k = 6; k <= 30; ++k) {
+    for (const FieldValue& fv : tail) records[k][fv.field] = fv.value;
+  }
+  return records;
+}
+
+TEST(ClassifyHit, MixedHitsFollowTheRuleOrder) {
+  using namespace field;
+  using P = DrumKitPiece;
+  // A deep kick body: 50 Hz tail, strong low rise.
+  const std::vector<FieldValue> kick = {{E0, 0.2f}, {dE0, 0.2f}, {dE1, 0.05f}};
+  const std::vector<FieldValue> kick_tail = {{E0, 0.05f}, {low_peak_hz, 50}};
+  // A snare-like mid hit without a pitched body; the high-band gate stays shut (R2 well above R4).
+  const std::vector<FieldValue> snare = {{E2, 0.03f}, {dE2, 0.03f}, {dE4, 0.05f}, {R2, 0.02f}, {dR2, 0.02f},
+                                         {R4, 0.001f}, {dR4, 0.001f}};
+  // A pitched 200 Hz body.
+  const std::vector<FieldValue> tom = {{E2, 0.04f}, {dE1, 0.02f}, {dE2, 0.04f}, {R2, 0.02f}, {dR2, 0.02f},
+                                       {low_peakiness, 3}};
+  const std::vector<FieldValue> tom_tail = {{E2, 0.01f}, {low_peak_hz, 200}};
+  const auto with = [](std::vector<FieldValue> a, const std::vector<FieldValue>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* name;
+    std::vector<FieldValue> onset;
+    std::vector<FieldValue> tail;
+    bool low, mid, high;
+    std::vector<P> pieces;
+  };
+  const Case cases[] = {
+      // Without mid evidence a kick skips the snare stage; its hat needs 12 % of the low rise.
+      {"kick and hat", with(kick, {{dE5, 0.02f}, {dE6, 0.02f}, {R6, 0.01f}}), kick_tail, true, false, true,
+       {P::Kick, P::ClosedHat}},
+      {"kick, hat too weak", with(kick, {{dE5, 0.01f}, {dE6, 0.01f}}), kick_tail, true, false, true, {P::Kick}},
+      // Mid evidence whose snap is weak against the low rise goes on to the hat stage.
+      {"kick with a weak snap", with(kick, {{dE2, 0.01f}, {dE4, 0.01f}, {dE5, 0.04f}, {R6, 0.01f}}), kick_tail, true,
+       true, true, {P::Kick, P::ClosedHat}},
+      // A snare takes a hat only through its own high-to-snap test; the hat stage never runs after it.
+      {"snare and hat", with(snare, {{dE5, 0.01f}, {dR6, 0.01f}, {R6, 0.01f}}), {}, false, true, true,
+       {P::Snare, P::ClosedHat}},
+      {"snare, hat below the ratio", with(snare, {{dE5, 0.01f}, {dR6, 0.002f}, {R6, 0.01f}}), {}, false, true, true,
+       {P::Snare}},
+      // The tom test comes before the snare test; a weak hat beside a tom is its own overtone.
+      {"tom", with(tom, {{dE5, 0.01f}}), tom_tail, true, true, true, {P::HighTom}},
+      {"tom and hat", with(tom, {{dE5, 0.03f}, {R6, 0.01f}}), tom_tail, true, true, true, {P::HighTom, P::ClosedHat}},
+      // No band evidence at all: the fallbacks.
+      {"low rise only", kick, kick_tail, false, false, false, {P::Kick}},
+      {"high rise only", {{dE5, 0.03f}, {R6, 0.01f}}, {}, false, false, false, {P::ClosedHat}},
+      {"mid rise only", snare, {}, false, false, false, {P::Snare}},
+  };
+  for (const Case& c : cases) {
+    HitContext context;
+    context.low_found = c.low;
+    context.mid_found = c.mid;
+    context.high_found = c.high;
+    context.low_strength = c.low ? 0.7f : 0.0f;
+    context.mid_strength = c.mid ? 0.7f : 0.0f;
+    context.high_strength = c.high ? 0.7f : 0.0f;
+    context.high_p90 = 1.0f;  // far above these rises: no crash
+    const auto records = hit_with(c.onset, c.tail);
+    const HitCandidates out = classify_percussion_hit(records, 5, context, 0.62f, 44100);
+    std::vector<P> pieces;
+    for (const HitCandidate& h : out.view()) pieces.push_back(h.piece);
+    EXPECT_EQ(pieces, c.pieces) << c.name;
+  }
+}
+
 TEST(ClassifyHit, AlwaysReturnsACandidate) {
   const std::vector<FrameFeatures> silent(3);
   for (std::size_t w = 0; w < silent.size(); ++w) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -96,6 +97,51 @@ TEST(FrameFeatures, FirstFrameHasNoRiseOrFluxButTheSecondDoes) {
   rising.next(std::span<const float, kFrameSize>(quiet.data(), kFrameSize));
   const FrameFeatures second = rising.next(std::span<const float, kFrameSize>(loud.data(), kFrameSize));
   for (std::size_t i = field::dE0; i <= field::high_flux; ++i) EXPECT_GT(second[i], 0.0f) << "field " << i;
+}
+
+TEST(FrameFeatures, ToneAfterSilenceLightsItsOwnBandFields) {
+  // A tone that starts after a silent frame: within each group of fields (energies, RMS values,
+  // energy rises, RMS rises, flux series) the one of the tone's band is the largest.
+  constexpr std::size_t none = field::count;
+  struct Case {
+    float hz;
+    std::size_t energy, energy_rise, rms, rms_rise, flux;
+  };
+  using namespace field;
+  const Case cases[] = {
+      {60, E0, dE0, none, none, low_flux},  {120, E1, dE1, none, none, none},
+      {240, E2, dE2, R2, dR2, mid_flux},    {700, E3, none, none, none, none},
+      {2000, E4, dE4, R4, dR4, mid_flux},   {5500, E5, dE5, R5, dR5, high_flux},
+      {12000, E6, dE6, R6, dR6, high_flux},
+  };
+  const auto largest = [](const FrameFeatures& f, std::vector<std::size_t> fields) {
+    return *std::max_element(fields.begin(), fields.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
+  };
+  const std::vector<float> silence(kFrameSize, 0.0f);
+  for (const Case& c : cases) {
+    std::vector<float> tone(kFrameSize);
+    for (std::size_t i = 0; i < kFrameSize; ++i) tone[i] = 0.5f * std::sin(2 * float(M_PI) * c.hz * i / 44100.0f);
+    FrameFeatureExtractor extractor(44100);
+    extractor.next(std::span<const float, kFrameSize>(silence.data(), kFrameSize));
+    const FrameFeatures f = extractor.next(std::span<const float, kFrameSize>(tone.data(), kFrameSize));
+    EXPECT_EQ(largest(f, {E0, E1, E2, E3, E4, E5, E6}), c.energy) << c.hz << " Hz";
+    if (c.energy_rise != none) {
+      EXPECT_EQ(largest(f, {dE0, dE1, dE2, dE4, dE5, dE6}), c.energy_rise) << c.hz << " Hz";
+    }
+    if (c.rms != none) {
+      EXPECT_EQ(largest(f, {R2, R4, R5, R6}), c.rms) << c.hz << " Hz";
+    }
+    if (c.rms_rise != none) {
+      EXPECT_EQ(largest(f, {dR2, dR4, dR5, dR6}), c.rms_rise) << c.hz << " Hz";
+    }
+    if (c.flux != none) {
+      EXPECT_EQ(largest(f, {low_flux, mid_flux, high_flux}), c.flux) << c.hz << " Hz";
+    }
+    EXPECT_NEAR(f[rms], 0.5f / std::sqrt(2.0f), 0.02f) << c.hz;
+    if (c.hz >= 2000) {
+      EXPECT_NEAR(f[centroid_hz], c.hz, 0.05f * c.hz) << c.hz;
+    }
+  }
 }
 
 TEST(BandPeak, RefinesAToneBetweenTwoBins) {
