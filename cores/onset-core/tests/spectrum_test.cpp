@@ -169,4 +169,20 @@ TEST(BandMeasures, EmptyAndSilentRanges) {
   EXPECT_FLOAT_EQ(band_flatness(std::span<const float, kBinCount>(flat.data(), kBinCount), 3, 40), 1.0f);
 }
 
+TEST(BandMeasures, RangeOutsideTheSpectrumStopsTheAnalysis) {
+  std::vector<float> m(kBinCount, 0.5f);
+  const auto mags = std::span<const float, kBinCount>(m.data(), kBinCount);
+  struct Case {
+    std::uint32_t lo, hi;
+  };
+  const Case cases[] = {{0, 1025}, {1000, 4000000000u}, {12, 10}};
+  for (const Case& c : cases) {
+    EXPECT_DEATH(band_flatness(mags, c.lo, c.hi), "outside the spectrum") << c.lo << ".." << c.hi;
+    EXPECT_DEATH(band_peak(mags, c.lo, c.hi, 21.5f), "outside the spectrum") << c.lo << ".." << c.hi;
+    EXPECT_DEATH(band_log_flux(mags, mags, c.lo, c.hi, 12.0f), "outside the spectrum") << c.lo << ".." << c.hi;
+  }
+  EXPECT_EQ(band_energy(mags, 1024, 1024), 0.5f);  // the top bin alone is a valid range
+  EXPECT_EQ(band_rms(mags, 11, 10), 0.0f);         // so is an empty one just below lo
+}
+
 }  // namespace

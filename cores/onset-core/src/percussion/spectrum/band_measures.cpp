@@ -1,5 +1,6 @@
-#include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "onset_core/spectrum.hpp"
 
@@ -8,11 +9,12 @@ namespace onset_core {
 namespace {
 constexpr float kTiny = 0x1p-23f;
 
-// Ranges come from compute_band_edges; anything else is a programming error.
+// Ranges come from compute_band_edges; anything else is a programming error. It stops here in
+// every build: an optimized build would otherwise read past the spectrum.
 void check_range(std::uint32_t lo, std::uint32_t hi) {
-  assert(hi <= 1024 && lo <= hi + 1);
-  (void)lo;
-  (void)hi;
+  if (hi <= 1024 && lo <= hi + 1) return;
+  std::fprintf(stderr, "onset-core: band range %u..%u lies outside the spectrum\n", lo, hi);
+  std::abort();
 }
 
 float range_width(std::uint32_t lo, std::uint32_t hi) {
