@@ -98,10 +98,13 @@ TEST(RealPipeline, CancellingDuringDetectionEndsWithinHalfASecond) {
   job.cancel = token;
   job.input_kind = kInputDrumStem;
   ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
-  // Wait for detection to start, then cancel.
-  std::vector<WorkerEvent> events;
-  while (events.empty()) {
-    if (auto next = worker->try_recv_event()) events.push_back(std::move(*next));
+  // Wait for detection to start, then cancel inside it.
+  bool detecting = false;
+  while (!detecting) {
+    if (auto next = worker->try_recv_event()) {
+      const auto* progress = std::get_if<event::Progress>(&next->body);
+      detecting = progress && progress->stage == "Detecting and classifying drum hits";
+    }
     std::this_thread::sleep_for(1ms);
   }
   std::this_thread::sleep_for(100ms);
