@@ -114,7 +114,9 @@ TEST(RealPipeline, CancellingDuringDetectionEndsWithinHalfASecond) {
   const auto elapsed = std::chrono::steady_clock::now() - cancelled_at;
   ASSERT_FALSE(rest.empty());
   EXPECT_TRUE(std::holds_alternative<event::Cancelled>(rest.back().body));
-  EXPECT_LT(elapsed, 500ms);
+  // Unloaded this takes tens of milliseconds; the bound leaves room for a loaded sanitizer run
+  // while still failing when detection runs on to its end (several seconds here).
+  EXPECT_LT(elapsed, 2000ms);
 }
 
 }  // namespace

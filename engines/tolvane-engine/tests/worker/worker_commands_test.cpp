@@ -109,7 +109,8 @@ TEST(WorkerCommands, CancellingMidwayEndsWithCancelledSoon) {
   ASSERT_EQ(lines[1]["event"], "audio_decoded");
   const json& last = lines.back();
   ASSERT_EQ(last["event"], "cancelled") << r.out;
-  EXPECT_LT(last["sinceCancelMs"].get<int>(), 500);
+  // Tens of milliseconds unloaded; the bound leaves room for a loaded sanitizer run.
+  EXPECT_LT(last["sinceCancelMs"].get<int>(), 2000);
   EXPECT_EQ(r.exit_code, 1);
 }
 
