@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "stand_in_models.hpp"
+#include "base_core/sha256.hpp"
 #include "sunder_core/dsp.hpp"
 #include "sunder_core/engine.hpp"
 #include "tolvane_testing/fixtures.hpp"
@@ -167,6 +168,38 @@ TEST_F(EngineTest, FirstPreloadStaysAndDebugLinesFollowDebugStems) {
   for (int s = 0; s < 4; ++s)
     expected += "iSTFT result [source " + std::to_string(s) + "]: left_max=0.000000, right_max=0.000000\n";
   EXPECT_EQ(printed, expected);
+}
+
+}  // namespace
+}  // namespace sunder_core
+
+namespace sunder_core {
+namespace {
+
+TEST(EngineModelDigest, SessionIsBuiltOnlyFromBytesMatchingTheManifest) {
+  setenv("ORT_DYLIB_PATH", SUNDER_TEST_ORT_LIBRARY, 1);
+  tolvane_testing::TempDir dir;
+  const fs::path model = testing::make_stand_in(dir.path(), "good");
+  ASSERT_FALSE(model.empty());
+  const std::string digest = base_core::sha256_file_hex(model).value();
+  struct Case {
+    std::string sha256;
+    bool loads;
+  };
+  const Case cases[] = {
+      {std::string(64, '0'), false},
+      {digest, true},
+  };
+  for (const auto& c : cases) {
+    Engine engine;
+    PreparedModel prepared = stand_in_model(model);
+    prepared.manifest.sha256 = c.sha256;
+    auto loaded = engine.preload(prepared);
+    EXPECT_EQ(static_cast<bool>(loaded), c.loads) << c.sha256;
+    if (!c.loads && !loaded) {
+      EXPECT_EQ(to_string(loaded.error()), "Checksum mismatch for " + model.string());
+    }
+  }
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ using SessionHandle = std::unique_ptr<OrtSession, SessionDeleter>;
 
 // A session with all graph optimizations, n intra-op and n inter-op threads, parallel execution.
 base_core::expected<SessionHandle, SunderError> build_cpu_session(const std::filesystem::path& model, int threads);
+// The same session built from model bytes already in memory (bytes whose digest was checked).
+base_core::expected<SessionHandle, SunderError> build_cpu_session_from_bytes(std::span<const std::uint8_t> model,
+                                                                           int threads);
 
 // The engine's state: a session and a manifest, each set by the first successful preload.
 class Engine {

@@ -1,12 +1,19 @@
 #include "sunder_core/engine.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "base_core/sha256.hpp"
 #include "onnx_core/ort_api.hpp"
 #include "session.hpp"
 #include "sunder_core/dsp.hpp"
@@ -97,6 +104,43 @@ base_core::expected<TensorView, SunderError> read_float_tensor(OrtValue* value, 
   return view;
 }
 
+std::string lower_ascii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The model file's bytes, checked against the manifest's digest when it names one, so the
+// session is built from exactly what was verified, not from a file that may have changed since.
+base_core::expected<std::vector<std::uint8_t>, SunderError> read_checked_model(const PreparedModel& model) {
+  std::string digest = model.manifest.sha256;
+  if (digest.empty()) {
+    if (auto artifact = model.manifest.resolve_artifact()) digest = artifact->sha256;
+  }
+  const int fd = ::open(model.local_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return unexpected(SunderError::other(model.local_path.string() + ": " + std::strerror(errno)));
+  struct stat st {};
+  std::vector<std::uint8_t> bytes;
+  std::string failure;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    failure = model.local_path.string() + " is not a regular file";
+  } else {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (done != bytes.size()) failure = model.local_path.string() + ": short read";
+  }
+  ::close(fd);
+  if (!failure.empty()) return unexpected(SunderError::other(failure));
+  if (!digest.empty() && base_core::sha256_hex(std::span<const std::uint8_t>(bytes)) != lower_ascii(digest))
+    return unexpected(SunderError::checksum(model.local_path.string()));
+  return bytes;
+}
+
 int machine_threads() {
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 4 : static_cast<int>(n);
@@ -117,7 +161,8 @@ base_core::expected<void, SunderError> Engine::preload(const PreparedModel& mode
   // The first session stays for the life of the process; building another of the same
   // file would only cost its memory (hundreds of MB) to be thrown away.
   if (!session_ || session_model_ != model.local_path) {
-    SessionHandle session = TRY(build_cpu_session(model.local_path, threads));
+    const std::vector<std::uint8_t> bytes = TRY(read_checked_model(model));
+    SessionHandle session = TRY(build_cpu_session_from_bytes(bytes, threads));
     if (!session_) {
       std::lock_guard running(session_lock_);
       session_ = std::move(session);

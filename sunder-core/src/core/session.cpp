@@ -24,7 +24,11 @@ base_core::expected<void, SunderError> ensure_runtime(const std::filesystem::pat
   return {};
 }
 
-base_core::expected<SessionHandle, SunderError> build_cpu_session(const std::filesystem::path& model, int threads) {
+namespace {
+
+// Builds the session options, then the session from what `create` does with them.
+template <class Create>
+base_core::expected<SessionHandle, SunderError> build_session(int threads, Create create) {
   const OrtApi* api = onnx_core::ort_api();
   if (api == nullptr) return base_core::unexpected(SunderError::other("the ONNX Runtime library is not loaded"));
   auto check = [](OrtStatus* status) -> base_core::expected<void, SunderError> {
@@ -40,8 +44,23 @@ base_core::expected<SessionHandle, SunderError> build_cpu_session(const std::fil
   TRY_VOID(check(api->SetInterOpNumThreads(options.get(), threads)));
   TRY_VOID(check(api->SetSessionExecutionMode(options.get(), ORT_PARALLEL)));
   OrtSession* session = nullptr;
-  TRY_VOID(check(api->CreateSession(onnx_core::ort_env(), model.c_str(), options.get(), &session)));
+  TRY_VOID(check(create(api, options.get(), &session)));
   return SessionHandle(session);
+}
+
+}  // namespace
+
+base_core::expected<SessionHandle, SunderError> build_cpu_session(const std::filesystem::path& model, int threads) {
+  return build_session(threads, [&](const OrtApi* api, OrtSessionOptions* options, OrtSession** session) {
+    return api->CreateSession(onnx_core::ort_env(), model.c_str(), options, session);
+  });
+}
+
+base_core::expected<SessionHandle, SunderError> build_cpu_session_from_bytes(std::span<const std::uint8_t> model,
+                                                                           int threads) {
+  return build_session(threads, [&](const OrtApi* api, OrtSessionOptions* options, OrtSession** session) {
+    return api->CreateSessionFromArray(onnx_core::ort_env(), model.data(), model.size(), options, session);
+  });
 }
 
 }  // namespace sunder_core

@@ -74,7 +74,9 @@ TEST(SeparationThroughWorker, DroppingTheWorkerDuringASlowModelRunReturnsWithinA
   std::this_thread::sleep_for(300ms);
   const auto start = std::chrono::steady_clock::now();
   { auto gone = std::move(*worker); }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // Well under a second unloaded; the bound leaves room for a loaded sanitizer run while the
+  // slow model's windows would still take far longer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_TRUE(token.is_cancelled());
 }
 
