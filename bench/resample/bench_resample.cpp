@@ -12,22 +12,10 @@
 #include "codec_core/decode.hpp"
 #include "resample_core/resample.hpp"
 
-namespace {
+#include "bench_common/timing.hpp"
 
-double best_seconds(int runs, const std::function<bool()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!work()) return -1.0;
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
-bool shell(const std::string& line) { return std::system(line.c_str()) == 0; }
-
-}  // namespace
+using bench_common::best_seconds;
+using bench_common::shell;
 
 int main() {
   char pattern[] = "/tmp/bench-resample-XXXXXX";
