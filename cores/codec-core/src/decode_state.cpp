@@ -1,12 +1,11 @@
 #include "decode_state.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
 
+#include "base_core/huge_pages.hpp"
 #include "base_core/numeric.hpp"
 
 namespace codec_core::detail {
@@ -14,19 +13,12 @@ namespace {
 
 using u128 = unsigned __int128;
 using base_core::checked_add;
+using base_core::advise_huge_pages;
 using base_core::checked_mul;
 
 std::string rate_outside_text(std::uint32_t rate, const DecodeLimits& limits) {
   return "decoded sample rate " + std::to_string(rate) + " Hz is outside " + std::to_string(limits.min_sample_rate) +
          "..=" + std::to_string(limits.max_sample_rate) + " Hz";
-}
-
-// A whole song is touched page by page as it is decoded; large pages make that far cheaper.
-void advise_huge_pages(void* data, std::size_t bytes) {
-  constexpr std::uintptr_t kHuge = 2u << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace

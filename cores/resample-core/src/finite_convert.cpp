@@ -1,7 +1,7 @@
 #include <new>
 
 #include "resample_core/resample.hpp"
-#include "huge_pages.hpp"
+#include "base_core/huge_pages.hpp"
 #include "sinc_resampler.hpp"
 
 namespace resample_core {
@@ -33,7 +33,7 @@ base_core::expected<AudioBuffer, PcmError> resample_buffer(const AudioBuffer& so
   AudioBuffer out{source.layout, {}, target_rate, false};
   try {
     out.samples.reserve(out_frames * channels);
-    detail::advise_huge_pages(out.samples.data(), out.samples.capacity() * sizeof(float));
+    base_core::advise_huge_pages(out.samples.data(), out.samples.capacity() * sizeof(float));
     out.samples.resize(out_frames * channels);
   } catch (const std::exception&) {
     return base_core::unexpected(PcmError::allocation_failed(

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <numeric>
 
-#include "huge_pages.hpp"
+#include "base_core/huge_pages.hpp"
 
 namespace resample_core::detail {
 namespace {
@@ -93,7 +93,7 @@ base_core::expected<SincResampler, std::string> SincResampler::create(std::uint3
     for (auto& h : r.history_) {
       // Room for a second small chunk before the kept history is trimmed; a whole song needs none.
       h.reserve(static_cast<std::size_t>(kTapsBefore) + chunk_frames + std::min<std::size_t>(chunk_frames, 65536));
-      advise_huge_pages(h.data(), h.capacity() * sizeof(float));
+      base_core::advise_huge_pages(h.data(), h.capacity() * sizeof(float));
     }
   } catch (const std::exception&) {
     return base_core::unexpected(std::string("could not allocate the resampler's buffers"));

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace resample_core::detail {
+namespace base_core {
 
+// Advises the kernel to back the 2 MiB-aligned middle of [data, data + bytes) with huge pages.
 inline void advise_huge_pages(const void* data, std::size_t bytes) {
   constexpr std::uintptr_t kHuge = 2u << 20;
   const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
@@ -14,4 +15,4 @@ inline void advise_huge_pages(const void* data, std::size_t bytes) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-}  // namespace resample_core::detail
+}  // namespace base_core
