@@ -1,14 +1,17 @@
-// Prints onset precision, recall and F-measure (±50 ms, ±25 ms) per kit piece and overall, a confusion
-// table, timing error, tempo accuracy and speed, beside aubio's onset and tempo on the same renderings.
+// Drum analysis accuracy and speed on the development corpus: per-class precision, recall and
+// F-measure at ±50 ms, onset F beside `aubioonset -O specflux` on the same files, a confusion table,
+// tempo within 4 % and speed, each for the tuning and the held-out soundfonts.
+//   bench-analysis [--dir DIR] [--files]
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,10 @@
 #include "midi_core/drum_import.hpp"
 #include "onset_core/drum_hits.hpp"
 #include "onset_scoring.hpp"
-#include "score_core/drum_kinds.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 double cpu_seconds() {
   rusage u{};
@@ -27,7 +31,12 @@ double cpu_seconds() {
          u.ru_stime.tv_usec / 1e6;
 }
 
-std::string capture(const std::string& command) {
+// A reference tool's output, kept beside the rendering so reruns only time our own analysis.
+std::string cached_output(const std::string& command, const fs::path& cache) {
+  if (fs::exists(cache)) {
+    std::ifstream in(cache);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[4096];
@@ -35,140 +44,210 @@ std::string capture(const std::string& command) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     pclose(p);
   }
+  std::ofstream(cache) << out;
   return out;
 }
 
-std::vector<double> aubio_onsets(const std::filesystem::path& wav) {
+std::vector<double> aubio_onsets(const fs::path& wav) {
   std::vector<double> times;
-  const std::string text = capture("aubioonset -i '" + wav.string() + "' 2>/dev/null");
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    if (end > pos) times.push_back(std::stod(text.substr(pos, end - pos)) * 1000.0);
-    pos = end + 1;
-  }
+  std::istringstream in(cached_output("aubioonset -O specflux -i '" + wav.string() + "' 2>/dev/null",
+                                      fs::path(wav).replace_extension(".aubio-onsets.txt")));
+  for (double t; in >> t;) times.push_back(t * 1000.0);
   return times;
 }
 
 // Debian's aubio-tools has no aubiotempo program; `aubio tempo` prints the same estimate as "N bpm".
-double aubio_tempo(const std::filesystem::path& wav) {
-  const std::string text = capture("aubio tempo '" + wav.string() + "' 2>/dev/null");
-  return text.empty() ? 0.0 : std::stod(text);
+double aubio_tempo(const fs::path& wav) {
+  const std::string text = cached_output("aubio tempo '" + wav.string() + "' 2>/dev/null",
+                                         fs::path(wav).replace_extension(".aubio-tempo.txt"));
+  return text.empty() ? 0.0 : std::atof(text.c_str());
 }
 
-int piece_of_key(std::uint8_t key) {
+// The classes scored: kick, snare, hi-hat (closed, open, pedal), ride, crash, toms.
+constexpr int kClasses = 6;
+constexpr const char* kClassNames[kClasses] = {"KD", "SD", "HH", "RD", "CY", "TT"};
+
+int class_of(score_core::DrumKitPiece piece) {
+  using P = score_core::DrumKitPiece;
+  switch (piece) {
+    case P::Kick: return 0;
+    case P::Snare: return 1;
+    case P::ClosedHat:
+    case P::OpenHat:
+    case P::PedalHat: return 2;
+    case P::Ride: return 3;
+    case P::Crash: return 4;
+    case P::LowTom:
+    case P::MidTom:
+    case P::HighTom: return 5;
+  }
+  return 1;
+}
+
+int class_of_key(std::uint8_t key) {
   const auto mapped = midi_core::gm_note_to_piece(key);
-  return mapped ? static_cast<int>(mapped->first) : -1;
+  return mapped ? class_of(mapped->first) : -1;
 }
 
 bool within_4_percent(double bpm, double truth) { return std::fabs(bpm - truth) <= 0.04 * truth; }
 
+struct Tally {
+  std::array<OnsetScore, kClasses> classes{};
+  OnsetScore ours, aubio;
+  std::array<std::array<int, kClasses + 1>, kClasses> confusion{};
+  int grooves = 0, tempo_ok = 0, aubio_tempo_ok = 0;
+};
+
+void score_file(const Groove& g, const onset_core::DrumHitAnalysis& analysis, const std::vector<double>& aubio,
+                double aubio_bpm, Tally& tally) {
+  std::vector<double> truth, detected;
+  std::array<std::vector<double>, kClasses> truth_by, detected_by;
+  for (const auto& h : g.hits) {
+    truth.push_back(h.time_ms);
+    truth_by[class_of_key(h.key)].push_back(h.time_ms);
+  }
+  for (const auto& e : analysis.events) {
+    detected.push_back(static_cast<double>(e.timestamp_ms));
+    detected_by[class_of(e.piece)].push_back(static_cast<double>(e.timestamp_ms));
+  }
+  for (int c = 0; c < kClasses; ++c) {
+    tally.classes[c].add(score_onsets(unique_times(truth_by[c], 1), unique_times(detected_by[c], 1), 50));
+  }
+  truth = unique_times(truth, 1);
+  tally.ours.add(score_onsets(truth, unique_times(detected, 1), 50));
+  tally.aubio.add(score_onsets(truth, aubio, 50));
+  // Confusion: each true hit against the detections within ±50 ms (its own class when present).
+  for (const auto& h : g.hits) {
+    const int want = class_of_key(h.key);
+    int column = kClasses;
+    double best = 51;
+    for (const auto& e : analysis.events) {
+      const double d = std::fabs(static_cast<double>(e.timestamp_ms) - h.time_ms);
+      if (d > 50) continue;
+      if (class_of(e.piece) == want) {
+        column = want;
+        break;
+      }
+      if (d < best) {
+        best = d;
+        column = class_of(e.piece);
+      }
+    }
+    ++tally.confusion[want][column];
+  }
+  ++tally.grooves;
+  tally.tempo_ok += within_4_percent(analysis.tempo_detected ? analysis.tempo_bpm : 0.0, g.bpm);
+  tally.aubio_tempo_ok += within_4_percent(aubio_bpm, g.bpm);
+}
+
+Tally merged(const Tally& a, const Tally& b) {
+  Tally t = a;
+  for (int c = 0; c < kClasses; ++c) {
+    t.classes[c].add(b.classes[c]);
+    for (int k = 0; k <= kClasses; ++k) t.confusion[c][k] += b.confusion[c][k];
+  }
+  t.ours.add(b.ours);
+  t.aubio.add(b.aubio);
+  t.grooves += b.grooves;
+  t.tempo_ok += b.tempo_ok;
+  t.aubio_tempo_ok += b.aubio_tempo_ok;
+  return t;
+}
+
+void print_confusion(const char* title, const Tally& t) {
+  std::printf("\nconfusion, %s (rows true, columns detected within ±50 ms)\n    ", title);
+  for (const char* name : kClassNames) std::printf("%6s", name);
+  std::printf("%6s\n", "miss");
+  for (int c = 0; c < kClasses; ++c) {
+    std::printf("%-4s", kClassNames[c]);
+    for (int k = 0; k <= kClasses; ++k) std::printf("%6d", t.confusion[c][k]);
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "tolvane-bench-analysis";
-  std::filesystem::create_directories(dir);
-  constexpr int kPieces = 10;
-  std::array<OnsetScore, kPieces> per_piece50{}, per_piece25{};
-  OnsetScore all50, all25, aubio50, aubio25;
-  std::array<std::array<int, kPieces + 1>, kPieces> confusion{};
-  int tempo_ok = 0, aubio_tempo_ok = 0;
+  fs::path dir = fs::temp_directory_path() / "tolvane-bench-analysis-v2";
+  bool files = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) dir = argv[++i];
+    else if (std::strcmp(argv[i], "--files") == 0) files = true;
+  }
+  fs::create_directories(dir);
+  constexpr int kLevels[2] = {-1, -20};
+  Tally tally[2][2];  // [held out][level]
   double audio_seconds = 0, analysis_cpu = 0;
+  const auto grooves = bench_grooves();
+  const auto fonts = bench_soundfonts();
 
-  std::printf("FluidR3 GM drum kit %d, rendered dry and normalized to -1 dBFS, analysed as drum stems\n\n",
-              std::getenv("TOLVANE_BENCH_KIT") ? std::atoi(std::getenv("TOLVANE_BENCH_KIT")) : 0);
-  std::printf("%-16s %7s %8s %8s %8s %8s %8s\n", "groove", "bpm", "ours", "aubio", "F50", "aubioF50", "hits");
-  for (const Groove& g : bench_grooves()) {
-    const std::vector<float> mono = render_groove(g, dir);
-    const double t0 = cpu_seconds();
-    const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {34, 0.62f, true});
-    analysis_cpu += cpu_seconds() - t0;
-    audio_seconds += static_cast<double>(mono.size()) / 44100.0;
-    if (!analysis) {
-      std::printf("%s: %s\n", g.name.c_str(), analysis.error().message.c_str());
-      return 1;
-    }
-    std::vector<double> truth, detected;
-    std::array<std::vector<double>, kPieces> truth_by, detected_by;
-    for (const auto& h : g.hits) {
-      truth.push_back(h.time_ms);
-      truth_by[piece_of_key(h.key)].push_back(h.time_ms);
-    }
-    for (const auto& e : analysis->events) {
-      detected.push_back(static_cast<double>(e.timestamp_ms));
-      detected_by[static_cast<int>(e.piece)].push_back(static_cast<double>(e.timestamp_ms));
-    }
-    truth = unique_times(truth, 1);
-    detected = unique_times(detected, 1);
-    for (int p = 0; p < kPieces; ++p) {
-      std::sort(truth_by[p].begin(), truth_by[p].end());
-      per_piece50[p].add(score_onsets(truth_by[p], detected_by[p], 50));
-      per_piece25[p].add(score_onsets(truth_by[p], detected_by[p], 25));
-    }
-    const OnsetScore s50 = score_onsets(truth, detected, 50);
-    all50.add(s50);
-    all25.add(score_onsets(truth, detected, 25));
-    const auto wav = dir / (g.name + ".wav");
-    const std::vector<double> aubio = aubio_onsets(wav);
-    const OnsetScore a50 = score_onsets(truth, aubio, 50);
-    aubio50.add(a50);
-    aubio25.add(score_onsets(truth, aubio, 25));
-
-    // Confusion: each true hit against the detections within ±50 ms (its own piece when present).
-    for (const auto& h : g.hits) {
-      const int p = piece_of_key(h.key);
-      int column = kPieces;
-      double best = 51;
-      for (const auto& e : analysis->events) {
-        const double d = std::fabs(static_cast<double>(e.timestamp_ms) - h.time_ms);
-        if (d > 50) continue;
-        if (static_cast<int>(e.piece) == p) {
-          column = p;
-          break;
+  std::printf("corpus: %zu General MIDI grooves x %zu soundfonts x peaks -1 and -20 dBFS, analysed as drum stems\n",
+              grooves.size(), fonts.size());
+  for (const Soundfont& f : fonts) std::printf("  %-15s %s\n", f.name.c_str(), f.held_out ? "held-out" : "tuning");
+  if (files) std::printf("\n%-13s %-15s %4s %6s %6s %6s %6s %6s\n", "groove", "soundfont", "dB", "bpm", "ours", "aubio", "F", "aubioF");
+  for (const Soundfont& font : fonts) {
+    for (const Groove& g : grooves) {
+      for (int level = 0; level < 2; ++level) {
+        const Rendering r = render_groove(g, font, kLevels[level], dir);
+        const double t0 = cpu_seconds();
+        const auto analysis = onset_core::detect_drum_hits_mono(r.mono, 44100, {34, 0.62f, true});
+        analysis_cpu += cpu_seconds() - t0;
+        audio_seconds += static_cast<double>(r.mono.size()) / 44100.0;
+        if (!analysis) {
+          std::printf("%s: %s\n", g.name.c_str(), analysis.error().message.c_str());
+          return 1;
         }
-        if (d < best) {
-          best = d;
-          column = static_cast<int>(e.piece);
+        Tally one;
+        const auto aubio = aubio_onsets(r.wav);
+        const double aubio_bpm = aubio_tempo(r.wav);
+        score_file(g, *analysis, aubio, aubio_bpm, one);
+        tally[font.held_out][level] = merged(tally[font.held_out][level], one);
+        if (files) {
+          std::printf("%-13s %-15s %4d %6.1f %6.1f %6.1f %6.3f %6.3f\n", g.name.c_str(), font.name.c_str(),
+                      kLevels[level], g.bpm, analysis->tempo_detected ? analysis->tempo_bpm : 0.0, aubio_bpm,
+                      one.ours.f(), one.aubio.f());
         }
       }
-      ++confusion[p][column];
     }
-    const double ours_bpm = analysis->tempo_detected ? analysis->tempo_bpm : 0.0;
-    const double theirs_bpm = aubio_tempo(wav);
-    tempo_ok += within_4_percent(ours_bpm, g.bpm);
-    aubio_tempo_ok += within_4_percent(theirs_bpm, g.bpm);
-    std::printf("%-16s %7.1f %8.1f %8.1f %8.3f %8.3f %8zu\n", g.name.c_str(), g.bpm, ours_bpm, theirs_bpm, s50.f(),
-                a50.f(), analysis->events.size());
   }
 
-  std::printf("\n%-12s %6s %6s %6s   %6s %6s %6s  %5s\n", "piece", "P50", "R50", "F50", "P25", "R25", "F25", "true");
-  for (int p = 0; p < kPieces; ++p) {
-    const auto& a = per_piece50[p];
-    const auto& b = per_piece25[p];
-    std::printf("%-12s %6.3f %6.3f %6.3f   %6.3f %6.3f %6.3f  %5d\n",
-                std::string(score_core::to_string(static_cast<score_core::DrumKitPiece>(p))).c_str(), a.precision(),
-                a.recall(), a.f(), b.precision(), b.recall(), b.f(), a.true_count);
+  const Tally split[2] = {merged(tally[0][0], tally[0][1]), merged(tally[1][0], tally[1][1])};
+  std::printf("\n%-6s | %-23s | %-23s | %5s %5s\n", "", "tuning", "held-out", "true", "");
+  std::printf("%-6s | %7s %7s %7s | %7s %7s %7s |\n", "class", "P", "R", "F", "P", "R", "F");
+  for (int c = 0; c < kClasses; ++c) {
+    const OnsetScore& a = split[0].classes[c];
+    const OnsetScore& b = split[1].classes[c];
+    std::printf("%-6s | %7.3f %7.3f %7.3f | %7.3f %7.3f %7.3f | %5d %5d\n", kClassNames[c], a.precision(), a.recall(),
+                a.f(), b.precision(), b.recall(), b.f(), a.true_count, b.true_count);
   }
-  std::printf("\nonsets overall   P50 %.3f R50 %.3f F50 %.3f | P25 %.3f R25 %.3f F25 %.3f\n", all50.precision(),
-              all50.recall(), all50.f(), all25.precision(), all25.recall(), all25.f());
-  std::printf("aubioonset       P50 %.3f R50 %.3f F50 %.3f | P25 %.3f R25 %.3f F25 %.3f\n", aubio50.precision(),
-              aubio50.recall(), aubio50.f(), aubio25.precision(), aubio25.recall(), aubio25.f());
-  std::printf("mean timing error (matched, ±50 ms): ours %.1f ms, aubio %.1f ms\n",
-              all50.matched ? all50.abs_error_sum_ms / all50.matched : 0.0,
-              aubio50.matched ? aubio50.abs_error_sum_ms / aubio50.matched : 0.0);
-  const auto grooves = bench_grooves().size();
-  std::printf("tempo within 4%%: ours %d/%zu, aubio tempo %d/%zu\n", tempo_ok, grooves, aubio_tempo_ok, grooves);
-  std::printf("speed: %.1f s of audio in %.3f CPU s = %.0fx real time\n", audio_seconds, analysis_cpu,
+  const auto onset_line = [&](const char* name, OnsetScore Tally::*which) {
+    const OnsetScore& a = split[0].*which;
+    const OnsetScore& b = split[1].*which;
+    std::printf("%-6s | %7.3f %7.3f %7.3f | %7.3f %7.3f %7.3f |\n", name, a.precision(), a.recall(), a.f(),
+                b.precision(), b.recall(), b.f());
+  };
+  onset_line("onset", &Tally::ours);
+  onset_line("aubio", &Tally::aubio);
+  std::printf("%-6s | %15d/%-7d | %15d/%-7d |\n", "tempo", split[0].tempo_ok, split[0].grooves, split[1].tempo_ok,
+              split[1].grooves);
+  std::printf("%-6s | %15d/%-7d | %15d/%-7d |\n", "aubioT", split[0].aubio_tempo_ok, split[0].grooves,
+              split[1].aubio_tempo_ok, split[1].grooves);
+
+  for (int held = 0; held < 2; ++held) {
+    std::printf("\n%s, F at -1 / -20 dBFS:", held ? "held-out" : "tuning");
+    double worst = std::fabs(tally[held][0].ours.f() - tally[held][1].ours.f());
+    std::printf(" onset %.3f/%.3f", tally[held][0].ours.f(), tally[held][1].ours.f());
+    for (int c = 0; c < kClasses; ++c) {
+      const double a = tally[held][0].classes[c].f(), b = tally[held][1].classes[c].f();
+      worst = std::max(worst, std::fabs(a - b));
+      std::printf(" %s %.3f/%.3f", kClassNames[c], a, b);
+    }
+    std::printf("; largest difference %.3f", worst);
+  }
+  std::printf("\n");
+  print_confusion("tuning", split[0]);
+  print_confusion("held-out", split[1]);
+  std::printf("\nspeed: %.1f s of audio in %.3f CPU s = %.0fx real time\n", audio_seconds, analysis_cpu,
               analysis_cpu > 0 ? audio_seconds / analysis_cpu : 0.0);
-
-  std::printf("\nconfusion (rows true, columns detected within ±50 ms)\n%-11s", "");
-  for (int p = 0; p < kPieces; ++p) std::printf("%6.5s", std::string(score_core::kPieceNames[p]).c_str());
-  std::printf("%6s\n", "miss");
-  for (int p = 0; p < kPieces; ++p) {
-    std::printf("%-11s", std::string(score_core::kPieceNames[p]).c_str());
-    for (int c = 0; c <= kPieces; ++c) std::printf("%6d", confusion[p][c]);
-    std::printf("\n");
-  }
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 
 #include "midi_core/smf.hpp"
@@ -14,73 +14,183 @@ namespace {
 
 // Recordings rarely start on their first hit; the first frame has no previous one to rise from.
 constexpr double kLeadInMs = 500;
+constexpr double kTailMs = 1500;
 
-// Adds a hit on step `step` of a grid of `steps_per_beat` at the groove's tempo.
-void at(Groove& g, double bar, double step, int steps_per_beat, std::uint8_t key, std::uint8_t velocity) {
-  const double beat_ms = 60000.0 / g.bpm;
-  g.hits.push_back({kLeadInMs + (bar * 4 + step / steps_per_beat) * beat_ms, key, velocity});
-}
+// GM keys.
+constexpr std::uint8_t KD = 36, SD = 38, HH = 42, PH = 44, OH = 46, CY = 49, CY2 = 57, RD = 51;
+constexpr std::uint8_t T1 = 50, T2 = 48, T3 = 47, T4 = 45, T5 = 43, T6 = 41;
+
+struct Builder {
+  Groove g;
+  int bars;
+  std::uint32_t seed;
+  Builder(std::string name, double bpm, int bar_count) : g{std::move(name), bpm, {}, 0}, bars(bar_count), seed(7) {
+    for (char c : g.name) seed = seed * 31 + static_cast<std::uint8_t>(c);
+  }
+  // A hit on step `step` of a grid of `per_beat` steps per beat; velocities vary a little as played.
+  void at(int bar, double step, int per_beat, std::uint8_t key, int velocity) {
+    seed = seed * 1664525u + 1013904223u;
+    const int jitter = static_cast<int>(seed >> 28) - 8;  // -8..7
+    const double beat_ms = 60000.0 / g.bpm;
+    const int v = std::clamp(velocity + jitter / 2, 1, 127);
+    g.hits.push_back({kLeadInMs + (bar * 4 + step / per_beat) * beat_ms, key, static_cast<std::uint8_t>(v)});
+  }
+  Groove done() {
+    g.length_ms = kLeadInMs + bars * 4 * 60000.0 / g.bpm + kTailMs;
+    std::stable_sort(g.hits.begin(), g.hits.end(),
+                     [](const TruthHit& a, const TruthHit& b) { return a.time_ms < b.time_ms; });
+    return std::move(g);
+  }
+};
 
 Groove rock_eighths() {
-  Groove g{"rock_eighths", 120, {}, 0};
-  for (int bar = 0; bar < 4; ++bar) {
-    for (int e = 0; e < 8; ++e) at(g, bar, e, 2, e == 0 && bar == 0 ? 49 : 42, e % 2 ? 70 : 96);
-    for (int e : {0, 5}) at(g, bar, e, 2, 36, 110);
-    for (int e : {2, 6}) at(g, bar, e, 2, 38, 112);
-  }
-  g.length_ms = kLeadInMs + 4 * 4 * 500 + 600;
-  return g;
-}
-
-Groove ride_and_toms() {
-  Groove g{"ride_and_toms", 100, {}, 0};
-  for (int bar = 0; bar < 3; ++bar) {
-    for (int q = 0; q < 4; ++q) at(g, bar, q, 1, 51, 92);
-    at(g, bar, 0, 1, 36, 110);
-    at(g, bar, 2, 1, 36, 104);
-    at(g, bar, 1, 1, 38, 110);
-    at(g, bar, 3, 1, 38, 110);
-    at(g, bar, 7, 2, 46, 90);
-  }
-  const std::uint8_t fill[] = {50, 50, 48, 48, 47, 47, 45, 45};
-  for (int i = 0; i < 8; ++i) at(g, 3, i, 2, fill[i], 108);
-  at(g, 4, 0, 1, 49, 118);
-  at(g, 4, 0, 1, 36, 112);
-  g.length_ms = kLeadInMs + 4 * 4 * 600 + 1600;
-  return g;
-}
-
-Groove funk_sixteenths() {
-  Groove g{"funk_sixteenths", 96, {}, 0};
-  for (int bar = 0; bar < 3; ++bar) {
-    for (int s = 0; s < 16; ++s) {
-      if (s == 14) at(g, bar, s, 4, 46, 88);
-      else at(g, bar, s, 4, 42, s % 4 == 0 ? 96 : 64);
+  Builder b("rock_eighths", 120, 8);
+  for (int bar = 0; bar < 8; ++bar) {
+    for (int e = 0; e < 8; ++e) {
+      if (e == 0 && bar % 4 == 0) b.at(bar, e, 2, CY, 110);
+      else b.at(bar, e, 2, HH, e % 2 ? 68 : 96);
     }
-    for (int s : {0, 3, 10}) at(g, bar, s, 4, 36, 108);
-    for (int s : {4, 12}) at(g, bar, s, 4, 38, 114);
-    for (int s : {7, 9}) at(g, bar, s, 4, 38, 40);
-    at(g, bar, 8, 4, 44, 80);
+    for (int e : {0, 4, 5}) b.at(bar, e, 2, KD, 108);
+    for (int e : {2, 6}) b.at(bar, e, 2, SD, 112);
   }
-  g.length_ms = kLeadInMs + 3 * 4 * 625 + 700;
-  return g;
+  return b.done();
 }
 
-Groove single_hits() {
-  Groove g{"single_hits", 100, {}, 0};
-  const std::uint8_t keys[] = {36, 38, 42, 46, 51, 49, 45, 47, 50, 44};
-  int slot = 0;
-  for (int round = 0; round < 2; ++round) {
-    for (std::uint8_t k : keys) at(g, 0, 2 * slot++, 1, k, round ? 90 : 115);
+Groove funk_ghosts() {
+  Builder b("funk_ghosts", 96, 6);
+  for (int bar = 0; bar < 6; ++bar) {
+    for (int s = 0; s < 16; ++s) {
+      if (s == 14) b.at(bar, s, 4, OH, 88);
+      else if (s != 15) b.at(bar, s, 4, HH, s % 4 == 0 ? 96 : (s % 2 ? 56 : 74));
+    }
+    for (int s : {0, 3, 10}) b.at(bar, s, 4, KD, 106);
+    for (int s : {4, 12}) b.at(bar, s, 4, SD, 114);
+    for (int s : {7, 9, 15}) b.at(bar, s, 4, SD, 38);
   }
-  g.length_ms = kLeadInMs + slot * 2 * 600 + 1500;
-  return g;
+  return b.done();
 }
 
-// FluidR3's drum kits: 0 Standard, 8 Room, 16 Power, 24 Electronic, 32 Jazz, 40 Brush.
-std::uint8_t kit_program() {
-  const char* kit = std::getenv("TOLVANE_BENCH_KIT");
-  return kit ? static_cast<std::uint8_t>(std::atoi(kit) & 0x7F) : 0;
+Groove shuffle() {
+  Builder b("shuffle", 132, 8);
+  for (int bar = 0; bar < 8; ++bar) {
+    for (int beat = 0; beat < 4; ++beat) {
+      b.at(bar, beat * 3, 3, HH, 92);
+      b.at(bar, beat * 3 + 2, 3, HH, 60);
+    }
+    for (double s : {0.0, 6.0, 8.0}) b.at(bar, s, 3, KD, 104);
+    for (double s : {3.0, 9.0}) b.at(bar, s, 3, SD, 110);
+    if (bar % 4 == 3) b.at(bar, 11, 3, SD, 70);
+  }
+  return b.done();
+}
+
+Groove jazz_ride() {
+  Builder b("jazz_ride", 150, 8);
+  for (int bar = 0; bar < 8; ++bar) {
+    for (int beat = 0; beat < 4; ++beat) {
+      b.at(bar, beat * 3, 3, RD, beat % 2 ? 96 : 84);
+      if (beat % 2) b.at(bar, beat * 3 + 2, 3, RD, 64);
+    }
+    for (int beat : {1, 3}) b.at(bar, beat * 3, 3, PH, 84);
+    for (int beat : {0, 2}) b.at(bar, beat * 3, 3, KD, 62);
+    if (bar % 2) b.at(bar, 5, 3, SD, 72);
+    else b.at(bar, 11, 3, SD, 60);
+  }
+  return b.done();
+}
+
+Groove half_time() {
+  Builder b("half_time", 76, 6);
+  for (int bar = 0; bar < 6; ++bar) {
+    for (int s = 0; s < 16; ++s) {
+      if (s == 0 && bar % 3 == 0) b.at(bar, s, 4, CY2, 112);
+      else b.at(bar, s, 4, HH, s % 2 ? 58 : 84);
+    }
+    for (int s : {0, 6, 11}) b.at(bar, s, 4, KD, 108);
+    b.at(bar, 8, 4, SD, 116);
+  }
+  return b.done();
+}
+
+Groove double_kick() {
+  Builder b("double_kick", 140, 6);
+  for (int bar = 0; bar < 6; ++bar) {
+    for (int s = 0; s < 16; ++s) b.at(bar, s, 4, KD, 100);
+    for (int e = 0; e < 8; ++e) {
+      if (e == 0 && bar % 2 == 0) b.at(bar, e, 2, CY, 112);
+      else b.at(bar, e, 2, RD, 90);
+    }
+    for (int s : {4, 12}) b.at(bar, s, 4, SD, 116);
+  }
+  return b.done();
+}
+
+Groove tom_fills() {
+  Builder b("tom_fills", 110, 8);
+  const std::uint8_t fill[16] = {T1, T1, T1, T2, T2, T2, T3, T3, T3, T4, T4, T4, T5, T5, T6, T6};
+  for (int bar = 0; bar < 8; ++bar) {
+    if (bar % 4 == 3) {
+      for (int s = 0; s < 16; ++s) b.at(bar, s, 4, fill[s], s % 4 == 0 ? 112 : 96);
+      continue;
+    }
+    for (int e = 0; e < 8; ++e) {
+      if (e == 0 && bar % 4 == 0) b.at(bar, e, 2, CY, 114);
+      else b.at(bar, e, 2, HH, e % 2 ? 64 : 90);
+    }
+    for (int e : {0, 3, 4}) b.at(bar, e, 2, KD, 106);
+    for (int e : {2, 6}) b.at(bar, e, 2, SD, 110);
+  }
+  return b.done();
+}
+
+Groove crash_ones() {
+  Builder b("crash_ones", 100, 8);
+  for (int bar = 0; bar < 8; ++bar) {
+    b.at(bar, 0, 2, bar % 2 ? CY2 : CY, 112);
+    for (int e = 1; e < 8; ++e) b.at(bar, e, 2, RD, e % 2 ? 70 : 92);
+    for (int e : {0, 4}) b.at(bar, e, 2, KD, 110);
+    for (int e : {2, 6}) b.at(bar, e, 2, SD, 110);
+  }
+  return b.done();
+}
+
+Groove hat_figures() {
+  Builder b("hat_figures", 90, 8);
+  const std::uint8_t figure_a[8] = {HH, HH, HH, OH, PH, HH, HH, OH};
+  const std::uint8_t figure_b[8] = {OH, PH, OH, PH, HH, HH, OH, PH};
+  for (int bar = 0; bar < 8; ++bar) {
+    const std::uint8_t* figure = bar % 2 ? figure_b : figure_a;
+    for (int e = 0; e < 8; ++e) b.at(bar, e, 2, figure[e], figure[e] == PH ? 80 : 90);
+    for (int e : {0, 5}) b.at(bar, e, 2, KD, 106);
+    for (int e : {2, 6}) b.at(bar, e, 2, SD, 108);
+  }
+  return b.done();
+}
+
+Groove punk_fast() {
+  Builder b("punk_fast", 180, 10);
+  for (int bar = 0; bar < 10; ++bar) {
+    for (int e = 0; e < 8; ++e) {
+      if (e == 0 && bar % 4 == 0) b.at(bar, e, 2, CY, 116);
+      else b.at(bar, e, 2, HH, 92);
+    }
+    for (int e : {0, 3, 4}) b.at(bar, e, 2, KD, 110);
+    for (int e : {2, 6}) b.at(bar, e, 2, SD, 116);
+  }
+  return b.done();
+}
+
+Groove ballad_slow() {
+  Builder b("ballad_slow", 70, 5);
+  for (int bar = 0; bar < 5; ++bar) {
+    for (int e = 0; e < 8; ++e) {
+      if (e == 0 && bar == 0) b.at(bar, e, 2, CY2, 100);
+      else b.at(bar, e, 2, HH, e % 2 ? 52 : 70);
+    }
+    for (int e : {0, 3, 5}) b.at(bar, e, 2, KD, 96);
+    for (int e : {2, 6}) b.at(bar, e, 2, SD, 100);
+  }
+  return b.done();
 }
 
 std::vector<std::uint8_t> groove_midi(const Groove& g) {
@@ -89,29 +199,35 @@ std::vector<std::uint8_t> groove_midi(const Groove& g) {
     std::uint32_t tick;
     SmfEvent e;
   };
-  std::vector<Timed> timed;
   const double ticks_per_ms = 480.0 * g.bpm / 60000.0;
+  const auto tick_of = [&](double ms) { return static_cast<std::uint32_t>(std::lround(ms * ticks_per_ms)); };
+  // A drummer lets a piece ring: each note is held a beat (cymbals two), or until the same key plays again.
+  std::map<std::uint8_t, std::vector<std::uint32_t>> by_key;
+  for (const auto& h : g.hits) by_key[h.key].push_back(tick_of(h.time_ms));
+  std::vector<Timed> timed;
   for (const auto& h : g.hits) {
-    const auto tick = static_cast<std::uint32_t>(std::lround(h.time_ms * ticks_per_ms));
+    const std::uint32_t tick = tick_of(h.time_ms);
+    const auto& ticks = by_key[h.key];
+    const auto next = std::upper_bound(ticks.begin(), ticks.end(), tick);
+    const bool cymbal = h.key == CY || h.key == CY2 || h.key == RD;
+    std::uint32_t off = tick + (cymbal ? 960 : 480);
+    if (next != ticks.end()) off = std::min(off, *next - 1);
     SmfEvent on;
     on.kind = SmfEventKind::NoteOn;
     on.channel = 9;
     on.key = h.key;
     on.velocity = h.velocity;
-    SmfEvent off = on;
-    off.kind = SmfEventKind::NoteOff;
-    off.velocity = 0;
+    SmfEvent release = on;
+    release.kind = SmfEventKind::NoteOff;
+    release.velocity = 0;
     timed.push_back({tick, on});
-    timed.push_back({tick + 40, off});
+    timed.push_back({std::max(off, tick + 1), release});
   }
-  std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+  std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
+    if (a.tick != b.tick) return a.tick < b.tick;
+    return a.e.kind == SmfEventKind::NoteOff && b.e.kind != SmfEventKind::NoteOff;
+  });
   SmfTrack track;
-  SmfEvent program;
-  program.kind = SmfEventKind::OtherChannel;
-  program.data[0] = 0xC0;
-  program.channel = 9;
-  program.key = kit_program();
-  track.push_back(program);
   SmfEvent tempo;
   tempo.kind = SmfEventKind::Tempo;
   tempo.value = static_cast<std::uint32_t>(std::lround(60'000'000.0 / g.bpm));
@@ -124,40 +240,64 @@ std::vector<std::uint8_t> groove_midi(const Groove& g) {
   }
   SmfEvent end;
   end.kind = SmfEventKind::EndOfTrack;
-  end.delta = static_cast<std::uint32_t>(std::lround(g.length_ms * ticks_per_ms)) - std::min(previous, static_cast<std::uint32_t>(std::lround(g.length_ms * ticks_per_ms)));
+  const std::uint32_t last = tick_of(g.length_ms);
+  end.delta = last - std::min(previous, last);
   track.push_back(end);
   const SmfHeader header{SmfFormat::SingleTrack, SmfTiming{false, 480, SmpteFps::Fps24, 0}};
   return encode_smf(header, std::span<const SmfTrack>(&track, 1)).value();
 }
 
+bool run(const std::string& line) { return std::system(line.c_str()) == 0; }
+
 }  // namespace
 
-std::vector<Groove> bench_grooves() { return {rock_eighths(), ride_and_toms(), funk_sixteenths(), single_hits()}; }
+std::vector<Groove> bench_grooves() {
+  return {rock_eighths(), funk_ghosts(), shuffle(),   jazz_ride(),  half_time(),  double_kick(),
+          tom_fills(),    crash_ones(),  hat_figures(), punk_fast(), ballad_slow()};
+}
 
-std::vector<float> render_groove(const Groove& g, const std::filesystem::path& dir) {
+// Tuning: FluidR3 and TimGM6mb. Held out: MuseScore General Lite and the Csound GM bank.
+std::vector<Soundfont> bench_soundfonts() {
+  return {
+      {"FluidR3_GM", "/usr/share/sounds/sf2/FluidR3_GM.sf2", false},
+      {"TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2", false},
+      {"MuseScore_Lite", "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3", true},
+      {"Csound_GMbank", "/usr/share/sounds/sf2/sf_GMbank.sf2", true},
+  };
+}
+
+Rendering render_groove(const Groove& g, const Soundfont& font, int peak_dbfs, const std::filesystem::path& dir) {
+  const std::string stem = g.name + "." + font.name;
   const auto mid = dir / (g.name + ".mid");
-  const auto raw = dir / (g.name + ".raw");
-  const auto wav = dir / (g.name + ".wav");
-  const auto bytes = groove_midi(g);
-  std::ofstream(mid, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  const std::string render = "fluidsynth -ni -q -R 0 -C 0 -g 0.8 -r 44100 -O s16 -T raw -F '" + raw.string() +
-                             "' /usr/share/sounds/sf2/FluidR3_GM.sf2 '" + mid.string() + "' >/dev/null 2>&1";
-  if (std::system(render.c_str()) != 0) throw std::runtime_error("fluidsynth failed for " + g.name);
-  // Stems arrive mastered; the synthesizer renders about 6 dB below full scale.
+  const auto dry = dir / (stem + ".dry.raw");
+  const std::string level = stem + "." + std::to_string(-peak_dbfs) + "dB";
+  const auto raw = dir / (level + ".raw");
+  const auto wav = dir / (level + ".wav");
   const std::string fmt = " -t raw -r 44100 -e signed -b 16 -c 2 ";
-  const auto norm = dir / (g.name + ".norm.raw");
-  const std::string convert = "sox --norm=-1" + fmt + "'" + raw.string() + "'" + fmt + "'" + norm.string() +
-                              "' && sox" + fmt + "'" + norm.string() + "' '" + wav.string() + "'";
-  if (std::system(convert.c_str()) != 0) throw std::runtime_error("sox failed for " + g.name);
-  std::filesystem::rename(norm, raw);
+  if (!std::filesystem::exists(raw) || !std::filesystem::exists(wav)) {
+    const auto bytes = groove_midi(g);
+    std::ofstream(mid, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!std::filesystem::exists(dry) &&
+        !run("fluidsynth -ni -q -R 0 -C 0 -g 0.8 -r 44100 -O s16 -T raw -F '" + dry.string() + "' '" +
+             font.path.string() + "' '" + mid.string() + "' >/dev/null 2>&1")) {
+      throw std::runtime_error("fluidsynth failed for " + stem);
+    }
+    const auto part = dir / (level + ".part.raw");
+    if (!run("sox --norm=" + std::to_string(peak_dbfs) + fmt + "'" + dry.string() + "'" + fmt + "'" + part.string() +
+             "' && sox" + fmt + "'" + part.string() + "' '" + wav.string() + "'")) {
+      throw std::runtime_error("sox failed for " + level);
+    }
+    std::filesystem::rename(part, raw);
+  }
   std::ifstream in(raw, std::ios::binary);
   std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> mono(data.size() / 4);
-  for (std::size_t i = 0; i < mono.size(); ++i) {
+  Rendering out{wav, std::vector<float>(data.size() / 4)};
+  for (std::size_t i = 0; i < out.mono.size(); ++i) {
     std::int16_t l, r;
     std::memcpy(&l, &data[4 * i], 2);
     std::memcpy(&r, &data[4 * i + 2], 2);
-    mono[i] = (static_cast<float>(l) + static_cast<float>(r)) / 2.0f / 32768.0f;
+    out.mono[i] = (static_cast<float>(l) + static_cast<float>(r)) / 2.0f / 32768.0f;
   }
-  return mono;
+  return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Drum grooves with known hit times, rendered through FluidSynth's General MIDI kit.
+// The development corpus: General MIDI grooves with known hit times, rendered through several
+// soundfonts at two levels. Nothing is stored; every file is made in a scratch folder.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,10 +15,24 @@ struct TruthHit {
 struct Groove {
   std::string name;
   double bpm;
-  std::vector<TruthHit> hits;
+  std::vector<TruthHit> hits;  // ascending by time
   double length_ms;
 };
 
+// A soundfont of the corpus and the half of the split it belongs to.
+struct Soundfont {
+  std::string name;
+  std::filesystem::path path;
+  bool held_out;
+};
+
+struct Rendering {
+  std::filesystem::path wav;  // 16-bit stereo at 44100 Hz, for the reference tools
+  std::vector<float> mono;
+};
+
 std::vector<Groove> bench_grooves();
-// Writes NAME.mid, NAME.raw (s16 stereo 44100) and NAME.wav into dir; returns the mono samples.
-std::vector<float> render_groove(const Groove& groove, const std::filesystem::path& dir);
+std::vector<Soundfont> bench_soundfonts();
+// Renders the groove dry through the soundfont and normalizes its peak to `peak_dbfs`; files that
+// already exist in dir are reused (their names hold everything they depend on).
+Rendering render_groove(const Groove& groove, const Soundfont& font, int peak_dbfs, const std::filesystem::path& dir);
