@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "base_core/numeric.hpp"
 #include "bpm_core/tempo.hpp"
@@ -9,6 +10,21 @@
 namespace onset_core {
 
 namespace {
+
+// The pickers' floors and the classifier's rules are absolute levels: every buffer is brought to the
+// same peak first, so a quiet stem reads like a loud one. Gain is capped so that near silence (a
+// stem of a song without drums) is not blown up into hits.
+constexpr float kReferencePeak = 0.891f;  // -1 dBFS
+constexpr float kMaxLevelGain = 100.0f;   // +40 dB
+
+std::vector<float> level_normalized(std::span<const float> mono) {
+  float peak = 0.0f;
+  for (float v : mono) peak = std::fmax(peak, std::fabs(v));
+  const float gain = peak > 0.0f && std::isfinite(peak) ? std::fmin(kReferencePeak / peak, kMaxLevelGain) : 1.0f;
+  std::vector<float> out(mono.size());
+  for (std::size_t i = 0; i < mono.size(); ++i) out[i] = mono[i] * gain;
+  return out;
+}
 
 // Reconciles the envelope estimate with the hit-interval estimate.
 void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalysis& out) {
@@ -38,15 +54,17 @@ void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalys
 
 }  // namespace
 
-base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span<const float> mono,
+base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span<const float> input,
                                                                        std::uint32_t rate,
                                                                        const DrumHitOptions& options) {
   using base_core::unexpected;
   if (rate == 0) return unexpected(OnsetError{"sample rate must be greater than zero"});
-  if (mono.size() < kFrameSize) return unexpected(OnsetError{"audio is shorter than one drum analysis frame"});
+  if (input.size() < kFrameSize) return unexpected(OnsetError{"audio is shorter than one drum analysis frame"});
   const float s = std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : 0.62f;
   try {
     DrumHitAnalysis out;
+    const std::vector<float> leveled = level_normalized(input);
+    const std::span<const float> mono = leveled;
     const auto cancelled = [&] { return options.cancel && options.cancel->is_cancelled(); };
     const auto records = compute_frame_records(mono, rate, options.cancel);
     if (!records || cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
@@ -57,7 +75,7 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
     return out;
   } catch (const std::bad_alloc&) {
     // The record list grows with the audio: a very long file can exhaust memory.
-    return unexpected(OnsetError{"not enough memory to analyse " + std::to_string(mono.size()) + " samples"});
+    return unexpected(OnsetError{"not enough memory to analyse " + std::to_string(input.size()) + " samples"});
   }
 }
 
