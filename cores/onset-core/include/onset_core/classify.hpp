@@ -51,6 +51,8 @@ DrumKitPiece classify_cymbal(Records records, std::size_t w, const FrameFeatures
                              std::uint32_t rate);
 // Mean high-band level from_ms..to_ms after the onset relative to the attack, 0..2.
 float high_band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate);
+// Mean level (E1 + E2, the drum body) 60..145 ms after the onset relative to the attack, 0..2.
+float body_sustain(Records records, std::size_t w, std::uint32_t rate);
 // normal, ghost, accent or bell.
 DrumArticulation detected_articulation(DrumKitPiece piece, std::uint8_t velocity, Records records, std::size_t w,
                                        std::uint32_t rate);

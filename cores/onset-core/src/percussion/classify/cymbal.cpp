@@ -15,10 +15,11 @@ std::size_t frames_after(double ms, std::uint32_t rate, std::size_t at_least) {
 }
 }  // namespace
 
-float high_band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate) {
+float band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate,
+                   float (*level)(const FrameFeatures&)) {
   const std::size_t n = records.size();
   float attack = kTiny;
-  for (std::size_t k = w; k <= std::min(w + 2, n - 1); ++k) attack = std::fmax(attack, high_level(records[k]));
+  for (std::size_t k = w; k <= std::min(w + 2, n - 1); ++k) attack = std::fmax(attack, level(records[k]));
   const std::size_t start = w + frames_after(from_ms, rate, 6);
   const std::size_t end = std::min(w + frames_after(to_ms, rate, 12), n - 1);
   if (start >= end) return 0.0f;
@@ -26,12 +27,20 @@ float high_band_sustain(Records records, std::size_t w, double from_ms, double t
   std::size_t count = 0;
   for (std::size_t k = start; k <= end; ++k) {
     // A sharp rise is a new attack, not the tail of this one.
-    if (k > start && high_level(records[k]) > 1.45f * high_level(records[k - 1])) break;
-    sum += high_level(records[k]);
+    if (k > start && level(records[k]) > 1.45f * level(records[k - 1])) break;
+    sum += level(records[k]);
     ++count;
   }
   if (count == 0) return 0.0f;
   return std::clamp(sum / static_cast<float>(count) / attack, 0.0f, 2.0f);
+}
+
+float high_band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate) {
+  return band_sustain(records, w, from_ms, to_ms, rate, high_level);
+}
+
+float body_sustain(Records records, std::size_t w, std::uint32_t rate) {
+  return band_sustain(records, w, 60, 145, rate, [](const FrameFeatures& r) { return r[field::E1] + r[field::E2]; });
 }
 
 DrumKitPiece classify_cymbal(Records records, std::size_t w, const FrameFeatures& p, float high_p90, bool with_kick,

@@ -8,6 +8,9 @@ namespace onset_core {
 namespace {
 
 constexpr float kTiny = 0x1p-23f;
+// A tom's pitched body rings on; a snare's (often as strongly pitched, at 120-210 Hz) is choked
+// by the wires within about 60 ms. Snares measure 0.06-0.15 here, toms 0.4-1.0.
+constexpr float kTomMinBodySustain = 0.25f;
 
 // The low band 38..95 ms after the onset: mean energies and the pitch of its strongest frame.
 struct Tail {
@@ -87,7 +90,8 @@ HitCandidates classify_percussion_hit(Records records, std::size_t w, const HitC
       return;
     }
     if (sum_de6 < 0.34f * mid_rise && sum_de4 < 0.42f * mid_rise && pk >= 80.0f && pk <= 290.0f &&
-        mid_rise > 0.014f && !kick_added && p[field::low_peakiness] >= 2.2f) {
+        mid_rise > 0.014f && !kick_added && p[field::low_peakiness] >= 2.2f &&
+        body_sustain(records, w, rate) >= kTomMinBodySustain) {
       const DrumKitPiece tom =
           pk < 110.0f ? DrumKitPiece::LowTom : (pk < 152.0f ? DrumKitPiece::MidTom : DrumKitPiece::HighTom);
       out.push({tom, std::fmax(ctx.low_strength, ctx.mid_strength)});
