@@ -13,8 +13,10 @@ struct BandOnset {
 };
 
 // Peaks of the series above its adaptive threshold, at least gap_ms apart, ascending by frame.
+// Within retrigger_ms of the last onset a peak also needs retrigger_ratio of its value.
 std::vector<BandOnset> pick_band_onsets(std::span<const float> series, std::uint32_t sample_rate, std::uint64_t gap_ms,
-                                        float sensitivity, float factor, float delta);
+                                        float sensitivity, float factor, float delta, std::uint64_t retrigger_ms = 0,
+                                        float retrigger_ratio = 0.0f);
 // The time of the first sample of the frame that reaches 18 % of the frame's peak, in ms.
 std::uint64_t onset_time_ms(std::span<const float> samples, std::uint64_t frame, std::uint32_t sample_rate);
 

@@ -10,7 +10,8 @@
 namespace onset_core {
 
 std::vector<BandOnset> pick_band_onsets(std::span<const float> x, std::uint32_t sample_rate, std::uint64_t gap_ms,
-                                        float s, float factor, float delta) {
+                                        float s, float factor, float delta, std::uint64_t retrigger_ms,
+                                        float retrigger_ratio) {
   std::vector<BandOnset> out;
   const std::size_t n = x.size();
   if (n == 0) return out;
@@ -19,6 +20,8 @@ std::vector<BandOnset> pick_band_onsets(std::span<const float> x, std::uint32_t 
   if (!(peak >= 0.015f)) return out;
   const double gap_frames = std::round(static_cast<double>(sample_rate) * (static_cast<double>(gap_ms) / 1000.0) / 256.0);
   const std::uint64_t min_gap = std::max<std::uint64_t>(base_core::saturating_cast<std::uint64_t>(gap_frames), 2);
+  const std::uint64_t retrigger = base_core::round_saturating<std::uint64_t>(
+      static_cast<double>(sample_rate) * (static_cast<double>(retrigger_ms) / 1000.0) / 256.0);
   const float h = std::fmax(delta * (1.35f - 0.65f * s) * peak, 0.014f);
   const float l = 0.55f * h;
   std::array<float, 29> window{};
@@ -51,6 +54,7 @@ std::vector<BandOnset> pick_band_onsets(std::span<const float> x, std::uint32_t 
       }
       continue;
     }
+    if (have_last && i - last_frame < retrigger && v < retrigger_ratio * out.back().value) continue;
     out.push_back(BandOnset{i, v, strength});
     last_frame = i;
     have_last = true;

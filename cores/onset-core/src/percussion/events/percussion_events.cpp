@@ -15,6 +15,15 @@ namespace {
 
 using score_core::DrumScoreEvent;
 
+// A kick's low tail swells 60-130 ms after the beater: within 140 ms of a low-band onset a new one
+// needs half its flux. Two kicks of a double-bass run are alike in strength and stay apart.
+constexpr std::uint64_t kLowRetriggerMs = 140;
+constexpr float kLowRetriggerRatio = 0.5f;
+// A hat's or ride's flux peaks again 30-50 ms into its ring; 65 ms still parts sixteenths at 230 BPM.
+constexpr std::uint64_t kHighGapMs = 65;
+// Band onsets of one hit land up to 35 ms apart (the high band's attack trails the body's).
+constexpr std::uint64_t kMergeFrames = 6;
+
 struct PieceRule {
   std::uint8_t id_note;
   std::uint64_t refractory_floor_ms;
@@ -77,9 +86,10 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
   }
   const float m = options.isolated_stem ? 0.86f : 1.0f;
   const std::uint64_t t = options.min_gap_ms;
-  const auto a = pick_band_onsets(low, rate, std::max<std::uint64_t>(t, 64), s, 1.05f * m, 0.14f);
+  const auto a = pick_band_onsets(low, rate, std::max<std::uint64_t>(t, 64), s, 1.05f * m, 0.14f, kLowRetriggerMs,
+                                  kLowRetriggerRatio);
   const auto b = pick_band_onsets(mid, rate, std::max<std::uint64_t>(t, 46), s, 0.98f * m, 0.09f);
-  const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, 34), s, 0.94f * m, 0.06f);
+  const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m, 0.06f);
   if (a.empty() && b.empty() && c.empty()) return events;
 
   std::vector<float> hat_values;
@@ -103,7 +113,7 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   std::vector<std::uint64_t> kept;
   for (std::uint64_t f : frames) {
-    if (kept.empty() || f > kept.back() + 3) kept.push_back(f);
+    if (kept.empty() || f > kept.back() + kMergeFrames) kept.push_back(f);
   }
 
   float max_rms = 0x1p-23f;
