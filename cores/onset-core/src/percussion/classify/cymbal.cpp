@@ -7,6 +7,12 @@ namespace onset_core {
 
 namespace {
 constexpr float kTiny = 0x1p-23f;
+// A ride still rings 120-240 ms after the stroke (0.3-0.6 of its attack alone); many closed
+// hats ring to 0.2-0.3 at 60-145 ms but have died by then. A kick's click raises the attack
+// the tail is measured against, so a ride on a kick needs less.
+constexpr float kRideMinLateSustain = 0.12f;
+constexpr float kRideMinLateSustainWithKick = 0.09f;
+constexpr float kOpenHatMinSustain = 0.3f;
 float high_level(const FrameFeatures& r) { return r[field::E5] + r[field::E6]; }
 std::size_t frames_after(double ms, std::uint32_t rate, std::size_t at_least) {
   const double rate1 = std::max<double>(rate, 1.0);
@@ -53,8 +59,9 @@ DrumKitPiece classify_cymbal(Records records, std::size_t w, const FrameFeatures
   }
   const float ratio = p[field::R5] / std::fmax(p[field::R6], kTiny);
   if (with_kick && s2 >= 0.42f && ratio >= 0.65f) return DrumKitPiece::Crash;
-  if (s1 >= 0.22f && (ratio >= 0.72f || p[field::air_flatness] < 0.62f)) return DrumKitPiece::Ride;
-  if (s1 >= 0.2f) return DrumKitPiece::OpenHat;
+  const float ride_sustain = with_kick ? kRideMinLateSustainWithKick : kRideMinLateSustain;
+  if (s2 >= ride_sustain && (ratio >= 0.72f || p[field::air_flatness] < 0.62f)) return DrumKitPiece::Ride;
+  if (s1 >= kOpenHatMinSustain) return DrumKitPiece::OpenHat;
   if (s1 < 0.08f && p[field::centroid_hz] < 5800.0f && p[field::R6] < 0.85f * p[field::R4]) {
     return DrumKitPiece::PedalHat;
   }

@@ -11,6 +11,8 @@ constexpr float kTiny = 0x1p-23f;
 // A tom's pitched body rings on; a snare's (often as strongly pitched, at 120-210 Hz) is choked
 // by the wires within about 60 ms. Snares measure 0.06-0.15 here, toms 0.4-1.0.
 constexpr float kTomMinBodySustain = 0.25f;
+// Hats and crashes on a deep kick: their high rise is 9-12 % of the kick's low rise.
+constexpr float kCymbalOnKickMinShare = 0.09f;
 
 // The low band 38..95 ms after the onset: mean energies and the pitch of its strongest frame.
 struct Tail {
@@ -114,7 +116,7 @@ HitCandidates classify_percussion_hit(Records records, std::size_t w, const HitC
 
   if (hi_rise > 0.002f && ctx.high_found) {
     if (kick_added) {
-      if (hi_rise >= 0.12f * low_rise) out.push({cymbal(true), ctx.high_strength});
+      if (hi_rise >= kCymbalOnKickMinShare * low_rise) out.push({cymbal(true), ctx.high_strength});
     } else if (!(tom_added && hi_rise < 0.32f * (sum_de1 + sum_de2))) {
       out.push({cymbal(false), ctx.high_strength});
     }
