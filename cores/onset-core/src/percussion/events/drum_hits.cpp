@@ -26,6 +26,11 @@ std::vector<float> level_normalized(std::span<const float> mono) {
   return out;
 }
 
+// With the hits named right, their intervals are the better guide: an envelope estimate that
+// disagrees with them (beyond an octave) wins only at full confidence. At 0.45 it took 60 BPM,
+// its range's floor, for 180 BPM grooves.
+constexpr float kEnvelopeOverrulesHits = 0.99f;
+
 // Reconciles the envelope estimate with the hit-interval estimate.
 void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalysis& out) {
   const auto ac = bpm_core::estimate_tempo_mono(mono, rate, bpm_core::TempoConfig{1024, 512, 60.0f, 200.0f});
@@ -39,7 +44,7 @@ void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalys
       out.tempo_bpm = ioi_bpm;
     } else if (std::fabs(ac->bpm - ioi_bpm) <= 4.0f) {
       out.tempo_bpm = (ac->bpm + ioi_bpm) / 2.0f;
-    } else if (ac->confidence >= 0.45f) {
+    } else if (ac->confidence >= kEnvelopeOverrulesHits) {
       out.tempo_bpm = ac->bpm;
     } else {
       out.tempo_bpm = ioi_bpm;
