@@ -48,6 +48,29 @@ TEST(PickBandOnsets, PeaksCloserThanTheGapKeepTheLarger) {
   }
 }
 
+TEST(PickBandOnsets, AWeakPeakSoonAfterAnOnsetIsItsTailNotANewHit) {
+  // At 44100 Hz a 140 ms re-trigger window is 24 frames; the gap is 64 ms (11 frames).
+  struct Case {
+    std::size_t second_frame;
+    float second_value;
+    std::vector<std::uint64_t> frames;
+  };
+  const Case cases[] = {
+      {53, 0.4f, {40}},      // a kick's tail swell 75 ms on: below half the onset's flux
+      {53, 0.6f, {40, 53}},  // as strong as a second stroke of a double-bass run
+      {63, 0.4f, {40}},      // 23 frames on: still inside the window
+      {64, 0.4f, {40, 64}},  // past it: any peak above the threshold
+  };
+  for (const Case& c : cases) {
+    std::vector<float> x(120, 0.001f);
+    x[40] = 1.0f;
+    x[c.second_frame] = c.second_value;
+    std::vector<std::uint64_t> frames;
+    for (const auto& o : pick_band_onsets(x, 44100, 64, 0.62f, 1.0f, 0.1f, 140, 0.5f)) frames.push_back(o.frame);
+    EXPECT_EQ(frames, c.frames) << c.second_frame << " " << c.second_value;
+  }
+}
+
 TEST(OnsetTime, RefinesToTheFirstSampleAtEighteenPercentOfThePeak) {
   std::vector<float> x(4096, 0.0f);
   x[512 + 300] = -0.9f;  // frame 2 starts at sample 512
@@ -132,6 +155,49 @@ TEST(DetectDrumHits, SensitivityOutsideItsRangeIsClampedOrDefaulted) {
   ASSERT_TRUE(stem);
   ASSERT_FALSE(stem->events.empty());
   EXPECT_EQ(stem->events[0].source, score_core::DrumEventSource::DrumStem);
+}
+
+TEST(DetectDrumHits, AQuietStemGivesTheHitsOfALoudOne) {
+  // Kick thumps on the beat and soft noise ticks (hats) on the eighths.
+  std::vector<float> loud(44100 * 4, 0.0f);
+  std::uint32_t seed = 5;
+  for (std::size_t n = 0; n < 14; ++n) {
+    const std::size_t start = 4410 + n * 11025;
+    for (std::size_t i = 0; i < 6000 && start + i < loud.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const float t = static_cast<float>(i) / 44100.0f;
+      const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+      float v = 0.08f * noise * std::exp(-t * 90.0f);
+      if (n % 2 == 0) v += 0.85f * std::sin(6.2831853f * 55.0f * t) * std::exp(-t * 20.0f);
+      loud[start + i] += v;
+    }
+  }
+  const auto found = detect_drum_hits_mono(loud, 44100, {34, 0.62f, true});
+  ASSERT_TRUE(found);
+  std::size_t hats = 0;
+  for (const auto& e : found->events) hats += e.piece != score_core::DrumKitPiece::Kick;
+  EXPECT_GE(hats, 7u) << "the ticks between the kicks";
+  struct Case {
+    float gain;
+    bool same;
+  };
+  // Down to -40 dB every hit is kept; near silence (-80 dB) is not raised into hits.
+  const Case cases[] = {{0.5f, true}, {0.1f, true}, {0.01f, true}, {0.0001f, false}};
+  for (const Case& c : cases) {
+    std::vector<float> quiet(loud);
+    for (float& v : quiet) v *= c.gain;
+    const auto result = detect_drum_hits_mono(quiet, 44100, {34, 0.62f, true});
+    ASSERT_TRUE(result);
+    if (c.same) {
+      ASSERT_EQ(result->events.size(), found->events.size()) << c.gain;
+      for (std::size_t i = 0; i < result->events.size(); ++i) {
+        EXPECT_EQ(result->events[i].timestamp_ms, found->events[i].timestamp_ms) << c.gain;
+        EXPECT_EQ(result->events[i].piece, found->events[i].piece) << c.gain;
+      }
+    } else {
+      EXPECT_TRUE(result->events.empty()) << c.gain;
+    }
+  }
 }
 
 TEST(OnsetIntervals, SteadyKicksScoreTheirTempo) {

@@ -8,8 +8,9 @@ namespace {
 
 using namespace onset_core;
 
-// A pitched low-mid hit at frame 5 whose tail (frames 12..21 at 44100 Hz) rings at `pitch_hz`.
-std::vector<FrameFeatures> pitched_hit(float pitch_hz, float peakiness) {
+// A pitched low-mid hit at frame 5 whose tail (frames 12..21 at 44100 Hz) rings at `pitch_hz`;
+// with `rings` false its body is choked after 30 ms, as a snare's wires do.
+std::vector<FrameFeatures> pitched_hit(float pitch_hz, float peakiness, bool rings = true) {
   std::vector<FrameFeatures> records(40);
   FrameFeatures& onset = records[5];
   onset[field::E1] = 0.01f;
@@ -18,8 +19,9 @@ std::vector<FrameFeatures> pitched_hit(float pitch_hz, float peakiness) {
   onset[field::dE2] = 0.02f;
   onset[field::low_peakiness] = peakiness;
   for (std::size_t k = 6; k < 30; ++k) {
-    records[k][field::E1] = 0.008f;
-    records[k][field::E2] = 0.01f;
+    const float level = rings || k < 10 ? 1.0f : 0.1f;
+    records[k][field::E1] = 0.008f * level;
+    records[k][field::E2] = 0.01f * level;
     records[k][field::low_peak_hz] = pitch_hz;
   }
   return records;
@@ -30,17 +32,20 @@ TEST(ClassifyHit, PitchedLowHitsBecomeTomsByTailPitch) {
     float pitch_hz;
     float peakiness;
     DrumKitPiece piece;
+    bool rings = true;
   };
   const Case cases[] = {
       {80, 3, DrumKitPiece::LowTom},  {109, 3, DrumKitPiece::LowTom},  {110, 3, DrumKitPiece::MidTom},
       {151, 3, DrumKitPiece::MidTom}, {152, 3, DrumKitPiece::HighTom}, {290, 3, DrumKitPiece::HighTom},
       {291, 3, DrumKitPiece::Snare},  {150, 2.1f, DrumKitPiece::Snare},
+      // A snare's body is as pitched as a tom's but its wires choke it: a snare, at any pitch.
+      {200, 3, DrumKitPiece::Snare, false}, {130, 3, DrumKitPiece::Snare, false},
   };
   HitContext context;
   context.mid_found = true;
   context.mid_strength = 0.7f;
   for (const Case& c : cases) {
-    const auto records = pitched_hit(c.pitch_hz, c.peakiness);
+    const auto records = pitched_hit(c.pitch_hz, c.peakiness, c.rings);
     const HitCandidates out = classify_percussion_hit(records, 5, context, 0.62f, 44100);
     ASSERT_EQ(out.count, 1u) << c.pitch_hz;
     EXPECT_EQ(out.items[0].piece, c.piece) << c.pitch_hz << " " << c.peakiness;

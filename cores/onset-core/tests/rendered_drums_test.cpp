@@ -96,7 +96,7 @@ TEST(RenderedDrums, SingleHitsAreFoundInTimeAndInTheirFamily) {
       {45, {DrumKitPiece::LowTom, DrumKitPiece::MidTom}},
       {47, {DrumKitPiece::LowTom, DrumKitPiece::MidTom, DrumKitPiece::HighTom}},
       {50, {DrumKitPiece::MidTom, DrumKitPiece::HighTom}},
-      {38, {DrumKitPiece::Snare, DrumKitPiece::HighTom}},  // this kit's snare rings at about 210 Hz
+      {38, {DrumKitPiece::Snare}},  // its body rings at about 210 Hz, as pitched as a tom's
   };
   std::vector<Hit> hits;
   for (std::size_t i = 0; i < expects.size(); ++i) hits.push_back({500.0 + 600.0 * static_cast<double>(i), expects[i].key});
@@ -108,7 +108,7 @@ TEST(RenderedDrums, SingleHitsAreFoundInTimeAndInTheirFamily) {
     EXPECT_FALSE(pieces.empty()) << "key " << expects[i].key << " at " << hits[i].ms;
     EXPECT_TRUE(any_of(pieces, expects[i].accepted)) << "key " << expects[i].key;
   }
-  // At most one hit far from a true one (the low tom's body re-triggers the low band once, 85 ms late).
+  // No hit far from a true one: the swell of a kick's or low tom's body 60-130 ms on is no new hit.
   int strays = 0;
   for (const auto& e : analysis->events) {
     bool close = false;
@@ -116,7 +116,7 @@ TEST(RenderedDrums, SingleHitsAreFoundInTimeAndInTheirFamily) {
     strays += !close;
     EXPECT_EQ(e.source, score_core::DrumEventSource::DrumStem);
   }
-  EXPECT_LE(strays, 1);
+  EXPECT_EQ(strays, 0);
 }
 
 TEST(RenderedDrums, GrooveOnsetsAndTempo) {
