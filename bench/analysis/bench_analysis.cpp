@@ -1,7 +1,9 @@
 // Drum analysis accuracy and speed on the development corpus: per-class precision, recall and
 // F-measure at ±50 ms, onset F beside `aubioonset -O specflux` on the same files, a confusion table,
 // tempo within 4 % and speed, each for the tuning and the held-out soundfonts.
-//   bench-analysis [--dir DIR] [--files]
+//   bench-analysis [--dir DIR] [--files] [--dump DIR]
+// --dump writes, for each -1 dBFS file, its frame records (NAME.f32, 30 floats a frame), its true hits
+// (NAME.truth.txt: bpm, then ms key), each frame's onset time (NAME.ms.u32) and our events (NAME.events.txt: ms piece) for the tuning script.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -17,7 +19,9 @@
 
 #include "drum_fixtures.hpp"
 #include "midi_core/drum_import.hpp"
+#include "onset_core/band_onsets.hpp"
 #include "onset_core/drum_hits.hpp"
+#include "onset_core/frame_features.hpp"
 #include "onset_scoring.hpp"
 
 namespace {
@@ -165,14 +169,40 @@ void print_confusion(const char* title, const Tally& t) {
   }
 }
 
+void dump(const fs::path& to, const std::string& name, const Groove& g, const std::vector<float>& mono,
+          const onset_core::DrumHitAnalysis& analysis) {
+  // The same -1 dBFS peak the detector brings its input to.
+  float peak = 0.0f;
+  for (float v : mono) peak = std::fmax(peak, std::fabs(v));
+  std::vector<float> leveled(mono);
+  for (float& v : leveled) v *= peak > 0.0f ? 0.891f / peak : 1.0f;
+  const auto records = onset_core::compute_frame_records(leveled, 44100);
+  std::ofstream(to / (name + ".f32"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(records->data()),
+             static_cast<std::streamsize>(records->size() * sizeof(onset_core::FrameFeatures)));
+  std::vector<std::uint32_t> times(records->size());
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    times[i] = static_cast<std::uint32_t>(onset_core::onset_time_ms(leveled, i, 44100));
+  }
+  std::ofstream(to / (name + ".ms.u32"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(times.data()), static_cast<std::streamsize>(times.size() * 4));
+  std::ofstream truth(to / (name + ".truth.txt"));
+  truth << g.bpm << "\n";
+  for (const auto& h : g.hits) truth << h.time_ms << " " << int(h.key) << "\n";
+  std::ofstream events(to / (name + ".events.txt"));
+  for (const auto& e : analysis.events) events << e.timestamp_ms << " " << int(e.piece) << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / "tolvane-bench-analysis-v2";
   bool files = false;
+  fs::path dump_dir;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) dir = argv[++i];
     else if (std::strcmp(argv[i], "--files") == 0) files = true;
+    else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) dump_dir = argv[++i];
   }
   fs::create_directories(dir);
   constexpr int kLevels[2] = {-1, -20};
@@ -196,6 +226,10 @@ int main(int argc, char** argv) {
         if (!analysis) {
           std::printf("%s: %s\n", g.name.c_str(), analysis.error().message.c_str());
           return 1;
+        }
+        if (!dump_dir.empty() && level == 0) {
+          fs::create_directories(dump_dir);
+          dump(dump_dir, g.name + "." + font.name, g, r.mono, *analysis);
         }
         Tally one;
         const auto aubio = aubio_onsets(r.wav);
