@@ -1,0 +1,24 @@
+#pragma once
+// Where a test points the updater's HTTPS client at its own loopback server. Production code
+// passes the default value; nothing here is ever read from the environment. TLS verification
+// stays on in every case.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace update_kit_release {
+
+struct NetSeam {
+  // A CA file trusted instead of the system's store; empty: the system's store.
+  std::filesystem::path ca_file;
+  // "HOST:PORT:ADDRESS:PORT2" entries: connections to HOST:PORT go to ADDRESS:PORT2, which must
+  // be a loopback address (127.x.y.z or [::1]). The certificate is still checked against HOST.
+  std::vector<std::string> resolve;
+  // Limits, shortened only by tests.
+  std::chrono::milliseconds connect_timeout{10'000};
+  std::chrono::milliseconds stall_timeout{45'000};  // without a byte of the answer
+  std::chrono::milliseconds feed_timeout{20'000};   // the whole update check request
+};
+
+}  // namespace update_kit_release

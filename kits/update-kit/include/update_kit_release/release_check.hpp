@@ -1,0 +1,46 @@
+#pragma once
+// Asking the update service for the latest release and trusting its answer only field by field.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base_core/expected.hpp"
+#include "update_kit_release/net_seam.hpp"
+#include "update_kit_release/release_record.hpp"
+#include "update_kit_release/update_platform.hpp"
+
+namespace update_kit_release {
+
+struct ReleaseError {
+  enum class Kind {
+    Client,        // the HTTP client's text: transport, TLS, time-out, refused scheme, status
+    TooLarge,      // "Update information exceeds the size limit."
+    Inconsistent,  // "The update service returned inconsistent release information."
+  };
+  Kind kind = Kind::Inconsistent;
+  std::string client_text;
+
+  static ReleaseError client(std::string text) { return {Kind::Client, std::move(text)}; }
+  static ReleaseError too_large() { return {Kind::TooLarge, {}}; }
+  static ReleaseError inconsistent() { return {Kind::Inconsistent, {}}; }
+  std::string to_string() const;
+};
+
+// No value: this version is up to date. A value: the checked installer of a newer release.
+using CheckOutcome = base_core::expected<std::optional<Download>, ReleaseError>;
+
+// The largest answer the check reads.
+inline constexpr std::size_t kMaxReplyBytes = 131'072;
+
+// Checks an answer against the request, the release rules and the platform. No I/O.
+CheckOutcome check_release(std::string_view body, std::string_view product_id, std::string_view current_version,
+                           UpdatePlatform platform);
+
+// GETs the feed (https only, no redirects, 20 s in all) and checks its answer. Blocks.
+CheckOutcome check_for_updates(std::string_view product_id, std::string_view current_version,
+                               UpdatePlatform platform, const NetSeam& seam = {});
+
+// The feed address with its query, e.g. "https://HOST/api/products/tolvane/updates/latest?...".
+std::string feed_url(std::string_view product_id, std::string_view current_version, UpdatePlatform platform);
+
+}  // namespace update_kit_release

@@ -1,0 +1,35 @@
+#include "http_client.hpp"
+#include "update_kit_release/release_check.hpp"
+
+namespace update_kit_release {
+
+CheckOutcome check_for_updates(std::string_view product_id, std::string_view current_version,
+                               UpdatePlatform platform, const NetSeam& seam) {
+  const std::string url = feed_url(product_id, current_version, platform);
+  auto client = build_update_client(seam);
+  if (!client) return base_core::unexpected(ReleaseError::client(std::move(client).error()));
+
+  std::string body;
+  std::optional<ReleaseError> refused;
+  GetRequest request;
+  request.url = url;
+  request.total_timeout = seam.feed_timeout;
+  request.on_head = [&](long status, std::optional<std::uint64_t>) {
+    if (status >= 400 && status <= 599) refused = ReleaseError::client(status_error_text(status, url));
+    return !refused;
+  };
+  request.on_piece = [&](std::string_view piece) {
+    if (body.size() + piece.size() > kMaxReplyBytes) {
+      refused = ReleaseError::too_large();
+      return false;
+    }
+    body.append(piece);
+    return true;
+  };
+  auto ended = http_get(*client, request);
+  if (!ended) return base_core::unexpected(ReleaseError::client(std::move(ended).error()));
+  if (refused) return base_core::unexpected(*refused);
+  return check_release(body, product_id, current_version, platform);
+}
+
+}  // namespace update_kit_release

@@ -1,0 +1,44 @@
+#pragma once
+// The updater's HTTPS client over libcurl: https only, redirects never followed, no header of
+// its own, TLS always verified, connect and stall limits. One blocking GET per call, its body
+// handed over piece by piece.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base_core/cancel_token.hpp"
+#include "base_core/expected.hpp"
+#include "update_kit_release/net_seam.hpp"
+
+namespace update_kit_release {
+
+struct UpdateClient {
+  NetSeam settings;
+};
+
+// Checks the seam; the error is the client's text.
+base_core::expected<UpdateClient, std::string> build_update_client(const NetSeam& seam);
+
+struct GetRequest {
+  std::string url;
+  std::optional<std::chrono::milliseconds> total_timeout;
+  // Once the final answer's status and stated length are known, before any body; false stops.
+  std::function<bool(long status, std::optional<std::uint64_t> content_length)> on_head;
+  // Each body piece in order; false stops.
+  std::function<bool(std::string_view piece)> on_piece;
+  // Cancelled: the transfer ends as soon as the client notices.
+  const base_core::CancelToken* stop = nullptr;
+};
+
+enum class GetEnd { Complete, StoppedByCaller, Cancelled };
+
+// The error is the client's text (refused scheme, connection, TLS, time-out, body read).
+base_core::expected<GetEnd, std::string> http_get(const UpdateClient& client, const GetRequest& request);
+
+// The client's text for a failed status: "HTTP status client error (404 Not Found) for url (U)".
+std::string status_error_text(long status, std::string_view url);
+
+}  // namespace update_kit_release

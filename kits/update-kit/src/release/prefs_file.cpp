@@ -1,0 +1,129 @@
+// Reading, writing and the locked read-modify-write of updates.json.
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "json_core/parse.hpp"
+#include "json_core/write.hpp"
+#include "os_files.hpp"
+#include "record_reader.hpp"
+#include "update_kit_release/prefs.hpp"
+
+namespace update_kit_release {
+namespace {
+
+using base_core::unexpected;
+using Kind = PrefsError::Kind;
+
+PrefsError error(Kind kind, std::string text = {}, std::filesystem::path path = {}) {
+  return PrefsError{kind, std::move(text), std::move(path)};
+}
+PrefsError os_error(int err) { return error(Kind::Os, os::errno_text(err)); }
+
+// The whole file; ENOENT as its own answer so a missing file can mean the defaults.
+base_core::expected<std::string, int> read_whole(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return unexpected(errno);
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return unexpected(err);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+json_core::Read<Prefs> parse_prefs(std::string_view text) {
+  const json_core::Value tree = TRY(json_core::parse(text));
+  Prefs p;
+  const json::Field fields[] = {
+      json::field("automatic", p.automatic, json_core::read_bool),
+      json::field("last_check", p.last_check, json_core::read_u64),
+      json::field(
+          "pending", p.pending,
+          [](const json_core::Value& v) { return json_core::read_optional(v, json_core::read_string); }, false),
+  };
+  TRY_VOID(json::read_record(tree, "Prefs", fields));
+  return p;
+}
+
+}  // namespace
+
+std::string PrefsError::to_string() const {
+  switch (kind) {
+    case Kind::NoConfigDir: return "No user configuration directory";
+    case Kind::InvalidDir: return "Invalid update settings directory";
+    case Kind::Os: return text;
+    case Kind::Write: return text + " at path " + os::quoted(path);
+    case Kind::Persist: return "failed to persist temporary file: " + text;
+    case Kind::Damaged: return "The update settings file " + os::quoted(path) + " could not be read: " + text;
+  }
+  return text;
+}
+
+PrefsResult<std::filesystem::path> update_prefs_path(std::string_view product_id) {
+  const std::filesystem::path base = os::user_config_dir();
+  if (base.empty()) return unexpected(error(Kind::NoConfigDir));
+  return base / "ostrel-software" / std::string(product_id) / "updates.json";
+}
+
+PrefsResult<Prefs> load_prefs(const std::filesystem::path& path) {
+  auto bytes = read_whole(path);
+  if (!bytes) {
+    // A missing file, or a missing folder on its way, is a first run.
+    if (bytes.error() == ENOENT || bytes.error() == ENOTDIR) return Prefs{};
+    return unexpected(os_error(bytes.error()));
+  }
+  auto prefs = parse_prefs(*bytes);
+  if (!prefs) return unexpected(error(Kind::Damaged, prefs.error().to_string(), path));
+  return std::move(prefs).value();
+}
+
+std::string serialize_prefs(const Prefs& prefs) {
+  std::string out = "{\"automatic\":";
+  out.append(prefs.automatic ? "true" : "false");
+  out.append(",\"last_check\":").append(std::to_string(prefs.last_check));
+  out.append(",\"pending\":");
+  if (prefs.pending) json_core::append_quoted(out, *prefs.pending);
+  else out.append("null");
+  out.append("}");
+  return out;
+}
+
+std::uint64_t unix_now_secs() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  if (since.count() < 0) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+}
+
+PrefsResult<Prefs> with_update_prefs(const std::filesystem::path& path, const std::function<void(Prefs&)>& change) {
+  const std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) return unexpected(error(Kind::InvalidDir));
+  if (auto made = os::create_private_folders(folder); !made) return unexpected(os_error(made.error()));
+  auto lock = os::LockFile::open(folder / "updates.lock");
+  if (!lock) return unexpected(os_error(lock.error()));
+  if (auto held = lock->lock(); !held) return unexpected(os_error(held.error()));
+
+  Prefs prefs = TRY(load_prefs(path));
+  change(prefs);
+  auto temp = os::TempFile::create(folder, 0600);
+  if (!temp) return unexpected(os_error(temp.error()));
+  if (auto written = temp->write_all(serialize_prefs(prefs)); !written)
+    return unexpected(error(Kind::Write, os::errno_text(written.error()), temp->path()));
+  if (auto synced = temp->sync(); !synced) return unexpected(os_error(synced.error()));
+  if (auto placed = temp->publish(path); !placed)
+    return unexpected(error(Kind::Persist, os::errno_text(placed.error())));
+  return prefs;
+}
+
+}  // namespace update_kit_release

@@ -1,0 +1,41 @@
+#include "update_kit_release/update_platform.hpp"
+
+#ifndef TOLVANE_UPDATE_HOST
+#error "TOLVANE_UPDATE_HOST names the update service host"
+#endif
+#ifndef TOLVANE_DOWNLOAD_HOST
+#error "TOLVANE_DOWNLOAD_HOST names the download host"
+#endif
+
+namespace update_kit_release {
+namespace {
+
+struct PlatformNames {
+  std::string_view id, arch, kind, suffix;
+};
+
+constexpr PlatformNames kNames[] = {
+    {"linux-x64", "x86_64", "appimage", "linux-x64.AppImage"},
+    {"windows-x64", "x86_64", "nsis", "windows-x64-setup.exe"},
+    {"macos-universal", "universal", "dmg", "macos-universal.dmg"},
+};
+
+const PlatformNames& names(UpdatePlatform platform) { return kNames[static_cast<std::size_t>(platform) % 3]; }
+
+}  // namespace
+
+std::string_view platform_id(UpdatePlatform platform) { return names(platform).id; }
+std::string_view arch_id(UpdatePlatform platform) { return names(platform).arch; }
+std::string_view installer_kind(UpdatePlatform platform) { return names(platform).kind; }
+std::string_view installer_suffix(UpdatePlatform platform) { return names(platform).suffix; }
+
+std::string installer_file_name(std::string_view product_id, std::string_view version, std::string_view suffix) {
+  std::string name(product_id);
+  name.append("-").append(version).append("-").append(suffix);
+  return name;
+}
+
+std::string_view update_service_host() { return TOLVANE_UPDATE_HOST; }
+std::string_view download_host() { return TOLVANE_DOWNLOAD_HOST; }
+
+}  // namespace update_kit_release

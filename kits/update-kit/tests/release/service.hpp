@@ -1,0 +1,26 @@
+#pragma once
+// The maker's update service and download host played by one loopback server whose certificate
+// names both build-time hosts.
+#include <string>
+
+#include "tolvane_testing/loopback_server.hpp"
+#include "update_kit_release/net_seam.hpp"
+#include "update_kit_release/update_platform.hpp"
+
+namespace update_kit_release::testing {
+
+inline std::vector<std::string> maker_hosts() {
+  return {std::string(update_service_host()), std::string(download_host())};
+}
+
+// The seam that trusts the server's CA and sends both hosts to it.
+inline NetSeam seam_for(const tolvane_testing::LoopbackServer& server) {
+  NetSeam seam;
+  seam.ca_file = server.ca_file();
+  for (const std::string& host : maker_hosts()) seam.resolve.push_back(server.connect_to(host));
+  return seam;
+}
+
+inline const std::string kFeedPath = "/api/products/tolvane/updates/latest";
+
+}  // namespace update_kit_release::testing
