@@ -1,0 +1,60 @@
+#pragma once
+// One-pass mappings the views and commands share: option lists, mixer stems of new documents,
+// the moves of a drag, the stems a save embeds, number text before parsing.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "score_core/drum_score.hpp"
+#include "tolvane_app_core/ui_action.hpp"
+#include "tolvane_engine/domain/project_state.hpp"
+#include "tolvane_engine/separate/stem_track.hpp"
+
+namespace tolvane_app_core {
+
+inline constexpr std::uint8_t kNoIcon = 230;
+
+struct SelectOption {
+  std::optional<std::string> detail;
+  std::string label;
+  std::uint8_t icon = kNoIcon;
+  bool enabled = true;
+  bool operator==(const SelectOption&) const = default;
+};
+
+struct SegmentOption {
+  std::string label;
+  std::uint8_t icon = kNoIcon;
+  bool enabled = true;
+  bool operator==(const SegmentOption&) const = default;
+};
+
+// A translation lookup of the application catalog (key → text).
+using Translate = std::function<std::string(std::string_view key)>;
+
+std::vector<SelectOption> language_options(std::span<const std::uint8_t> languages);
+std::vector<SelectOption> grid_options(std::span<const std::uint8_t> grids);
+std::vector<SegmentOption> mix_preset_options(std::span<const std::uint8_t> presets,
+                                              const tolvane_engine::ProjectState& project,
+                                              const Translate& translate);
+std::vector<tolvane_engine::MixerStemState> stem_states_from_tracks(std::span<const tolvane_engine::StemTrack> tracks);
+
+struct DraggedHit {
+  std::string id;
+  std::uint64_t time_ms = 0;
+};
+// Several hits dragged within their own rows keep their pieces; a row change moves them all.
+std::vector<HitMove> drag_moves(std::span<const DraggedHit> hits, std::int64_t delta_ms, std::uint8_t target_piece,
+                                std::uint8_t anchor_piece, std::size_t dragged_count, const score_core::DrumScore& score);
+// Only "drums" and "other" are embedded; a full mix never is.
+std::vector<tolvane_engine::StemTrack> stems_to_save(std::span<const tolvane_engine::StemTrack> stems);
+std::uint64_t paste_origin(std::span<const score_core::DrumScoreEvent> hits, std::uint64_t start);
+bool score_has_event_id(std::span<const score_core::DrumScoreEvent> events, std::string_view id);
+// White space out, U+2212 to "-", "," to ".".
+std::string normalize_number_text(std::string_view text);
+
+}  // namespace tolvane_app_core

@@ -1,0 +1,54 @@
+#pragma once
+// Read-and-derive helpers on the open project that the shell and the views share.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvane_engine/domain/project_state.hpp"
+#include "tolvane_engine/separate/stem_track.hpp"
+
+namespace tolvane_app_core {
+
+using tolvane_engine::LoopRegion;
+using tolvane_engine::ProjectState;
+
+// The larger of the score's duration and the audio's.
+std::uint64_t project_duration_ms(const ProjectState& project);
+// A score or audio facts.
+bool has_document(const ProjectState& project);
+// The score title when not blank, else the source name, else "Untitled Groove".
+std::string display_title(const ProjectState& project);
+
+struct BarBeat {
+  std::uint64_t bar = 1;  // from 1
+  double beat = 1.0;      // from 1
+  std::uint32_t beats_per_bar = 4;
+  bool operator==(const BarBeat&) const = default;
+};
+BarBeat bar_beat_at(const ProjectState& project, std::uint64_t time_ms);
+// Distinct pieces (as bytes) of hits at t with t <= end and end - t <= window, in event order.
+std::vector<std::uint8_t> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
+                                               std::uint64_t window_ms);
+// The first mixer stem with id "drums".
+const tolvane_engine::MixerStemState* drum_stem(const ProjectState& project);
+
+// "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" by index; "1/16" past the table.
+std::string_view grid_label(std::size_t index);
+std::size_t parse_grid_label(std::string_view label);
+std::size_t grid_index(const tolvane_engine::AnalysisOptions& options);
+void set_grid(tolvane_engine::AnalysisOptions& options, std::size_t index);
+// The inspector's nudge step: max(10, round(beat ÷ grid subdivisions)) ms.
+std::uint64_t nudge_step_ms(const ProjectState& project);
+
+// Both ends limited to the length (at least 1), put in order; dropped unless longer than 50 ms.
+std::optional<LoopRegion> fit_loop_to_length(const std::optional<LoopRegion>& region, std::uint64_t length_ms);
+// After a transcription with a "drums" track: the separated drums muted, the accompaniment
+// heard, and the synthesized drums played over it (or alone for an isolated stem).
+void apply_practice_mix(std::vector<tolvane_engine::StemTrack>& stems, ProjectState& project);
+// ASCII digits as the music font's time-signature digits (U+E080 + d), UTF-8.
+std::string time_signature_digits(std::string_view digits);
+
+}  // namespace tolvane_app_core

@@ -1,0 +1,106 @@
+#pragma once
+// The per-window UI state the views read and write while they draw, the toasts it holds and
+// the open requests that wait behind the confirm-leave question.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tolvane_app_core/ports/clock_port.hpp"
+#include "tolvane_engine/layout/score_layout.hpp"
+
+namespace tolvane_app_core {
+
+struct Toast {
+  std::string text;
+  Instant created{};
+  std::uint64_t id = 0;
+  std::uint8_t level = 0;  // 0 neutral, 2 success
+};
+
+inline constexpr std::size_t kMaxToasts = 4;
+inline constexpr std::chrono::seconds kToastLifetime{6};
+
+namespace open_request {
+struct NewBlank { bool operator==(const NewBlank&) const = default; };
+struct OpenDemo { bool operator==(const OpenDemo&) const = default; };
+struct OpenAudio { bool drum_stem = false; bool operator==(const OpenAudio&) const = default; };
+struct ImportMidi { bool operator==(const ImportMidi&) const = default; };
+struct OpenProject { bool operator==(const OpenProject&) const = default; };
+struct OpenPath { std::filesystem::path path; bool operator==(const OpenPath&) const = default; };
+struct Quit { bool operator==(const Quit&) const = default; };
+}  // namespace open_request
+
+using OpenRequest = std::variant<open_request::NewBlank, open_request::OpenDemo, open_request::OpenAudio,
+                                 open_request::ImportMidi, open_request::OpenProject, open_request::OpenPath,
+                                 open_request::Quit>;
+
+// The `modal` byte.
+enum ModalKind : std::uint8_t { kModalSettings = 0, kModalAbout, kModalShortcuts, kModalTempo, kModalConfirmLeave, kModalNone };
+
+inline constexpr std::uint8_t kNoLane = 10;
+
+struct LaneFlash {
+  std::uint8_t piece = kNoLane;
+  Instant at{};
+};
+
+// The score view's cached layout, keyed by the score revision it was laid out for.
+struct LayoutCache {
+  std::shared_ptr<const tolvane_engine::ScoreLayout> layout;
+  std::uint64_t key = 0;
+};
+
+// The views' own state between frames (scroll positions, drags, hovers, sizes). The application
+// core never looks inside; it only moves it with the rest of the UiState.
+class ViewStateSlot {
+ public:
+  // The views' record of type T, created on first use.
+  template <class T>
+  T& get() {
+    if (!holder_ || holder_->type != &type_id<T>) holder_ = std::make_unique<Typed<T>>();
+    return static_cast<Typed<T>&>(*holder_).value;
+  }
+  bool empty() const { return holder_ == nullptr; }
+
+ private:
+  template <class T>
+  static inline const char type_id = 0;
+  struct Holder {
+    explicit Holder(const void* t) : type(t) {}
+    virtual ~Holder() = default;
+    const void* type;
+  };
+  template <class T>
+  struct Typed final : Holder {
+    Typed() : Holder(&type_id<T>) {}
+    T value{};
+  };
+  std::unique_ptr<Holder> holder_;
+};
+
+struct UiState {
+  std::vector<Toast> toasts;  // oldest first
+  std::optional<OpenRequest> parked_request;
+  std::uint8_t modal = kModalNone;
+  bool startup_shown = true;
+  std::set<std::string> selection;
+  std::uint16_t score_zoom = 1000;  // per mille, 550..2400
+  float tempo_bpm = 120.0f;
+  std::uint8_t tempo_numerator = 4;
+  std::uint8_t tempo_denominator = 4;
+  std::uint8_t insert_piece = 1;  // snare
+  std::uint8_t insert_articulation = 0;
+  std::uint8_t insert_velocity = 104;
+  LaneFlash lane_flash;
+  LayoutCache layout_cache;
+  float score_split = 0.56f;
+  float dock_width = 356.0f;
+  ViewStateSlot views;
+};
+
+}  // namespace tolvane_app_core

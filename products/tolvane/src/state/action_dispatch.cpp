@@ -1,0 +1,257 @@
+#include <algorithm>
+#include <cmath>
+
+#include "base_core/numeric.hpp"
+#include "tolvane_app_core/app.hpp"
+#include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_engine/domain/mix_presets.hpp"
+
+namespace tolvane_app_core {
+namespace {
+
+namespace a = ui_action;
+
+template <class F>
+F clamped(F value, F lo, F hi) { return std::clamp(value, lo, hi); }
+
+tolvane_engine::MixerStemState* find_stem(ProjectState& project, const std::string& id) {
+  for (auto& stem : project.mixer.stems) {
+    if (stem.id == id) return &stem;
+  }
+  return nullptr;
+}
+
+// Carries out the actions that are not score edits.
+struct Dispatcher {
+  App& app;
+  ProjectState& p = app.project;
+
+  void position(TransportPosition pos) {
+    p.playback_position_ms = pos.position_ms;
+    p.playing = pos.playing;
+  }
+  // Practice and mixer changes belong to the document and go to the audio thread at once.
+  void practice_changed() {
+    if (has_document(p)) app.dirty = true;
+    app.audio->update_session(p);
+  }
+  void settings_changed() { app.persist_settings(); }
+  void theme_changed() {
+    app.theme_key = theme_key_for(app.settings);
+    app.theme_changed = true;
+    app.persist_settings();
+  }
+
+  void operator()(const a::NewBlank&) { app.request_open(open_request::NewBlank{}); }
+  void operator()(const a::OpenDemo&) { app.request_open(open_request::OpenDemo{}); }
+  void operator()(const a::OpenAudio& x) { app.request_open(open_request::OpenAudio{x.drum_stem}); }
+  void operator()(const a::ImportMidi&) { app.request_open(open_request::ImportMidi{}); }
+  void operator()(const a::OpenProject&) { app.request_open(open_request::OpenProject{}); }
+  void operator()(const a::OpenPath& x) { app.request_open(open_request::OpenPath{std::filesystem::path(x.path)}); }
+  void operator()(const a::Quit&) { app.request_open(open_request::Quit{}); }
+  void operator()(const a::Save&) { app.save_project(false); }
+  void operator()(const a::SaveAs&) { app.save_project(true); }
+  void operator()(const a::ExportPdf&) { app.export_document(true); }
+  void operator()(const a::ExportMidi&) { app.export_document(false); }
+  void operator()(const a::RunParkedRequest&) {
+    // The user chose to discard the changes: no second question.
+    if (auto parked = std::exchange(app.live_ui.parked_request, std::nullopt)) app.open_document(*parked);
+  }
+  void operator()(const a::DropParkedRequest&) { app.live_ui.parked_request.reset(); }
+
+  void operator()(const a::TogglePlayback&) {
+    if (p.playing) position(app.audio->load_session(p));
+    else position(app.audio->play(p, app.decoded_audio, app.stems, app.document_generation));
+  }
+  void operator()(const a::Stop&) { app.stop_playback(); }
+  void operator()(const a::Seek& x) {
+    const std::uint64_t length = std::max<std::uint64_t>(project_duration_ms(p), 1);
+    position(app.audio->seek(std::min(x.position_ms, length), length));
+  }
+
+  void operator()(const a::ToggleLoop&) {
+    if (p.loop_region) {
+      p.loop_region->enabled = !p.loop_region->enabled;
+    } else {
+      const std::uint64_t length = std::max<std::uint64_t>(project_duration_ms(p), 1);
+      const std::uint64_t start = std::min(length < 500 ? 0 : length - 500, p.playback_position_ms);
+      std::uint64_t span = 2000;
+      if (p.score) span = base_core::round_saturating<std::uint64_t>(2.0 * p.score->measure_ms());
+      p.loop_region = LoopRegion{start, std::min(base_core::saturating_add(start, span), length), true};
+    }
+    practice_changed();
+  }
+  void operator()(const a::SetLoop& x) {
+    p.loop_region = LoopRegion{std::min(x.start_ms, x.end_ms), std::max(x.start_ms, x.end_ms), true};
+    practice_changed();
+  }
+  void operator()(const a::SetLoopStart&) {
+    const std::uint64_t t = p.playback_position_ms;
+    const std::uint64_t at_least = base_core::saturating_add<std::uint64_t>(t, 250);
+    std::uint64_t end = std::max(project_duration_ms(p), at_least);
+    if (p.loop_region) end = std::min(end, std::max(p.loop_region->end_ms, at_least));
+    p.loop_region = LoopRegion{t, end, true};
+    practice_changed();
+  }
+  void operator()(const a::SetLoopEnd&) {
+    const std::uint64_t t = p.playback_position_ms;
+    const std::uint64_t start = p.loop_region ? std::min(t < 100 ? 0 : t - 100, p.loop_region->start_ms) : 0;
+    p.loop_region = LoopRegion{start, std::max(t, base_core::saturating_add<std::uint64_t>(start, 100)), true};
+    practice_changed();
+  }
+  void operator()(const a::ClearLoop&) {
+    p.loop_region.reset();
+    practice_changed();
+  }
+
+  // Non-finite values change nothing: a clamp would pass a NaN through to the audio thread.
+  void operator()(const a::SetSpeed& x) {
+    if (!std::isfinite(x.speed)) return;
+    p.speed = clamped(x.speed, 0.5, 1.5);
+    practice_changed();
+  }
+  void operator()(const a::ApplyMixPreset& x) {
+    if (x.preset >= tolvane_engine::kMixPresets.size()) return;
+    tolvane_engine::apply(tolvane_engine::kMixPresets[x.preset], p);
+    practice_changed();
+  }
+  void operator()(const a::ToggleMetronome&) {
+    p.metronome_enabled = !p.metronome_enabled;
+    practice_changed();
+  }
+  void operator()(const a::SetMetronomeVolume& x) {
+    if (!std::isfinite(x.volume)) return;
+    p.metronome_volume = clamped(x.volume, 0.0f, 2.0f);
+    practice_changed();
+  }
+  void operator()(const a::Audition& x) {
+    if (x.piece > 9 || x.articulation > 6) return;
+    app.audio->audition(x.articulation, x.piece, x.velocity);
+  }
+  void operator()(const a::SetMasterVolume& x) {
+    if (!std::isfinite(x.volume)) return;
+    p.mixer.master_volume = clamped(x.volume, 0.0f, 2.0f);
+    practice_changed();
+  }
+  void operator()(const a::SetStemVolume& x) {
+    if (!std::isfinite(x.volume)) return;
+    if (auto* stem = find_stem(p, x.stem_id)) stem->volume = clamped(x.volume, 0.0f, 2.0f);
+    practice_changed();
+  }
+  void operator()(const a::ToggleStemMute& x) {
+    if (auto* stem = find_stem(p, x.stem_id)) {
+      stem->muted = !stem->muted;
+      if (stem->muted) stem->solo = false;
+    }
+    practice_changed();
+  }
+  void operator()(const a::ToggleStemSolo& x) {
+    if (auto* stem = find_stem(p, x.stem_id)) {
+      stem->solo = !stem->solo;
+      if (stem->solo) stem->muted = false;
+    }
+    practice_changed();
+  }
+  void operator()(const a::SetSynthVolume& x) {
+    if (!std::isfinite(x.volume)) return;
+    p.synth_volume = clamped(x.volume, 0.0f, 2.0f);
+    practice_changed();
+  }
+  void operator()(const a::ToggleSynthMute&) {
+    p.synth_muted = !p.synth_muted;
+    if (p.synth_muted) p.synth_solo = false;
+    practice_changed();
+  }
+  void operator()(const a::ToggleSynthSolo&) {
+    p.synth_solo = !p.synth_solo;
+    if (p.synth_solo) p.synth_muted = false;
+    practice_changed();
+  }
+
+  // Analysis options take effect with the next transcription.
+  void operator()(const a::SetAutoSeparate& x) { p.analysis_options.auto_separate = x.on; }
+  void operator()(const a::SetSensitivity& x) {
+    if (std::isfinite(x.value)) p.analysis_options.sensitivity = clamped(x.value, 0.05f, 1.0f);
+  }
+  void operator()(const a::SetGrid& x) {
+    if (x.grid < 6) set_grid(p.analysis_options, x.grid);
+  }
+  void operator()(const a::SetQuantizeStrength& x) {
+    if (std::isfinite(x.value)) p.analysis_options.quantize_strength = clamped(x.value, 0.0f, 1.0f);
+  }
+  void operator()(const a::Transcribe&) { app.transcribe_current(); }
+  void operator()(const a::CancelJob&) {
+    if (auto token = std::exchange(app.cancel_token, std::nullopt)) token->cancel();
+  }
+
+  void operator()(const a::SetThemePreference& x) {
+    if (x.theme > 2) return;
+    app.settings.theme = static_cast<ThemePreference>(x.theme);
+    theme_changed();
+  }
+  void operator()(const a::SetAccent& x) {
+    if (x.accent > 3) return;
+    app.settings.accent = static_cast<SettingsAccent>(x.accent);
+    theme_changed();
+  }
+  void operator()(const a::SetLanguage& x) {
+    if (x.language >= kLanguageCount) return;
+    app.settings.locale = x.language;
+    settings_changed();
+  }
+  void operator()(const a::SetPaperStyle& x) {
+    if (x.style > 1) return;
+    app.settings.paper_style = static_cast<PaperStyle>(x.style);
+    settings_changed();
+  }
+  void operator()(const a::ToggleAutoScroll&) {
+    app.settings.auto_scroll = !app.settings.auto_scroll;
+    settings_changed();
+  }
+
+  void operator()(const a::OpenSettings&) { app.live_ui.modal = kModalSettings; }
+  void operator()(const a::OpenAbout&) { app.live_ui.modal = kModalAbout; }
+  void operator()(const a::OpenTempoModal&) {
+    if (p.score) {
+      app.live_ui.tempo_bpm = p.score->tempo_bpm;
+      app.live_ui.tempo_numerator = p.score->time_signature.numerator;
+      app.live_ui.tempo_denominator = p.score->time_signature.denominator;
+    }
+    app.live_ui.modal = kModalTempo;
+  }
+  void operator()(const a::DismissError&) { app.error_text.reset(); }
+  void operator()(const a::DismissToast& x) {
+    std::erase_if(app.live_ui.toasts, [&](const Toast& t) { return t.id == x.toast_id; });
+  }
+
+  // Score edits never get here: the edit handler takes them first.
+  template <class Edit>
+  void operator()(const Edit&) {}
+};
+
+}  // namespace
+
+void App::dispatch_ui_actions(ActionList list) {
+  for (const auto& action : list) {
+    if (apply_edit_action(action)) continue;
+    std::visit(Dispatcher{*this}, action);
+  }
+  refresh_status();
+}
+
+void App::request_open(OpenRequest request) {
+  if (dirty) {
+    live_ui.parked_request = std::move(request);
+    live_ui.modal = kModalConfirmLeave;
+    return;
+  }
+  open_document(request);
+}
+
+void App::stop_playback() {
+  audio->stop();
+  project.playing = false;
+  project.playback_position_ms = 0;
+}
+
+}  // namespace tolvane_app_core

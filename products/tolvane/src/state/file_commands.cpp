@@ -1,0 +1,210 @@
+#include "base_core/numeric.hpp"
+#include "tolvane_app_core/app.hpp"
+#include "tolvane_app_core/file_names.hpp"
+#include "tolvane_app_core/list_builders.hpp"
+#include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_engine/audio/waveform.hpp"
+#include "tolvane_engine/domain/demo_project.hpp"
+#include "tolvane_engine/domain/mix_presets.hpp"
+#include "tolvane_engine/project/bundle_open.hpp"
+#include "tolvane_engine/project/document_from_state.hpp"
+#include "tolvane_engine/worker/analysis_pipeline.hpp"
+
+namespace tolvane_app_core {
+namespace {
+
+namespace job = tolvane_engine::job;
+namespace req = open_request;
+
+std::uint64_t next_revision(std::uint64_t r) { return r == UINT64_MAX ? 1 : r + 1; }
+
+}  // namespace
+
+void App::open_document(const OpenRequest& request) {
+  if (std::holds_alternative<req::OpenAudio>(request) || std::holds_alternative<req::ImportMidi>(request) ||
+      std::holds_alternative<req::OpenProject>(request))
+    return open_dialog_job(request);
+  if (const auto* path = std::get_if<req::OpenPath>(&request)) return open_path(path->path);
+  if (std::holds_alternative<req::OpenDemo>(request)) return open_demo();
+  if (std::holds_alternative<req::Quit>(request)) {
+    close_allowed = true;
+    return;
+  }
+  // New blank document.
+  cancel_job();
+  start_new_document();
+  ProjectState next = tolvane_engine::default_session_state();
+  next.model_status = project.model_status;
+  score_core::DrumScore blank;
+  blank.title = "New Groove";
+  blank.tempo_bpm = 112.0f;
+  blank.time_signature = {4, 4};
+  blank.duration_ms = 8571;
+  blank.events.clear();
+  next.score = std::move(blank);
+  next.score_revision = score_revision;
+  next.input_kind = tolvane_engine::InputKind::RhythmEvents;
+  project = std::move(next);
+  document_name = "New Groove";
+  load_synth_score();
+}
+
+// Stops playback and clears what belongs to the old document; the caller fills the new one.
+void App::start_new_document() {
+  stop_playback();
+  score_revision = next_revision(score_revision);
+  document_generation = base_core::saturating_add<std::uint64_t>(document_generation, 1);
+  decoded_audio.reset();
+  stems.clear();
+  stored_source.reset();
+  project_path.reset();
+  source_origin = tolvane_engine::SourceOrigin::recorded;
+  recorded_fingerprint.reset();
+  history.clear();
+  live_ui.selection.clear();
+  reset_view_cache();
+  dirty = false;
+}
+
+void App::open_dialog_job(const OpenRequest& request) {
+  if (!dialogs) return;
+  if (const auto* audio_request = std::get_if<req::OpenAudio>(&request)) {
+    auto path = file_dialog::open_audio(*dialogs, audio_request->drum_stem ? kOpenStemTitle : kOpenSongTitle);
+    if (!path) return;
+    const std::uint64_t id = ++job_counter;
+    base_core::CancelToken token;
+    job::DecodeAudio decode{*path, project.analysis_options, token, true,
+                            audio_request->drum_stem ? tolvane_engine::kInputDrumStem : tolvane_engine::kInputFullMix};
+    post_worker_job(document_generation, id, "Decoding & transcribing audio", token,
+                    {{document_generation, id}, std::move(decode)});
+  } else if (std::holds_alternative<req::ImportMidi>(request)) {
+    auto path = file_dialog::import_midi(*dialogs);
+    if (!path) return;
+    const std::uint64_t id = ++job_counter;
+    post_worker_job(document_generation, id, "Importing MIDI drums", std::nullopt,
+                    {{document_generation, id}, job::ImportMidi{*path}});
+  } else {
+    auto path = file_dialog::open_project(*dialogs);
+    if (!path) return;
+    const std::uint64_t id = ++job_counter;
+    post_worker_job(document_generation, id, "Opening .tolv project", std::nullopt,
+                    {{document_generation, id}, job::OpenProject{*path}});
+  }
+}
+
+void App::open_path(const std::filesystem::path& path) {
+  const std::string ext = lower_extension(path);
+  const std::uint64_t id = ++job_counter;
+  const tolvane_engine::JobTicket ticket{document_generation, id};
+  if (ext == "tolv" || ext == "json") {
+    post_worker_job(document_generation, id, "Opening .tolv project", std::nullopt, {ticket, job::OpenProject{path}});
+  } else if (ext == "mid" || ext == "midi") {
+    post_worker_job(document_generation, id, "Importing drum MIDI", std::nullopt, {ticket, job::ImportMidi{path}});
+  } else {
+    base_core::CancelToken token;
+    post_worker_job(document_generation, id, "Importing & transcribing audio", token,
+                    {ticket, job::DecodeAudio{path, project.analysis_options, token, true, tolvane_engine::kInputFullMix}});
+  }
+}
+
+void App::save_project(bool save_as) {
+  std::filesystem::path target;
+  // A legacy project.json is never overwritten by a bundle: it is saved under a new name.
+  if (save_as || !project_path || lower_extension(*project_path) == "json") {
+    if (!dialogs) return;
+    auto chosen = file_dialog::save_project(*dialogs, default_file_name(display_title(project), "tolv"));
+    if (!chosen) return;
+    target = std::move(*chosen);
+  } else {
+    target = *project_path;
+  }
+  job::SaveProject save = save_job(std::move(target));
+  const std::uint64_t id = ++job_counter;
+  post_worker_job(document_generation, id, "Saving portable .tolv project", std::nullopt,
+                  {{document_generation, id}, std::move(save)});
+}
+
+void App::export_document(bool pdf) {
+  if (!project.score || !dialogs) return;
+  const std::string name = default_file_name(display_title(project), pdf ? "pdf" : "mid");
+  auto path = pdf ? file_dialog::export_pdf(*dialogs, name) : file_dialog::export_midi(*dialogs, name);
+  if (!path) return;
+  const std::uint64_t id = ++job_counter;
+  const tolvane_engine::JobTicket ticket{document_generation, id};
+  if (pdf)
+    post_worker_job(document_generation, id, "Exporting PDF drum sheet", std::nullopt,
+                    {ticket, job::ExportPdf{*project.score, *path}});
+  else
+    post_worker_job(document_generation, id, "Exporting MIDI", std::nullopt,
+                    {ticket, job::ExportMidi{*project.score, *path}});
+}
+
+void App::transcribe_current() {
+  if (!decoded_audio) return;
+  const std::uint64_t id = ++job_counter;
+  base_core::CancelToken token;
+  const std::uint8_t kind = project.input_kind == tolvane_engine::InputKind::AudioMix ? tolvane_engine::kInputFullMix
+                                                                                      : tolvane_engine::kInputDrumStem;
+  post_worker_job(document_generation, id, "Transcribing drum hits", token,
+                  {{document_generation, id},
+                   job::Transcribe{*decoded_audio, display_title(project), project.analysis_options, token, kind}});
+}
+
+void App::open_demo() {
+  cancel_job();
+  const auto model = project.model_status;
+  start_new_document();
+  project = tolvane_engine::build_demo_project();
+  project.model_status = model;
+  project.score_revision = score_revision;
+  if (project.score) {
+    if (auto demo = audio->build_demo_stems(*project.score)) {
+      project.waveform = tolvane_engine::compute_waveform_points(demo->mix, 1024);
+      project.waveform_levels = tolvane_engine::build_waveform_levels(project.waveform);
+      if (project.audio_metadata) {
+        auto& m = *project.audio_metadata;
+        const double rate = demo->mix.sample_rate;
+        m.duration_ms = rate == 0 ? 0
+                                  : base_core::saturating_cast<std::uint64_t>(
+                                        static_cast<double>(demo->mix.frame_count()) / rate * 1000.0);
+        m.sample_rate = demo->mix.sample_rate;
+        m.file_size = 0;
+      }
+      project.mixer.stems = stem_states_from_tracks(demo->stems);
+      tolvane_engine::apply(tolvane_engine::MixPreset::BackingSynth, project);
+      decoded_audio = std::make_shared<const pcm_core::AudioBuffer>(std::move(demo->mix));
+      stems = std::move(demo->stems);
+    }
+  }
+  document_name = "Pocket Study";
+  load_synth_score();
+}
+
+job::SaveProject App::save_job(std::filesystem::path target) const {
+  tolvane_engine::PortableSource source;
+  if (stored_source) {
+    source = *stored_source;
+  } else if (project.source_path && tolvane_engine::input_kind_has_source(project.input_kind)) {
+    // A MIDI or rhythm document has no source audio to embed, whatever path it names.
+    source = tolvane_engine::PortableSourceFile{*project.source_path, source_origin, std::nullopt};
+  }
+  job::SaveProject save;
+  save.project = snapshot_project();
+  if (project.source_audio_loaded && std::holds_alternative<std::monostate>(source) && decoded_audio)
+    save.memory_audio = *decoded_audio;
+  save.stems = stems_to_save(stems);
+  save.source = std::move(source);
+  save.target = std::move(target);
+  return save;
+}
+
+tolvane_engine::TolvaneProjectDocument App::snapshot_project() const {
+  auto document = tolvane_engine::project_document_from_state(project);
+  document.project.session.source_relative_path.reset();
+  // The identity the opened document recorded is what a path it names is checked against.
+  document.project.session.source_fingerprint = recorded_fingerprint;
+  document.project.workspace.auto_scroll = settings.auto_scroll;
+  return document;
+}
+
+}  // namespace tolvane_app_core

@@ -1,0 +1,134 @@
+#include "tolvane_app_core/project_accessors.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base_core/numeric.hpp"
+#include "tolvane_engine/domain/score_edits.hpp"
+
+namespace tolvane_app_core {
+namespace {
+
+bool is_blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+bool has_track(const std::vector<tolvane_engine::StemTrack>& stems, std::string_view id) {
+  return std::any_of(stems.begin(), stems.end(), [&](const auto& t) { return t.id == id; });
+}
+
+}  // namespace
+
+std::uint64_t project_duration_ms(const ProjectState& project) {
+  const std::uint64_t score = project.score ? project.score->duration_ms : 0;
+  const std::uint64_t audio = project.audio_metadata ? project.audio_metadata->duration_ms : 0;
+  return std::max(score, audio);
+}
+
+bool has_document(const ProjectState& project) { return project.score || project.audio_metadata; }
+
+std::string display_title(const ProjectState& project) {
+  if (project.score && !is_blank(project.score->title)) return project.score->title;
+  if (project.source_name) return *project.source_name;
+  return "Untitled Groove";
+}
+
+BarBeat bar_beat_at(const ProjectState& project, std::uint64_t time_ms) {
+  if (!project.score) return {};
+  const auto& score = *project.score;
+  const double measure = std::max(score.measure_ms(), 1.0);
+  const double beat = std::max(score.beat_ms(), 1.0);
+  const double den = std::max<double>(score.time_signature.denominator, 1.0);
+  const std::uint32_t num = std::max<std::uint32_t>(score.time_signature.numerator, 1);
+  const double t = static_cast<double>(time_ms);
+  const auto n = base_core::saturating_cast<std::uint64_t>(std::floor(t / measure));
+  const double into_bar = t - static_cast<double>(n) * measure;
+  return BarBeat{base_core::saturating_add<std::uint64_t>(n, 1), std::max(0.0, into_bar / ((4.0 / den) * beat)) + 1.0,
+                 num};
+}
+
+std::vector<std::uint8_t> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
+                                               std::uint64_t window_ms) {
+  std::vector<std::uint8_t> pieces;
+  if (!project.score) return pieces;
+  for (const auto& hit : project.score->events) {
+    if (hit.timestamp_ms > end_ms || end_ms - hit.timestamp_ms > window_ms) continue;
+    const auto piece = static_cast<std::uint8_t>(hit.piece);
+    if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+const tolvane_engine::MixerStemState* drum_stem(const ProjectState& project) {
+  for (const auto& stem : project.mixer.stems) {
+    if (stem.id == "drums") return &stem;
+  }
+  return nullptr;
+}
+
+std::string_view grid_label(std::size_t index) {
+  const auto& grids = tolvane_engine::kQuantizationGrids;
+  return index < grids.size() ? grids[index].label : grids[3].label;
+}
+
+std::size_t parse_grid_label(std::string_view label) { return tolvane_engine::grid_index_for_label(label); }
+
+std::size_t grid_index(const tolvane_engine::AnalysisOptions& options) {
+  return parse_grid_label(options.quantization);
+}
+
+void set_grid(tolvane_engine::AnalysisOptions& options, std::size_t index) {
+  options.quantization = std::string(grid_label(index));
+}
+
+std::uint64_t nudge_step_ms(const ProjectState& project) {
+  const double beat = project.score ? project.score->beat_ms() : 500.0;
+  const double subdivisions = tolvane_engine::kQuantizationGrids[grid_index(project.analysis_options)].subdivisions;
+  return std::max<std::uint64_t>(10, base_core::round_saturating<std::uint64_t>(beat / subdivisions));
+}
+
+std::optional<LoopRegion> fit_loop_to_length(const std::optional<LoopRegion>& region, std::uint64_t length_ms) {
+  if (!region) return std::nullopt;
+  const std::uint64_t length = std::max<std::uint64_t>(length_ms, 1);
+  const std::uint64_t a = std::min(region->start_ms, length);
+  const std::uint64_t b = std::min(region->end_ms, length);
+  const std::uint64_t lo = std::min(a, b);
+  const std::uint64_t hi = std::max(a, b);
+  if (hi - lo <= 50) return std::nullopt;
+  return LoopRegion{lo, hi, region->enabled};
+}
+
+void apply_practice_mix(std::vector<tolvane_engine::StemTrack>& stems, ProjectState& project) {
+  if (!project.score || !has_track(stems, "drums")) return;
+  for (auto& track : stems) {
+    if (track.id == "drums") {
+      track.muted = true;
+      track.solo = false;
+    } else if (track.id == "other") {
+      track.muted = false;
+      track.solo = false;
+    }
+  }
+  project.synth_muted = false;
+  if (has_track(stems, "other")) {
+    project.synth_solo = false;
+    project.audition_mode = tolvane_engine::AuditionMode::Blend;
+  } else {
+    project.synth_solo = true;
+    project.audition_mode = tolvane_engine::AuditionMode::Synth;
+  }
+}
+
+std::string time_signature_digits(std::string_view digits) {
+  std::string out;
+  for (char c : digits) {
+    if (c < '0' || c > '9') continue;
+    // U+E080 + d in UTF-8.
+    out += static_cast<char>(0xEE);
+    out += static_cast<char>(0x82);
+    out += static_cast<char>(0x80 + (c - '0'));
+  }
+  return out;
+}
+
+}  // namespace tolvane_app_core

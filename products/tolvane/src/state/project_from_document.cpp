@@ -1,0 +1,43 @@
+#include "project_from_document.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tolvane_app_core/project_accessors.hpp"
+
+namespace tolvane_app_core {
+namespace {
+
+template <class F>
+F fitted(F value, F lo, F hi, F otherwise) {
+  return std::isfinite(value) ? std::clamp(value, lo, hi) : otherwise;
+}
+
+}  // namespace
+
+tolvane_engine::ProjectState project_from_document(const tolvane_engine::TolvaneProjectDocument& document) {
+  const auto& session = document.project.session;
+  tolvane_engine::ProjectState p = tolvane_engine::default_session_state();
+  p.input_kind = session.input_kind;
+  p.source_name = session.source_name;
+  p.source_path = session.source_path;
+  p.audio_metadata = session.audio_metadata;
+  p.waveform = session.waveform;
+  p.waveform_levels = session.waveform_levels;
+  p.score = session.score;
+  p.mixer = session.mixer_state;
+  p.analysis_options = document.project.analysis_options;
+  p.playback_position_ms = document.project.workspace.playback_position_ms;
+  if (const auto& practice = document.project.workspace.practice) {
+    const tolvane_engine::PracticeSettings defaults;
+    tolvane_engine::PracticeSettings fit = *practice;
+    fit.synth_volume = fitted(fit.synth_volume, 0.0f, 2.0f, defaults.synth_volume);
+    fit.metronome_volume = fitted(fit.metronome_volume, 0.0f, 2.0f, defaults.metronome_volume);
+    fit.speed = fitted(fit.speed, 0.5, 1.5, defaults.speed);
+    fit.loop_region = fit_loop_to_length(fit.loop_region, project_duration_ms(p));
+    p.set_practice(fit);
+  }
+  return p;
+}
+
+}  // namespace tolvane_app_core

@@ -1,0 +1,12 @@
+#pragma once
+// An opened project document as the App's project state.
+#include "tolvane_engine/domain/project_state.hpp"
+#include "tolvane_engine/project/project_document.hpp"
+
+namespace tolvane_app_core {
+
+// Over a fresh session: the document's session, options, playhead and practice values, the
+// practice values fitted (volumes 0..2, speed 0.5..1.5, the loop within the document).
+tolvane_engine::ProjectState project_from_document(const tolvane_engine::TolvaneProjectDocument& document);
+
+}  // namespace tolvane_app_core

@@ -1,0 +1,234 @@
+#include "base_core/numeric.hpp"
+#include "project_from_document.hpp"
+#include "tolvane_app_core/app.hpp"
+#include "tolvane_app_core/file_names.hpp"
+#include "tolvane_app_core/list_builders.hpp"
+#include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_engine/worker/analysis_pipeline.hpp"
+
+namespace tolvane_app_core {
+namespace {
+
+namespace ev = tolvane_engine::event;
+using tolvane_engine::AuditionMode;
+using tolvane_engine::InputKind;
+
+std::uint64_t next_revision(std::uint64_t r) { return r == UINT64_MAX ? 1 : r + 1; }
+
+std::string after_last_separator(const std::string& path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+struct ResultHandler {
+  App& app;
+
+  // The steps every document that replaces the open one goes through.
+  void replace_document(ProjectState next, const std::filesystem::path& remembered) {
+    app.stop_playback();
+    app.document_generation = base_core::saturating_add<std::uint64_t>(app.document_generation, 1);
+    app.score_revision = next_revision(app.score_revision);
+    next.score_revision = app.score_revision;
+    app.project = std::move(next);
+    app.history.clear();
+    app.live_ui.selection.clear();
+    app.reset_view_cache();
+    app.dirty = false;
+    app.remember_file(remembered);
+    app.load_synth_score();
+  }
+
+  ProjectState fresh_project() const {
+    ProjectState p = tolvane_engine::default_session_state();
+    p.model_status = app.project.model_status;
+    p.analysis_options = app.project.analysis_options;
+    return p;
+  }
+
+  void operator()(ev::Progress& e) {
+    app.job_label = e.stage;
+    app.job_progress = e.fraction;
+    if (!app.busy) return;
+    float elapsed = 0.0f;
+    if (app.job_started) elapsed = std::chrono::duration<float>(app.clock->now() - *app.job_started).count();
+    app.busy->stage = BusyStage::classify(e.stage, e.fraction);
+    app.busy->fraction = e.fraction;
+    app.busy->label = std::move(e.stage);
+    app.busy->elapsed_s = elapsed;
+  }
+
+  void operator()(ev::AudioDecoded& e) {
+    auto& decoded = e.decoded;
+    const bool stem = e.input_kind == tolvane_engine::kInputDrumStem;
+    const std::string title = after_last_separator(decoded.metadata.path);
+    ProjectState next = fresh_project();
+    next.source_path = decoded.metadata.path;
+    next.source_name = title;
+    next.audio_metadata = decoded.metadata;
+    next.waveform = std::move(decoded.waveform);
+    next.waveform_levels = std::move(decoded.waveform_levels);
+    next.input_kind = stem ? InputKind::DrumStem : InputKind::AudioMix;
+    next.source_audio_loaded = false;
+    next.audition_mode = AuditionMode::Blend;
+    auto shared = std::make_shared<const pcm_core::AudioBuffer>(std::move(decoded.audio));
+    auto track = stem ? StemTrack::create("drums", "drums", "Drums", *shared, std::nullopt)
+                      : StemTrack::create("full_mix", "full_mix", "Full mix", *shared, std::nullopt);
+    next.mixer.master_volume = 1.0f;
+    next.mixer.stems = stem_states_from_tracks(std::span(&track, 1));
+    app.decoded_audio = std::move(shared);
+    app.stems.clear();
+    app.stems.push_back(std::move(track));
+    app.stored_source.reset();
+    app.project_path.reset();
+    // Every decode is of a file the user picked, dropped or named in this run.
+    app.source_origin = tolvane_engine::SourceOrigin::opened_by_user;
+    app.recorded_fingerprint.reset();
+    app.document_name = title;
+    replace_document(std::move(next), decoded.metadata.path);
+    if (app.busy) {
+      app.busy->detail = title;
+      app.busy->stage = BusyStage{app.busy->separates ? kStageLoadModel : kStageDetect, 0, 0};
+    }
+  }
+
+  void operator()(ev::Finished&) { app.finish_job(); }
+
+  void operator()(ev::MidiImported& e) {
+    app.finish_job();
+    const std::string name = utf8_file_name(e.path).value_or("Imported MIDI");
+    ProjectState next = fresh_project();
+    next.score = std::move(e.score);
+    next.source_path = e.path.string();
+    next.source_name = name;
+    next.input_kind = InputKind::Midi;
+    next.audition_mode = AuditionMode::Synth;
+    next.source_audio_loaded = false;
+    clear_audio();
+    app.document_name = name;
+    replace_document(std::move(next), e.path);
+    app.push_toast("Drum MIDI imported cleanly", 2);
+  }
+
+  void operator()(ev::Transcribed& e) {
+    app.finish_job();
+    auto& result = e.result;
+    if (app.project.score) app.history.record(std::move(*app.project.score));
+    app.project.score = std::move(result.score);
+    app.project.model_status = std::move(result.model_status);
+    if (result.stems) {
+      apply_practice_mix(*result.stems, app.project);
+      app.project.mixer.stems = stem_states_from_tracks(*result.stems);
+      app.stems = std::move(*result.stems);
+    } else if (!app.stems.empty()) {
+      apply_practice_mix(app.stems, app.project);
+      app.project.mixer.stems = stem_states_from_tracks(app.stems);
+    }
+    app.score_revision = next_revision(app.score_revision);
+    app.project.score_revision = app.score_revision;
+    app.live_ui.selection.clear();
+    app.reset_view_cache();
+    app.dirty = true;
+    app.load_synth_score();
+    app.push_toast("Drum transcription ready", 2);
+  }
+
+  void operator()(ev::Cancelled&) {
+    app.finish_job();
+    app.push_toast("Transcription cancelled", 0);
+  }
+
+  void operator()(ev::ProjectSaved& e) {
+    app.finish_job();
+    auto& saved = e.saved;
+    app.project_path = saved.path;
+    const std::string name = utf8_file_name(saved.path).value_or("Project.tolv");
+    app.document_name = name;
+    if (const auto& source = saved.manifest.source)
+      app.stored_source =
+          tolvane_engine::PortableSourceBundle{saved.path, source->entry, source->original_name, source->sha256,
+                                               source->size_bytes};
+    // Edits made while the save ran stay unsaved.
+    const auto& session = saved.document.project.session;
+    const auto& practice = saved.document.project.workspace.practice;
+    const bool same = session.score == app.project.score && session.mixer_state == app.project.mixer &&
+                      practice && *practice == app.project.practice();
+    app.dirty = !same;
+    app.remember_file(saved.path);
+    app.push_toast("Saved " + name, 2);
+  }
+
+  void operator()(ev::ProjectOpened& e) {
+    app.finish_job();
+    ProjectState next = project_from_document(e.document);
+    next.model_status = app.project.model_status;
+    app.settings.auto_scroll = e.document.project.workspace.auto_scroll;
+    if (e.audio) {
+      auto& restored = *e.audio;
+      next.audio_metadata = restored.decoded.metadata;
+      next.waveform = std::move(restored.decoded.waveform);
+      next.waveform_levels = std::move(restored.decoded.waveform_levels);
+      if (restored.saved_mixer) next.mixer.stems = restored.saved_mixer->stems;
+      else if (!restored.stems.empty()) next.mixer.stems = stem_states_from_tracks(restored.stems);
+      if (restored.source_path) next.source_path = restored.source_path;
+      app.decoded_audio = std::make_shared<const pcm_core::AudioBuffer>(std::move(restored.decoded.audio));
+      app.stems = std::move(restored.stems);
+    } else {
+      app.decoded_audio.reset();
+      app.stems.clear();
+      if (!e.document.project.workspace.practice) next.audition_mode = AuditionMode::Synth;
+    }
+    app.stored_source.reset();
+    if (e.manifest && e.manifest->source) {
+      const auto& source = *e.manifest->source;
+      app.stored_source =
+          tolvane_engine::PortableSourceBundle{e.path, source.entry, source.original_name, source.sha256, source.size_bytes};
+    }
+    // A path read from a document names a file nobody picked: the save checks it against the
+    // identity the document recorded.
+    app.source_origin = tolvane_engine::SourceOrigin::recorded;
+    app.recorded_fingerprint = e.document.project.session.source_fingerprint;
+    app.project_path = e.path;
+    const std::string name = utf8_file_name(e.path).value_or("Project.tolv");
+    app.document_name = name;
+    replace_document(std::move(next), e.path);
+    if (!e.notices.empty()) app.error_text = e.notices.front();
+    else app.push_toast("Opened " + name, 2);
+  }
+
+  void operator()(ev::Exported& e) {
+    app.finish_job();
+    app.push_toast("Exported " + e.kind + ": " + utf8_file_name(e.path).value_or(e.kind), 2);
+  }
+
+  void operator()(ev::Failed& e) {
+    app.finish_job();
+    app.error_text = std::move(e.message);
+  }
+
+  void clear_audio() {
+    app.decoded_audio.reset();
+    app.stems.clear();
+    app.stored_source.reset();
+    app.project_path.reset();
+    app.source_origin = tolvane_engine::SourceOrigin::recorded;
+    app.recorded_fingerprint.reset();
+  }
+};
+
+}  // namespace
+
+void App::apply_job_message(tolvane_engine::WorkerEvent event) {
+  // Late events of a replaced, cancelled or finished job, or of another document, are dropped.
+  if (!job_label || event.ticket.generation != job_generation || event.ticket.serial != job_id) return;
+  std::visit(ResultHandler{*this}, event.body);
+}
+
+void App::finish_job() {
+  job_label.reset();
+  job_progress.reset();
+  busy.reset();
+  job_started.reset();
+  cancel_token.reset();
+}
+
+}  // namespace tolvane_app_core

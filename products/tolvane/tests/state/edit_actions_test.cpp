@@ -1,0 +1,190 @@
+// Score edits through the undo history: what changes, what is recorded, what is selected.
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+
+namespace app_test {
+namespace {
+
+namespace a = ui_action;
+
+std::vector<std::uint64_t> times_of(const ProjectState& p) {
+  std::vector<std::uint64_t> out;
+  for (const auto& e : p.score->events) out.push_back(e.timestamp_ms);
+  return out;
+}
+
+TEST(EditActions, AddHitWithoutAScoreStartsANewGrooveThatUndoEmpties) {
+  AppFixture f;
+  f.dispatch(a::AddHit{100, 1, 0, 500});
+  ASSERT_TRUE(f.project().score);
+  const auto& s = *f.project().score;
+  EXPECT_EQ(s.title, "New Groove");
+  EXPECT_EQ(s.tempo_bpm, 120.0f);
+  EXPECT_EQ(s.duration_ms, 8000u);
+  ASSERT_EQ(s.events.size(), 1u);
+  EXPECT_EQ(s.events[0].duration_ms, 95u);
+  EXPECT_EQ(f.app->live_ui.selection, std::set<std::string>{s.events[0].id});
+  EXPECT_EQ(s.events[0].id.rfind("hit-", 0), 0u);
+  EXPECT_EQ(f.app->document_name, "New Groove");
+  EXPECT_TRUE(f.app->dirty);
+  ASSERT_EQ(f.audio().calls_named("audition").size(), 1u);
+  EXPECT_EQ(f.audio().calls_named("audition")[0].piece, 1);
+
+  f.dispatch(a::Undo{});
+  ASSERT_TRUE(f.project().score);
+  EXPECT_EQ(f.project().score->title, "New Groove");
+  EXPECT_TRUE(f.project().score->events.empty());
+}
+
+TEST(EditActions, EditsThatChangeNothingLeaveNoUndoEntry) {
+  struct Case { const char* name; UiAction action; };
+  const Case cases[] = {
+      {"same velocity", a::SetHitVelocity{100, {"h0"}}},
+      {"same place", a::MoveHits{{{"h0", 500, 1}}}},
+      {"unknown ids", a::DeleteHits{{"nope"}}},
+      {"nudge by 0", a::NudgeHits{0, {"h0"}}},
+      {"empty bar", a::ClearBar{5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f;
+    f.give_score({500});
+    f.dispatch(c.action);
+    EXPECT_FALSE(f.app->history.can_undo());
+    EXPECT_FALSE(f.app->dirty);
+    EXPECT_EQ(f.app->score_revision, 1u);
+  }
+}
+
+TEST(EditActions, VelocityArticulationAndMoveFollowTheScoreRules) {
+  AppFixture f;
+  f.give_score({500, 900});
+  f.dispatch(a::SetHitVelocity{0, {"h0"}});
+  EXPECT_EQ(f.project().score->events[0].velocity, 1);
+  f.dispatch(a::SetHitVelocity{90, {"h1"}});
+  f.dispatch(a::SetHitArticulation{2, {"h1"}});  // accent lifts 90 to 118
+  EXPECT_EQ(f.project().score->events[1].velocity, 118);
+  f.project().score->events[0].confidence = 0.4f;
+  f.dispatch(a::MoveHits{{{"h0", 700, 0}}});
+  const auto& moved = f.project().score->events[0];
+  EXPECT_EQ(moved.timestamp_ms, 700u);
+  EXPECT_EQ(moved.piece, score_core::DrumKitPiece::Kick);
+  EXPECT_EQ(moved.confidence, 1.0f);
+  EXPECT_EQ(f.app->history.undo_depth(), 4u);
+}
+
+TEST(EditActions, TempoChangeRescalesHitsWithoutAudioAndKeepsThemWithAudio) {
+  AppFixture f;
+  f.give_score({0, 250, 400}, 120.0f, 400);
+  f.dispatch(a::SetTempoAndMeter{60.0f, 3, 4});
+  EXPECT_EQ(times_of(f.project()), (std::vector<std::uint64_t>{0, 500, 800}));
+  EXPECT_EQ(f.project().score->duration_ms, 1000u);
+  EXPECT_EQ(f.project().score->time_signature.numerator, 3);
+
+  AppFixture g;
+  g.give_score({0, 250}, 120.0f);
+  g.app->decoded_audio = std::make_shared<const pcm_core::AudioBuffer>();
+  g.dispatch(a::SetTempoAndMeter{300.0f, 4, 4});
+  EXPECT_EQ(g.project().score->tempo_bpm, 260.0f);
+  EXPECT_EQ(times_of(g.project()), (std::vector<std::uint64_t>{0, 250}));
+  EXPECT_TRUE(g.app->history.can_undo());
+}
+
+TEST(EditActions, PasteLandsAtThePlayheadKeepingTheSpacing) {
+  AppFixture f;
+  f.give_score({500, 750, 3000});
+  f.dispatch(a::CopyHits{{"h0", "h1"}});
+  ASSERT_EQ(f.app->live_ui.toasts.size(), 1u);
+  EXPECT_EQ(f.app->live_ui.toasts[0].text, "Copied 2 hit(s)");
+  f.project().playback_position_ms = 2000;
+  f.dispatch(a::PasteHits{});
+  std::vector<std::uint64_t> pasted;
+  for (const auto& e : f.project().score->events) {
+    if (e.id.rfind("paste-", 0) == 0) pasted.push_back(e.timestamp_ms);
+  }
+  EXPECT_EQ(pasted, (std::vector<std::uint64_t>{2000, 2250}));
+  EXPECT_EQ(f.app->live_ui.selection.size(), 2u);
+  EXPECT_EQ(f.app->live_ui.selection.begin()->rfind("paste-", 0), 0u);
+}
+
+TEST(EditActions, CopyOfUnknownIdsEmptiesTheClipboardWithoutAToast) {
+  AppFixture f;
+  f.give_score({500});
+  f.dispatch(a::CopyHits{{"h0"}});
+  f.dispatch(a::CopyHits{{"nope"}});
+  EXPECT_TRUE(f.app->clipboard.empty());
+  EXPECT_EQ(f.app->live_ui.toasts.size(), 1u);
+  f.dispatch(a::PasteHits{});
+  EXPECT_EQ(f.project().score->events.size(), 1u);
+}
+
+TEST(EditActions, DuplicateOffsetsByOneGridStepWithAFloorOf40) {
+  struct Case { float tempo; std::uint8_t grid; std::uint64_t expected; };
+  for (const Case c : {Case{120.0f, 3, 125}, Case{320.0f, 5, 40}}) {
+    AppFixture f;
+    f.give_score({1000}, c.tempo, 8000);
+    f.dispatch(a::SetGrid{c.grid});
+    f.dispatch(a::DuplicateHits{{"h0"}});
+    ASSERT_EQ(f.project().score->events.size(), 2u);
+    EXPECT_EQ(f.project().score->events[1].timestamp_ms, 1000 + c.expected);
+    EXPECT_EQ(f.app->live_ui.selection, std::set<std::string>{f.project().score->events[1].id});
+  }
+}
+
+TEST(EditActions, RedoAfterANewEditDoesNothing) {
+  AppFixture f;
+  f.give_score({500});
+  f.dispatch(a::NudgeHits{10, {"h0"}});
+  f.dispatch(a::Undo{});
+  f.dispatch(a::NudgeHits{20, {"h0"}});
+  f.dispatch(a::Redo{});
+  EXPECT_EQ(times_of(f.project()), std::vector<std::uint64_t>{520});
+}
+
+TEST(EditActions, AnEditWhilePlayingRestartsPlaybackWithTheEditedScore) {
+  AppFixture f;
+  f.give_score({500});
+  f.audio().playing = true;
+  f.project().playback_position_ms = 1500;
+  f.dispatch(a::NudgeHits{10, {"h0"}});
+  ASSERT_EQ(f.audio().calls_named("play").size(), 1u);
+  EXPECT_EQ(f.audio().calls_named("play")[0].position_ms, 1500u);
+  const auto synth = f.audio().calls_named("synth");
+  ASSERT_FALSE(synth.empty());
+  EXPECT_EQ(synth.back().revision, f.app->score_revision);
+}
+
+TEST(EditActions, ClearBarDeleteAndSelectAllShapeTheSelection) {
+  AppFixture f;
+  f.give_score({100, 2100, 2500});
+  f.dispatch(a::SelectAll{});
+  EXPECT_EQ(f.app->live_ui.selection.size(), 3u);
+  f.dispatch(a::DeleteHits{{"h0"}});
+  EXPECT_EQ(f.app->live_ui.selection, (std::set<std::string>{"h1", "h2"}));
+  f.dispatch(a::ClearBar{1});
+  EXPECT_TRUE(f.app->live_ui.selection.empty());
+  EXPECT_TRUE(f.project().score->events.empty());
+}
+
+TEST(EditActions, NextHitIdSkipsIdsTheScoreAlreadyHas) {
+  AppFixture f;
+  f.give_score({100, 200});
+  f.project().score->events[0].id = "hit-2";
+  f.project().score->events[1].id = "hit-3";
+  EXPECT_EQ(f.app->next_hit_id("hit"), "hit-4");
+}
+
+TEST(EditActions, QuantizeSnapsToTheGridAndSaysSo) {
+  AppFixture f;
+  f.give_score({0, 130, 510});
+  f.dispatch(a::SetGrid{3});
+  f.dispatch(a::SetQuantizeStrength{1.0f});
+  f.dispatch(a::QuantizeScore{});
+  EXPECT_EQ(times_of(f.project()), (std::vector<std::uint64_t>{0, 125, 500}));
+  ASSERT_FALSE(f.app->live_ui.toasts.empty());
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Groove quantized to 1/16");
+}
+
+}  // namespace
+}  // namespace app_test

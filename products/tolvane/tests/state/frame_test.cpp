@@ -1,0 +1,163 @@
+// Whole frames over the fakes: passes, stale events, the window title, toasts, the close guard
+// and dropped files.
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+
+namespace app_test {
+namespace {
+
+namespace a = ui_action;
+namespace ev = tolvane_engine::event;
+
+tolvane_engine::event::AudioDecoded decoded_song(std::string path) {
+  ev::AudioDecoded e;
+  e.decoded.metadata.path = std::move(path);
+  e.decoded.metadata.duration_ms = 4000;
+  e.decoded.audio.layout = pcm_core::ChannelLayout::mono();
+  e.decoded.audio.sample_rate = 1000;
+  e.decoded.audio.samples.assign(4000, 0.0f);
+  return e;
+}
+
+TEST(Frame, ATwoPassFrameDispatchesWhatTheDiscardedPassRecordedOnce) {
+  AppFixture f;
+  f.give_score({0});
+  int passes = 0;
+  run_frame(*f.app, [&](const ViewModel&, UiState&, ActionList& out) {
+    if (passes++ == 0) push_ui_action(out, a::Save{});
+    return false;
+  });
+  EXPECT_EQ(passes, 2);
+  ASSERT_EQ(f.dialogs().requests.size(), 1u);
+  EXPECT_EQ(f.dialogs().requests[0].title, "Save Tolvane Project");
+  EXPECT_EQ(f.dialogs().requests[0].initial_name, "Groove.tolv");
+  f.frame();
+  EXPECT_EQ(f.dialogs().requests.size(), 1u);
+}
+
+TEST(Frame, UiStateCarriesAcrossPassesAndADiscardedPassDispatchesNothing) {
+  AppFixture f;
+  f.app->live_ui.score_zoom = 1500;
+  f.app->logic();
+  f.app->ui(UiPass{0, true}, [](const ViewModel&, UiState& s, ActionList& out) {
+    s.score_zoom = 1800;
+    out.push_back(a::OpenAbout{});
+    return false;
+  });
+  EXPECT_EQ(f.app->live_ui.modal, kModalNone);
+  EXPECT_TRUE(f.app->frame_open);
+  std::uint16_t seen = 0;
+  f.app->ui(UiPass{1, false}, [&](const ViewModel&, UiState& s, ActionList&) {
+    seen = s.score_zoom;
+    return false;
+  });
+  EXPECT_EQ(seen, 1800);
+  EXPECT_EQ(f.app->live_ui.score_zoom, 1800);
+  EXPECT_EQ(f.app->live_ui.modal, kModalAbout);
+  EXPECT_FALSE(f.app->frame_open);
+}
+
+TEST(Frame, NoRepaintUnlessAViewAskedOrSomethingWasDispatched) {
+  AppFixture f;
+  f.frame();
+  EXPECT_EQ(f.window().repaints.load(), 0);
+  f.frame({a::OpenSettings{}});
+  EXPECT_EQ(f.window().repaints.load(), 1);
+}
+
+TEST(Frame, EventsOfAStaleGenerationOrIdAreDropped) {
+  AppFixture f;
+  f.pretend_job("Decoding & transcribing audio", true);
+  const auto generation = f.app->job_generation;
+  const auto id = f.app->job_id;
+  struct Case { const char* name; tolvane_engine::JobTicket ticket; bool applied; };
+  const Case cases[] = {
+      {"other id", {generation, id + 1}, false},
+      {"other generation, same id", {generation + 1, id}, false},
+      {"the running job", {generation, id}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.app->apply_job_message({c.ticket, ev::Progress{c.name, 0.5f}});
+    EXPECT_EQ(*f.app->job_label == c.name, c.applied);
+  }
+  f.app->apply_job_message(f.event_of_job(ev::Failed{"gone"}));
+  f.app->apply_job_message(f.event_of_job(ev::Progress{"late", 0.9f}));
+  EXPECT_FALSE(f.app->job_label);
+  EXPECT_EQ(f.app->error_text, "gone");
+}
+
+TEST(Frame, TheTitleNamesTheDecodedFileAndMarksUnsavedChanges) {
+  AppFixture f;
+  f.frame();
+  f.frame();
+  EXPECT_EQ(f.window().titles, std::vector<std::string>{"Tolvane"});  // the same text is never sent twice
+  f.pretend_job("Decoding & transcribing audio", true);
+  f.app->apply_job_message(f.event_of_job(decoded_song("/music/take 1.wav")));
+  f.frame();
+  EXPECT_EQ(f.window().titles.back(), "Tolvane \xC2\xB7 take 1.wav");
+  ev::Transcribed done;
+  done.result.score.events.clear();
+  f.app->apply_job_message(f.event_of_job(std::move(done)));
+  f.frame();
+  EXPECT_EQ(f.window().titles.back(), "Tolvane \xC2\xB7 take 1.wav \xE2\x80\xA2");
+  EXPECT_EQ(f.window().titles.size(), 3u);
+}
+
+TEST(Frame, AFifthToastEvictsTheFirstAndAllExpireAtExactlySixSeconds) {
+  AppFixture f;
+  for (int i = 1; i <= 5; ++i) f.app->push_toast("t" + std::to_string(i), 2);
+  ASSERT_EQ(f.app->live_ui.toasts.size(), 4u);
+  EXPECT_EQ(f.app->live_ui.toasts.front().text, "t2");
+  f.clock().advance_ms(5999);
+  f.frame();
+  EXPECT_EQ(f.app->live_ui.toasts.size(), 4u);
+  f.clock().advance_ms(1);
+  f.frame();
+  EXPECT_TRUE(f.app->live_ui.toasts.empty());
+}
+
+TEST(Frame, ClosingADirtyDocumentCancelsTheCloseAndAsks) {
+  AppFixture f;
+  f.app->dirty = true;
+  f.window().close_pending = true;
+  f.frame();
+  EXPECT_EQ(f.window().cancelled_closes, 1);
+  EXPECT_EQ(f.app->live_ui.modal, kModalConfirmLeave);
+  EXPECT_EQ(f.window().closes, 0);
+  f.frame({a::RunParkedRequest{}});
+  EXPECT_EQ(f.window().closes, 1);
+}
+
+TEST(Frame, OnlyTheFirstDroppedFileOpensAndADirtyDocumentParksIt) {
+  AppFixture f(true);
+  f.window().drops = {DroppedFile{std::nullopt}, DroppedFile{f.dir / "b.mid"}};
+  f.frame();
+  EXPECT_EQ(f.app->job_counter, 0u);  // the first drop carries no path
+  f.window().drops = {DroppedFile{f.dir / "a.mid"}, DroppedFile{f.dir / "b.mid"}};
+  f.frame();
+  EXPECT_EQ(f.app->job_counter, 1u);
+  EXPECT_FALSE(f.app->live_ui.startup_shown);
+  EXPECT_EQ(f.app->job_label, "Importing drum MIDI");
+
+  AppFixture dirty;
+  dirty.app->dirty = true;
+  dirty.window().drops = {DroppedFile{dirty.dir / "a.mid"}};
+  dirty.frame();
+  EXPECT_EQ(dirty.app->live_ui.modal, kModalConfirmLeave);
+  ASSERT_TRUE(dirty.app->live_ui.parked_request);
+  EXPECT_EQ(std::get<open_request::OpenPath>(*dirty.app->live_ui.parked_request).path, dirty.dir / "a.mid");
+}
+
+TEST(Frame, APlaybackStatusMovesThePlayheadAndItsErrorReachesTheCallout) {
+  AppFixture f;
+  f.audio().next_status = PlaybackStatus{2500, true, "Output device lost."};
+  f.frame();
+  EXPECT_EQ(f.project().playback_position_ms, 2500u);
+  EXPECT_TRUE(f.project().playing);
+  EXPECT_EQ(f.app->error_text, "Output device lost.");
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,110 @@
+// The App over the real background worker: MIDI import, exports, saves and a project whose
+// source path names a file nobody picked.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app_fixture.hpp"
+#include "tolvane_engine/project/project_document.hpp"
+
+namespace app_test {
+namespace {
+
+namespace a = ui_action;
+using tolvane_testing::read_file;
+using tolvane_testing::run;
+using tolvane_testing::shell_quote;
+
+// Runs frames until the running job has ended; the bound is generous for a loaded machine.
+void wait_job(AppFixture& f) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (f.app->job_running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    f.frame();
+  }
+  ASSERT_FALSE(f.app->job_running()) << "job still running: " << *f.app->job_label;
+}
+
+std::filesystem::path small_midi(const std::filesystem::path& dir) {
+  const auto path = dir / "beat.mid";
+  const auto made = tolvane_testing::run_python(
+      "import sys, mido\n"
+      "m = mido.MidiFile(type=0, ticks_per_beat=480)\n"
+      "t = mido.MidiTrack(); m.tracks.append(t)\n"
+      "for i, note in enumerate([36, 42, 38, 42, 36, 42, 38, 42]):\n"
+      "    t.append(mido.Message('note_on', channel=9, note=note, velocity=100, time=0 if i == 0 else 240))\n"
+      "m.save(sys.argv[1])\n",
+      {path.string()});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  return path;
+}
+
+TEST(RealWorker, ASmallMidiFileImportsCleanlyAndSaves) {
+  AppFixture f(true);
+  const auto mid = small_midi(f.dir.path());
+  EXPECT_LT(std::filesystem::file_size(mid), 160u);
+  f.dialogs().answers.push_back(mid);
+  f.frame({a::ImportMidi{}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_FALSE(f.app->live_ui.toasts.empty());
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Drum MIDI imported cleanly");
+  ASSERT_TRUE(f.project().score);
+  EXPECT_EQ(f.project().score->events.size(), 8u);
+  EXPECT_EQ(f.app->window_title, "Tolvane \xC2\xB7 beat.mid");
+  EXPECT_EQ(f.app->settings.recent_files.front(), mid.string());
+
+  // A MIDI document names its MIDI file, which is no source audio to embed.
+  f.dialogs().answers.push_back(f.dir / "beat");
+  f.frame({a::Save{}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved beat.tolv");
+  EXPECT_TRUE(std::filesystem::exists(f.dir / "beat.tolv"));
+  EXPECT_FALSE(f.app->dirty);
+}
+
+TEST(RealWorker, TheDemoExportsItsDrumSheet) {
+  AppFixture f(true);
+  f.frame({a::OpenDemo{}});
+  f.dialogs().answers.push_back(f.dir / "Pocket_Study");
+  f.frame({a::ExportPdf{}});
+  ASSERT_EQ(f.dialogs().requests.back().initial_name, "Pocket_Study.pdf");
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Exported PDF: Pocket_Study.pdf");
+  const auto checked = run("qpdf --check " + shell_quote((f.dir / "Pocket_Study.pdf").string()));
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+}
+
+TEST(RealWorker, AProjectWhoseSourcePathNamesAnotherFileDoesNotSave) {
+  AppFixture f(true);
+  tolvane_testing::write_file(f.dir / "private.txt", "not a song, and nobody chose it");
+  tolvane_engine::TolvaneProjectDocument document;
+  document.schema_version = 1;  // a standalone project.json of the first format
+  auto& session = document.project.session;
+  session.input_kind = tolvane_engine::InputKind::AudioMix;
+  session.source_path = (f.dir / "private.txt").string();
+  session.source_name = "private.txt";
+  session.score = score_core::DrumScore::default_score();
+  tolvane_testing::write_file(f.dir / "crafted.json", tolvane_engine::write_project_document(document));
+
+  f.frame({a::OpenPath{(f.dir / "crafted.json").string()}});
+  wait_job(f);
+  ASSERT_TRUE(f.project().score) << (f.app->error_text ? *f.app->error_text : "");
+  f.frame({a::DismissError{}});
+  f.dialogs().answers.push_back(f.dir / "out.tolv");
+  f.frame({a::Save{}});
+  ASSERT_EQ(f.dialogs().requests.size(), 1u);  // a .json document is saved under a new name
+  wait_job(f);
+  ASSERT_TRUE(f.app->error_text);
+  EXPECT_EQ(f.app->error_text->rfind("The source audio has no recorded identity", 0), 0u) << *f.app->error_text;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(f.dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"config", "crafted.json", "private.txt"}));
+}
+
+}  // namespace
+}  // namespace app_test

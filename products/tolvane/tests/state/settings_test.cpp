@@ -1,0 +1,196 @@
+// The settings file: strict reading, the exact written text, where it lives and what a failed
+// write leaves behind; and what the App makes of it at start.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app_fixture.hpp"
+#include "tolvane_app_core/settings_file.hpp"
+
+namespace app_test {
+namespace {
+
+using tolvane_testing::read_file;
+using tolvane_testing::write_file;
+
+TEST(SettingsFile, ReadingIsStrictAboutKnownKeysOnly) {
+  struct Case { const char* name; const char* text; bool readable; };
+  const Case cases[] = {
+      {"capital Dark", R"({"theme": "Dark"})", false},
+      {"null accent", R"({"accent": null})", false},
+      {"string for a boolean", R"({"autoScroll": "yes"})", false},
+      {"number among the recent files", R"({"recentFiles": ["a", 3]})", false},
+      {"theme twice", R"({"theme": "dark", "theme": "light"})", false},
+      {"eight elements", R"(["dark", "orange", "en", true, true, "match_theme", [], 1])", false},
+      {"trailing text", R"({"theme": "dark"} x)", false},
+      {"a number", "3", false},
+      {"unknown key", R"({"zoom": 3, "theme": "light"})", true},
+      {"one-key object form", R"({"theme": {"light": null}})", true},
+      {"seven elements", R"(["light", "teal", "de", false, true, "studio_ivory", ["/a"]])", true},
+      {"empty object", "{}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parse_settings_json(c.text).has_value(), c.readable);
+  }
+  auto positional = parse_settings_json(R"(["light", "teal", "de"])");
+  ASSERT_TRUE(positional);
+  EXPECT_EQ(positional->locale, 5);
+  EXPECT_TRUE(positional->auto_scroll);
+}
+
+TEST(SettingsFile, DefaultsAreWrittenByteForByte) {
+  const std::string expected =
+      "{\n  \"theme\": \"dark\",\n  \"accent\": \"orange\",\n  \"locale\": \"en\",\n  \"autoScroll\": true,\n"
+      "  \"showConfidence\": true,\n  \"paperStyle\": \"match_theme\",\n  \"recentFiles\": []\n}";
+  tolvane_testing::TempDir dir;
+  const auto path = dir / "a/b/settings.json";
+  ASSERT_TRUE(write_settings_file(path, AppSettings{}));
+  EXPECT_EQ(read_file(path), expected);
+  AppSettings s;
+  s.recent_files = {"C:\\a.wav", "/b \"c\".wav"};
+  ASSERT_TRUE(write_settings_file(path, s));
+  const std::string text = read_file(path);
+  EXPECT_NE(text.find("  \"recentFiles\": [\n    \"C:\\\\a.wav\",\n    \"/b \\\"c\\\".wav\"\n  ]\n}"), std::string::npos);
+  EXPECT_EQ(*parse_settings_json(text), s);
+  // Nothing of the temporary files is left.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir / "a/b")) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(SettingsFile, AReadOnlyFolderKeepsTheOldFile) {
+  tolvane_testing::TempDir dir;
+  const auto folder = dir / "cfg";
+  const auto path = folder / "settings.json";
+  ASSERT_TRUE(write_settings_file(path, AppSettings{}));
+  const std::string before = read_file(path);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  AppSettings changed;
+  changed.theme = ThemePreference::Light;
+  // Root writes anywhere: the attempt is made as an ordinary user in a child process.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    ::_exit(write_settings_file(path, changed) ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed";
+  EXPECT_EQ(read_file(path), before);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(SettingsFile, ReadFailuresNameTheirCause) {
+  tolvane_testing::TempDir dir;
+  EXPECT_FALSE(*read_settings_file(dir / "missing.json"));
+  write_file(dir / "bad.json", "{\n  \"theme\": nope\n}");
+  auto bad = read_settings_file(dir / "bad.json");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().rfind("Settings file is malformed: ", 0), 0u);
+  EXPECT_NE(bad.error().find("line 2"), std::string::npos) << bad.error();
+  std::filesystem::create_directories(dir / "dir.json");
+  auto unreadable = read_settings_file(dir / "dir.json");
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().rfind("Could not read settings: ", 0), 0u);
+}
+
+TEST(SettingsFile, LivesInTheConfigFolder) {
+  EXPECT_EQ(settings_path_from("/x/cfg", "/home/u"), "/x/cfg/ostrel-software/tolvane/settings.json");
+  EXPECT_EQ(settings_path_from("relative", "/home/u"), "/home/u/.config/ostrel-software/tolvane/settings.json");
+  EXPECT_EQ(settings_path_from(nullptr, "/home/u"), "/home/u/.config/ostrel-software/tolvane/settings.json");
+  EXPECT_EQ(settings_path_from("", ""), std::nullopt);
+  SettingsStore nowhere(std::nullopt);
+  auto stored = nowhere.store(AppSettings{});
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(stored.error(), "User configuration directory is unavailable");
+}
+
+TEST(SettingsFile, RecentFilesPutTheNewestFirstExactlyOnce) {
+  AppSettings s;
+  for (int i = 0; i < 12; ++i) s.recent_files.push_back("f" + std::to_string(i));
+  s.push_recent_file("C:\\a.wav");
+  EXPECT_EQ(s.recent_files.size(), 10u);
+  s.push_recent_file("c:\\A.WAV");
+  s.push_recent_file("C:\\a.wav");
+  EXPECT_EQ(s.recent_files[0], "C:\\a.wav");
+  EXPECT_EQ(s.recent_files[1], "c:\\A.WAV");
+  EXPECT_EQ(std::count(s.recent_files.begin(), s.recent_files.end(), "C:\\a.wav"), 1);
+  const auto before = s.recent_files;
+  s.push_recent_file("   ");
+  EXPECT_EQ(s.recent_files, before);
+  s.push_recent_file(" C:\\a.wav");
+  EXPECT_EQ(s.recent_files[0], " C:\\a.wav");
+}
+
+// The App's start: the language, the callout, the theme and the FILE.
+struct Started {
+  Fakes fakes;
+  std::unique_ptr<App> app;
+  Started(tolvane_testing::TempDir& dir, std::optional<std::filesystem::path> file = std::nullopt) {
+    AppStartup startup;
+    startup.settings = SettingsStore(dir / "settings.json");
+    startup.start_worker = file.has_value();
+    startup.file = std::move(file);
+    app = App::create(fakes.ports(), std::move(startup));
+  }
+};
+
+class GermanSystem final : public LanguagePort {
+ public:
+  std::uint8_t detect_startup_language() override { return 5; }
+  std::uint8_t current_language() override { return current; }
+  void set_language(std::uint8_t l) override { current = l; }
+  std::uint8_t current = 0;
+};
+
+TEST(Startup, WithoutASettingsFileTheSystemLanguageAndStudioDefaults) {
+  tolvane_testing::TempDir dir;
+  Fakes fakes;
+  auto german = std::make_shared<GermanSystem>();
+  AppPorts ports = fakes.ports();
+  ports.language = german;
+  AppStartup startup;
+  startup.settings = SettingsStore(dir / "settings.json");
+  startup.start_worker = false;
+  auto app = App::create(std::move(ports), std::move(startup));
+  EXPECT_EQ(app->settings.locale, 5);
+  EXPECT_EQ(german->current, 5);
+  EXPECT_EQ(app->settings.theme, ThemePreference::Dark);
+  EXPECT_FALSE(app->error_text);
+  ASSERT_EQ(fakes.window->themes.size(), 1u);
+  EXPECT_EQ(fakes.window->themes[0], (2u << 24) | (2u << 16) | 1u);
+  EXPECT_EQ(fakes.audio->calls_named("start").size(), 1u);
+}
+
+TEST(Startup, AnEmptyObjectIsEnglishAndABrokenFileSaysSo) {
+  tolvane_testing::TempDir dir;
+  write_file(dir / "settings.json", "{}");
+  Started empty(dir);
+  EXPECT_EQ(empty.app->settings, AppSettings{});
+  write_file(dir / "settings.json", "{\"theme\": ");
+  Started broken(dir);
+  ASSERT_TRUE(broken.app->error_text);
+  EXPECT_EQ(broken.app->error_text->rfind("Settings unreadable (Settings file is malformed: ", 0), 0u);
+  EXPECT_NE(broken.app->error_text->find("); started with studio defaults."), std::string::npos);
+  write_file(dir / "settings.json", R"({"locale": "ja"})");
+  Started japanese(dir);
+  EXPECT_EQ(japanese.fakes.language->current_language(), 3);
+}
+
+TEST(Startup, AFileOnTheCommandLineStartsItsJobBeforeTheFirstFrame) {
+  tolvane_testing::TempDir dir;
+  Started started(dir, dir / "groove.mid");
+  EXPECT_FALSE(started.app->live_ui.startup_shown);
+  EXPECT_EQ(started.app->job_label, "Importing drum MIDI");
+}
+
+}  // namespace
+}  // namespace app_test

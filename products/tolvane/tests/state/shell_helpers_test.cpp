@@ -1,0 +1,159 @@
+// The small derivations the shell and the views share: stages, grid labels, titles, bar and
+// beat, loops, list builders and the status texts.
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "tolvane_app_core/list_builders.hpp"
+#include "tolvane_app_core/project_accessors.hpp"
+
+namespace app_test {
+namespace {
+
+TEST(BusyStages, LabelsMapToStagesInTheirTestOrder) {
+  struct Case { const char* label; float fraction; BusyStage expected; };
+  const Case cases[] = {
+      {"Separating drum stem \xC2\xB7 window 3 of 12", 0.3f, {kStageSeparate, 3, 12}},
+      {"Separating drum stem \xC2\xB7 window three of 12", 0.3f, {kStageSeparate, 0, 0}},
+      {"Window +4 of 9 windows", 0.3f, {kStageSeparate, 4, 9}},
+      {"Decoding source audio", 0.1f, {kStageDecode, 0, 0}},
+      {"Preparing audio for drum separation", 0.1f, {kStageLoadModel, 0, 0}},
+      {"Finalizing separated drum stem", 0.5f, {kStageSeparate, 0, 0}},
+      {"Drum stem separation finished", 0.5f, {kStageSeparate, 0, 0}},
+      {"Detecting and classifying drum hits", 0.6f, {kStageDetect, 0, 0}},
+      {"Spelling measures, voices, rests, and beams", 0.84f, {kStageEngrave, 0, 0}},
+      {"Almost there", 0.9f, {kStageEngrave, 0, 0}},
+      {"Almost there", 0.5f, {kStageOther, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BusyStage::classify(c.label, c.fraction), c.expected) << c.label;
+  for (std::uint32_t kind : {1u, 2u, 3u, 5u}) EXPECT_EQ(BusyStage::current_index({kind, 0, 0}, false), 1u);
+  EXPECT_EQ(BusyStage::current_index({kStageOther, 0, 0}, true), 2u);
+  EXPECT_EQ(BusyStage::current_index({kStageEngrave, 0, 0}, false), 2u);
+}
+
+TEST(Accessors, GridLabelsTitlesAndBarBeats) {
+  EXPECT_EQ(parse_grid_label("1/16T"), 4u);
+  EXPECT_EQ(parse_grid_label("1/16t"), 4u);
+  EXPECT_EQ(parse_grid_label(" 1/8 "), 1u);
+  EXPECT_EQ(parse_grid_label("1/5"), 3u);
+
+  ProjectState p = tolvane_engine::default_session_state();
+  EXPECT_EQ(display_title(p), "Untitled Groove");
+  p.score = score_core::DrumScore::default_score();
+  p.score->title = "   ";
+  EXPECT_EQ(display_title(p), "Untitled Groove");
+  p.source_name = "take.wav";
+  EXPECT_EQ(display_title(p), "take.wav");
+  EXPECT_EQ(bar_beat_at(p, 0), (BarBeat{1, 1.0, 4}));
+  EXPECT_EQ(bar_beat_at(p, 2000), (BarBeat{2, 1.0, 4}));
+  EXPECT_EQ(bar_beat_at(p, 2750), (BarBeat{2, 2.5, 4}));
+}
+
+TEST(Accessors, LoopsFitTheDocumentAndNudgeStepsFollowTheGrid) {
+  EXPECT_EQ(fit_loop_to_length(LoopRegion{9000, 12000, true}, 9040), std::nullopt);
+  EXPECT_EQ(fit_loop_to_length(LoopRegion{9000, 12000, true}, 10000), (LoopRegion{9000, 10000, true}));
+  EXPECT_EQ(fit_loop_to_length(LoopRegion{5000, 1000, false}, 10000), (LoopRegion{1000, 5000, false}));
+  EXPECT_EQ(fit_loop_to_length(std::nullopt, 10000), std::nullopt);
+
+  ProjectState p = tolvane_engine::default_session_state();
+  p.score = score_core::DrumScore::default_score();
+  EXPECT_EQ(nudge_step_ms(p), 125u);
+  p.score->tempo_bpm = 300.0f;
+  set_grid(p.analysis_options, 5);
+  EXPECT_EQ(nudge_step_ms(p), 25u);
+  p.score->tempo_bpm = 320.0f;
+  set_grid(p.analysis_options, 5);
+  EXPECT_GE(nudge_step_ms(p), 10u);
+}
+
+TEST(Accessors, PiecesUnderThePlayheadAndTimeSignatureDigits) {
+  ProjectState p = tolvane_engine::default_session_state();
+  p.score = score_core::DrumScore::default_score();
+  auto hit = [](std::uint64_t t, score_core::DrumKitPiece piece) {
+    score_core::DrumScoreEvent e;
+    e.timestamp_ms = t;
+    e.piece = piece;
+    return e;
+  };
+  using P = score_core::DrumKitPiece;
+  p.score->events = {hit(100, P::Kick), hit(180, P::Snare), hit(190, P::Kick), hit(400, P::Crash)};
+  EXPECT_EQ(pieces_hit_in_window(p, 200, 100), (std::vector<std::uint8_t>{0, 1}));
+  EXPECT_EQ(time_signature_digits("34"), "\xEE\x82\x83\xEE\x82\x84");
+}
+
+TEST(ListBuilders, OnlySeparatedStemsAreSavedAndPresetsNeedTheirChannels) {
+  std::vector<StemTrack> tracks;
+  for (const char* id : {"full_mix", "drums", "other"}) tracks.push_back(StemTrack::create(id, id, id, {}, std::nullopt));
+  const auto saved = stems_to_save(tracks);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].id, "drums");
+  EXPECT_TRUE(stems_to_save(std::span(tracks).first(1)).empty());
+
+  ProjectState p = tolvane_engine::default_session_state();
+  p.mixer.stems = stem_states_from_tracks(std::span(tracks).subspan(1));
+  const std::uint8_t presets[] = {0, 1, 2, 3, 4};
+  const auto options = mix_preset_options(presets, p, [](std::string_view key) { return std::string(key); });
+  std::vector<bool> enabled;
+  for (const auto& o : options) enabled.push_back(o.enabled);
+  EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true, false}));
+  EXPECT_EQ(options[2].label, "mix.backing_synth");
+
+  const std::uint8_t languages[] = {0, 1, 9};
+  const auto langs = language_options(languages);
+  EXPECT_EQ(langs[1].detail, "zh-CN");
+  EXPECT_EQ(langs[2].label, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9");
+}
+
+TEST(ListBuilders, DragsKeepRowsUnlessTheRowChanged) {
+  score_core::DrumScore score;
+  score.events.clear();
+  for (auto [id, piece] : {std::pair{"k", score_core::DrumKitPiece::Kick}, std::pair{"s", score_core::DrumKitPiece::Snare}}) {
+    score_core::DrumScoreEvent e;
+    e.id = id;
+    e.piece = piece;
+    score.events.push_back(e);
+  }
+  const DraggedHit hits[] = {{"k", 100}, {"s", 300}};
+  const auto same_row = drag_moves(hits, -250, 1, 1, 2, score);
+  EXPECT_EQ(same_row[0], (HitMove{"k", 0, 0}));
+  EXPECT_EQ(same_row[1], (HitMove{"s", 50, 1}));
+  const auto other_row = drag_moves(hits, 10, 6, 1, 2, score);
+  EXPECT_EQ(other_row[0].piece, 6);
+  EXPECT_EQ(other_row[1].piece, 6);
+}
+
+TEST(ListBuilders, NumberTextLosesItsSpacesAndTakesADot) {
+  EXPECT_EQ(normalize_number_text("1 234,5"), "1234.5");
+  EXPECT_EQ(normalize_number_text("\xE2\x88\x92" "12\xC2\xA0" "0"), "-120");
+  EXPECT_EQ(normalize_number_text("\xE3\x80\x80" "7\t"), "7");
+}
+
+TEST(StatusTexts, ReadyScoreAndDetailLines) {
+  AppFixture f;
+  f.app->refresh_status();
+  EXPECT_EQ(f.app->status_line, "Ready \xC2\xB7 Open audio file or .tolv project \xE2\x80\x94 100% offline");
+  f.app->settings.locale = 2;
+  f.app->refresh_status();
+  EXPECT_EQ(f.app->status_line.rfind("\xE5\xB0\xB1\xE7\xBB\xAA", 0), 0u);
+  f.give_score({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 119.6f, 8000);
+  f.project().score->title = "Demo";
+  f.app->live_ui.selection = {"h0", "h1", "h2"};
+  f.app->refresh_status();
+  EXPECT_EQ(f.app->status_line, "Demo \xC2\xB7 12 hits \xC2\xB7 4 bars \xC2\xB7 120 BPM");
+  EXPECT_EQ(f.app->status_detail, "Grid 1/16 \xC2\xB7 3 sel \xC2\xB7 100%");
+  f.app->live_ui.selection.clear();
+  f.project().speed = 0.75;
+  f.app->refresh_status();
+  EXPECT_EQ(f.app->status_detail, "Grid 1/16 \xC2\xB7 0.75\xC3\x97 \xC2\xB7 100%");
+}
+
+TEST(UiActions, NamesAndTagsRoundTrip) {
+  const auto add = action_from_name("AddHit");
+  ASSERT_TRUE(add);
+  EXPECT_EQ(action_tag(*add), 40);
+  EXPECT_EQ(action_tag(*action_from_name("DismissToast")), 66);
+  EXPECT_EQ(action_tag(*action_from_name("OpenTempoModal")), 64);
+  EXPECT_FALSE(action_from_name("Nope"));
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,194 @@
+// Worker events applied to the document: new documents, transcriptions, saves, opens.
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+
+namespace app_test {
+namespace {
+
+namespace ev = tolvane_engine::event;
+
+ev::AudioDecoded decoded(std::string path, std::uint8_t kind) {
+  ev::AudioDecoded e;
+  e.decoded.metadata.path = std::move(path);
+  e.decoded.metadata.duration_ms = 2000;
+  e.decoded.audio.layout = pcm_core::ChannelLayout::mono();
+  e.decoded.audio.sample_rate = 1000;
+  e.decoded.audio.samples.assign(2000, 0.0f);
+  e.input_kind = kind;
+  return e;
+}
+
+score_core::DrumScore score_of(std::string title, std::vector<std::uint64_t> times) {
+  score_core::DrumScore s;
+  s.title = std::move(title);
+  s.events.clear();
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    score_core::DrumScoreEvent e;
+    e.id = "t" + std::to_string(i);
+    e.timestamp_ms = times[i];
+    s.events.push_back(e);
+  }
+  s.normalize();
+  return s;
+}
+
+TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
+  struct Case { std::uint8_t kind; const char* id; const char* label; std::uint32_t stage; };
+  for (const Case c : {Case{0, "full_mix", "Full mix", kStageLoadModel}, Case{1, "drums", "Drums", kStageDetect}}) {
+    SCOPED_TRACE(c.id);
+    AppFixture f;
+    f.app->dirty = true;
+    f.pretend_job("Decoding & transcribing audio", true);
+    f.app->busy = BusyOverlay{"Decoding", std::nullopt, {}, 0.03f, 0, c.kind == 0, true};
+    const auto generation = f.app->document_generation;
+    f.app->apply_job_message(f.event_of_job(decoded("C:\\Music\\take 1.wav", c.kind)));
+    EXPECT_EQ(f.app->document_name, "take 1.wav");
+    EXPECT_EQ(f.project().source_name, "take 1.wav");
+    ASSERT_EQ(f.app->stems.size(), 1u);
+    EXPECT_EQ(f.app->stems[0].id, c.id);
+    EXPECT_EQ(f.app->stems[0].label, c.label);
+    ASSERT_EQ(f.project().mixer.stems.size(), 1u);
+    EXPECT_EQ(f.project().mixer.stems[0].id, c.id);
+    EXPECT_FALSE(f.app->dirty);
+    EXPECT_EQ(f.app->document_generation, generation + 1);
+    ASSERT_TRUE(f.app->busy);
+    EXPECT_EQ(f.app->busy->detail, "take 1.wav");
+    EXPECT_EQ(f.app->busy->stage.kind, c.stage);
+    EXPECT_TRUE(f.app->job_label);  // the transcription follows in the same job
+    EXPECT_EQ(f.app->settings.recent_files.front(), "C:\\Music\\take 1.wav");
+  }
+}
+
+TEST(WorkerResults, ProgressMovesTheStatusAndTheBusyStage) {
+  AppFixture f;
+  f.pretend_job("Transcribing drum hits", true);
+  f.app->busy = BusyOverlay{"Transcribing drum hits", "x", {}, 0.05f, 0, true, true};
+  f.app->job_started = f.clock().now();
+  f.clock().advance_ms(1500);
+  f.app->apply_job_message(f.event_of_job(ev::Progress{"Separating drum stem \xC2\xB7 window 3 of 12", 0.4f}));
+  f.app->refresh_status();
+  EXPECT_EQ(f.app->status_line, "Separating drum stem \xC2\xB7 window 3 of 12");
+  EXPECT_EQ(f.app->busy->stage, (BusyStage{kStageSeparate, 3, 12}));
+  EXPECT_FLOAT_EQ(f.app->busy->elapsed_s, 1.5f);
+  EXPECT_EQ(f.app->job_progress, 0.4f);
+}
+
+TEST(WorkerResults, ATranscriptionCanBeUndoneAndMutesTheSeparatedDrums) {
+  AppFixture f;
+  f.give_score({100});
+  f.pretend_job("Transcribing drum hits", true);
+  ev::Transcribed done;
+  done.result.score = score_of("Take", {0, 250, 500});
+  std::vector<StemTrack> stems;
+  stems.push_back(StemTrack::create("drums", "drums", "Drums", {}, 0.9f));
+  stems.push_back(StemTrack::create("other", "other", "Other", {}, 0.5f));
+  done.result.stems = std::move(stems);
+  f.app->apply_job_message(f.event_of_job(std::move(done)));
+  EXPECT_EQ(f.project().score->events.size(), 3u);
+  EXPECT_TRUE(f.app->dirty);
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Drum transcription ready");
+  ASSERT_EQ(f.project().mixer.stems.size(), 2u);
+  EXPECT_TRUE(f.project().mixer.stems[0].muted);
+  EXPECT_FALSE(f.project().mixer.stems[1].muted);
+  EXPECT_EQ(f.project().audition_mode, tolvane_engine::AuditionMode::Blend);
+  EXPECT_FALSE(f.app->job_label);
+  f.dispatch(ui_action::Undo{});
+  EXPECT_EQ(f.project().score->events.size(), 1u);
+}
+
+TEST(WorkerResults, ASaveLeavesTheDocumentDirtyWhenItChangedMeanwhile) {
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited during the save" : "unchanged");
+    AppFixture f;
+    f.give_score({100});
+    f.app->dirty = true;
+    f.pretend_job("Saving portable .tolv project", false);
+    ev::ProjectSaved saved;
+    saved.saved.document = f.app->snapshot_project();
+    saved.saved.path = f.dir / "Groove.tolv";
+    if (edited) f.project().score->events[0].velocity = 12;
+    f.app->apply_job_message(f.event_of_job(std::move(saved)));
+    EXPECT_EQ(f.app->dirty, edited);
+    EXPECT_EQ(f.app->document_name, "Groove.tolv");
+    EXPECT_EQ(f.app->project_path, f.dir / "Groove.tolv");
+    EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved Groove.tolv");
+  }
+}
+
+TEST(WorkerResults, ASaveUnderANonUtf8NameIsCalledProjectTolv) {
+  AppFixture f;
+  f.give_score({100});
+  f.pretend_job("Saving portable .tolv project", false);
+  ev::ProjectSaved saved;
+  saved.saved.document = f.app->snapshot_project();
+  saved.saved.path = f.dir / "caf\xE9.tolv";
+  f.app->apply_job_message(f.event_of_job(std::move(saved)));
+  EXPECT_EQ(f.app->document_name, "Project.tolv");
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved Project.tolv");
+  EXPECT_TRUE(f.app->settings.recent_files.empty());
+}
+
+TEST(WorkerResults, AnOpenedProjectHasItsPracticeValuesFitted) {
+  AppFixture f;
+  f.pretend_job("Opening .tolv project", false);
+  ev::ProjectOpened opened;
+  auto& session = opened.document.project.session;
+  session.score = score_of("Opened", {0, 500});
+  session.score->duration_ms = 9040;
+  tolvane_engine::PracticeSettings practice;
+  practice.speed = 3.0;
+  practice.synth_volume = 7.0f;
+  practice.loop_region = LoopRegion{9000, 12000, true};
+  opened.document.project.workspace.practice = practice;
+  opened.document.project.workspace.auto_scroll = false;
+  opened.path = f.dir / "old.tolv";
+  opened.notices = {};
+  f.app->apply_job_message(f.event_of_job(std::move(opened)));
+  EXPECT_EQ(f.project().speed, 1.5);
+  EXPECT_EQ(f.project().synth_volume, 2.0f);
+  EXPECT_FALSE(f.project().loop_region);  // 40 ms left of it
+  EXPECT_FALSE(f.app->settings.auto_scroll);
+  EXPECT_EQ(f.app->document_name, "old.tolv");
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Opened old.tolv");
+  EXPECT_FALSE(f.app->dirty);
+}
+
+TEST(WorkerResults, RestoreWarningsReachTheCalloutInsteadOfAToast) {
+  AppFixture f;
+  f.pretend_job("Opening .tolv project", false);
+  ev::ProjectOpened opened;
+  opened.document.project.session.score = score_of("Opened", {0});
+  opened.path = f.dir / "old.json";
+  opened.notices = {"The source audio could not be found. The drum score is still editable."};
+  f.app->apply_job_message(f.event_of_job(std::move(opened)));
+  EXPECT_EQ(f.app->error_text, "The source audio could not be found. The drum score is still editable.");
+  EXPECT_TRUE(f.app->live_ui.toasts.empty());
+  EXPECT_EQ(f.project().audition_mode, tolvane_engine::AuditionMode::Synth);
+}
+
+TEST(WorkerResults, ImportedMidiExportedFilesCancelsAndFailures) {
+  AppFixture f;
+  f.pretend_job("Importing drum MIDI", false);
+  f.app->apply_job_message(f.event_of_job(ev::MidiImported{f.dir / "beat.mid", score_of("Beat", {0, 100})}));
+  EXPECT_EQ(f.app->document_name, "beat.mid");
+  EXPECT_EQ(f.project().input_kind, tolvane_engine::InputKind::Midi);
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Drum MIDI imported cleanly");
+
+  f.pretend_job("Exporting PDF drum sheet", false);
+  f.app->apply_job_message(f.event_of_job(ev::Exported{f.dir / "Beat.pdf", "PDF"}));
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Exported PDF: Beat.pdf");
+
+  f.pretend_job("Transcribing drum hits", true);
+  f.app->apply_job_message(f.event_of_job(ev::Cancelled{}));
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Transcription cancelled");
+  EXPECT_EQ(f.app->live_ui.toasts.back().level, 0);
+
+  f.pretend_job("Exporting MIDI", false);
+  f.app->apply_job_message(f.event_of_job(ev::Failed{"MIDI export failed: disk full"}));
+  EXPECT_EQ(f.app->error_text, "MIDI export failed: disk full");
+  EXPECT_EQ(f.project().score->title, "Beat");
+}
+
+}  // namespace
+}  // namespace app_test
