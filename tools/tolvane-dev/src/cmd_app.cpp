@@ -1,0 +1,222 @@
+// app-script: the application object without a window, driven by a script of recorded actions.
+// Real worker, no audio thread, file dialogs answered by the script; one JSON line per step.
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "command.hpp"
+#include "tolvane_app_core/app.hpp"
+#include "tolvane_app_core/frame_driver.hpp"
+
+namespace {
+
+using nlohmann::json;
+using namespace tolvane_app_core;
+namespace a = ui_action;
+
+// Answers every dialog with the path the current step gave ("dialog"), and "replace file?" with
+// its "replace" (no by default).
+class ScriptDialogs final : public DialogPort {
+ public:
+  std::optional<std::filesystem::path> choose_file(const FileDialogRequest&) override {
+    return std::exchange(answer, std::nullopt);
+  }
+  bool confirm_replace(const std::filesystem::path&) override { return replace; }
+  std::optional<std::filesystem::path> answer;
+  bool replace = false;
+};
+
+class HeadlessWindow final : public WindowPort {
+ public:
+  bool close_requested() override { return false; }
+  std::vector<DroppedFile> dropped_files() override { return {}; }
+  void cancel_close() override {}
+  void close() override { closed = true; }
+  void set_title(const std::string&) override {}
+  void apply_theme(ThemeKey) override {}
+  void request_repaint() override {}
+  bool closed = false;
+};
+
+HitIds ids_of(const json& step, const App& app) {
+  const json& ids = step.value("ids", json::array());
+  if (ids == "selection") return HitIds(app.live_ui.selection.begin(), app.live_ui.selection.end());
+  return ids.get<HitIds>();
+}
+
+// Fills an action's payload from the step's fields of the same names.
+struct Payload {
+  const json& s;
+  const App& app;
+  template <class T>
+  T get(const char* key, T fallback) const { return s.value(key, fallback); }
+
+  void operator()(a::OpenAudio& x) const { x.drum_stem = get("drum_stem", false); }
+  void operator()(a::OpenPath& x) const { x.path = get("path", std::string()); }
+  void operator()(a::Seek& x) const { x.position_ms = get("position_ms", std::uint64_t{0}); }
+  void operator()(a::SetLoop& x) const {
+    x.start_ms = get("start_ms", std::uint64_t{0});
+    x.end_ms = get("end_ms", std::uint64_t{0});
+  }
+  void operator()(a::SetSpeed& x) const { x.speed = get("speed", 1.0); }
+  void operator()(a::ApplyMixPreset& x) const { x.preset = get("preset", std::uint8_t{0}); }
+  void operator()(a::SetMetronomeVolume& x) const { x.volume = get("volume", 0.0f); }
+  void operator()(a::Audition& x) const {
+    x.velocity = get("velocity", std::uint8_t{100});
+    x.piece = get("piece", std::uint8_t{0});
+    x.articulation = get("articulation", std::uint8_t{0});
+  }
+  void operator()(a::SetMasterVolume& x) const { x.volume = get("volume", 1.0f); }
+  void operator()(a::SetStemVolume& x) const {
+    x.volume = get("volume", 1.0f);
+    x.stem_id = get("stem_id", std::string());
+  }
+  void operator()(a::ToggleStemMute& x) const { x.stem_id = get("stem_id", std::string()); }
+  void operator()(a::ToggleStemSolo& x) const { x.stem_id = get("stem_id", std::string()); }
+  void operator()(a::SetSynthVolume& x) const { x.volume = get("volume", 1.0f); }
+  void operator()(a::SetAutoSeparate& x) const { x.on = get("on", true); }
+  void operator()(a::SetSensitivity& x) const { x.value = get("value", 0.62f); }
+  void operator()(a::SetGrid& x) const { x.grid = get("grid", std::uint8_t{3}); }
+  void operator()(a::SetQuantizeStrength& x) const { x.value = get("value", 0.85f); }
+  void operator()(a::AddHit& x) const {
+    x.velocity = get("velocity", std::uint8_t{100});
+    x.piece = get("piece", std::uint8_t{1});
+    x.articulation = get("articulation", std::uint8_t{0});
+    x.time_ms = get("time_ms", std::uint64_t{0});
+  }
+  void operator()(a::DeleteHits& x) const { x.ids = ids_of(s, app); }
+  void operator()(a::MoveHits& x) const {
+    for (const auto& m : s.value("moves", json::array()))
+      x.moves.push_back(HitMove{m.value("id", std::string()), m.value("time_ms", std::uint64_t{0}),
+                                m.value("piece", std::uint8_t{0})});
+  }
+  void operator()(a::SetHitPiece& x) const {
+    x.piece = get("piece", std::uint8_t{0});
+    x.ids = ids_of(s, app);
+  }
+  void operator()(a::SetHitArticulation& x) const {
+    x.articulation = get("articulation", std::uint8_t{0});
+    x.ids = ids_of(s, app);
+  }
+  void operator()(a::SetHitVelocity& x) const {
+    x.velocity = get("velocity", std::uint8_t{100});
+    x.ids = ids_of(s, app);
+  }
+  void operator()(a::NudgeHits& x) const {
+    x.delta_ms = get("delta_ms", std::int64_t{0});
+    x.ids = ids_of(s, app);
+  }
+  void operator()(a::ShiftHitsAcrossPieces& x) const {
+    x.steps = get("steps", std::int32_t{0});
+    x.ids = ids_of(s, app);
+  }
+  void operator()(a::ClearBar& x) const { x.measure = get("measure", std::uint64_t{0}); }
+  void operator()(a::DuplicateHits& x) const { x.ids = ids_of(s, app); }
+  void operator()(a::CopyHits& x) const { x.ids = ids_of(s, app); }
+  void operator()(a::SetTempoAndMeter& x) const {
+    x.bpm = get("bpm", 120.0f);
+    x.numerator = get("numerator", std::uint8_t{4});
+    x.denominator = get("denominator", std::uint8_t{4});
+  }
+  void operator()(a::SetThemePreference& x) const { x.theme = get("theme", std::uint8_t{2}); }
+  void operator()(a::SetAccent& x) const { x.accent = get("accent", std::uint8_t{0}); }
+  void operator()(a::SetLanguage& x) const { x.language = get("language", std::uint8_t{0}); }
+  void operator()(a::SetPaperStyle& x) const { x.style = get("style", std::uint8_t{0}); }
+  void operator()(a::DismissToast& x) const { x.toast_id = get("toast_id", std::uint64_t{0}); }
+  template <class T>
+  void operator()(T&) const {}
+};
+
+json state_line(const App& app, const std::string& step) {
+  json toasts = json::array();
+  for (const auto& t : app.live_ui.toasts) toasts.push_back(t.text);
+  return {{"step", step},
+          {"title", app.window_title},
+          {"status", app.status_line},
+          {"toasts", toasts},
+          {"error", app.error_text ? json(*app.error_text) : json(nullptr)},
+          {"dirty", app.dirty},
+          {"recents", app.settings.recent_files}};
+}
+
+// One frame of two passes whose first pass records the action, then the frame that shows its
+// effects (the title follows in the frame logic).
+void record(App& app, UiAction action) {
+  std::optional<UiAction> pending = std::move(action);
+  run_frame(app, [&](const ViewModel&, UiState&, ActionList& out) {
+    if (pending) out.push_back(std::move(*std::exchange(pending, std::nullopt)));
+    return false;
+  });
+  run_frame(app, {});
+}
+
+bool wait_job(App& app, double timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  while (app.job_running()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    run_frame(app, {});
+  }
+  run_frame(app, {});
+  return true;
+}
+
+int fail(const std::string& text, int code) {
+  std::cout << json{{"error", text}}.dump() << "\n";
+  return code;
+}
+
+int app_script_command(std::span<const std::string> args) {
+  if (args.size() != 1) return fail("usage: tolvane-dev app-script FILE.json", 2);
+  std::ifstream in(args[0]);
+  if (!in) return fail("cannot read " + args[0], 2);
+  const json script = json::parse(in, nullptr, false);
+  if (!script.is_object() || !script.value("steps", json()).is_array())
+    return fail("a script is an object with a \"steps\" array", 2);
+
+  auto dialogs = std::make_shared<ScriptDialogs>();
+  auto window = std::make_shared<HeadlessWindow>();
+  AppPorts ports;
+  ports.dialogs = dialogs;
+  ports.window = window;
+  AppStartup startup;
+  if (script.contains("settings")) startup.settings = SettingsStore(script["settings"].get<std::string>());
+  auto app = App::create(std::move(ports), std::move(startup));
+  run_frame(*app, {});
+
+  for (const json& step : script["steps"]) {
+    const std::string name = step.is_string() ? step.get<std::string>() : step.value("action", std::string());
+    if (name == "wait-job" || (step.is_object() && step.contains("wait-job"))) {
+      const double timeout = step.is_object() ? step.value("timeout_s", 600.0) : 600.0;
+      const bool done = wait_job(*app, timeout);
+      std::cout << state_line(*app, "wait-job").dump() << std::endl;
+      if (!done) return fail("the job did not end within " + std::to_string(timeout) + " s", 1);
+      continue;
+    }
+    auto action = action_from_name(name);
+    if (!action) return fail("unknown action " + name, 2);
+    dialogs->answer.reset();
+    dialogs->replace = false;
+    if (step.is_object()) {
+      if (step.contains("dialog") && !step["dialog"].is_null()) dialogs->answer = step["dialog"].get<std::string>();
+      dialogs->replace = step.value("replace", false);
+      try {
+        std::visit(Payload{step, *app}, *action);
+      } catch (const json::exception& error) {
+        return fail("bad payload of " + name + ": " + error.what(), 2);
+      }
+    }
+    record(*app, std::move(*action));
+    std::cout << state_line(*app, name).dump() << std::endl;
+  }
+  app->on_exit();
+  return 0;
+}
+
+const tolvane_dev::Registration app_script_reg{"app-script", "app-script FILE.json", &app_script_command};
+
+}  // namespace
