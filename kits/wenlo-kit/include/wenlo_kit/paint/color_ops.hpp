@@ -1,0 +1,50 @@
+#pragma once
+// Colour mixing and shading on stored (premultiplied) colours, and the elevation shadows.
+#include <cstdint>
+
+#include "wenlo_kit/theme/color32.hpp"
+
+namespace wenlo_kit {
+
+namespace color {
+
+// Each stored channel, alpha included, mixed with t clamped to 0..1; mixing the premultiplied
+// channels keeps the result premultiplied (transparent black halfway to an opaque colour is
+// that colour at half alpha).
+Color32 mix(Color32 a, Color32 b, float t);
+// Moves the colour toward black or white at its own alpha; alpha is kept and t is not clamped.
+Color32 shade(Color32 c, bool toward_black, float t);
+// The stored channels scaled back to full alpha (+0.5, truncated); opaque colours unchanged.
+Color32 unpremultiplied(Color32 c);
+// c's unmultiplied red, green and blue at another alpha.
+Color32 with_alpha(Color32 c, std::uint8_t alpha);
+
+}  // namespace color
+
+struct ElevationShadow {
+  std::int8_t offset_x = 0;
+  std::int8_t offset_y = 0;
+  std::uint8_t blur = 0;
+  std::uint8_t spread = 0;
+  Color32 color;
+  friend bool operator==(const ElevationShadow&, const ElevationShadow&) = default;
+};
+
+// Top and bottom colours of a vertical gradient.
+struct GradientPair {
+  Color32 top;
+  Color32 bottom;
+  // One 64-bit value: top in the low half, bottom in the high half.
+  constexpr std::uint64_t packed() const { return std::uint64_t{top.to_u32()} | (std::uint64_t{bottom.to_u32()} << 32); }
+  friend constexpr bool operator==(GradientPair, GradientPair) = default;
+};
+
+constexpr GradientPair vec2_splat(Color32 c) { return {c, c}; }
+
+namespace theme {
+
+// Level 0..2 (larger levels read as 2).
+ElevationShadow elevation_shadow(bool dark, std::uint8_t level);
+
+}  // namespace theme
+}  // namespace wenlo_kit
