@@ -1,0 +1,69 @@
+#pragma once
+// Whether the desktop prefers a dark or a light appearance, asked of the XDG desktop portal
+// (gdbus) or of GNOME's settings (gsettings), polled off the GUI thread.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "wenlo_kit/theme/theme.hpp"
+
+namespace wenlo_kit {
+
+// "(<<uint32 1>>,)" from Settings.Read (or "(<uint32 1>,)" from ReadOne): 1 dark, 2 light,
+// 0 no preference.
+DesktopTheme parse_portal_color_scheme(std::string_view output);
+// "'prefer-dark'", "'prefer-light'", "'default'".
+DesktopTheme parse_gsettings_color_scheme(std::string_view output);
+
+struct DesktopThemeProbe {
+  std::filesystem::path gdbus;      // empty: not asked
+  std::filesystem::path gsettings;  // empty: not asked
+  std::chrono::milliseconds deadline{1500};  // a program still running then is killed
+};
+
+// The first of /usr/bin and /bin that holds each program (never a PATH lookup).
+DesktopThemeProbe default_desktop_theme_probe();
+
+// Runs the portal query, then gsettings when the portal gave no answer; None when neither did.
+DesktopTheme query_desktop_theme(const DesktopThemeProbe& probe);
+
+// Standard output of a program run with these arguments (no shell), or nothing when it could
+// not start, failed, or outlived the deadline.
+std::optional<std::string> run_program_output(const std::filesystem::path& program,
+                                              const std::vector<std::string>& args,
+                                              std::chrono::milliseconds deadline);
+
+// Polls the desktop every `interval` on its own thread; current() is a lock-free read.
+class DesktopThemeWatcher {
+public:
+  explicit DesktopThemeWatcher(DesktopThemeProbe probe = default_desktop_theme_probe(),
+                               std::chrono::milliseconds interval = std::chrono::seconds(2));
+  ~DesktopThemeWatcher();
+  DesktopThemeWatcher(const DesktopThemeWatcher&) = delete;
+  DesktopThemeWatcher& operator=(const DesktopThemeWatcher&) = delete;
+
+  DesktopTheme current() const { return static_cast<DesktopTheme>(current_.load(std::memory_order_relaxed)); }
+  // Number of finished queries, so a caller can wait for the first answer.
+  unsigned polls() const { return polls_.load(std::memory_order_acquire); }
+
+private:
+  void run();
+
+  DesktopThemeProbe probe_;
+  std::chrono::milliseconds interval_;
+  std::atomic<std::uint8_t> current_{0};
+  std::atomic<unsigned> polls_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace wenlo_kit

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tolvane_testing/fixtures.hpp"
+#include "wenlo_kit/theme/desktop_theme.hpp"
+
+using namespace wenlo_kit;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path script(const tolvane_testing::TempDir& dir, const std::string& name, const std::string& body) {
+  const fs::path p = dir / name;
+  tolvane_testing::write_file(p, "#!/bin/sh\n" + body + "\n");
+  fs::permissions(p, fs::perms::owner_all);
+  return p;
+}
+
+}  // namespace
+
+TEST(DesktopTheme, ParsesPortalAndGsettingsAnswers) {
+  EXPECT_EQ(parse_portal_color_scheme("(<<uint32 1>>,)\n"), DesktopTheme::Dark);
+  EXPECT_EQ(parse_portal_color_scheme("(<uint32 2>,)"), DesktopTheme::Light);
+  EXPECT_EQ(parse_portal_color_scheme("(<<uint32 0>>,)"), DesktopTheme::None);
+  EXPECT_EQ(parse_portal_color_scheme("Error: GDBus.Error"), DesktopTheme::None);
+  EXPECT_EQ(parse_gsettings_color_scheme("'prefer-dark'\n"), DesktopTheme::Dark);
+  EXPECT_EQ(parse_gsettings_color_scheme("'prefer-light'"), DesktopTheme::Light);
+  EXPECT_EQ(parse_gsettings_color_scheme("'default'"), DesktopTheme::None);
+}
+
+TEST(DesktopTheme, PortalFirstThenGsettingsThenNothing) {
+  tolvane_testing::TempDir dir;
+  // The arguments reach the program as given, one by one, without a shell in between.
+  const fs::path portal = script(dir, "gdbus",
+                                 "[ \"$1\" = call ] && [ \"${11}\" = org.freedesktop.appearance ] && "
+                                 "[ \"${12}\" = color-scheme ] && echo '(<<uint32 1>>,)'");
+  const fs::path failing = script(dir, "gdbus-fails", "echo 'Error: no portal' >&2; exit 1");
+  const fs::path gsettings = script(dir, "gsettings", "[ \"$3\" = color-scheme ] && echo \"'prefer-light'\"");
+  struct Case {
+    fs::path gdbus, gsettings;
+    DesktopTheme expected;
+  } cases[] = {
+      {portal, gsettings, DesktopTheme::Dark},
+      {failing, gsettings, DesktopTheme::Light},
+      {failing, {}, DesktopTheme::None},
+      {dir / "missing", dir / "missing", DesktopTheme::None},
+      {{}, {}, DesktopTheme::None},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(query_desktop_theme({c.gdbus, c.gsettings}), c.expected) << c.gdbus << " " << c.gsettings;
+  }
+}
+
+TEST(DesktopTheme, AHungProgramIsKilledAtTheDeadline) {
+  tolvane_testing::TempDir dir;
+  const fs::path hang = script(dir, "hang", "exec sleep 30");
+  const fs::path closes = script(dir, "closes", "exec >/dev/null; exec sleep 30");
+  for (const auto& program : {hang, closes}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(run_program_output(program, {}, std::chrono::milliseconds(200)));
+    // Well under the program's own 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  }
+}
+
+TEST(DesktopTheme, WatcherPublishesWhatTheDesktopSays) {
+  tolvane_testing::TempDir dir;
+  const fs::path portal = script(dir, "gdbus", "echo '(<<uint32 1>>,)'");
+  DesktopThemeWatcher watcher({portal, {}}, std::chrono::milliseconds(20));
+  while (watcher.polls() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(watcher.current(), DesktopTheme::Dark);
+}
