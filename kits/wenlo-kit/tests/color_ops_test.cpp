@@ -11,34 +11,34 @@ TEST(ColorOps, MixWorksOnStoredChannels) {
     float t;
     Color32 expected;
   } cases[] = {
-      {Color32::rgb(255, 0, 0), Color32::rgb(0, 0, 255), 0.5f, Color32::rgb(128, 0, 128)},
-      {Color32::rgb(255, 0, 0), Color32::rgb(0, 0, 255), 2.0f, Color32::rgb(0, 0, 255)},
-      {Color32::rgb(255, 0, 0), Color32::rgb(0, 0, 255), -1.0f, Color32::rgb(255, 0, 0)},
-      {Color32::rgb(10, 20, 30), Color32::rgb(10, 20, 30), 0.37f, Color32::rgb(10, 20, 30)},
+      {Color32::from_rgb(255, 0, 0), Color32::from_rgb(0, 0, 255), 0.5f, Color32::from_rgb(128, 0, 128)},
+      {Color32::from_rgb(255, 0, 0), Color32::from_rgb(0, 0, 255), 2.0f, Color32::from_rgb(0, 0, 255)},
+      {Color32::from_rgb(255, 0, 0), Color32::from_rgb(0, 0, 255), -1.0f, Color32::from_rgb(255, 0, 0)},
+      {Color32::from_rgb(10, 20, 30), Color32::from_rgb(10, 20, 30), 0.37f, Color32::from_rgb(10, 20, 30)},
       {Color32::transparent(), Color32::transparent(), 0.5f, Color32::transparent()},
       // Transparent to opaque: the opaque colour at half alpha, already premultiplied.
-      {Color32::transparent(), Color32::rgb(79, 93, 240), 0.5f, Color32::premultiplied(40, 47, 120, 128)},
+      {Color32::transparent(), Color32::from_rgb(79, 93, 240), 0.5f, Color32::from_rgba_premultiplied(40, 47, 120, 128)},
   };
   for (const auto& c : cases) EXPECT_EQ(color::mix(c.a, c.b, c.t), c.expected) << c.t;
 }
 
 TEST(ColorOps, ShadeKeepsAlphaAndMovesTowardBlackOrWhite) {
-  EXPECT_EQ(color::shade(Color32::rgb(100, 100, 100), false, 0.5f), Color32::rgb(178, 178, 178));
-  EXPECT_EQ(color::shade(Color32::rgb(100, 100, 100), true, 0.5f), Color32::rgb(50, 50, 50));
-  EXPECT_EQ(color::shade(Color32::premultiplied(100, 100, 100, 128), false, 0.5f),
-            Color32::premultiplied(114, 114, 114, 128));
-  EXPECT_EQ(color::shade(Color32::premultiplied(100, 100, 100, 128), true, 0.5f),
-            Color32::premultiplied(50, 50, 50, 128));
+  EXPECT_EQ(color::shade(Color32::from_rgb(100, 100, 100), false, 0.5f), Color32::from_rgb(178, 178, 178));
+  EXPECT_EQ(color::shade(Color32::from_rgb(100, 100, 100), true, 0.5f), Color32::from_rgb(50, 50, 50));
+  EXPECT_EQ(color::shade(Color32::from_rgba_premultiplied(100, 100, 100, 128), false, 0.5f),
+            Color32::from_rgba_premultiplied(114, 114, 114, 128));
+  EXPECT_EQ(color::shade(Color32::from_rgba_premultiplied(100, 100, 100, 128), true, 0.5f),
+            Color32::from_rgba_premultiplied(50, 50, 50, 128));
   EXPECT_EQ(color::shade(Color32::transparent(), false, 0.5f), Color32::transparent());
   // t is not clamped; the result stays a valid premultiplied colour.
-  EXPECT_EQ(color::shade(Color32::premultiplied(100, 100, 100, 128), false, 3.0f),
-            Color32::premultiplied(128, 128, 128, 128));
+  EXPECT_EQ(color::shade(Color32::from_rgba_premultiplied(100, 100, 100, 128), false, 3.0f),
+            Color32::from_rgba_premultiplied(128, 128, 128, 128));
 }
 
 TEST(ColorOps, UnmultipliedRoundsHalfUp) {
-  EXPECT_EQ(Color32::unmultiplied(255, 255, 255, 128), Color32::premultiplied(128, 128, 128, 128));
-  EXPECT_EQ(Color32::unmultiplied(79, 93, 240, 0), Color32::transparent());
-  EXPECT_EQ(color::with_alpha(Color32::rgb(200, 100, 0), 44), Color32::unmultiplied(200, 100, 0, 44));
+  EXPECT_EQ(Color32::from_rgba_unmultiplied(255, 255, 255, 128), Color32::from_rgba_premultiplied(128, 128, 128, 128));
+  EXPECT_EQ(Color32::from_rgba_unmultiplied(79, 93, 240, 0), Color32::transparent());
+  EXPECT_EQ(color::with_alpha(Color32::from_rgb(200, 100, 0), 44), Color32::from_rgba_unmultiplied(200, 100, 0, 44));
 }
 
 TEST(ColorOps, HairlineAndElevationShadows) {
@@ -49,7 +49,7 @@ TEST(ColorOps, HairlineAndElevationShadows) {
   EXPECT_EQ(top.offset_y, 18);
   EXPECT_EQ(top.blur, 44);
   EXPECT_EQ(top.spread, 0);
-  EXPECT_EQ(top.color, Color32::unmultiplied(0, 0, 0, 168));
+  EXPECT_EQ(top.color, Color32::from_rgba_unmultiplied(0, 0, 0, 168));
   EXPECT_EQ(theme::elevation_shadow(false, 0).color.a, 13);
   EXPECT_EQ(theme::elevation_shadow(false, 1).blur, 10);
 }

@@ -6,7 +6,7 @@ using namespace wenlo_kit;
 
 namespace {
 
-constexpr Color32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Color32::rgb(r, g, b); }
+constexpr Color32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Color32::from_rgb(r, g, b); }
 
 }  // namespace
 

@@ -47,7 +47,7 @@ Color32 unpremultiplied(Color32 c) {
 
 Color32 with_alpha(Color32 c, std::uint8_t alpha) {
   const Color32 u = unpremultiplied(c);
-  return Color32::unmultiplied(u.r, u.g, u.b, alpha);
+  return Color32::from_rgba_unmultiplied(u.r, u.g, u.b, alpha);
 }
 
 }  // namespace color
@@ -62,7 +62,7 @@ ElevationShadow elevation_shadow(bool dark, std::uint8_t level) {
   static constexpr std::array<Row, 3> kLight{{{1, 3, 13}, {2, 10, 12}, {14, 36, 36}}};
   static constexpr std::array<Row, 3> kDark{{{1, 4, 64}, {4, 14, 72}, {18, 44, 168}}};
   const Row& row = (dark ? kDark : kLight)[std::min<std::uint8_t>(level, 2)];
-  return {0, row.y, row.blur, 0, Color32::unmultiplied(0, 0, 0, row.alpha)};
+  return {0, row.y, row.blur, 0, Color32::from_rgba_unmultiplied(0, 0, 0, row.alpha)};
 }
 
 }  // namespace theme

@@ -48,7 +48,7 @@ std::vector<float> gradient_stops(float top, float bottom, float rt, float rb) {
   return stops;
 }
 
-GradientMesh gradient_mesh(float left, float top, float right, float bottom, Corners radius, GradientPair colors) {
+GradientMesh gradient_mesh(float left, float top, float right, float bottom, CornerRadius radius, GradientPair colors) {
   GradientMesh mesh;
   const float width = right - left;
   const float height = bottom - top;

@@ -13,10 +13,10 @@ struct AccentRow {
 };
 
 constexpr std::array<AccentRow, 4> kAccents{{
-    {Color32::rgb(67, 83, 255), Color32::rgb(52, 66, 212), Color32::rgb(79, 93, 240), Color32::rgb(148, 163, 255)},
-    {Color32::rgb(11, 120, 114), Color32::rgb(8, 92, 88), Color32::rgb(15, 132, 124), Color32::rgb(94, 234, 212)},
-    {Color32::rgb(198, 72, 14), Color32::rgb(156, 54, 8), Color32::rgb(204, 78, 18), Color32::rgb(253, 186, 116)},
-    {Color32::rgb(44, 47, 56), Color32::rgb(40, 43, 52), Color32::rgb(76, 80, 94), Color32::rgb(214, 218, 228)},
+    {Color32::from_rgb(67, 83, 255), Color32::from_rgb(52, 66, 212), Color32::from_rgb(79, 93, 240), Color32::from_rgb(148, 163, 255)},
+    {Color32::from_rgb(11, 120, 114), Color32::from_rgb(8, 92, 88), Color32::from_rgb(15, 132, 124), Color32::from_rgb(94, 234, 212)},
+    {Color32::from_rgb(198, 72, 14), Color32::from_rgb(156, 54, 8), Color32::from_rgb(204, 78, 18), Color32::from_rgb(253, 186, 116)},
+    {Color32::from_rgb(44, 47, 56), Color32::from_rgb(40, 43, 52), Color32::from_rgb(76, 80, 94), Color32::from_rgb(214, 218, 228)},
 }};
 
 float tint_factor(bool dark) { return dark ? 0.14f : 0.08f; }
@@ -30,23 +30,23 @@ Color32 mix_color(Color32 a, Color32 b, float t) {
     const float v = std::round(static_cast<float>(y) * t + static_cast<float>(x) * (1.0f - t));
     return static_cast<std::uint8_t>(std::fmin(std::fmax(v, 0.0f), 255.0f));
   };
-  return Color32::rgb(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b));
+  return Color32::from_rgb(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b));
 }
 
 }  // namespace theme
 
 Theme Theme::light_default() {
   Theme t;
-  t.bg = Color32::rgb(248, 249, 252);
-  t.bg_raised = Color32::rgb(240, 242, 247);
-  t.surface = Color32::rgb(255, 255, 255);
-  t.text = Color32::rgb(23, 25, 31);
-  t.text_muted = Color32::rgb(92, 97, 110);
-  t.border = Color32::rgb(223, 227, 236);
-  t.surface_alt = Color32::rgb(232, 235, 243);
-  t.danger = Color32::rgb(185, 28, 28);
-  t.success = Color32::rgb(10, 114, 72);
-  t.warning = Color32::rgb(164, 72, 0);
+  t.bg = Color32::from_rgb(248, 249, 252);
+  t.bg_raised = Color32::from_rgb(240, 242, 247);
+  t.surface = Color32::from_rgb(255, 255, 255);
+  t.text = Color32::from_rgb(23, 25, 31);
+  t.text_muted = Color32::from_rgb(92, 97, 110);
+  t.border = Color32::from_rgb(223, 227, 236);
+  t.surface_alt = Color32::from_rgb(232, 235, 243);
+  t.danger = Color32::from_rgb(185, 28, 28);
+  t.success = Color32::from_rgb(10, 114, 72);
+  t.warning = Color32::from_rgb(164, 72, 0);
   t.dark = false;
   t.comfortable = true;
   return t.with_accent(KitAccent::Blue);
@@ -54,16 +54,16 @@ Theme Theme::light_default() {
 
 Theme Theme::dark_default() {
   Theme t;
-  t.bg = Color32::rgb(14, 15, 20);
-  t.bg_raised = Color32::rgb(21, 23, 30);
-  t.surface = Color32::rgb(29, 32, 42);
-  t.text = Color32::rgb(244, 245, 250);
-  t.text_muted = Color32::rgb(156, 162, 178);
-  t.border = Color32::rgb(45, 49, 63);
-  t.surface_alt = Color32::rgb(38, 42, 54);
-  t.danger = Color32::rgb(250, 120, 108);
-  t.success = Color32::rgb(52, 211, 153);
-  t.warning = Color32::rgb(251, 191, 36);
+  t.bg = Color32::from_rgb(14, 15, 20);
+  t.bg_raised = Color32::from_rgb(21, 23, 30);
+  t.surface = Color32::from_rgb(29, 32, 42);
+  t.text = Color32::from_rgb(244, 245, 250);
+  t.text_muted = Color32::from_rgb(156, 162, 178);
+  t.border = Color32::from_rgb(45, 49, 63);
+  t.surface_alt = Color32::from_rgb(38, 42, 54);
+  t.danger = Color32::from_rgb(250, 120, 108);
+  t.success = Color32::from_rgb(52, 211, 153);
+  t.warning = Color32::from_rgb(251, 191, 36);
   t.dark = true;
   t.comfortable = true;
   return t.with_accent(KitAccent::Blue);

@@ -8,10 +8,10 @@
 namespace wenlo_kit {
 
 // Corner radii in pixels: north-west, north-east, south-west, south-east.
-struct Corners {
+struct CornerRadius {
   std::uint8_t nw = 0, ne = 0, sw = 0, se = 0;
-  static constexpr Corners same(std::uint8_t r) { return {r, r, r, r}; }
-  friend constexpr bool operator==(Corners, Corners) = default;
+  static constexpr CornerRadius same(std::uint8_t r) { return {r, r, r, r}; }
+  friend constexpr bool operator==(CornerRadius, CornerRadius) = default;
 };
 
 struct MeshVertex {
@@ -35,7 +35,7 @@ std::vector<float> gradient_stops(float top, float bottom, float rt, float rb);
 
 // The mesh, or nothing (empty) when the rectangle is too thin, the colours are equal or
 // fewer than two stops remain; the caller then fills plainly.
-GradientMesh gradient_mesh(float left, float top, float right, float bottom, Corners radius, GradientPair colors);
+GradientMesh gradient_mesh(float left, float top, float right, float bottom, CornerRadius radius, GradientPair colors);
 
 }  // namespace paint
 

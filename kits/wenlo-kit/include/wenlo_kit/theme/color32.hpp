@@ -8,20 +8,20 @@ namespace wenlo_kit {
 struct Color32 {
   std::uint8_t r = 0, g = 0, b = 0, a = 0;
 
-  static constexpr Color32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
-  static constexpr Color32 premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  static constexpr Color32 from_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
+  static constexpr Color32 from_rgba_premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     return {r, g, b, a};
   }
   // (r, g, b) at alpha a: each channel round(c × a / 255), halves up.
-  static constexpr Color32 unmultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  static constexpr Color32 from_rgba_unmultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     if (a == 255) return {r, g, b, 255};
     if (a == 0) return {};
     auto m = [a](std::uint8_t c) { return static_cast<std::uint8_t>((unsigned{c} * a * 2 + 255) / 510); };
     return {m(r), m(g), m(b), a};
   }
   static constexpr Color32 transparent() { return {}; }
-  static constexpr Color32 black() { return rgb(0, 0, 0); }
-  static constexpr Color32 white() { return rgb(255, 255, 255); }
+  static constexpr Color32 black() { return from_rgb(0, 0, 0); }
+  static constexpr Color32 white() { return from_rgb(255, 255, 255); }
 
   // The packed form, which is also Dear ImGui's ImU32 layout.
   constexpr std::uint32_t to_u32() const {
