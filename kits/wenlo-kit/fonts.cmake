@@ -1,0 +1,19 @@
+# Fonts built into the kit: Debian's Inter instances and the pinned Bravura (scripts/setup-deps).
+set(WENLO_INTER_DIR /usr/share/fonts/opentype/inter CACHE PATH "Folder of Debian's fonts-inter OTF files")
+set(wenlo_inter_regular ${WENLO_INTER_DIR}/Inter-Regular.otf)
+set(wenlo_inter_medium ${WENLO_INTER_DIR}/Inter-Medium.otf)
+set(wenlo_inter_semibold ${WENLO_INTER_DIR}/Inter-SemiBold.otf)
+set(wenlo_bravura ${TOLVANE_DEPS_CACHE}/bravura-1.392/bravura.otf)
+# Their digests go into the compile line so that a compiler cache never serves a stale object.
+set(wenlo_font_digests "")
+foreach(font IN ITEMS ${wenlo_inter_regular} ${wenlo_inter_medium} ${wenlo_inter_semibold} ${wenlo_bravura})
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "${font} is missing (run scripts/setup-deps)")
+  endif()
+  file(SHA256 ${font} digest)
+  string(SUBSTRING ${digest} 0 16 digest)
+  string(APPEND wenlo_font_digests ${digest})
+endforeach()
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/fonts/font_data.cpp PROPERTIES
+  COMPILE_DEFINITIONS "WENLO_INTER_REGULAR_OTF=\"${wenlo_inter_regular}\";WENLO_INTER_MEDIUM_OTF=\"${wenlo_inter_medium}\";WENLO_INTER_SEMIBOLD_OTF=\"${wenlo_inter_semibold}\";WENLO_BRAVURA_OTF=\"${wenlo_bravura}\";WENLO_FONT_DIGESTS=${wenlo_font_digests}"
+  OBJECT_DEPENDS "${wenlo_inter_regular};${wenlo_inter_medium};${wenlo_inter_semibold};${wenlo_bravura}")
