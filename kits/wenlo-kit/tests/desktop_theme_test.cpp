@@ -22,13 +22,13 @@ fs::path script(const tolvane_testing::TempDir& dir, const std::string& name, co
 }  // namespace
 
 TEST(DesktopTheme, ParsesPortalAndGsettingsAnswers) {
-  EXPECT_EQ(parse_portal_color_scheme("(<<uint32 1>>,)\n"), DesktopTheme::Dark);
-  EXPECT_EQ(parse_portal_color_scheme("(<uint32 2>,)"), DesktopTheme::Light);
-  EXPECT_EQ(parse_portal_color_scheme("(<<uint32 0>>,)"), DesktopTheme::None);
-  EXPECT_EQ(parse_portal_color_scheme("Error: GDBus.Error"), DesktopTheme::None);
-  EXPECT_EQ(parse_gsettings_color_scheme("'prefer-dark'\n"), DesktopTheme::Dark);
-  EXPECT_EQ(parse_gsettings_color_scheme("'prefer-light'"), DesktopTheme::Light);
-  EXPECT_EQ(parse_gsettings_color_scheme("'default'"), DesktopTheme::None);
+  EXPECT_EQ(parse_portal_color_scheme("(<<uint32 1>>,)\n"), ThemeMode::Dark);
+  EXPECT_EQ(parse_portal_color_scheme("(<uint32 2>,)"), ThemeMode::Light);
+  EXPECT_EQ(parse_portal_color_scheme("(<<uint32 0>>,)"), std::nullopt);
+  EXPECT_EQ(parse_portal_color_scheme("Error: GDBus.Error"), std::nullopt);
+  EXPECT_EQ(parse_gsettings_color_scheme("'prefer-dark'\n"), ThemeMode::Dark);
+  EXPECT_EQ(parse_gsettings_color_scheme("'prefer-light'"), ThemeMode::Light);
+  EXPECT_EQ(parse_gsettings_color_scheme("'default'"), std::nullopt);
 }
 
 TEST(DesktopTheme, PortalFirstThenGsettingsThenNothing) {
@@ -41,13 +41,13 @@ TEST(DesktopTheme, PortalFirstThenGsettingsThenNothing) {
   const fs::path gsettings = script(dir, "gsettings", "[ \"$3\" = color-scheme ] && echo \"'prefer-light'\"");
   struct Case {
     fs::path gdbus, gsettings;
-    DesktopTheme expected;
+    std::optional<ThemeMode> expected;
   } cases[] = {
-      {portal, gsettings, DesktopTheme::Dark},
-      {failing, gsettings, DesktopTheme::Light},
-      {failing, {}, DesktopTheme::None},
-      {dir / "missing", dir / "missing", DesktopTheme::None},
-      {{}, {}, DesktopTheme::None},
+      {portal, gsettings, ThemeMode::Dark},
+      {failing, gsettings, ThemeMode::Light},
+      {failing, {}, std::nullopt},
+      {dir / "missing", dir / "missing", std::nullopt},
+      {{}, {}, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(query_desktop_theme({c.gdbus, c.gsettings}), c.expected) << c.gdbus << " " << c.gsettings;
@@ -71,5 +71,5 @@ TEST(DesktopTheme, WatcherPublishesWhatTheDesktopSays) {
   const fs::path portal = script(dir, "gdbus", "echo '(<<uint32 1>>,)'");
   DesktopThemeWatcher watcher({portal, {}}, std::chrono::milliseconds(20));
   while (watcher.polls() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(watcher.current(), DesktopTheme::Dark);
+  EXPECT_EQ(watcher.current(), ThemeMode::Dark);
 }

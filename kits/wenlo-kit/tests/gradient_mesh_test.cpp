@@ -16,29 +16,29 @@ TEST(GradientMesh, StopCountsFollowTheCorners) {
 
 TEST(GradientMesh, MeshShapeAndColours) {
   const GradientPair colors{Color32::from_rgb(0, 0, 0), Color32::from_rgb(200, 100, 0)};
-  const GradientMesh flat = paint::gradient_mesh(10, 0, 50, 40, CornerRadius{}, colors);
+  const MeshShape flat = paint::gradient_mesh(Rect{{10, 0}, {50, 40}}, CornerRadius{}, colors);
   ASSERT_EQ(flat.vertices.size(), 66u);
   EXPECT_EQ(flat.indices.size(), 32u * 6u);
   EXPECT_EQ(flat.vertices.front().color, colors.top);
   EXPECT_EQ(flat.vertices.back().color, colors.bottom);
-  EXPECT_FLOAT_EQ(flat.vertices[0].x, 10);
-  EXPECT_FLOAT_EQ(flat.vertices[1].x, 50);
+  EXPECT_FLOAT_EQ(flat.vertices[0].pos.x, 10);
+  EXPECT_FLOAT_EQ(flat.vertices[1].pos.x, 50);
 
-  const GradientMesh round = paint::gradient_mesh(0, 0, 40, 40, CornerRadius::same(6), colors);
+  const MeshShape round = paint::gradient_mesh(Rect{{0, 0}, {40, 40}}, CornerRadius::same(6), colors);
   ASSERT_EQ(round.vertices.size(), 98u);
   EXPECT_EQ(round.indices.size(), 288u);
   // The first row sits on the tangent of the corner arcs, pulled in by the radius.
-  EXPECT_FLOAT_EQ(round.vertices[0].x, 6);
-  EXPECT_FLOAT_EQ(round.vertices[1].x, 34);
+  EXPECT_FLOAT_EQ(round.vertices[0].pos.x, 6);
+  EXPECT_FLOAT_EQ(round.vertices[1].pos.x, 34);
   const std::vector<std::uint32_t> first{0, 1, 3, 0, 3, 2};
   EXPECT_EQ(std::vector<std::uint32_t>(round.indices.begin(), round.indices.begin() + 6), first);
 }
 
 TEST(GradientMesh, NoMeshForEqualColoursOrThinRectangles) {
-  EXPECT_TRUE(paint::gradient_mesh(0, 0, 40, 40, CornerRadius::same(6), vec2_splat(Color32::from_rgb(1, 2, 3))).vertices.empty());
+  EXPECT_TRUE(paint::gradient_mesh(Rect{{0, 0}, {40, 40}}, CornerRadius::same(6), vec2_splat(Color32::from_rgb(1, 2, 3))).vertices.empty());
   const GradientPair colors{Color32::from_rgb(0, 0, 0), Color32::from_rgb(255, 255, 255)};
-  EXPECT_TRUE(paint::gradient_mesh(0, 0, 0.5f, 40, CornerRadius{}, colors).vertices.empty());
-  EXPECT_TRUE(paint::gradient_mesh(0, 0, 40, 0.4f, CornerRadius{}, colors).vertices.empty());
+  EXPECT_TRUE(paint::gradient_mesh(Rect{{0, 0}, {0.5f, 40}}, CornerRadius{}, colors).vertices.empty());
+  EXPECT_TRUE(paint::gradient_mesh(Rect{{0, 0}, {40, 0.4f}}, CornerRadius{}, colors).vertices.empty());
 }
 
 TEST(GradientMesh, CornerInsetAndStopDedup) {

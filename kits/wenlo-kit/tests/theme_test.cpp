@@ -41,13 +41,13 @@ TEST(Theme, AccentRowsAndTheirTints) {
 }
 
 TEST(Theme, KeyChoosesPaletteFlagsAndAccent) {
-  const Theme zero = Theme::from_key(0, DesktopTheme::None);
+  const Theme zero = Theme::from_key(0, std::nullopt);
   EXPECT_FALSE(zero.dark);
   EXPECT_FALSE(zero.comfortable);
   EXPECT_FALSE(zero.reduced_motion);
   EXPECT_EQ(zero.bg, rgb(248, 249, 252));
 
-  const Theme orange = Theme::from_key((2u << 24) | (2u << 16) | 0x100 | 1, DesktopTheme::Light);
+  const Theme orange = Theme::from_key((2u << 24) | (2u << 16) | 0x100 | 1, ThemeMode::Light);
   EXPECT_TRUE(orange.dark);
   EXPECT_TRUE(orange.reduced_motion);
   EXPECT_TRUE(orange.comfortable);
@@ -57,17 +57,17 @@ TEST(Theme, KeyChoosesPaletteFlagsAndAccent) {
 
   struct Case {
     std::uint8_t preference;
-    DesktopTheme desktop;
+    std::optional<ThemeMode> desktop;
     bool dark;
   } cases[] = {
-      {0, DesktopTheme::None, false}, {0, DesktopTheme::Light, false}, {0, DesktopTheme::Dark, true},
-      {1, DesktopTheme::Dark, false}, {2, DesktopTheme::Light, true},  {3, DesktopTheme::None, true},
-      {255, DesktopTheme::Light, true},
+      {0, std::nullopt, false}, {0, ThemeMode::Light, false}, {0, ThemeMode::Dark, true},
+      {1, ThemeMode::Dark, false}, {2, ThemeMode::Light, true},  {3, std::nullopt, true},
+      {255, ThemeMode::Light, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Theme::from_key(ThemeKey{c.preference} << 16, c.desktop).dark, c.dark) << int(c.preference);
   }
-  EXPECT_EQ(Theme::from_key(make_theme_key(KitAccent::Teal, ThemePreference::Dark, false, true), DesktopTheme::None),
+  EXPECT_EQ(Theme::from_key(make_theme_key(KitAccent::Teal, ThemePreference::Dark, false, true), std::nullopt),
             Theme::dark_default().with_accent(KitAccent::Teal));
 }
 

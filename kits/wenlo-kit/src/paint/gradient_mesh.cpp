@@ -48,8 +48,9 @@ std::vector<float> gradient_stops(float top, float bottom, float rt, float rb) {
   return stops;
 }
 
-GradientMesh gradient_mesh(float left, float top, float right, float bottom, CornerRadius radius, GradientPair colors) {
-  GradientMesh mesh;
+MeshShape gradient_mesh(const Rect& rect, CornerRadius radius, GradientPair colors) {
+  MeshShape mesh;
+  const float left = rect.left(), top = rect.top(), right = rect.right(), bottom = rect.bottom();
   const float width = right - left;
   const float height = bottom - top;
   if (!(width > 0.5f) || !(height > 0.5f) || colors.top == colors.bottom) return mesh;
@@ -73,8 +74,8 @@ GradientMesh gradient_mesh(float left, float top, float right, float bottom, Cor
                     lerp(colors.top.b, colors.bottom.b, s), lerp(colors.top.a, colors.bottom.a, s)};
     const float lx = std::min(left + corner_inset(y - top, bottom - y, nw, sw), cx);
     const float rx = std::max(right - corner_inset(y - top, bottom - y, ne, se), lx);
-    mesh.vertices.push_back({lx, y, c});
-    mesh.vertices.push_back({rx, y, c});
+    mesh.vertices.push_back({{lx, y}, c});
+    mesh.vertices.push_back({{rx, y}, c});
   }
   mesh.indices.reserve((stops.size() - 1) * 6);
   for (std::uint32_t k = 0; k + 1 < stops.size(); ++k) {

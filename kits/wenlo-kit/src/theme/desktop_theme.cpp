@@ -26,20 +26,20 @@ fs::path system_program(const char* name) {
 
 }  // namespace
 
-DesktopTheme parse_portal_color_scheme(std::string_view output) {
+std::optional<ThemeMode> parse_portal_color_scheme(std::string_view output) {
   const std::size_t at = output.find("uint32 ");
-  if (at == std::string_view::npos || at + 7 >= output.size()) return DesktopTheme::None;
+  if (at == std::string_view::npos || at + 7 >= output.size()) return std::nullopt;
   switch (output[at + 7]) {
-    case '1': return DesktopTheme::Dark;
-    case '2': return DesktopTheme::Light;
-    default: return DesktopTheme::None;
+    case '1': return ThemeMode::Dark;
+    case '2': return ThemeMode::Light;
+    default: return std::nullopt;
   }
 }
 
-DesktopTheme parse_gsettings_color_scheme(std::string_view output) {
-  if (output.find("'prefer-dark'") != std::string_view::npos) return DesktopTheme::Dark;
-  if (output.find("'prefer-light'") != std::string_view::npos) return DesktopTheme::Light;
-  return DesktopTheme::None;
+std::optional<ThemeMode> parse_gsettings_color_scheme(std::string_view output) {
+  if (output.find("'prefer-dark'") != std::string_view::npos) return ThemeMode::Dark;
+  if (output.find("'prefer-light'") != std::string_view::npos) return ThemeMode::Light;
+  return std::nullopt;
 }
 
 DesktopThemeProbe default_desktop_theme_probe() {
@@ -132,7 +132,7 @@ std::optional<std::string> run_program_output(const fs::path& program, const std
   return out;
 }
 
-DesktopTheme query_desktop_theme(const DesktopThemeProbe& probe) {
+std::optional<ThemeMode> query_desktop_theme(const DesktopThemeProbe& probe) {
   if (!probe.gdbus.empty()) {
     auto out = run_program_output(probe.gdbus,
                                   {"call", "--session", "--timeout", "1", "--dest", "org.freedesktop.portal.Desktop",
@@ -147,7 +147,7 @@ DesktopTheme query_desktop_theme(const DesktopThemeProbe& probe) {
                                   probe.deadline);
     if (out) return parse_gsettings_color_scheme(*out);
   }
-  return DesktopTheme::None;
+  return std::nullopt;
 }
 
 DesktopThemeWatcher::DesktopThemeWatcher(DesktopThemeProbe probe, std::chrono::milliseconds interval)
@@ -166,8 +166,8 @@ void DesktopThemeWatcher::run() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
     lock.unlock();
-    const DesktopTheme theme = query_desktop_theme(probe_);
-    current_.store(static_cast<std::uint8_t>(theme), std::memory_order_relaxed);
+    const std::optional<ThemeMode> theme = query_desktop_theme(probe_);
+    current_.store(!theme ? 0 : *theme == ThemeMode::Dark ? 1 : 2, std::memory_order_relaxed);
     polls_.fetch_add(1, std::memory_order_release);
     lock.lock();
     wake_.wait_for(lock, interval_, [this] { return stop_; });

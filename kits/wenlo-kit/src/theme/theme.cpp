@@ -81,13 +81,13 @@ Theme Theme::with_accent(std::uint8_t accent) const {
 
 Theme Theme::with_accent(KitAccent accent) const { return with_accent(static_cast<std::uint8_t>(accent)); }
 
-Theme Theme::from_key(ThemeKey key, DesktopTheme desktop) {
+Theme Theme::from_key(ThemeKey key, std::optional<ThemeMode> desktop) {
   const std::uint8_t preference = key_preference(key);
   bool dark = true;
   if (preference == static_cast<std::uint8_t>(ThemePreference::Light)) {
     dark = false;
   } else if (preference == static_cast<std::uint8_t>(ThemePreference::System)) {
-    dark = desktop == DesktopTheme::Dark;
+    dark = desktop == ThemeMode::Dark;
   }
   Theme t = dark ? dark_default() : light_default();
   t.comfortable = key_comfortable(key);

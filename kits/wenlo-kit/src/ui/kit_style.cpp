@@ -85,9 +85,9 @@ StyleSet::StyleSet()
 
 ThemeMode StyleSet::active() const {
   switch (preference_) {
-    case ThemePreference::Dark: return ThemeMode::Dark;
-    case ThemePreference::Light: return ThemeMode::Light;
-    case ThemePreference::System: break;
+    case StylePreference::Dark: return ThemeMode::Dark;
+    case StylePreference::Light: return ThemeMode::Light;
+    case StylePreference::System: break;
   }
   return system_.value_or(ThemeMode::Dark);
 }

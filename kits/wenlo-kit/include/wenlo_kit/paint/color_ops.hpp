@@ -2,7 +2,7 @@
 // Colour mixing and shading on stored (premultiplied) colours, and the elevation shadows.
 #include <cstdint>
 
-#include "wenlo_kit/theme/color32.hpp"
+#include "wenlo_kit/core/color.hpp"
 
 namespace wenlo_kit {
 
@@ -35,7 +35,10 @@ struct GradientPair {
   Color32 top;
   Color32 bottom;
   // One 64-bit value: top in the low half, bottom in the high half.
-  constexpr std::uint64_t packed() const { return std::uint64_t{top.to_u32()} | (std::uint64_t{bottom.to_u32()} << 32); }
+  constexpr std::uint64_t packed() const { return word(top) | (word(bottom) << 32); }
+  static constexpr std::uint64_t word(Color32 c) {
+    return std::uint64_t{c.r} | (std::uint64_t{c.g} << 8) | (std::uint64_t{c.b} << 16) | (std::uint64_t{c.a} << 24);
+  }
   friend constexpr bool operator==(GradientPair, GradientPair) = default;
 };
 

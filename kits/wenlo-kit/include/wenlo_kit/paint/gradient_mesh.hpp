@@ -4,25 +4,9 @@
 #include <vector>
 
 #include "wenlo_kit/paint/color_ops.hpp"
+#include "wenlo_kit/paint/shapes.hpp"
 
 namespace wenlo_kit {
-
-// Corner radii in pixels: north-west, north-east, south-west, south-east.
-struct CornerRadius {
-  std::uint8_t nw = 0, ne = 0, sw = 0, se = 0;
-  static constexpr CornerRadius same(std::uint8_t r) { return {r, r, r, r}; }
-  friend constexpr bool operator==(CornerRadius, CornerRadius) = default;
-};
-
-struct MeshVertex {
-  float x = 0, y = 0;
-  Color32 color;
-};
-
-struct GradientMesh {
-  std::vector<MeshVertex> vertices;
-  std::vector<std::uint32_t> indices;
-};
 
 namespace paint {
 
@@ -35,7 +19,7 @@ std::vector<float> gradient_stops(float top, float bottom, float rt, float rb);
 
 // The mesh, or nothing (empty) when the rectangle is too thin, the colours are equal or
 // fewer than two stops remain; the caller then fills plainly.
-GradientMesh gradient_mesh(float left, float top, float right, float bottom, CornerRadius radius, GradientPair colors);
+MeshShape gradient_mesh(const Rect& rect, CornerRadius radius, GradientPair colors);
 
 }  // namespace paint
 

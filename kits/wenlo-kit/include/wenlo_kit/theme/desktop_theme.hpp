@@ -18,9 +18,9 @@ namespace wenlo_kit {
 
 // "(<<uint32 1>>,)" from Settings.Read (or "(<uint32 1>,)" from ReadOne): 1 dark, 2 light,
 // 0 no preference.
-DesktopTheme parse_portal_color_scheme(std::string_view output);
+std::optional<ThemeMode> parse_portal_color_scheme(std::string_view output);
 // "'prefer-dark'", "'prefer-light'", "'default'".
-DesktopTheme parse_gsettings_color_scheme(std::string_view output);
+std::optional<ThemeMode> parse_gsettings_color_scheme(std::string_view output);
 
 struct DesktopThemeProbe {
   std::filesystem::path gdbus;      // empty: not asked
@@ -32,7 +32,7 @@ struct DesktopThemeProbe {
 DesktopThemeProbe default_desktop_theme_probe();
 
 // Runs the portal query, then gsettings when the portal gave no answer; None when neither did.
-DesktopTheme query_desktop_theme(const DesktopThemeProbe& probe);
+std::optional<ThemeMode> query_desktop_theme(const DesktopThemeProbe& probe);
 
 // Standard output of a program run with these arguments (no shell), or nothing when it could
 // not start, failed, or outlived the deadline.
@@ -49,7 +49,11 @@ public:
   DesktopThemeWatcher(const DesktopThemeWatcher&) = delete;
   DesktopThemeWatcher& operator=(const DesktopThemeWatcher&) = delete;
 
-  DesktopTheme current() const { return static_cast<DesktopTheme>(current_.load(std::memory_order_relaxed)); }
+  std::optional<ThemeMode> current() const {
+    const std::uint8_t v = current_.load(std::memory_order_relaxed);
+    if (v == 0) return std::nullopt;
+    return v == 1 ? ThemeMode::Dark : ThemeMode::Light;
+  }
   // Number of finished queries, so a caller can wait for the first answer.
   unsigned polls() const { return polls_.load(std::memory_order_acquire); }
 
@@ -58,7 +62,7 @@ private:
 
   DesktopThemeProbe probe_;
   std::chrono::milliseconds interval_;
-  std::atomic<std::uint8_t> current_{0};
+  std::atomic<std::uint8_t> current_{0};  // 0 none, 1 dark, 2 light
   std::atomic<unsigned> polls_{0};
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -1,8 +1,10 @@
 #pragma once
 // The kit's colour theme and the packed key that selects one.
 #include <cstdint>
+#include <optional>
 
-#include "wenlo_kit/theme/color32.hpp"
+#include "wenlo_kit/core/color.hpp"
+#include "wenlo_kit/ui/kit_style.hpp"
 
 namespace wenlo_kit {
 
@@ -11,9 +13,6 @@ using ThemeKey = std::uint32_t;
 
 enum class ThemePreference : std::uint8_t { System = 0, Light = 1, Dark = 2 };
 enum class KitAccent : std::uint8_t { Blue = 0, Teal = 1, Orange = 2, Graphite = 3 };
-
-// What the desktop says about its appearance; None when it says nothing.
-enum class DesktopTheme : std::uint8_t { None = 0, Light = 1, Dark = 2 };
 
 constexpr ThemeKey make_theme_key(KitAccent accent, ThemePreference preference, bool reduced_motion,
                                   bool comfortable) {
@@ -46,7 +45,7 @@ struct Theme {
   bool comfortable = true;
 
   // The palette the key names; the desktop report is read only for the System preference.
-  static Theme from_key(ThemeKey key, DesktopTheme desktop);
+  static Theme from_key(ThemeKey key, std::optional<ThemeMode> desktop);
   static Theme dark_default();
   static Theme light_default();
   // Accent, strong accent, on-accent and tint replaced; an unknown accent counts as Blue.

@@ -166,14 +166,14 @@ struct KitStyle {
 using StyleRef = std::shared_ptr<const KitStyle>;
 
 enum class ThemeMode : std::uint8_t { Dark, Light };
-enum class ThemePreference : std::uint8_t { System, Dark, Light };
+enum class StylePreference : std::uint8_t { System, Dark, Light };
 
 // The context's two styles and which one is active.
 class StyleSet {
 public:
   StyleSet();
-  ThemePreference preference() const { return preference_; }
-  void set_preference(ThemePreference p) { preference_ = p; }
+  StylePreference preference() const { return preference_; }
+  void set_preference(StylePreference p) { preference_ = p; }
   // What the desktop reported (nothing when it says nothing).
   std::optional<ThemeMode> system_theme() const { return system_; }
   void set_system_theme(std::optional<ThemeMode> mode) { system_ = mode; }
@@ -188,7 +188,7 @@ public:
 private:
   StyleRef dark_;
   StyleRef light_;
-  ThemePreference preference_ = ThemePreference::System;
+  StylePreference preference_ = StylePreference::System;
   std::optional<ThemeMode> system_;
 };
 
