@@ -54,6 +54,15 @@ struct Theme {
   // One tenth of the way from the background to the text.
   Color32 hairline() const;
 
+  // Writes the theme into a toolkit style: visuals from the toolkit's dark or light defaults
+  // (text rendering kept), widget states, density spacing, scroll bars and motion.
+  void apply_to_style(KitStyle& style) const;
+  // The theme that best describes a style the kit did not write.
+  static Theme from_style(const KitStyle& style);
+  // This theme with every value a caller changed between `base` (the style it was written
+  // into) and `current` carried over.
+  Theme merge_style(const KitStyle& base, const KitStyle& current) const;
+
   friend bool operator==(const Theme&, const Theme&) = default;
 };
 
