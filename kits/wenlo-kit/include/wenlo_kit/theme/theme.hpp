@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "wenlo_kit/animation/easing.hpp"
 #include "wenlo_kit/core/color.hpp"
+#include "wenlo_kit/core/widget_id.hpp"
 #include "wenlo_kit/ui/kit_style.hpp"
 
 namespace wenlo_kit {
+
+class Context;
 
 // Bits 24..31 accent, 16..23 preference, bit 8 reduced motion, bit 0 comfortable density.
 using ThemeKey = std::uint32_t;
@@ -62,6 +66,9 @@ struct Theme {
   // This theme with every value a caller changed between `base` (the style it was written
   // into) and `current` carried over.
   Theme merge_style(const KitStyle& base, const KitStyle& current) const;
+
+  // A fade toward 1 while `on`, 0 otherwise, honouring reduced motion, scaled by distance.
+  float animate_bool(Context& ctx, WidgetId id, bool on, float duration, Easing easing) const;
 
   friend bool operator==(const Theme&, const Theme&) = default;
 };
