@@ -17,3 +17,5 @@ endforeach()
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/fonts/font_data.cpp PROPERTIES
   COMPILE_DEFINITIONS "WENLO_INTER_REGULAR_OTF=\"${wenlo_inter_regular}\";WENLO_INTER_MEDIUM_OTF=\"${wenlo_inter_medium}\";WENLO_INTER_SEMIBOLD_OTF=\"${wenlo_inter_semibold}\";WENLO_BRAVURA_OTF=\"${wenlo_bravura}\";WENLO_FONT_DIGESTS=${wenlo_font_digests}"
   OBJECT_DEPENDS "${wenlo_inter_regular};${wenlo_inter_medium};${wenlo_inter_semibold};${wenlo_bravura}")
+set(WENLO_DEFAULT_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the toolkit's default fonts (fonts-dejavu-core)")
+target_compile_definitions(wenlo_kit PRIVATE WENLO_DEFAULT_FONT_DIR="${WENLO_DEFAULT_FONT_DIR}")

@@ -5,11 +5,26 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "wenlo_kit/fonts/font_library.hpp"
 
 namespace wenlo_kit {
 
 void FontSet::add(FontFamily family, ImFont* font) {
   if (font != nullptr) baked_.push_back(Baked{family, font});
+}
+
+FontLibrary& FontSet::ensure_library() {
+  if (library_ == nullptr) library_ = std::make_shared<FontLibrary>();
+  return *library_;
+}
+
+void FontSet::rebuild() {
+  if (library_ == nullptr || atlas_ == nullptr) return;
+  library_->bake(*atlas_, *this);
+}
+
+void FontSet::release_fonts() {
+  if (library_ != nullptr && atlas_ != nullptr) library_->release(*atlas_);
 }
 
 void FontSet::clear_family(FontFamily family) {
@@ -29,6 +44,7 @@ FontSet::Resolved FontSet::resolve(const FontId& id) const {
     return larger != nullptr ? larger : largest;
   };
   const ImFont* font = pick(id.family);
+  if (library_ != nullptr && library_->want(id.family, size)) dirty_ = true;
   if (font == nullptr && id.family != FontFamily::Proportional) font = pick(FontFamily::Proportional);
   if (font == nullptr && atlas_ != nullptr && !atlas_->Fonts.empty()) font = atlas_->Fonts[0];
   return Resolved{font, size};

@@ -76,6 +76,7 @@ Context::Context(ContextOptions options) : options_(options) {
 }
 
 Context::~Context() {
+  fonts_->release_fonts();
   if (ImGui::GetCurrentContext() == imgui_) ImGui::SetCurrentContext(nullptr);
   ImGui::DestroyContext(imgui_);
 }
@@ -90,6 +91,7 @@ void Context::request_repaint_after(double seconds) {
 
 void Context::rebuild_fonts_if_needed() {
   if (!fonts_->take_dirty()) return;
+  fonts_->rebuild();
   ImGuiIO& io = ImGui::GetIO();
   if (hooks_.fonts_changed) {
     hooks_.fonts_changed();

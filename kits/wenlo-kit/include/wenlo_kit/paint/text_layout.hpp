@@ -16,7 +16,12 @@ struct ImFontAtlas;
 
 namespace wenlo_kit {
 
-enum class FontFamily : std::uint8_t { Proportional, Monospace, Music };
+class FontLibrary;
+
+// Proportional and Monospace are the toolkit's families; Music is "score-music", Button
+// "wenlo-button" and Emphasis "wenlo-emphasis".
+enum class FontFamily : std::uint8_t { Proportional, Monospace, Music, Button, Emphasis };
+inline constexpr std::size_t kFontFamilyCount = 5;
 
 struct FontId {
   float size = 14.0f;
@@ -46,6 +51,15 @@ public:
   void mark_dirty() { dirty_ = true; }
   bool take_dirty() { return std::exchange(dirty_, false); }
 
+  // The registered font families (nothing until fonts are registered). With a library, a
+  // size resolve() finds unbaked is baked at the next rebuild.
+  FontLibrary* library() const { return library_.get(); }
+  FontLibrary& ensure_library();
+  // Before the atlas is built again: the library bakes every wanted (family, size) it lacks.
+  void rebuild();
+  // Before the atlas goes away: it gives the library's font files back.
+  void release_fonts();
+
 private:
   struct Baked {
     FontFamily family;
@@ -53,7 +67,8 @@ private:
   };
   ImFontAtlas* atlas_;
   std::vector<Baked> baked_;
-  bool dirty_ = false;
+  std::shared_ptr<FontLibrary> library_;
+  mutable bool dirty_ = false;
 };
 
 struct TextRow {

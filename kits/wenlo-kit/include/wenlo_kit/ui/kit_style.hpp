@@ -149,6 +149,8 @@ struct KitStyle {
   std::array<FontId, static_cast<std::size_t>(TextStyle::Count)> text_styles{
       FontId::proportional(12.5f), FontId::proportional(14.0f), FontId::monospace(12.0f),
       FontId::proportional(14.0f), FontId::proportional(18.0f)};
+  // Set: text of this ui is drawn in this font instead of its text style's.
+  std::optional<FontId> override_font_id;
   Spacing spacing;
   Interaction interaction;
   Visuals visuals = Visuals::dark();

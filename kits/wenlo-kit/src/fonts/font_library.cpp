@@ -1,0 +1,138 @@
+#include "wenlo_kit/fonts/font_library.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "imgui.h"
+#include "wenlo_kit/i18n/catalog_check.hpp"
+
+namespace wenlo_kit {
+namespace {
+
+constexpr std::size_t kMaxSizesPerFamily = 16;
+
+// Latin with its extensions, Greek, Cyrillic, general punctuation and the minus sign.
+constexpr std::array<std::pair<char32_t, char32_t>, 6> kUiBase{{
+    {0x0020, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2000, 0x206F}, {0x2212, 0x2212}, {0xFFFD, 0xFFFD},
+}};
+// The SMuFL blocks the score draws from: staff, clefs, time signatures, noteheads, notes,
+// stems, tremolos, flags, accidentals, articulations, holds and rests.
+constexpr std::array<ImWchar, 7> kMusicRanges{0xE000, 0xE0FF, 0xE1D0, 0xE2FF, 0xE4A0, 0xE4FF, 0};
+
+bool in_base(char32_t c) {
+  return std::any_of(kUiBase.begin(), kUiBase.end(), [c](const auto& r) { return c >= r.first && c <= r.second; });
+}
+
+std::size_t family_index(FontFamily f) { return static_cast<std::size_t>(f); }
+
+}  // namespace
+
+void FontLibrary::insert(FontSource source, std::initializer_list<std::pair<FontFamily, FontPriority>> families) {
+  const std::string name = source.name;
+  if (find(name) == nullptr) sources_.push_back(std::move(source));
+  for (const auto& [family, priority] : families) {
+    auto& names = families_[family_index(family)];
+    std::erase(names, name);
+    if (priority == FontPriority::Highest) {
+      names.insert(names.begin(), name);
+    } else {
+      names.push_back(name);
+    }
+  }
+}
+
+const FontSource* FontLibrary::find(std::string_view name) const {
+  for (const auto& s : sources_) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+const std::vector<std::string>& FontLibrary::family(FontFamily family) const { return families_[family_index(family)]; }
+
+void FontLibrary::add_glyph_text(std::string_view text) {
+  for (char32_t c : decode_utf8(text)) {
+    if (c <= 0xFFFF && !in_base(c) && extra_.insert(c).second) extra_changed_ = true;
+  }
+}
+
+float FontLibrary::bake_size(float size) { return std::ceil(size); }
+
+bool FontLibrary::want(FontFamily family, float size) {
+  if (!(size > 0.0f) || !std::isfinite(size) || families_[family_index(family)].empty()) return false;
+  const float s = bake_size(size);
+  std::size_t count = 0;
+  for (const Baked& w : wanted_) {
+    if (w.family != family) continue;
+    if (w.size == s) return false;
+    ++count;
+  }
+  if (count >= kMaxSizesPerFamily) return false;
+  wanted_.push_back({family, s});
+  return true;
+}
+
+const std::vector<unsigned short>& FontLibrary::ui_ranges() {
+  if (extra_changed_ || ranges_.empty()) {
+    auto ranges = std::make_unique<std::vector<unsigned short>>();
+    for (const auto& [lo, hi] : kUiBase) {
+      ranges->push_back(static_cast<unsigned short>(lo));
+      ranges->push_back(static_cast<unsigned short>(hi));
+    }
+    for (char32_t c : extra_) {
+      if (ranges->back() + 1u == c) {
+        ranges->back() = static_cast<unsigned short>(c);
+      } else {
+        ranges->push_back(static_cast<unsigned short>(c));
+        ranges->push_back(static_cast<unsigned short>(c));
+      }
+    }
+    ranges->push_back(0);
+    ranges_.push_back(std::move(ranges));
+    extra_changed_ = false;
+  }
+  return *ranges_.back();
+}
+
+void FontLibrary::bake(ImFontAtlas& atlas, FontSet& set) {
+  static_assert(sizeof(ImWchar) == sizeof(unsigned short));
+  for (const Baked& w : wanted_) {
+    const bool done = std::any_of(baked_.begin(), baked_.end(),
+                                  [&](const Baked& b) { return b.family == w.family && b.size == w.size; });
+    if (done) continue;
+    const ImWchar* ranges = w.family == FontFamily::Music ? kMusicRanges.data() : ui_ranges().data();
+    ImFont* font = nullptr;
+    for (const std::string& name : families_[family_index(w.family)]) {
+      const FontSource* source = find(name);
+      if (source == nullptr || source->bytes.empty()) continue;
+      ImFontConfig cfg;
+      // Marked as the atlas's so that it does not copy the file (it copies data it does not
+      // own, per font and size); release() takes the data back before the atlas frees it.
+      cfg.FontDataOwnedByAtlas = true;
+      cfg.FontNo = static_cast<int>(source->face_index);
+      cfg.MergeMode = font != nullptr;
+      std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f", name.c_str(), w.size);
+      ImFont* added = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(source->bytes.data()),
+                                                 static_cast<int>(source->bytes.size()), w.size, &cfg, ranges);
+      if (font == nullptr) font = added;
+    }
+    if (font != nullptr) set.add(w.family, font);
+    baked_.push_back(w);
+  }
+}
+
+void FontLibrary::release(ImFontAtlas& atlas) const {
+  for (ImFontConfig& cfg : atlas.ConfigData) {
+    const auto* data = static_cast<const std::uint8_t*>(cfg.FontData);
+    const bool ours = std::any_of(sources_.begin(), sources_.end(), [&](const FontSource& s) {
+      return !s.bytes.empty() && data >= s.bytes.data() && data < s.bytes.data() + s.bytes.size();
+    });
+    if (ours) {
+      cfg.FontData = nullptr;
+      cfg.FontDataOwnedByAtlas = false;
+    }
+  }
+}
+
+}  // namespace wenlo_kit

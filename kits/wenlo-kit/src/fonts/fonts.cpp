@@ -1,0 +1,152 @@
+#include "wenlo_kit/fonts/fonts.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <filesystem>
+
+#include "font_core/cjk_font.hpp"
+#include "font_core/font_file.hpp"
+#include "wenlo_kit/i18n/kit_catalog.hpp"
+
+namespace wenlo_kit {
+namespace {
+
+// Makes the library on first use, holding the toolkit's defaults, and teaches it the kit
+// catalog's characters so every translation has its glyphs.
+FontLibrary& library_of(Context& ctx) {
+  FontSet& set = ctx.fonts();
+  if (set.library() == nullptr) {
+    FontLibrary& library = set.ensure_library();
+    for (auto& [source, family] : fonts::toolkit_default_fonts()) {
+      library.insert(std::move(source), {{family, FontPriority::Lowest}});
+    }
+    for (const CatalogOverlay& overlay : kit_catalog_overlays()) {
+      for (const CatalogEntry& e : overlay.entries) library.add_glyph_text(e.text);
+    }
+  }
+  return *set.library();
+}
+
+FontSource embedded(std::string name, fonts::FontData data) {
+  return FontSource{std::move(name), data.bytes, data.face_index, nullptr};
+}
+
+// The sizes the styles' text styles draw at are baked first.
+void want_text_style_sizes(Context& ctx) {
+  FontLibrary& library = library_of(ctx);
+  for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
+    for (const FontId& id : ctx.styles().style_of(mode)->text_styles) library.want(id.family, id.size);
+  }
+  ctx.fonts().mark_dirty();
+}
+
+}  // namespace
+
+namespace fonts {
+
+FontData cjk_font_data() {
+  const font_core::CjkFont& font = font_core::cjk_font();
+  return {std::span<const std::uint8_t>(font.bytes), font.face_index};
+}
+
+bool is_usable_face(FontData data) {
+  if (data.bytes.empty()) return false;
+  FT_Library ft = nullptr;
+  if (FT_Init_FreeType(&ft) != 0) return false;
+  FT_Face face = nullptr;
+  const bool ok = FT_New_Memory_Face(ft, data.bytes.data(), static_cast<FT_Long>(data.bytes.size()),
+                                     static_cast<FT_Long>(data.face_index), &face) == 0 &&
+                  face->num_glyphs > 0;
+  if (face != nullptr) FT_Done_Face(face);
+  FT_Done_FreeType(ft);
+  return ok;
+}
+
+std::vector<std::pair<FontSource, FontFamily>> toolkit_default_fonts() {
+  struct Default {
+    const char* name;
+    const char* file;
+    FontFamily family;
+  };
+  static constexpr Default kDefaults[] = {
+      {"DejaVu Sans", "DejaVuSans.ttf", FontFamily::Proportional},
+      {"DejaVu Sans Mono", "DejaVuSansMono.ttf", FontFamily::Monospace},
+  };
+  std::vector<std::pair<FontSource, FontFamily>> out;
+  for (const Default& d : kDefaults) {
+    auto bytes = font_core::read_regular_file(std::filesystem::path(WENLO_DEFAULT_FONT_DIR) / d.file);
+    if (!bytes || !font_core::is_font_data(*bytes)) continue;
+    auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+    FontSource source{d.name, std::span<const std::uint8_t>(*owned), 0, owned};
+    if (!is_usable_face({source.bytes, 0})) continue;
+    out.emplace_back(std::move(source), d.family);
+  }
+  return out;
+}
+
+void register_text_styles(KitStyle& style) {
+  style.text_styles[static_cast<std::size_t>(TextStyle::Button)].family = FontFamily::Button;
+  style.text_styles[static_cast<std::size_t>(TextStyle::Heading)].family = FontFamily::Emphasis;
+}
+
+void apply_text_style_families(Context& ctx) {
+  for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
+    auto copy = std::make_shared<KitStyle>(*ctx.styles().style_of(mode));
+    register_text_styles(*copy);
+    ctx.styles().set_style_of(mode, std::move(copy));
+  }
+}
+
+FontId named_font_id(const Ui& ui, float size) {
+  const KitStyle& style = ui.style();
+  if (style.override_font_id) return {size, style.override_font_id->family};
+  return {size, style.font(TextStyle::Heading).family};
+}
+
+}  // namespace fonts
+
+void register_fonts(Context& ctx) {
+  FontLibrary& library = library_of(ctx);
+  // What the toolkit's proportional family holds before the kit's fonts go in front of it.
+  const std::vector<std::string> defaults = library.family(FontFamily::Proportional);
+  library.insert(embedded("wenlo-inter-regular", fonts::with_variation_axes(400)),
+                 {{FontFamily::Proportional, FontPriority::Highest}});
+  library.insert(embedded("wenlo-inter-emphasis", fonts::with_variation_axes(600)),
+                 {{FontFamily::Emphasis, FontPriority::Highest}});
+  library.insert(embedded("wenlo-inter-button", fonts::with_variation_axes(500)),
+                 {{FontFamily::Button, FontPriority::Highest}});
+  // The two kit families fall back to the same fonts as the toolkit's proportional family.
+  for (const std::string& name : defaults) {
+    const FontSource* source = library.find(name);
+    if (source == nullptr || name.starts_with("wenlo-")) continue;
+    FontSource copy = *source;
+    copy.name = "wenlo-ui-fallback-" + name;
+    library.insert(std::move(copy),
+                   {{FontFamily::Button, FontPriority::Lowest}, {FontFamily::Emphasis, FontPriority::Lowest}});
+  }
+  fonts::apply_text_style_families(ctx);
+  register_cjk_font(ctx);
+  want_text_style_sizes(ctx);
+}
+
+void register_score_music_font(Context& ctx) {
+  FontLibrary& library = library_of(ctx);
+  library.insert(embedded("score-music", fonts::bravura_data()), {{FontFamily::Music, FontPriority::Highest}});
+  // One size ready from the first frame; the score's own sizes follow as it asks for them.
+  library.want(FontFamily::Music, 24);
+  ctx.fonts().mark_dirty();
+}
+
+void register_cjk_font(Context& ctx) {
+  const fonts::FontData data = fonts::cjk_font_data();
+  // A face FreeType cannot open would fail the whole atlas build.
+  if (!fonts::is_usable_face(data)) return;
+  library_of(ctx).insert(embedded("wenlo-cjk", data), {{FontFamily::Proportional, FontPriority::Lowest},
+                                                       {FontFamily::Monospace, FontPriority::Lowest},
+                                                       {FontFamily::Button, FontPriority::Lowest},
+                                                       {FontFamily::Emphasis, FontPriority::Lowest}});
+  ctx.fonts().mark_dirty();
+}
+
+}  // namespace wenlo_kit
