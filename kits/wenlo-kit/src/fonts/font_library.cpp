@@ -103,18 +103,25 @@ void FontLibrary::bake(ImFontAtlas& atlas, FontSet& set) {
     if (done) continue;
     const ImWchar* ranges = w.family == FontFamily::Music ? kMusicRanges.data() : ui_ranges().data();
     ImFont* font = nullptr;
+    float primary_height = 0;
     for (const std::string& name : families_[family_index(w.family)]) {
       const FontSource* source = find(name);
       if (source == nullptr || source->bytes.empty()) continue;
+      float size = w.size;
+      if (font == nullptr) {
+        primary_height = source->height_per_em;
+      } else if (primary_height > 0 && source->height_per_em > 0) {
+        size = std::max(1.0f, std::round(w.size * source->height_per_em / primary_height));
+      }
       ImFontConfig cfg;
       // Marked as the atlas's so that it does not copy the file (it copies data it does not
       // own, per font and size); release() takes the data back before the atlas frees it.
       cfg.FontDataOwnedByAtlas = true;
       cfg.FontNo = static_cast<int>(source->face_index);
       cfg.MergeMode = font != nullptr;
-      std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f", name.c_str(), w.size);
+      std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.0f", name.c_str(), size);
       ImFont* added = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(source->bytes.data()),
-                                                 static_cast<int>(source->bytes.size()), w.size, &cfg, ranges);
+                                                 static_cast<int>(source->bytes.size()), size, &cfg, ranges);
       if (font == nullptr) font = added;
     }
     if (font != nullptr) set.add(w.family, font);

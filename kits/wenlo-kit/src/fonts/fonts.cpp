@@ -29,7 +29,7 @@ FontLibrary& library_of(Context& ctx) {
 }
 
 FontSource embedded(std::string name, fonts::FontData data) {
-  return FontSource{std::move(name), data.bytes, data.face_index, nullptr};
+  return FontSource{std::move(name), data.bytes, data.face_index, nullptr, fonts::height_per_em(data)};
 }
 
 // The sizes the styles' text styles draw at are baked first.
@@ -50,17 +50,36 @@ FontData cjk_font_data() {
   return {std::span<const std::uint8_t>(font.bytes), font.face_index};
 }
 
-bool is_usable_face(FontData data) {
+namespace {
+
+// Opens the face with FreeType and hands it to `use`; false when it does not open.
+template <class F>
+bool with_face(FontData data, F&& use) {
   if (data.bytes.empty()) return false;
   FT_Library ft = nullptr;
   if (FT_Init_FreeType(&ft) != 0) return false;
   FT_Face face = nullptr;
-  const bool ok = FT_New_Memory_Face(ft, data.bytes.data(), static_cast<FT_Long>(data.bytes.size()),
-                                     static_cast<FT_Long>(data.face_index), &face) == 0 &&
-                  face->num_glyphs > 0;
+  const bool opened = FT_New_Memory_Face(ft, data.bytes.data(), static_cast<FT_Long>(data.bytes.size()),
+                                         static_cast<FT_Long>(data.face_index), &face) == 0;
+  if (opened) use(face);
   if (face != nullptr) FT_Done_Face(face);
   FT_Done_FreeType(ft);
-  return ok;
+  return opened;
+}
+
+}  // namespace
+
+bool is_usable_face(FontData data) {
+  bool has_glyphs = false;
+  return with_face(data, [&](FT_Face face) { has_glyphs = face->num_glyphs > 0; }) && has_glyphs;
+}
+
+float height_per_em(FontData data) {
+  float ratio = 0;
+  with_face(data, [&](FT_Face face) {
+    if (face->units_per_EM > 0) ratio = static_cast<float>(face->ascender - face->descender) / face->units_per_EM;
+  });
+  return ratio;
 }
 
 std::vector<std::pair<FontSource, FontFamily>> toolkit_default_fonts() {
@@ -78,7 +97,7 @@ std::vector<std::pair<FontSource, FontFamily>> toolkit_default_fonts() {
     auto bytes = font_core::read_regular_file(std::filesystem::path(WENLO_DEFAULT_FONT_DIR) / d.file);
     if (!bytes || !font_core::is_font_data(*bytes)) continue;
     auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
-    FontSource source{d.name, std::span<const std::uint8_t>(*owned), 0, owned};
+    FontSource source{d.name, std::span<const std::uint8_t>(*owned), 0, owned, height_per_em({*owned, 0})};
     if (!is_usable_face({source.bytes, 0})) continue;
     out.emplace_back(std::move(source), d.family);
   }

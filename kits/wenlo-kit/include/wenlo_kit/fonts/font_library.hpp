@@ -23,6 +23,9 @@ struct FontSource {
   std::span<const std::uint8_t> bytes;  // borrowed for the program's life, or from `owned`
   std::uint32_t face_index = 0;
   std::shared_ptr<const std::vector<std::uint8_t>> owned;
+  // (ascender − descender) / em. The atlas sizes a font by that height, so a fallback with a
+  // taller line is baked larger to give its glyphs the same em as the family's first font.
+  float height_per_em = 0;  // 0: unknown, baked at the family's size
 };
 
 class FontLibrary {

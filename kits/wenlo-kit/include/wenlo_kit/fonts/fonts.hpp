@@ -20,6 +20,8 @@ namespace fonts {
 FontData cjk_font_data();
 // Whether FreeType can open the face.
 bool is_usable_face(FontData data);
+// (ascender − descender) / em of the face, 0 when it does not open.
+float height_per_em(FontData data);
 // The toolkit's own defaults: DejaVu Sans for proportional text, DejaVu Sans Mono for monospace.
 std::vector<std::pair<FontSource, FontFamily>> toolkit_default_fonts();
 
