@@ -75,6 +75,10 @@ TEST(Fonts, CjkNoteheadsAndDefaultFontGlyphsAreReachable) {
     }
   }
   EXPECT_NE(r.font(FontFamily::Music, 24)->FindGlyphNoFallback(0xE0A4), nullptr);
+  EXPECT_TRUE(fonts::has_glyph(r.h.ctx().fonts(), FontFamily::Emphasis, U'閉'));
+  // Only the catalogs' characters beyond the base scripts are baked: no Thai, no emoji.
+  EXPECT_FALSE(fonts::has_glyph(r.h.ctx().fonts(), FontFamily::Proportional, U'\u0E01'));
+  EXPECT_FALSE(fonts::has_glyph(r.h.ctx().fonts(), FontFamily::Proportional, U'\U0001F600'));
   // A character Inter lacks and DejaVu has reaches buttons and headings through the copies.
   const fonts::FontData medium = fonts::with_variation_axes(500);
   const FontSource* dejavu = r.library().find("DejaVu Sans");

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "imgui.h"
+
 #include "font_core/cjk_font.hpp"
 #include "font_core/font_file.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
@@ -121,6 +123,12 @@ FontId named_font_id(const Ui& ui, float size) {
   const KitStyle& style = ui.style();
   if (style.override_font_id) return {size, style.override_font_id->family};
   return {size, style.font(TextStyle::Heading).family};
+}
+
+bool has_glyph(const FontSet& fonts, FontFamily family, char32_t c) {
+  if (c > 0xFFFF) return false;
+  const ImFont* font = fonts.resolve({14.0f, family}).font;
+  return font != nullptr && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
 }
 
 }  // namespace fonts

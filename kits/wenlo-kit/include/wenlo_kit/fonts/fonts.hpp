@@ -32,5 +32,8 @@ void apply_text_style_families(Context& ctx);
 // A font of this size in the ui's override family, else its Heading family.
 FontId named_font_id(const Ui& ui, float size);
 
+// Whether the family's baked fonts (after a rebuild) draw the character itself, not a stand-in.
+bool has_glyph(const FontSet& fonts, FontFamily family, char32_t c);
+
 }  // namespace fonts
 }  // namespace wenlo_kit
