@@ -1,6 +1,7 @@
 #include "wenlo_kit/look.hpp"
 
 #include "wenlo_kit/fonts/fonts.hpp"
+#include "wenlo_kit/input/ui_input.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 
 namespace wenlo_kit {
@@ -13,9 +14,7 @@ Theme install_look(Context& ctx, ThemeKey key) {
 
 void consume_activation_on_click(Ui& ui, const Response& response) {
   if (!response.has_focus() || !response.clicked()) return;
-  FrameInput& input = ui.ctx().input();
-  input.consume_key(KeyPattern::Plain, Key::Space);
-  input.consume_key(KeyPattern::Plain, Key::Enter);
+  ui_input::consume_activate(ui.ctx());
 }
 
 std::shared_ptr<const TextLayout> layout_text_galley(const Context& ctx, std::string_view text, FontId font,

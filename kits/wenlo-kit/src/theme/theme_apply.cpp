@@ -5,6 +5,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "wenlo_kit/ui/ui_ctx.hpp"
 
 namespace wenlo_kit {
 namespace {
@@ -22,17 +23,6 @@ bool same_theme_installed(const Theme& t, const Context& ctx) {
   return entry && entry->theme == t && entry->style.get() == styles.style().get();
 }
 
-// Both per-theme styles render text alike, whichever is active.
-void update_both_theme_styles(StyleSet& styles, const TextRendering& rendering) {
-  for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
-    const StyleRef& s = styles.style_of(mode);
-    if (s->visuals.text_rendering == rendering) continue;
-    auto copy = std::make_shared<KitStyle>(*s);
-    copy->visuals.text_rendering = rendering;
-    styles.set_style_of(mode, std::move(copy));
-  }
-}
-
 }  // namespace
 
 void apply_theme(const Theme& t, Context& ctx) {
@@ -41,11 +31,12 @@ void apply_theme(const Theme& t, Context& ctx) {
   const StyleRef current = styles.style();
   auto style = std::make_shared<KitStyle>(*current);
   t.apply_to_style(*style);
-  update_both_theme_styles(styles, current->visuals.text_rendering);
+  // Both per-theme styles render text alike, whichever is active.
+  ui_ctx::update_both_theme_styles(ctx, current->visuals.text_rendering);
   // The kit resolves the desktop preference itself; the toolkit is told dark or light.
   styles.set_preference(t.dark ? StylePreference::Dark : StylePreference::Light);
   StyleRef installed = std::move(style);
-  styles.set_style(installed);
+  ui_ctx::set_style_arc(ctx, installed);
   if (ctx.imgui() != nullptr) apply_to_imgui_style(t, ctx.imgui()->Style);
   ctx.memory().put(theme_id(), ThemeEntry{std::move(installed), t});
 }
