@@ -1,0 +1,21 @@
+#include "playback_core/track_source.hpp"
+
+namespace playback_core {
+namespace {
+
+class SharedBuffer final : public TrackSource {
+public:
+  explicit SharedBuffer(pcm_core::AudioBuffer buffer) : buffer_(std::move(buffer)) {}
+  const pcm_core::AudioBuffer& buffer() const noexcept override { return buffer_; }
+
+private:
+  pcm_core::AudioBuffer buffer_;
+};
+
+}  // namespace
+
+std::shared_ptr<const TrackSource> share_track_source(pcm_core::AudioBuffer buffer) {
+  return std::make_shared<const SharedBuffer>(std::move(buffer));
+}
+
+}  // namespace playback_core
