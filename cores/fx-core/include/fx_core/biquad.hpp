@@ -17,16 +17,16 @@ using BiquadCoefficients = BiquadSection<double>;
 using BiquadCoefficientsF32 = BiquadSection<float>;
 
 // Each returns the identity section for a non-finite frequency, rate, Q or (gain kinds) gain.
-BiquadCoefficients design_peaking(double frequency_hz, double gain_db, double sample_rate, double q);
-BiquadCoefficients design_low_shelf(double frequency_hz, double gain_db, double sample_rate, double q);
-BiquadCoefficients design_high_shelf(double frequency_hz, double gain_db, double sample_rate, double q);
-BiquadCoefficients design_low_pass(double frequency_hz, double sample_rate, double q);
-BiquadCoefficients design_high_pass(double frequency_hz, double sample_rate, double q);
+BiquadCoefficients design_peaking(double frequency_hz, double gain_db, double sample_rate, double q) noexcept;
+BiquadCoefficients design_low_shelf(double frequency_hz, double gain_db, double sample_rate, double q) noexcept;
+BiquadCoefficients design_high_shelf(double frequency_hz, double gain_db, double sample_rate, double q) noexcept;
+BiquadCoefficients design_low_pass(double frequency_hz, double sample_rate, double q) noexcept;
+BiquadCoefficients design_high_pass(double frequency_hz, double sample_rate, double q) noexcept;
 
-BiquadCoefficientsF32 design_low_shelf_f32(float frequency_hz, float gain_db, float sample_rate, float q);
-BiquadCoefficientsF32 design_peaking_f32(float frequency_hz, float gain_db, float sample_rate, float q);
-BiquadCoefficientsF32 design_high_shelf_f32(float frequency_hz, float gain_db, float sample_rate, float q);
-BiquadCoefficientsF32 design_high_pass_f32(float frequency_hz, float sample_rate, float q);
+BiquadCoefficientsF32 design_low_shelf_f32(float frequency_hz, float gain_db, float sample_rate, float q) noexcept;
+BiquadCoefficientsF32 design_peaking_f32(float frequency_hz, float gain_db, float sample_rate, float q) noexcept;
+BiquadCoefficientsF32 design_high_shelf_f32(float frequency_hz, float gain_db, float sample_rate, float q) noexcept;
+BiquadCoefficientsF32 design_high_pass_f32(float frequency_hz, float sample_rate, float q) noexcept;
 
 struct EqFilterParams {
   double frequency_hz = 1000.0;
@@ -36,14 +36,14 @@ struct EqFilterParams {
 };
 
 // The designer of the params' kind.
-BiquadCoefficients build_eq_biquad(const EqFilterParams& params, double sample_rate);
+BiquadCoefficients build_eq_biquad(const EqFilterParams& params, double sample_rate) noexcept;
 
 // Direct Form I memory of one channel.
 template <class F>
 struct BiquadState {
   F x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
-  F step(const BiquadSection<F>& c, F x) {
+  F step(const BiquadSection<F>& c, F x) noexcept {
     const F y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
     x2 = x1;
     x1 = x;
@@ -63,9 +63,9 @@ struct EqFilter {
 
 // Rate 8000..384000 (non-finite 48000); frequency 20..0.45 rate (non-finite 1000), gain
 // -24..24 dB (non-finite 0), Q 0.1..24 (non-finite 0.707); state cleared.
-EqFilter new_filter(float sample_rate, const EqFilterParams& params);
+EqFilter new_filter(float sample_rate, const EqFilterParams& params) noexcept;
 // Clamps as new_filter against the stored rate; redesigns only when a parameter changed and
 // keeps the state, so the sound changes without a click of reset.
-void update_filter(EqFilter& filter, const EqFilterParams& params);
+void update_filter(EqFilter& filter, const EqFilterParams& params) noexcept;
 
 }  // namespace fx_core

@@ -28,13 +28,13 @@ struct CompressorCore {
 
 // Clamps and stores the settings and derives the coefficients for the core's rate; the gain
 // reduction is kept.
-void compressor_params(CompressorCore& core, const CompressorSettings& settings);
+void compressor_params(CompressorCore& core, const CompressorSettings& settings) noexcept;
 // The target gain in dB for a level in dB (0 or negative).
-float compressor_gain_db(float level_db, float threshold_db, float knee_db, float ratio);
+float compressor_gain_db(float level_db, float threshold_db, float knee_db, float ratio) noexcept;
 // One stereo frame through the core: level, target, smoothing; returns the linear gain to apply.
-float compressor_step(CompressorCore& core, float left, float right);
+float compressor_step(CompressorCore& core, float left, float right) noexcept;
 // A core at max(rate, 1000) (non-finite counts as 1000) with the settings and no reduction.
-CompressorCore make_compressor(float sample_rate, const CompressorSettings& settings);
+CompressorCore make_compressor(float sample_rate, const CompressorSettings& settings) noexcept;
 
 struct BusDynamicsSettings {
   std::uint32_t flags = 0;  // bit 0: compressor enabled
@@ -47,8 +47,8 @@ class BusDynamics {
 public:
   // Starts with the compressor off, the limiter at the given settings and no reduction.
   explicit BusDynamics(float base_sample_rate, const BusDynamicsSettings& settings = {});
-  void update(const BusDynamicsSettings& settings);
-  std::pair<float, float> process(float left, float right);
+  void update(const BusDynamicsSettings& settings) noexcept;
+  std::pair<float, float> process(float left, float right) noexcept;
 
   bool enabled() const { return enabled_; }
   float ceiling() const { return ceiling_; }
@@ -66,6 +66,6 @@ private:
 
 // The peak limiter step shared by the bus stage and the master chain: instant reduction,
 // recovery by the release coefficient; returns the new gain.
-float limiter_gain_step(float gain, float ceiling, float peak, float release_coefficient);
+float limiter_gain_step(float gain, float ceiling, float peak, float release_coefficient) noexcept;
 
 }  // namespace fx_core

@@ -29,9 +29,9 @@ struct MasterEffects {
   bool compressor_enabled = false;
 };
 
-MasterEffects sanitize_master_effects(const MasterEffects& settings);
+MasterEffects sanitize_master_effects(const MasterEffects& settings) noexcept;
 // The frequency clamped to 20..0.44 rate.
-float clamp_frequency(float frequency_hz, float sample_rate);
+float clamp_frequency(float frequency_hz, float sample_rate) noexcept;
 
 struct StereoMeter {
   float peak_left = 0.0f;
@@ -39,17 +39,17 @@ struct StereoMeter {
   float mean_square_left = 0.0f;
   float mean_square_right = 0.0f;
 
-  void add(float left, float right, float coefficient);
+  void add(float left, float right, float coefficient) noexcept;
 };
 
 class MasterChain {
 public:
   MasterChain(float sample_rate, const MasterEffects& initial);
   // Switches at once; filter and reverb state carry over.
-  void apply(const MasterEffects& settings);
-  void reset();
+  void apply(const MasterEffects& settings) noexcept;
+  void reset() noexcept;
   // One frame of the main pair (l, r) and the send pair (sl, sr).
-  std::pair<float, float> process(float l, float r, float sl, float sr);
+  std::pair<float, float> process(float l, float r, float sl, float sr) noexcept;
 
   const MasterEffects& settings() const { return settings_; }
   const DattorroReverb& reverb() const { return reverb_; }
@@ -72,8 +72,8 @@ private:
   MasterEffects settings_;
 };
 
-void apply_master_effects(MasterChain& chain, const MasterEffects& settings);
-void reset_master_chain(MasterChain& chain);
+void apply_master_effects(MasterChain& chain, const MasterEffects& settings) noexcept;
+void reset_master_chain(MasterChain& chain) noexcept;
 
 struct TrackStripSettings {
   float pan = 0.0f;          // -1 left .. 1 right
@@ -94,11 +94,11 @@ struct TrackStrip {
 
   explicit TrackStrip(float rate = 48000.0f);
   // High-pass (when on) and pan gains applied to one frame; the meter sees the result.
-  std::pair<float, float> process(float left, float right);
+  std::pair<float, float> process(float left, float right) noexcept;
 };
 
-TrackStripSettings sanitize_track_strip(const TrackStripSettings& settings);
-void apply_track_strip(TrackStrip& strip, const TrackStripSettings& settings);
-void reset_track_strip(TrackStrip& strip);
+TrackStripSettings sanitize_track_strip(const TrackStripSettings& settings) noexcept;
+void apply_track_strip(TrackStrip& strip, const TrackStripSettings& settings) noexcept;
+void reset_track_strip(TrackStrip& strip) noexcept;
 
 }  // namespace fx_core

@@ -23,14 +23,14 @@ public:
     const std::uint64_t n = samples_.size();
     return samples_[(position_ + n - frames % n) % n];
   }
-  void write(float v) {
+  void write(float v) noexcept {
     float& slot = samples_[position_];
     nonzero_ += (slot == 0.0f && v != 0.0f) ? 1 : 0;
     nonzero_ -= (slot != 0.0f && v == 0.0f) ? 1 : 0;
     slot = v;
     position_ = position_ + 1 == samples_.size() ? 0 : position_ + 1;
   }
-  void clear();
+  void clear() noexcept;
 
 private:
   std::vector<float> samples_;
@@ -50,10 +50,10 @@ public:
   // decay 0.54 and damping 0.48.
   explicit DattorroReverb(float sample_rate);
 
-  void set_decay(float decay);      // 0..0.999; non-finite ignored
-  void set_damping(float damping);  // 0..0.999; non-finite keeps the value, the coefficient is redone
-  void reset();
-  std::pair<float, float> process_frame(float left, float right);
+  void set_decay(float decay) noexcept;      // 0..0.999; non-finite ignored
+  void set_damping(float damping) noexcept;  // 0..0.999; non-finite keeps the value, the coefficient is redone
+  void reset() noexcept;
+  std::pair<float, float> process_frame(float left, float right) noexcept;
 
   float decay() const { return decay_; }
   float damping() const { return damping_; }

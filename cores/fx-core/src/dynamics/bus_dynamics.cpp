@@ -16,7 +16,7 @@ BusDynamics::BusDynamics(float base_sample_rate, const BusDynamicsSettings& sett
   update(settings);
 }
 
-void BusDynamics::update(const BusDynamicsSettings& s) {
+void BusDynamics::update(const BusDynamicsSettings& s) noexcept {
   const bool on = (s.flags & 1u) != 0;
   if (on && enabled_) {
     compressor_params(core_, s.compressor);
@@ -32,7 +32,7 @@ void BusDynamics::update(const BusDynamicsSettings& s) {
       static_cast<float>(1.0 - std::exp(-1.0 / (static_cast<double>(release) * base_sample_rate_ / 1000.0)));
 }
 
-std::pair<float, float> BusDynamics::process(float left, float right) {
+std::pair<float, float> BusDynamics::process(float left, float right) noexcept {
   left = finite_or_zero(left);
   right = finite_or_zero(right);
   if (enabled_) {

@@ -15,7 +15,7 @@ float time_coefficient(float ms, float rate) {
 
 }  // namespace
 
-void compressor_params(CompressorCore& core, const CompressorSettings& s) {
+void compressor_params(CompressorCore& core, const CompressorSettings& s) noexcept {
   CompressorSettings& p = core.params;
   p.threshold_db = clamp_or(s.threshold_db, -120.0f, 0.0f, -20.0f);
   p.ratio = clamp_or(s.ratio, 1.0f, 100.0f, 4.0f);
@@ -28,14 +28,14 @@ void compressor_params(CompressorCore& core, const CompressorSettings& s) {
   core.makeup_linear = std::pow(10.0f, p.makeup_db / 20.0f);
 }
 
-CompressorCore make_compressor(float sample_rate, const CompressorSettings& settings) {
+CompressorCore make_compressor(float sample_rate, const CompressorSettings& settings) noexcept {
   CompressorCore core;
   core.sample_rate = std::isfinite(sample_rate) ? std::max(sample_rate, 1000.0f) : 1000.0f;
   compressor_params(core, settings);
   return core;
 }
 
-float compressor_gain_db(float level_db, float threshold_db, float knee_db, float ratio) {
+float compressor_gain_db(float level_db, float threshold_db, float knee_db, float ratio) noexcept {
   const float over = level_db - threshold_db;
   const float slope = 1.0f / ratio - 1.0f;
   if (knee_db > 0.0f && std::fabs(over) < knee_db / 2.0f) {
@@ -45,7 +45,7 @@ float compressor_gain_db(float level_db, float threshold_db, float knee_db, floa
   return over > 0.0f ? slope * over : 0.0f;
 }
 
-float compressor_step(CompressorCore& core, float left, float right) {
+float compressor_step(CompressorCore& core, float left, float right) noexcept {
   const float al = std::fabs(left);
   const float ar = std::fabs(right);
   const float level = std::isnan(al) ? ar : std::max(al, ar);
@@ -56,7 +56,7 @@ float compressor_step(CompressorCore& core, float left, float right) {
   return std::pow(10.0f, core.gain_reduction_db / 20.0f) * core.makeup_linear;
 }
 
-float limiter_gain_step(float gain, float ceiling, float peak, float release_coefficient) {
+float limiter_gain_step(float gain, float ceiling, float peak, float release_coefficient) noexcept {
   const float target = ceiling / std::max(ceiling, peak);
   gain += (1.0f - gain) * release_coefficient;
   gain = std::min(target, gain);

@@ -40,14 +40,14 @@ BiquadCoefficientsF32 narrow(const BiquadCoefficients& c) {
 
 }  // namespace
 
-BiquadCoefficients design_peaking(double frequency_hz, double gain_db, double sample_rate, double q) {
+BiquadCoefficients design_peaking(double frequency_hz, double gain_db, double sample_rate, double q) noexcept {
   Prepared p{};
   if (!prepare_gain(frequency_hz, gain_db, sample_rate, q, p)) return {};
   return normalized(1 + p.alpha * p.a, -2 * p.cos_w, 1 - p.alpha * p.a, 1 + p.alpha / p.a, -2 * p.cos_w,
                     1 - p.alpha / p.a);
 }
 
-BiquadCoefficients design_low_shelf(double frequency_hz, double gain_db, double sample_rate, double q) {
+BiquadCoefficients design_low_shelf(double frequency_hz, double gain_db, double sample_rate, double q) noexcept {
   Prepared p{};
   if (!prepare_gain(frequency_hz, gain_db, sample_rate, q, p)) return {};
   const double a = p.a, c = p.cos_w, s = 2 * std::sqrt(a) * p.alpha;
@@ -55,7 +55,7 @@ BiquadCoefficients design_low_shelf(double frequency_hz, double gain_db, double 
                     (a + 1) + (a - 1) * c + s, -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - s);
 }
 
-BiquadCoefficients design_high_shelf(double frequency_hz, double gain_db, double sample_rate, double q) {
+BiquadCoefficients design_high_shelf(double frequency_hz, double gain_db, double sample_rate, double q) noexcept {
   Prepared p{};
   if (!prepare_gain(frequency_hz, gain_db, sample_rate, q, p)) return {};
   const double a = p.a, c = p.cos_w, s = 2 * std::sqrt(a) * p.alpha;
@@ -63,34 +63,34 @@ BiquadCoefficients design_high_shelf(double frequency_hz, double gain_db, double
                     (a + 1) - (a - 1) * c + s, 2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - s);
 }
 
-BiquadCoefficients design_low_pass(double frequency_hz, double sample_rate, double q) {
+BiquadCoefficients design_low_pass(double frequency_hz, double sample_rate, double q) noexcept {
   Prepared p{};
   if (!prepare(frequency_hz, sample_rate, q, p)) return {};
   const double c = p.cos_w;
   return normalized((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + p.alpha, -2 * c, 1 - p.alpha);
 }
 
-BiquadCoefficients design_high_pass(double frequency_hz, double sample_rate, double q) {
+BiquadCoefficients design_high_pass(double frequency_hz, double sample_rate, double q) noexcept {
   Prepared p{};
   if (!prepare(frequency_hz, sample_rate, q, p)) return {};
   const double c = p.cos_w;
   return normalized((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + p.alpha, -2 * c, 1 - p.alpha);
 }
 
-BiquadCoefficientsF32 design_low_shelf_f32(float frequency_hz, float gain_db, float sample_rate, float q) {
+BiquadCoefficientsF32 design_low_shelf_f32(float frequency_hz, float gain_db, float sample_rate, float q) noexcept {
   return narrow(design_low_shelf(frequency_hz, gain_db, sample_rate, q));
 }
-BiquadCoefficientsF32 design_peaking_f32(float frequency_hz, float gain_db, float sample_rate, float q) {
+BiquadCoefficientsF32 design_peaking_f32(float frequency_hz, float gain_db, float sample_rate, float q) noexcept {
   return narrow(design_peaking(frequency_hz, gain_db, sample_rate, q));
 }
-BiquadCoefficientsF32 design_high_shelf_f32(float frequency_hz, float gain_db, float sample_rate, float q) {
+BiquadCoefficientsF32 design_high_shelf_f32(float frequency_hz, float gain_db, float sample_rate, float q) noexcept {
   return narrow(design_high_shelf(frequency_hz, gain_db, sample_rate, q));
 }
-BiquadCoefficientsF32 design_high_pass_f32(float frequency_hz, float sample_rate, float q) {
+BiquadCoefficientsF32 design_high_pass_f32(float frequency_hz, float sample_rate, float q) noexcept {
   return narrow(design_high_pass(frequency_hz, sample_rate, q));
 }
 
-BiquadCoefficients build_eq_biquad(const EqFilterParams& params, double sample_rate) {
+BiquadCoefficients build_eq_biquad(const EqFilterParams& params, double sample_rate) noexcept {
   switch (params.kind) {
     case BiquadKind::Peaking:
       return design_peaking(params.frequency_hz, params.gain_db, sample_rate, params.q);

@@ -23,7 +23,7 @@ bool same(const EqFilterParams& a, const EqFilterParams& b) {
 
 }  // namespace
 
-EqFilter new_filter(float sample_rate, const EqFilterParams& params) {
+EqFilter new_filter(float sample_rate, const EqFilterParams& params) noexcept {
   EqFilter f;
   f.sample_rate = std::clamp(std::isfinite(sample_rate) ? static_cast<double>(sample_rate) : 48000.0, 8000.0, 384000.0);
   f.params = clamped(params, f.sample_rate);
@@ -31,7 +31,7 @@ EqFilter new_filter(float sample_rate, const EqFilterParams& params) {
   return f;
 }
 
-void update_filter(EqFilter& filter, const EqFilterParams& params) {
+void update_filter(EqFilter& filter, const EqFilterParams& params) noexcept {
   const EqFilterParams next = clamped(params, filter.sample_rate);
   if (same(next, filter.params)) return;
   filter.params = next;

@@ -4,7 +4,7 @@
 
 namespace fx_core {
 
-void HistoryBuffer::clear() {
+void HistoryBuffer::clear() noexcept {
   std::fill(samples_.begin(), samples_.end(), 0.0f);
   nonzero_ = 0;
   position_ = 0;

@@ -13,7 +13,7 @@ float per_frame(float seconds, float rate) { return 1.0f - std::exp(-1.0f / (sec
 
 }  // namespace
 
-MasterEffects sanitize_master_effects(const MasterEffects& s) {
+MasterEffects sanitize_master_effects(const MasterEffects& s) noexcept {
   const MasterEffects d;
   MasterEffects out = s;
   out.reverb_mix = sane(s.reverb_mix, 0.0f, 0.6f, d.reverb_mix);
@@ -32,11 +32,11 @@ MasterEffects sanitize_master_effects(const MasterEffects& s) {
   return out;
 }
 
-float clamp_frequency(float frequency_hz, float sample_rate) {
+float clamp_frequency(float frequency_hz, float sample_rate) noexcept {
   return std::clamp(frequency_hz, 20.0f, std::max(20.0f, 0.44f * sample_rate));
 }
 
-void StereoMeter::add(float left, float right, float m) {
+void StereoMeter::add(float left, float right, float m) noexcept {
   peak_left = std::max(std::fabs(left), peak_left * m);
   peak_right = std::max(std::fabs(right), peak_right * m);
   mean_square_left = (1.0f - m) * left * left + m * mean_square_left;
@@ -55,7 +55,7 @@ MasterChain::MasterChain(float sample_rate, const MasterEffects& initial)
   apply(initial);
 }
 
-void MasterChain::apply(const MasterEffects& settings) {
+void MasterChain::apply(const MasterEffects& settings) noexcept {
   const MasterEffects s = sanitize_master_effects(settings);
   const float rate = sample_rate_;
   low_c_ = design_low_shelf_f32(clamp_frequency(85.0f, rate), s.low_gain_db, rate, 0.707f);
@@ -68,7 +68,7 @@ void MasterChain::apply(const MasterEffects& settings) {
   settings_ = s;
 }
 
-void MasterChain::reset() {
+void MasterChain::reset() noexcept {
   for (auto& section : send_state_) section[0] = section[1] = {};
   for (int c = 0; c < 2; ++c) low_[c] = mid_[c] = high_[c] = {};
   side_highpass_state_ = {};
@@ -78,7 +78,7 @@ void MasterChain::reset() {
   meter_ = {};
 }
 
-std::pair<float, float> MasterChain::process(float l, float r, float sl, float sr) {
+std::pair<float, float> MasterChain::process(float l, float r, float sl, float sr) noexcept {
   const MasterEffects& s = settings_;
   float out_l, out_r;
   if (!s.effects_enabled) {
@@ -135,7 +135,7 @@ std::pair<float, float> MasterChain::process(float l, float r, float sl, float s
   return {out_l, out_r};
 }
 
-void apply_master_effects(MasterChain& chain, const MasterEffects& settings) { chain.apply(settings); }
-void reset_master_chain(MasterChain& chain) { chain.reset(); }
+void apply_master_effects(MasterChain& chain, const MasterEffects& settings) noexcept { chain.apply(settings); }
+void reset_master_chain(MasterChain& chain) noexcept { chain.reset(); }
 
 }  // namespace fx_core

@@ -6,7 +6,7 @@
 
 namespace fx_core {
 
-TrackStripSettings sanitize_track_strip(const TrackStripSettings& s) {
+TrackStripSettings sanitize_track_strip(const TrackStripSettings& s) noexcept {
   TrackStripSettings out;
   out.pan = std::isfinite(s.pan) ? std::clamp(s.pan, -1.0f, 1.0f) : 0.0f;
   out.highpass_hz = !std::isfinite(s.highpass_hz) || s.highpass_hz < 20.0f ? 0.0f : std::min(s.highpass_hz, 260.0f);
@@ -18,7 +18,7 @@ TrackStrip::TrackStrip(float rate)
     : sample_rate(std::isfinite(rate) ? std::clamp(rate, 8000.0f, 384000.0f) : 48000.0f),
       meter_coefficient(std::exp(-1.0f / (0.3f * sample_rate))) {}
 
-void apply_track_strip(TrackStrip& strip, const TrackStripSettings& settings) {
+void apply_track_strip(TrackStrip& strip, const TrackStripSettings& settings) noexcept {
   const TrackStripSettings s = sanitize_track_strip(settings);
   if (s.highpass_hz >= 20.0f) {
     const float f = std::min(s.highpass_hz, 0.44f * strip.sample_rate);
@@ -34,13 +34,13 @@ void apply_track_strip(TrackStrip& strip, const TrackStripSettings& settings) {
   strip.settings = s;
 }
 
-void reset_track_strip(TrackStrip& strip) {
+void reset_track_strip(TrackStrip& strip) noexcept {
   strip.highpass_left = {};
   strip.highpass_right = {};
   strip.meter = {};
 }
 
-std::pair<float, float> TrackStrip::process(float left, float right) {
+std::pair<float, float> TrackStrip::process(float left, float right) noexcept {
   left = std::isfinite(left) ? left : 0.0f;
   right = std::isfinite(right) ? right : 0.0f;
   if (settings.highpass_hz >= 20.0f) {

@@ -47,17 +47,17 @@ DattorroReverb::DattorroReverb(float sample_rate)
   reset();
 }
 
-void DattorroReverb::set_decay(float decay) {
+void DattorroReverb::set_decay(float decay) noexcept {
   if (std::isfinite(decay)) decay_ = std::clamp(decay, 0.0f, 0.999f);
 }
 
-void DattorroReverb::set_damping(float damping) {
+void DattorroReverb::set_damping(float damping) noexcept {
   if (std::isfinite(damping)) damping_ = std::clamp(damping, 0.0f, 0.999f);
   const float fc = (1.0f - damping_) * 9500.0f + 1500.0f;
   damping_coefficient_ = 1.0f - std::exp(-kTwoPi * fc / sample_rate_);
 }
 
-void DattorroReverb::reset() {
+void DattorroReverb::reset() noexcept {
   pre_delay_.clear();
   for (int i = 0; i < 4; ++i) {
     input_[i].buffer.clear();
@@ -82,7 +82,7 @@ std::uint64_t DattorroReverb::nonzero_samples() const {
   return n;
 }
 
-std::pair<float, float> DattorroReverb::process_frame(float left, float right) {
+std::pair<float, float> DattorroReverb::process_frame(float left, float right) noexcept {
   pre_delay_.write((left + right) * 0.5f);
   const double wanted = std::floor(static_cast<double>(pre_delay_ms_) * sample_rate_ / 1000.0);
   const std::uint64_t k =
