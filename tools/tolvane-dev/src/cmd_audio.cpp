@@ -6,6 +6,7 @@
 
 #include "codec_core/decode.hpp"
 #include "command.hpp"
+#include "float_wav.hpp"
 #include "json_core/write.hpp"
 #include "resample_core/resample.hpp"
 #include "tolvane_engine/audio/audio_source.hpp"
@@ -43,42 +44,6 @@ int waveform_command(std::span<const std::string> args) {
   return 0;
 }
 
-void put_le(std::string& s, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// 32-bit float WAV, so that a converted file keeps every bit the converter produced.
-bool write_float_wav(const std::string& path, const pcm_core::AudioBuffer& audio, std::string& error) {
-  const std::uint64_t channels = audio.channel_count();
-  const std::uint64_t data_bytes = audio.frame_count() * channels * 4;
-  if (channels == 0 || channels > 0xFFFF || data_bytes > 0xFFFFFFFFu - 36) {
-    error = "the converted audio does not fit a WAV file";
-    return false;
-  }
-  std::string header = "RIFF";
-  put_le(header, 36 + data_bytes, 4);
-  header += "WAVEfmt ";
-  put_le(header, 16, 4);
-  put_le(header, 3, 2);  // IEEE float
-  put_le(header, channels, 2);
-  put_le(header, audio.sample_rate, 4);
-  put_le(header, static_cast<std::uint64_t>(audio.sample_rate) * channels * 4, 4);
-  put_le(header, channels * 4, 2);
-  put_le(header, 32, 2);
-  header += "data";
-  put_le(header, data_bytes, 4);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    error = "cannot create " + path;
-    return false;
-  }
-  const bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-                  std::fwrite(audio.samples.data(), 1, data_bytes, f) == data_bytes;
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) error = "cannot write " + path;
-  return ok && closed;
-}
-
 int resample_command(std::span<const std::string> args) {
   if (args.size() != 3) return fail("usage: resample IN.wav RATE OUT.wav");
   std::uint32_t rate = 0;
@@ -92,7 +57,7 @@ int resample_command(std::span<const std::string> args) {
   auto converted = resample_core::resample_buffer(*decoded, rate);
   if (!converted) return fail(converted.error().to_string());
   std::string error;
-  if (!write_float_wav(args[2], *converted, error)) return fail(error);
+  if (!tolvane_dev::write_float_wav(args[2], *converted, error)) return fail(error);
   Value out = Value::object();
   out.push("inputFrames", Value::u64(decoded->frame_count()));
   out.push("inputSampleRate", Value::u64(decoded->sample_rate));
