@@ -60,10 +60,19 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 namespace {
 
 using LockFn = int (*)(pthread_mutex_t*);
-LockFn real_mutex_lock = nullptr;
+std::atomic<LockFn> real_mutex_lock{nullptr};
+
+LockFn next_mutex_lock() {
+  LockFn real = real_mutex_lock.load(std::memory_order_acquire);
+  if (real == nullptr) {
+    real = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    real_mutex_lock.store(real, std::memory_order_release);
+  }
+  return real;
+}
 
 __attribute__((constructor)) void install_counters() {
-  real_mutex_lock = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+  next_mutex_lock();
   if (__sanitizer_install_malloc_and_free_hooks != nullptr) {
     callback_counters::hooks_installed =
         __sanitizer_install_malloc_and_free_hooks(&callback_counters::on_malloc, &callback_counters::note_free) != 0;
@@ -72,12 +81,9 @@ __attribute__((constructor)) void install_counters() {
 
 }  // namespace
 
-extern "C" int __pthread_mutex_lock(pthread_mutex_t* mutex);
-
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
   if (callback_counters::counting) callback_counters::locks.fetch_add(1, std::memory_order_relaxed);
-  // Before the constructor ran, go to glibc directly.
-  return real_mutex_lock != nullptr ? real_mutex_lock(mutex) : __pthread_mutex_lock(mutex);
+  return next_mutex_lock()(mutex);
 }
 
 void* operator new(std::size_t n) { return callback_counters::allocate(n); }
