@@ -13,6 +13,17 @@ float time_coefficient(float ms, float rate) {
   return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate)));
 }
 
+// Kept local so the per-frame step inlines it.
+inline float gain_db(float level_db, float threshold_db, float knee_db, float ratio) {
+  const float over = level_db - threshold_db;
+  const float slope = 1.0f / ratio - 1.0f;
+  if (knee_db > 0.0f && std::fabs(over) < knee_db / 2.0f) {
+    const float x = over + knee_db / 2.0f;
+    return slope * x * x / (2.0f * knee_db);
+  }
+  return over > 0.0f ? slope * over : 0.0f;
+}
+
 }  // namespace
 
 void compressor_params(CompressorCore& core, const CompressorSettings& s) noexcept {
@@ -36,24 +47,20 @@ CompressorCore make_compressor(float sample_rate, const CompressorSettings& sett
 }
 
 float compressor_gain_db(float level_db, float threshold_db, float knee_db, float ratio) noexcept {
-  const float over = level_db - threshold_db;
-  const float slope = 1.0f / ratio - 1.0f;
-  if (knee_db > 0.0f && std::fabs(over) < knee_db / 2.0f) {
-    const float x = over + knee_db / 2.0f;
-    return slope * x * x / (2.0f * knee_db);
-  }
-  return over > 0.0f ? slope * over : 0.0f;
+  return gain_db(level_db, threshold_db, knee_db, ratio);
 }
 
 float compressor_step(CompressorCore& core, float left, float right) noexcept {
   const float al = std::fabs(left);
   const float ar = std::fabs(right);
   const float level = std::isnan(al) ? ar : std::max(al, ar);
-  const float level_db = std::isinf(level) ? -120.0f : 20.0f * std::log10(std::max(level, 1e-6f));
-  const float target = compressor_gain_db(level_db, core.params.threshold_db, core.params.knee_db, core.params.ratio);
+  // Decibels through log2 and exp2, which cost a fraction of log10 and pow on every frame.
+  constexpr float kDbPerOctave = 6.0205999f;  // 20 log10(2)
+  const float level_db = std::isinf(level) ? -120.0f : kDbPerOctave * std::log2(std::max(level, 1e-6f));
+  const float target = gain_db(level_db, core.params.threshold_db, core.params.knee_db, core.params.ratio);
   const float c = target < core.gain_reduction_db ? core.attack_coefficient : core.release_coefficient;
   core.gain_reduction_db += (target - core.gain_reduction_db) * c;
-  return std::pow(10.0f, core.gain_reduction_db / 20.0f) * core.makeup_linear;
+  return std::exp2(core.gain_reduction_db / kDbPerOctave) * core.makeup_linear;
 }
 
 float limiter_gain_step(float gain, float ceiling, float peak, float release_coefficient) noexcept {

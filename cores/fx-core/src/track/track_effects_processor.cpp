@@ -55,6 +55,7 @@ float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // One ramp step with the snap to the target.
 float ramp(SmoothedParam& p) {
+  if (p.current == p.target) return p.current;
   const float before = p.current;
   p.current += (p.target - p.current) * p.coefficient;
   if (std::fabs(p.current - p.target) <= 1e-6f || p.current == before) p.current = p.target;

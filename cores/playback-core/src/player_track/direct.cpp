@@ -14,41 +14,8 @@ StereoFrame lerp(StereoFrame a, StereoFrame b, float t) {
   return {a.first + t * (b.first - a.first), a.second + t * (b.second - a.second)};
 }
 
-StereoFrame direct_at(const DirectTrack& t, double x) {
-  if (outside(x, t.frames) || !t.source) return {0.0f, 0.0f};
-  // One dynamic call per fetch: the source alone decides how long the buffer lives.
-  const pcm_core::AudioBuffer& b = t.source->buffer();
-  const std::uint64_t i = std::min(static_cast<std::uint64_t>(x), t.frames - 1);
-  const StereoFrame a = read_direct_frame(t, b, i);
-  const auto frac = static_cast<float>(x - static_cast<double>(i));
-  // A whole position reads its frame alone, so a NaN in the next frame cannot leak into it.
-  if (frac == 0.0f || i + 1 >= t.frames) return a;
-  return lerp(a, read_direct_frame(t, b, i + 1), frac);
-}
-
-float channel_at(const std::vector<float>& s, std::uint64_t count, double x) {
-  if (outside(x, count) || count > s.size()) return 0.0f;
-  const std::uint64_t i = std::min(static_cast<std::uint64_t>(x), count - 1);
-  const std::uint64_t j = std::min(i + 1, count - 1);
-  const float t = static_cast<float>(x - static_cast<double>(i));
-  if (t == 0.0f) return s[i];
-  return (1.0f - t) * s[i] + t * s[j];
-}
-
-StereoFrame paged_at(const PagedTrack& t, double x) {
-  if (outside(x, t.frames)) return {0.0f, 0.0f};
-  const auto i = static_cast<std::uint64_t>(x);
-  const auto a = t.frame(i);
-  if (!a) return {0.0f, 0.0f};
-  const float frac = static_cast<float>(x - static_cast<double>(i));
-  if (frac == 0.0f || i + 1 >= t.frames) return *a;
-  const auto b = t.frame(i + 1);
-  return b ? lerp(*a, *b, frac) : *a;
-}
-
-}  // namespace
-
-StereoFrame read_direct_frame(const DirectTrack& t, const pcm_core::AudioBuffer& b, std::uint64_t i) noexcept {
+// Kept local so the fetch inlines it.
+inline StereoFrame direct_frame(const DirectTrack& t, const pcm_core::AudioBuffer& b, std::uint64_t i) {
   const float* d = b.samples.data();
   const std::uint64_t size = b.samples.size();
   const std::uint64_t n = t.channels;
@@ -74,6 +41,44 @@ StereoFrame read_direct_frame(const DirectTrack& t, const pcm_core::AudioBuffer&
     }
   }
   return {0.0f, 0.0f};
+}
+
+StereoFrame direct_at(const DirectTrack& t, double x) {
+  if (outside(x, t.frames) || !t.source) return {0.0f, 0.0f};
+  // One dynamic call per fetch: the source alone decides how long the buffer lives.
+  const pcm_core::AudioBuffer& b = t.source->buffer();
+  const std::uint64_t i = std::min(static_cast<std::uint64_t>(x), t.frames - 1);
+  const StereoFrame a = direct_frame(t, b, i);
+  const auto frac = static_cast<float>(x - static_cast<double>(i));
+  // A whole position reads its frame alone, so a NaN in the next frame cannot leak into it.
+  if (frac == 0.0f || i + 1 >= t.frames) return a;
+  return lerp(a, direct_frame(t, b, i + 1), frac);
+}
+
+float channel_at(const std::vector<float>& s, std::uint64_t count, double x) {
+  if (outside(x, count) || count > s.size()) return 0.0f;
+  const std::uint64_t i = std::min(static_cast<std::uint64_t>(x), count - 1);
+  const std::uint64_t j = std::min(i + 1, count - 1);
+  const float t = static_cast<float>(x - static_cast<double>(i));
+  if (t == 0.0f) return s[i];
+  return (1.0f - t) * s[i] + t * s[j];
+}
+
+StereoFrame paged_at(const PagedTrack& t, double x) {
+  if (outside(x, t.frames)) return {0.0f, 0.0f};
+  const auto i = static_cast<std::uint64_t>(x);
+  const auto a = t.frame(i);
+  if (!a) return {0.0f, 0.0f};
+  const float frac = static_cast<float>(x - static_cast<double>(i));
+  if (frac == 0.0f || i + 1 >= t.frames) return *a;
+  const auto b = t.frame(i + 1);
+  return b ? lerp(*a, *b, frac) : *a;
+}
+
+}  // namespace
+
+StereoFrame read_direct_frame(const DirectTrack& t, const pcm_core::AudioBuffer& b, std::uint64_t i) noexcept {
+  return direct_frame(t, b, i);
 }
 
 StereoFrame sample_at(const PlayerTrack& track, double x) noexcept {
