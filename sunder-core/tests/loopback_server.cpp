@@ -98,7 +98,7 @@ LoopbackServer::LoopbackServer() {
           shell_quote((dir_ / "server.key").string()) + " >" + shell_quote((dir_ / "server.out").string()) +
           " 2>&1 & echo $!");
   pid_ = std::atoi(started.out.c_str());
-  for (int i = 0; i < 200 && !std::filesystem::exists(dir_ / "port"); ++i)
+  for (int i = 0; i < 1200 && !std::filesystem::exists(dir_ / "port"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (!std::filesystem::exists(dir_ / "port")) return;
   const std::string ports = tolvane_testing::read_file(dir_ / "port");

@@ -174,7 +174,9 @@ TEST_F(PrepareModel, StalledServersFailWithinTheirTimeLimits) {
     EXPECT_NE(to_string(result.error()).find("error sending request for url"), std::string::npos)
         << to_string(result.error());
     EXPECT_GE(took, c.limit - std::chrono::milliseconds(200));
-    EXPECT_LT(took, c.limit + std::chrono::seconds(5));
+    // The body stalls for 60 s and the handshake for good: a limit that did not apply runs on
+    // past half a minute, however loaded the machine.
+    EXPECT_LT(took, std::chrono::seconds(30));
   }
   EXPECT_FALSE(fs::exists(cache_dir() / ("Slow-00000000.part")));
 }

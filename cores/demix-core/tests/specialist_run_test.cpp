@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "demix_core/classic_backend.hpp"
@@ -167,25 +171,46 @@ TEST(SpecialistRun, CancelDuringSlowInferenceReturnsPromptly) {
   demix_test::pin_drums_model(model);
   SeparationOptions options;
   options.cancel = base_core::CancelToken();
-  std::atomic<bool> separating{false};
+  using Clock = std::chrono::steady_clock;
+  // The first window runs to its end and measures, under this machine's load, how long one
+  // model run takes; the cancel then lands inside the second run, which must end well short
+  // of that.
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<Clock::time_point> session_ready, first_window_done;
+  bool returned = false;
   std::atomic<int> reports_after_cancel{0};
   options.progress = std::make_shared<const std::function<void(const SeparationProgress&)>>(
       [&](const SeparationProgress& p) {
-        if (p.stage == SeparationStage::LoadingModel && p.fraction > 0.37f) separating = true;
         if (options.cancel->is_cancelled()) ++reports_after_cancel;
+        std::lock_guard lock(mutex);
+        if (p.stage == SeparationStage::LoadingModel && p.fraction > 0.37f) session_ready = Clock::now();
+        if (p.window == 1u) first_window_done = Clock::now();
+        changed.notify_all();
       });
-  std::chrono::steady_clock::time_point cancelled_at;
+  Clock::duration one_run{};
+  Clock::time_point cancelled_at;
   std::thread canceller([&] {
-    while (!separating) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the first run
-    cancelled_at = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return first_window_done.has_value() || returned; });
+    if (returned) return;
+    one_run = *first_window_done - *session_ready;
+    lock.unlock();
+    std::this_thread::sleep_for(one_run / 10);  // into the second run
+    cancelled_at = Clock::now();
     options.cancel->cancel();
   });
   auto out = classic_backend_separate(drums_request(model), demix_test::test_song(400000), options);
-  const auto returned_at = std::chrono::steady_clock::now();
+  const auto returned_at = Clock::now();
+  {
+    std::lock_guard lock(mutex);
+    returned = true;
+    changed.notify_all();
+  }
   canceller.join();
-  EXPECT_EQ(error_text(out), "operation cancelled");
-  EXPECT_LT(returned_at - cancelled_at, std::chrono::milliseconds(500));
+  ASSERT_EQ(error_text(out), "operation cancelled");
+  EXPECT_LT(returned_at - cancelled_at, one_run / 4)
+      << "one run " << std::chrono::duration_cast<std::chrono::milliseconds>(one_run).count() << " ms";
   EXPECT_EQ(reports_after_cancel.load(), 0);
 }
 

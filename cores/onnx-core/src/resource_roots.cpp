@@ -122,7 +122,7 @@ base_core::expected<OnnxRuntimeLocation, std::string> resolve_onnxruntime(const 
   RuntimeSearch search;
   if (auto explicit_path = env_path("ORT_DYLIB_PATH")) search.set_explicit(*explicit_path);
   std::error_code ec;
-  fs::path folder = fs::absolute(model_path, ec).parent_path();
+  fs::path folder = model_path.empty() ? fs::path() : fs::absolute(model_path, ec).parent_path();
   for (int level = 0; !ec && level < kModelAncestorLevels && folder.has_relative_path(); ++level) {
     search.add_folder(folder / "models/onnxruntime");
     search.add_folder(folder / "onnxruntime");

@@ -35,9 +35,10 @@ int model_status_command(std::span<const std::string> args) {
            {"detail", status.detail},
            {"modelPath", nullptr},
            {"runtimePath", nullptr}};
-  if (auto model = onnx_core::resolve_htdemucs_model()) {
-    out["modelPath"] = model->string();
-    if (auto runtime = onnx_core::resolve_onnxruntime(*model)) out["runtimePath"] = runtime->library_path.string();
+  auto model = onnx_core::resolve_htdemucs_model();
+  if (model) out["modelPath"] = model->string();
+  if (auto runtime = onnx_core::resolve_onnxruntime(model ? *model : fs::path())) {
+    out["runtimePath"] = runtime->library_path.string();
   }
   std::cout << out.dump(2) << "\n";
   return 0;

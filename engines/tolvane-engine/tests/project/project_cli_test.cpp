@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "bundle_fixtures.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
@@ -73,13 +77,26 @@ print(hashlib.sha256(z.read('project.json')).hexdigest() == m['projectSha256'])
   }
 }
 
-bool has_temporary(const std::filesystem::path& dir) {
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().filename().string().rfind(".tolvane-project-", 0) == 0) return true;
-  return false;
+std::vector<std::string> folder_names(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-TEST(ProjectCli, SaveKilledMidwayLeavesTheOldBundleIntact) {
+// Starts `tolvane-dev project-save-demo TARGET --source SOURCE` without waiting for it.
+pid_t spawn_save(const std::filesystem::path& target, const std::filesystem::path& source) {
+  const std::string exe = (tolvane_testing::bin_dir() / "tolvane-dev").string();
+  std::vector<std::string> argv_s{exe, "project-save-demo", target.string(), "--source", source.string()};
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  return pid;
+}
+
+TEST(ProjectCli, SavesKilledAtEightPointsLeaveOnlyTheOldOrTheNewBundle) {
   TempDir dir;
   testing::make_source_wav(dir / "small.wav");
   const auto target = dir / "keep.tolv";
@@ -87,30 +104,38 @@ TEST(ProjectCli, SaveKilledMidwayLeavesTheOldBundleIntact) {
                 shell_quote((dir / "small.wav").string()))
                 .exit_code,
             0);
-  const std::string before = tolvane_testing::read_file(target);
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   // A source big enough that writing the bundle takes a while.
   run("sox -n -r 44100 -c 2 -b 16 " + shell_quote((dir / "big.wav").string()) + " synth 120 whitenoise");
+  const std::vector<std::string> names = folder_names(dir.path());
 
-  const std::string exe = (tolvane_testing::bin_dir() / "tolvane-dev").string();
-  std::vector<std::string> argv_s{exe, "project-save-demo", target.string(), "--source", (dir / "big.wav").string()};
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-  bool caught_midway = false;
-  for (int i = 0; i < 20000 && !caught_midway; ++i) {
-    caught_midway = has_temporary(dir.path());
-    if (!caught_midway) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ::kill(pid, SIGKILL);
+  // One whole save elsewhere measures, under this machine's load, how long a save takes; the
+  // kills land at ninths of it.
+  TempDir timing;
+  const auto started = std::chrono::steady_clock::now();
+  pid_t pid = spawn_save(timing / "t.tolv", dir / "big.wav");
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(caught_midway) << "the save ended before a temporary bundle was seen";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the save finished before it was killed";
-  EXPECT_EQ(tolvane_testing::read_file(target), before);
-  auto opened = open_project_file(target);
-  EXPECT_TRUE(opened) << opened.error().message();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto whole_save = std::chrono::steady_clock::now() - started;
+
+  int killed = 0;
+  for (int point = 1; point <= 8; ++point) {
+    SCOPED_TRACE("kill at " + std::to_string(point) + "/9 of a save");
+    pid = spawn_save(target, dir / "big.wav");
+    std::this_thread::sleep_for(whole_save * point / 9);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++killed;
+    // The old bundle or, once the rename has happened, the whole new one; nothing else.
+    EXPECT_EQ(folder_names(dir.path()), names);
+    auto opened = open_project_file(target);
+    EXPECT_TRUE(opened) << opened.error().message();
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+  EXPECT_GE(killed, 4) << "most saves should have been cut short";
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // The ZIP layer against independent readers (Python's zipfile, unzip) and crafted archives.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <zstd.h>
 
@@ -30,6 +33,13 @@ std::vector<std::string> folder_names(const std::filesystem::path& dir) {
   return names;
 }
 
+// The stem file as the writer gets it: an open descriptor.
+struct OpenStem {
+  explicit OpenStem(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenStem() { ::close(fd); }
+  int fd;
+};
+
 TEST(ZipLayer, WritesEntriesInOrderWithMethodsModesAndUtcTime) {
   TempDir dir;
   std::string stem(100000, '\x7f');
@@ -37,7 +47,8 @@ TEST(ZipLayer, WritesEntriesInOrderWithMethodsModesAndUtcTime) {
   bundle_write::BundleWritePlan plan;
   plan.manifest_bytes = "{\"m\": 1}";
   plan.document_bytes = std::string(5000, 'p');
-  plan.stems["drums"] = {asset_of("assets/stems/drums.wav", stem), dir / "stem.tmp"};
+  OpenStem stem_file(dir / "stem.tmp");
+  plan.stems["drums"] = {asset_of("assets/stems/drums.wav", stem), stem_file.fd};
   std::time_t before = std::time(nullptr);
   ASSERT_TRUE(bundle_write::write_project_bundle(dir / "a.tolv", "a.tolv", plan));
 
@@ -90,7 +101,8 @@ TEST(ZipLayer, FailedStemCheckKeepsOldTargetAndLeavesNoTemporary) {
     bundle_write::BundleWritePlan plan;
     plan.manifest_bytes = "{}";
     plan.document_bytes = "{}";
-    plan.stems["drums"] = {asset_of(e, c.declared), dir / "stem.tmp"};
+    OpenStem stem_file(dir / "stem.tmp");
+    plan.stems["drums"] = {asset_of(e, c.declared), stem_file.fd};
     auto result = bundle_write::write_project_bundle(dir / "a.tolv", "a.tolv", plan);
     ASSERT_FALSE(result) << c.label;
     EXPECT_EQ(result.error().message(), c.text) << c.label;

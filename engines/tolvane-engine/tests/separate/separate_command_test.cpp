@@ -111,3 +111,11 @@ TEST(ModelStatusCommand, ReportsRuntimeAndModelOrTheExactIntegrityText) {
   EXPECT_NE(bad.out.find("\"detail\": \"" + text + "\""), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("\"available\": false"), std::string::npos);
 }
+
+TEST(ModelStatusCommand, FindsThePinnedRuntimeBesideTheProgramWithNoVariableSet) {
+  auto r = tolvane_testing::run("env -u TOLVANE_HTDEMUCS_ORT_MODEL_PATH -u ORT_DYLIB_PATH -u TOLVANE_RESOURCES " + dev() +
+                                " model-status");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path beside = tolvane_testing::bin_dir() / "libonnxruntime.so.1";
+  EXPECT_NE(r.out.find("\"runtimePath\": \"" + fs::absolute(beside).string() + "\""), std::string::npos) << r.out;
+}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "cancellable_detection.hpp"
@@ -89,8 +90,16 @@ TEST(RealPipeline, StemTranscriptionRisesThroughTheStagesToAScore) {
   EXPECT_NEAR(done->result.score.tempo_bpm, 100.0f, 3.0f);
 }
 
-TEST(RealPipeline, CancellingDuringDetectionEndsWithinHalfASecond) {
-  auto worker = spawn_worker({});
+TEST(RealPipeline, CancellingDuringDetectionEndsWellShortOfTheDetection) {
+  using Clock = std::chrono::steady_clock;
+  // A tenth of the groove, detected now under this machine's load, measures what the cancel
+  // cuts short: the whole detection takes about ten times as long.
+  const auto tenth_started = Clock::now();
+  ASSERT_TRUE(worker_detail::detect_drum_hits_cancellable(synthetic_groove(18.0), {34, 0.62f, true}, {}));
+  const auto whole_detection = (Clock::now() - tenth_started) * 10;
+
+  worker_test::EventSignal signal;
+  auto worker = spawn_worker(signal.repaint());
   ASSERT_TRUE(worker);
   base_core::CancelToken token;
   job::Transcribe job;
@@ -98,25 +107,26 @@ TEST(RealPipeline, CancellingDuringDetectionEndsWithinHalfASecond) {
   job.cancel = token;
   job.input_kind = kInputDrumStem;
   ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
-  // Wait for detection to start, then cancel inside it.
   bool detecting = false;
   while (!detecting) {
-    if (auto next = worker->try_recv_event()) {
-      const auto* progress = std::get_if<event::Progress>(&next->body);
-      detecting = progress && progress->stage == "Detecting and classifying drum hits";
-    }
-    std::this_thread::sleep_for(1ms);
+    auto next = signal.next(*worker, 60s);
+    ASSERT_TRUE(next) << "detection never started";
+    const auto* progress = std::get_if<event::Progress>(&next->body);
+    detecting = progress && progress->stage == "Detecting and classifying drum hits";
   }
-  std::this_thread::sleep_for(100ms);
-  const auto cancelled_at = std::chrono::steady_clock::now();
+  const auto cancelled_at = Clock::now();
   token.cancel();
-  const auto rest = worker_test::collect_until_done(*worker, 10s);
-  const auto elapsed = std::chrono::steady_clock::now() - cancelled_at;
-  ASSERT_FALSE(rest.empty());
-  EXPECT_TRUE(std::holds_alternative<event::Cancelled>(rest.back().body));
-  // Unloaded this takes tens of milliseconds; the bound leaves room for a loaded sanitizer run
-  // while still failing when detection runs on to its end (several seconds here).
-  EXPECT_LT(elapsed, 2000ms);
+  std::optional<WorkerEvent> last;
+  while (auto next = signal.next(*worker, 600s)) {
+    const bool ends = !std::holds_alternative<event::Progress>(next->body);
+    last = std::move(next);
+    if (ends) break;
+  }
+  const auto elapsed = Clock::now() - cancelled_at;
+  ASSERT_TRUE(last);
+  EXPECT_TRUE(std::holds_alternative<event::Cancelled>(last->body));
+  EXPECT_LT(elapsed, whole_detection / 2)
+      << "whole detection " << std::chrono::duration_cast<std::chrono::milliseconds>(whole_detection).count() << " ms";
 }
 
 }  // namespace

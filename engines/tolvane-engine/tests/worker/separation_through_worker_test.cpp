@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <thread>
 
 #include "standin.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
@@ -51,32 +53,34 @@ TEST(SeparationThroughWorker, SeparatedMixCarriesStemsAndAnAvailableModel) {
   EXPECT_EQ((*done->result.stems)[1].id, "other");
 }
 
-TEST(SeparationThroughWorker, DroppingTheWorkerDuringASlowModelRunReturnsWithinASecond) {
+TEST(SeparationThroughWorker, DroppingTheWorkerDuringASlowModelRunCutsTheRunShort) {
+  using Clock = std::chrono::steady_clock;
   tolvane_testing::TempDir dir;
   const auto model = demix_test::make_standin(dir.path(), "slow");
   demix_test::pin_drums_model(model);
-  auto worker = spawn_worker({}, services_with_model(model));
+  worker_test::EventSignal signal;
+  auto worker = spawn_worker(signal.repaint(), services_with_model(model));
   ASSERT_TRUE(worker);
   base_core::CancelToken token;
   ASSERT_TRUE(worker->submit(transcribe_mix(400000, token)));
-  // Wait until the model is loaded and its first window is running.
-  const auto deadline = std::chrono::steady_clock::now() + 300s;
-  bool running = false;
-  while (!running && std::chrono::steady_clock::now() < deadline) {
-    while (auto next = worker->try_recv_event()) {
-      const auto* progress = std::get_if<event::Progress>(&next->body);
-      if (progress && progress->stage.rfind("Separating drum stem \u00b7 window", 0) == 0) running = true;
-      if (progress && progress->stage == "Loading HTDemucs drum model" && progress->fraction > 0.2f) running = true;
-    }
-    std::this_thread::sleep_for(5ms);
+  // The first of three windows runs to its end and measures, under this machine's load, how
+  // long one model run takes; the drop then lands inside the second run.
+  std::optional<Clock::time_point> loaded_at, first_window_at;
+  while (!first_window_at) {
+    auto next = signal.next(*worker, 300s);
+    ASSERT_TRUE(next) << "no window finished";
+    const auto* progress = std::get_if<event::Progress>(&next->body);
+    ASSERT_TRUE(progress) << "the job ended before its first window";
+    if (progress->stage == "Loading HTDemucs drum model") loaded_at = Clock::now();
+    if (progress->stage.rfind("Separating drum stem \u00b7 window 1 ", 0) == 0) first_window_at = Clock::now();
   }
-  ASSERT_TRUE(running);
-  std::this_thread::sleep_for(300ms);
-  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(loaded_at);
+  const auto one_run = *first_window_at - *loaded_at;
+  std::this_thread::sleep_for(one_run / 10);
+  const auto start = Clock::now();
   { auto gone = std::move(*worker); }
-  // Well under a second unloaded; the bound leaves room for a loaded sanitizer run while the
-  // slow model's windows would still take far longer.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_LT(Clock::now() - start, one_run / 4)
+      << "one run " << std::chrono::duration_cast<std::chrono::milliseconds>(one_run).count() << " ms";
   EXPECT_TRUE(token.is_cancelled());
 }
 

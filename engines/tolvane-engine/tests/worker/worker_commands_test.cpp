@@ -101,6 +101,18 @@ TEST(WorkerCommands, TranscribeShowsRisingStagesAndEndsWithTheScore) {
 
 TEST(WorkerCommands, CancellingMidwayEndsWithCancelledSoon) {
   tolvane_testing::TempDir dir;
+  // A tenth of the groove, transcribed now under this machine's load, measures what the cancel
+  // cuts short: the analysis of the whole groove takes about ten times as long.
+  fs::create_directories(dir / "tenth");
+  const auto reference = tolvane_testing::run(dev() + " transcribe " +
+                                              shell_quote(render_groove(dir / "tenth", 24).string()) + " --stem");
+  const auto reference_lines = lines_of(reference.out);
+  ASSERT_GE(reference_lines.size(), 3u) << reference.out << reference.err;
+  ASSERT_EQ(reference_lines[1]["event"], "audio_decoded");
+  ASSERT_EQ(reference_lines.back()["event"], "transcribed");
+  const int whole_analysis_ms =
+      10 * (reference_lines.back()["elapsedMs"].get<int>() - reference_lines[1]["elapsedMs"].get<int>());
+
   const fs::path wav = render_groove(dir.path(), 240);
   // The cancel comes 300 ms after decoding, well before the detection of 240 s of audio ends.
   const auto r = tolvane_testing::run(dev() + " transcribe " + shell_quote(wav.string()) + " --stem --cancel-after-ms 300");
@@ -109,8 +121,7 @@ TEST(WorkerCommands, CancellingMidwayEndsWithCancelledSoon) {
   ASSERT_EQ(lines[1]["event"], "audio_decoded");
   const json& last = lines.back();
   ASSERT_EQ(last["event"], "cancelled") << r.out;
-  // Tens of milliseconds unloaded; the bound leaves room for a loaded sanitizer run.
-  EXPECT_LT(last["sinceCancelMs"].get<int>(), 2000);
+  EXPECT_LT(last["sinceCancelMs"].get<int>(), whole_analysis_ms / 2) << "whole analysis " << whole_analysis_ms << " ms";
   EXPECT_EQ(r.exit_code, 1);
 }
 

@@ -112,6 +112,36 @@ inline std::vector<WorkerEvent> collect_until_done(BackgroundWorker& worker,
   return events;
 }
 
+// Wakes a waiting test whenever the worker posts an event; pass repaint() to spawn_worker and
+// keep this alive longer than the worker.
+class EventSignal {
+ public:
+  RepaintCallback repaint() {
+    return [this] {
+      std::lock_guard lock(mutex_);
+      ++posted_;
+      changed_.notify_all();
+    };
+  }
+  // The next event, waiting for one to be posted; none once the timeout passes.
+  std::optional<WorkerEvent> next(BackgroundWorker& worker, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+      std::unique_lock lock(mutex_);
+      const std::uint64_t seen = posted_;
+      lock.unlock();
+      if (auto event = worker.try_recv_event()) return event;
+      lock.lock();
+      if (!changed_.wait_until(lock, deadline, [&] { return posted_ != seen; })) return std::nullopt;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t posted_ = 0;
+};
+
 inline std::vector<std::pair<std::string, float>> progress_of(const std::vector<WorkerEvent>& events) {
   std::vector<std::pair<std::string, float>> out;
   for (const auto& e : events) {

@@ -11,5 +11,7 @@ namespace tolvane_engine {
 // 16-bit PCM, mono or stereo, at the buffer's rate; a planar buffer is written interleaved.
 base_core::expected<void, codec_core::CodecError> export_wav(const std::filesystem::path& path,
                                                              const pcm_core::AudioBuffer& audio);
+// The same into an open descriptor at its current position; the descriptor stays open.
+base_core::expected<void, codec_core::CodecError> export_wav_to(int fd, const pcm_core::AudioBuffer& audio);
 
 }  // namespace tolvane_engine

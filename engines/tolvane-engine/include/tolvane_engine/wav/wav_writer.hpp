@@ -33,5 +33,7 @@ std::int16_t wav_pcm16_sample(float x);
 
 // Checks the buffer before creating the file, so a refused buffer leaves nothing behind.
 base_core::expected<void, WavWriteError> write_wav_pcm16(const std::filesystem::path& path, const WavSamples& audio);
+// The same into an open descriptor at its current position; the descriptor stays open.
+base_core::expected<void, WavWriteError> write_wav_pcm16_to(int fd, const WavSamples& audio);
 
 }  // namespace tolvane_engine

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <random>
 #include <set>
 
+#include "base_core/sha256.hpp"
 #include "bundle_writer.hpp"
 #include "temp_sibling.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
@@ -53,31 +53,9 @@ std::optional<std::string> utf8_file_name(const std::filesystem::path& path) {
   return name;
 }
 
-std::string random_uuid_v4() {
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::uint8_t b[16];
-  for (int i = 0; i < 16; i += 8) {
-    std::uint64_t r = rng();
-    for (int k = 0; k < 8; ++k) b[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
-  }
-  b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
-  b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += kHex[b[i] >> 4];
-    out += kHex[b[i] & 0xf];
-  }
-  return out;
-}
-
-// The temporary stem WAV files of one save, deleted on every way out.
+// The temporary stem WAV files of one save, gone on every way out.
 struct TemporaryStemFiles {
-  std::vector<std::filesystem::path> paths;
-  ~TemporaryStemFiles() {
-    for (const auto& p : paths) ::unlink(p.c_str());
-  }
+  std::vector<bundle_io::TempSibling> files;
 };
 
 std::string now_unix_ms_text() {
@@ -190,21 +168,24 @@ base_core::expected<TolvaneBundleAsset, ProjectError> add_source_asset(const Por
 base_core::expected<std::map<std::string, bundle_write::StemAsset>, ProjectError> add_stem_assets(
     const std::filesystem::path& target, const std::vector<StemTrack>& stems, TemporaryStemFiles& temporaries) {
   const std::filesystem::path folder = bundle_io::target_folder(target);
-  const std::string base = utf8_file_name(target).value_or("project");
   std::map<std::string, bundle_write::StemAsset> assets;
   for (const auto& track : stems) {
     if (track.id != "drums" && track.id != "other") return fail(C::UnsupportedStem, {track.id});
-    std::filesystem::path wav = folder / ("." + base + "." + random_uuid_v4() + "." + track.id + ".wav.tmp");
-    temporaries.paths.push_back(wav);
-    auto written = export_wav(wav, track.audio);
+    auto temp = bundle_io::TempSibling::create(folder);
+    if (!temp) return fail(C::StemEncodeFailed, {track.id, temp.error()});
+    const int fd = temp->fd();
+    temporaries.files.push_back(std::move(*temp));
+    auto written = export_wav_to(fd, track.audio);
     if (!written) return fail(C::StemEncodeFailed, {track.id, written.error().to_string()});
     struct stat st;
-    if (::stat(wav.c_str(), &st) != 0) return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));
+    if (::fstat(fd, &st) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+      return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));
     auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kBundleAssetLimit) return fail(C::StemTooLarge, {track.id});
-    TolvaneBundleAsset asset{"assets/stems/" + track.id + ".wav", track.id + ".wav", "audio/wav", size,
-                             TRY(sha256_file_hex(wav))};
-    if (!assets.emplace(track.id, bundle_write::StemAsset{asset, wav}).second) return fail(C::DuplicateStem, {track.id});
+    auto digest = base_core::sha256_fd_hex(fd);
+    if (!digest) return fail(C::DigestNotVerified, {digest.error()});
+    TolvaneBundleAsset asset{"assets/stems/" + track.id + ".wav", track.id + ".wav", "audio/wav", size, *digest};
+    if (!assets.emplace(track.id, bundle_write::StemAsset{asset, fd}).second) return fail(C::DuplicateStem, {track.id});
   }
   return assets;
 }

@@ -78,6 +78,15 @@ base_core::expected<std::shared_ptr<ByteSource>, ProjectError> open_file_source(
   return source;
 }
 
+// Reads an open file from its start.
+base_core::expected<std::shared_ptr<ByteSource>, ProjectError> open_descriptor_source(int fd) {
+  bundle_io::ReadFile file(::dup(fd));
+  if (file.fd() < 0 || ::lseek(file.fd(), 0, SEEK_SET) != 0) return foreign(bundle_io::errno_text(errno));
+  auto source = std::make_shared<ByteSource>();
+  source->file = std::move(file);
+  return source;
+}
+
 base_core::expected<std::shared_ptr<ByteSource>, ProjectError> open_source(const BundleWritePlan& plan) {
   if (const auto* file = std::get_if<PortableSourceFile>(&plan.source)) return open_file_source(file->path);
   const auto& bundle = std::get<PortableSourceBundle>(plan.source);
@@ -119,7 +128,7 @@ base_core::expected<void, ProjectError> write_project_bundle(const std::filesyst
     if (!added) return foreign(added.error());
   }
   for (const auto& [id, stem] : plan.stems) {
-    auto source = TRY(open_file_source(stem.temp_wav));
+    auto source = TRY(open_descriptor_source(stem.temp_wav_fd));
     added = writer->add_stored(stem.asset.entry, verified_entry(source, stem.asset));
     if (!added) return foreign(added.error());
   }

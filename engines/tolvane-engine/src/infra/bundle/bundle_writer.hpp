@@ -15,7 +15,7 @@ namespace tolvane_engine::bundle_write {
 
 struct StemAsset {
   TolvaneBundleAsset asset;
-  std::filesystem::path temp_wav;
+  int temp_wav_fd = -1;  // the written WAV, owned by the caller until the bundle is written
 };
 
 struct BundleWritePlan {

@@ -1,6 +1,8 @@
 #pragma once
-// A temporary file beside a target, published by one rename. Until `publish` succeeds the
-// destructor deletes it, so a failed write leaves only the previous target behind.
+// A temporary file beside a target, published by one rename. Where the file system allows it
+// the file has no name until it is published, so a killed process leaves nothing behind;
+// elsewhere it is ".tolvane-project-XXXXXX.tmp", and the destructor deletes it until `publish`
+// succeeds.
 #include <filesystem>
 #include <string>
 
@@ -10,25 +12,29 @@ namespace tolvane_engine::bundle_io {
 
 class TempSibling {
 public:
-  // Creates ".tolvane-project-XXXXXX.tmp" (6 random letters or digits) in `folder`, drawing
-  // another name on a clash. The error is the file system's text.
+  // Creates the file in `folder` (an unnamed one where possible, else ".tolvane-project-XXXXXX.tmp"
+  // with 6 random letters or digits, drawing another name on a clash), after removing this
+  // folder's temporaries of ours that a killed save left more than a day ago. The error is the
+  // file system's text.
   static base_core::expected<TempSibling, std::string> create(const std::filesystem::path& folder);
   TempSibling(TempSibling&&) noexcept;
   TempSibling& operator=(TempSibling&&) = delete;
   ~TempSibling();
 
   int fd() const { return fd_; }
-  const std::filesystem::path& path() const { return path_; }
   // Flushes the file's data to disk.
   base_core::expected<void, std::string> sync() const;
-  // Renames over `target` and flushes the folder; "cannot publish {}: {}" on a failed rename.
+  // Gives the file the mode of the file it replaces (or the umask's for a new one), renames it
+  // over `target` and flushes the folder; "cannot publish {}: {}" on a failed rename.
   base_core::expected<void, std::string> publish(const std::filesystem::path& target,
                                                  const std::string& display_name);
 
 private:
-  TempSibling(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  TempSibling(int fd, std::filesystem::path folder, std::filesystem::path path)
+      : fd_(fd), folder_(std::move(folder)), path_(std::move(path)) {}
   int fd_ = -1;
-  std::filesystem::path path_;
+  std::filesystem::path folder_;
+  std::filesystem::path path_;  // empty while the file has no name
   bool published_ = false;
 };
 
@@ -37,6 +43,10 @@ std::filesystem::path target_folder(const std::filesystem::path& target);
 
 // Fails with "output must name a regular file" when the target exists and is not one.
 base_core::expected<void, std::string> check_target_is_file_or_absent(const std::filesystem::path& target);
+
+// Deletes regular files of ours in `folder` whose names are those of our temporaries and that
+// were last changed before `older_than_seconds` ago; nothing else is touched.
+void remove_stale_temporaries(const std::filesystem::path& folder, long older_than_seconds);
 
 std::string errno_text(int error);
 

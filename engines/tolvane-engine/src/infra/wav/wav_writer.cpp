@@ -77,19 +77,22 @@ std::int16_t wav_pcm16_sample(float x) {
   return static_cast<std::int16_t>(y);  // in range, so the cast truncates toward zero
 }
 
-base_core::expected<void, WavWriteError> write_wav_pcm16(const std::filesystem::path& path, const WavSamples& audio) {
+namespace {
+
+base_core::expected<void, WavWriteError> check_samples(const WavSamples& audio) {
   if (audio.channels != 1 && audio.channels != 2)
     return base_core::unexpected(WavWriteError{WavWriteErrorKind::UnsupportedLayout, kWavLayoutText});
+  const std::uint64_t byte_rate = std::uint64_t{audio.sample_rate} * audio.channels * 2;
+  const std::uint64_t count = audio.samples.size();
+  if (audio.sample_rate == 0 || byte_rate > UINT32_MAX || count % audio.channels != 0 || count >= kMaxSamples)
+    return base_core::unexpected(WavWriteError{WavWriteErrorKind::InvalidInput, kWavInputText});
+  return {};
+}
+
+base_core::expected<void, WavWriteError> put_wav(BufferedFile& file, const WavSamples& audio) {
   const std::uint64_t channels = audio.channels;
   const std::uint64_t byte_rate = std::uint64_t{audio.sample_rate} * channels * 2;
   const std::uint64_t count = audio.samples.size();
-  if (audio.sample_rate == 0 || byte_rate > UINT32_MAX || count % channels != 0 || count >= kMaxSamples)
-    return base_core::unexpected(WavWriteError{WavWriteErrorKind::InvalidInput, kWavInputText});
-
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return io_error(errno);
-  auto file = std::make_unique<BufferedFile>(fd);
-
   const auto data_bytes = static_cast<std::uint32_t>(count * 2);
   std::uint8_t h[44];
   std::memcpy(h, "RIFF", 4);
@@ -104,7 +107,7 @@ base_core::expected<void, WavWriteError> write_wav_pcm16(const std::filesystem::
   put_u16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
   put_u32(h + 40, data_bytes);
-  TRY_VOID(file->put(h, sizeof h));
+  TRY_VOID(file.put(h, sizeof h));
 
   const std::size_t frames = count / channels;
   for (std::size_t f = 0; f < frames; ++f) {
@@ -113,8 +116,28 @@ base_core::expected<void, WavWriteError> write_wav_pcm16(const std::filesystem::
       float x = audio.planar ? audio.samples[c * frames + f] : audio.samples[f * channels + c];
       put_u16(frame + 2 * c, static_cast<std::uint16_t>(wav_pcm16_sample(x)));
     }
-    TRY_VOID(file->put(frame, channels * 2));
+    TRY_VOID(file.put(frame, channels * 2));
   }
+  return file.flush();
+}
+
+}  // namespace
+
+base_core::expected<void, WavWriteError> write_wav_pcm16(const std::filesystem::path& path, const WavSamples& audio) {
+  TRY_VOID(check_samples(audio));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return io_error(errno);
+  auto file = std::make_unique<BufferedFile>(fd);
+  TRY_VOID(put_wav(*file, audio));
+  return file->close();
+}
+
+base_core::expected<void, WavWriteError> write_wav_pcm16_to(int fd, const WavSamples& audio) {
+  TRY_VOID(check_samples(audio));
+  int own = ::dup(fd);
+  if (own < 0) return io_error(errno);
+  auto file = std::make_unique<BufferedFile>(own);
+  TRY_VOID(put_wav(*file, audio));
   return file->close();
 }
 
