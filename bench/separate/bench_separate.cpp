@@ -38,7 +38,7 @@ fs::path heavy_model() {
   const fs::path out = fs::temp_directory_path() / ("tolvane-bench-heavy-" + std::to_string(getppid()) + ".onnx");
   if (!fs::exists(out)) {
     const std::string cmd = std::string(TOLVANE_PYTHON_PATH) + " " + TOLVANE_SOURCE_ROOT +
-                            "/cores/demix-core/tests/standin_models.py heavy " + out.string();
+                            "/testing/tolvane-testing/models/standin_models.py heavy " + out.string();
     if (std::system(cmd.c_str()) != 0) std::exit(2);
   }
   return out;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "demix_core/classic_model.hpp"
-#include "standin.hpp"
+#include "tolvane_testing/standin_models.hpp"
 
 using namespace demix_core;
 
@@ -52,7 +52,7 @@ TEST(LoadClassicModel, AcceptsTheContentUnderAnyNameAndNothingElse) {
   const fs::path longer = dir.path() / "htdemucs.ort";
   tolvane_testing::write_file(longer, "four-stem model bytes!");
   const fs::path missing = dir.path() / "missing.ort";
-  const std::string digest = demix_test::digest_of(model);
+  const std::string digest = tolvane_testing::digest_of(model);
   std::string upper = digest;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   struct Case {

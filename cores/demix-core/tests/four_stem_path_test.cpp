@@ -4,7 +4,7 @@
 
 #include "demix_core/classic_backend.hpp"
 #include "demix_core/classic_model.hpp"
-#include "standin.hpp"
+#include "tolvane_testing/standin_models.hpp"
 
 using namespace demix_core;
 
@@ -26,11 +26,11 @@ fs::path make_four_stem_standin(const fs::path& dir) {
 
 // Accept exactly this file as the built-in manifest's model.
 void pin_four_stem_model(const fs::path& file) {
-  set_classic_artifact_for_testing(demix_test::digest_of(file), fs::file_size(file));
+  set_classic_artifact_for_testing(tolvane_testing::digest_of(file), fs::file_size(file));
 }
 
 SeparationRequest four_stem_request(const fs::path& model) {
-  SeparationRequest request = SeparationRequest{}.with_model_path(model).with_runtime(demix_test::test_runtime());
+  SeparationRequest request = SeparationRequest{}.with_model_path(model).with_runtime(tolvane_testing::test_runtime());
   request.model = SeparationModel::FourStemPackage;
   return request;
 }
@@ -67,7 +67,7 @@ TEST(FourStemPath, EachStemIsItsSourceRowOverlapAddedAcrossWindows) {
   const fs::path model = make_four_stem_standin(dir.path());
   pin_four_stem_model(model);
   // 400000 frames with the built-in hop of 171990: windows at 0, 171990 and 343980.
-  const auto song = demix_test::test_song(400000);
+  const auto song = tolvane_testing::test_song(400000);
   Recorder recorder;
   auto out = classic_backend_separate(four_stem_request(model), song, recorder.options());
   ASSERT_TRUE(out) << error_text(out);
@@ -92,7 +92,7 @@ TEST(FourStemPath, EachStemIsItsSourceRowOverlapAddedAcrossWindows) {
   EXPECT_EQ(out->backend, "sunder-ort");
   EXPECT_EQ(out->model, "htdemucs_ort_v1");
   EXPECT_EQ(out->model_version, "0.1.0");
-  EXPECT_EQ(out->model_sha256, demix_test::digest_of(model));
+  EXPECT_EQ(out->model_sha256, tolvane_testing::digest_of(model));
   EXPECT_EQ(out->input_sample_rate, 44100u);
   EXPECT_EQ(out->output_sample_rate, 44100u);
 
@@ -120,7 +120,7 @@ TEST(FourStemPath, PlanarAndTwoChannelInputSeparateLikeInterleavedStereo) {
   tolvane_testing::TempDir dir;
   const fs::path model = make_four_stem_standin(dir.path());
   pin_four_stem_model(model);
-  const auto song = demix_test::test_song(50000);  // one window, zero-filled past the end
+  const auto song = tolvane_testing::test_song(50000);  // one window, zero-filled past the end
   pcm_core::AudioBuffer two_channels = song;
   two_channels.layout = pcm_core::ChannelLayout::channels(2);
   for (const pcm_core::AudioBuffer& input : {as_planar(song), two_channels}) {
@@ -138,7 +138,7 @@ TEST(FourStemPath, EmptyInputRunsNoWindow) {
   const fs::path model = make_four_stem_standin(dir.path());
   pin_four_stem_model(model);
   Recorder recorder;
-  auto out = classic_backend_separate(four_stem_request(model), demix_test::test_song(0), recorder.options());
+  auto out = classic_backend_separate(four_stem_request(model), tolvane_testing::test_song(0), recorder.options());
   ASSERT_TRUE(out) << error_text(out);
   ASSERT_EQ(out->stems.size(), 4u);
   for (const auto& stem : out->stems) {
@@ -163,7 +163,7 @@ TEST(FourStemPath, CancelDuringTheWindowsStopsTheRun) {
         seen.push_back(p);
         if (p.stage == SeparationStage::Separating) token.cancel();
       });
-  auto out = classic_backend_separate(four_stem_request(model), demix_test::test_song(400000), options);
+  auto out = classic_backend_separate(four_stem_request(model), tolvane_testing::test_song(400000), options);
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error().kind, DemixError::Kind::Cancelled);
   ASSERT_FALSE(seen.empty());
@@ -196,8 +196,8 @@ TEST(FourStemPath, ModelFailuresNameTheirStep) {
     request.model = SeparationModel::FourStemPackage;
     request.model_path = c.model_path;
     request.manifest_url = c.manifest_url;
-    request.runtime = demix_test::test_runtime();
-    const std::string text = error_text(classic_backend_separate(request, demix_test::test_song(1000), {}));
+    request.runtime = tolvane_testing::test_runtime();
+    const std::string text = error_text(classic_backend_separate(request, tolvane_testing::test_song(1000), {}));
     if (c.text.ends_with("...")) {
       EXPECT_TRUE(text.starts_with(c.text.substr(0, c.text.size() - 3))) << text;
       EXPECT_GT(text.size(), c.text.size()) << text;

@@ -13,15 +13,15 @@
 
 #include "demix_core/classic_backend.hpp"
 #include "demix_core/model_verification.hpp"
-#include "standin.hpp"
+#include "tolvane_testing/standin_models.hpp"
 
 using namespace demix_core;
-using demix_test::make_standin;
+using tolvane_testing::make_standin;
 
 namespace {
 
 SeparationRequest drums_request(const std::filesystem::path& model) {
-  return SeparationRequest{}.with_model_path(model).with_runtime(demix_test::test_runtime());
+  return SeparationRequest{}.with_model_path(model).with_runtime(tolvane_testing::test_runtime());
 }
 
 std::string error_text(const base_core::expected<SeparationOutput, DemixError>& result) {
@@ -33,8 +33,8 @@ std::string error_text(const base_core::expected<SeparationOutput, DemixError>& 
 TEST(SpecialistRun, IdentityModelGivesWeightedMeanOfDrumRow) {
   tolvane_testing::TempDir dir;
   const auto model = make_standin(dir.path(), "identity");
-  demix_test::pin_drums_model(model);
-  const auto song = demix_test::test_song(200000);  // two windows with the half-window hop
+  tolvane_testing::pin_drums_model(model);
+  const auto song = tolvane_testing::test_song(200000);  // two windows with the half-window hop
   std::vector<SeparationProgress> seen;
   SeparationOptions options;
   options.progress = std::make_shared<const std::function<void(const SeparationProgress&)>>(
@@ -66,7 +66,7 @@ TEST(SpecialistRun, IdentityModelGivesWeightedMeanOfDrumRow) {
 TEST(SpecialistRun, PackedSiblingIsFoundAndCheckedByItsHeaderDigest) {
   tolvane_testing::TempDir dir;
   const auto model = make_standin(dir.path(), "identity");
-  const std::string digest = demix_test::digest_of(model);
+  const std::string digest = tolvane_testing::digest_of(model);
   const auto packed = dir / "htdemucs_ft_drums.onnx.opak";
   const auto r = tolvane_testing::run_python(
       "import sys, hashlib, struct, subprocess\n"
@@ -76,10 +76,10 @@ TEST(SpecialistRun, PackedSiblingIsFoundAndCheckedByItsHeaderDigest) {
       "open(sys.argv[2], 'wb').write(hdr + z)\n",
       {model.string(), packed.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  demix_test::pin_drums_model(model);
-  auto out = classic_backend_separate(drums_request(dir / "htdemucs_ft_drums.onnx"), demix_test::test_song(1000), {});
+  tolvane_testing::pin_drums_model(model);
+  auto out = classic_backend_separate(drums_request(dir / "htdemucs_ft_drums.onnx"), tolvane_testing::test_song(1000), {});
   ASSERT_TRUE(out) << error_text(out);
-  EXPECT_NEAR(out->stems[0].audio.samples[2000 - 1], 0.5f * demix_test::test_song(1000).samples[1999], 1e-6f);
+  EXPECT_NEAR(out->stems[0].audio.samples[2000 - 1], 0.5f * tolvane_testing::test_song(1000).samples[1999], 1e-6f);
 }
 
 TEST(SpecialistRun, BadModelsAndInputsGiveTheirTexts) {
@@ -103,8 +103,8 @@ TEST(SpecialistRun, BadModelsAndInputsGiveTheirTexts) {
   };
   for (const auto& c : cases) {
     const auto model = make_standin(dir.path(), c.kind);
-    set_pinned_model_digest_for_testing(c.model, demix_test::digest_of(model));
-    auto song = demix_test::test_song(5000);
+    set_pinned_model_digest_for_testing(c.model, tolvane_testing::digest_of(model));
+    auto song = tolvane_testing::test_song(5000);
     song.sample_rate = c.rate;
     if (c.channels == 1) song.layout = pcm_core::ChannelLayout::mono();
     auto request = drums_request(model);
@@ -116,9 +116,9 @@ TEST(SpecialistRun, BadModelsAndInputsGiveTheirTexts) {
 TEST(SpecialistRun, ModelFileProblemsGiveTheirTexts) {
   tolvane_testing::TempDir dir;
   const auto model = make_standin(dir.path(), "identity");
-  const auto song = demix_test::test_song(1000);
+  const auto song = tolvane_testing::test_song(1000);
 
-  demix_test::pin_drums_model(model);
+  tolvane_testing::pin_drums_model(model);
   EXPECT_EQ(error_text(classic_backend_separate(drums_request(dir / "missing.onnx"), song, {})),
             "inference failed: model file does not exist: " + (dir / "missing.onnx").string());
 
@@ -130,7 +130,7 @@ TEST(SpecialistRun, ModelFileProblemsGiveTheirTexts) {
   const auto bytes = tolvane_testing::read_bytes(model);
   const auto cut = dir / "cut.onnx";
   tolvane_testing::write_file(cut, std::string(bytes.begin(), bytes.begin() + bytes.size() / 2));
-  demix_test::pin_drums_model(cut);
+  tolvane_testing::pin_drums_model(cut);
   const std::string text = error_text(classic_backend_separate(drums_request(cut), song, {}));
   EXPECT_EQ(text.rfind("inference failed: ", 0), 0u) << text;
 
@@ -141,7 +141,7 @@ TEST(SpecialistRun, ModelFileProblemsGiveTheirTexts) {
 TEST(ModelVerification, ContentChangeWithRestoredTimestampIsCaught) {
   tolvane_testing::TempDir dir;
   const auto model = make_standin(dir.path(), "identity");
-  const std::string digest = demix_test::digest_of(model);
+  const std::string digest = tolvane_testing::digest_of(model);
   ASSERT_TRUE(verify_model_file(model, digest, {}));
   struct stat st {};
   ASSERT_EQ(::stat(model.c_str(), &st), 0);
@@ -160,7 +160,7 @@ TEST(ModelVerification, ContentChangeWithRestoredTimestampIsCaught) {
 TEST(ModelVerification, UpperCaseDigestMatches) {
   tolvane_testing::TempDir dir;
   const auto model = make_standin(dir.path(), "identity");
-  std::string digest = demix_test::digest_of(model);
+  std::string digest = tolvane_testing::digest_of(model);
   for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(verify_model_file(model, digest, {}));
 }
@@ -168,7 +168,7 @@ TEST(ModelVerification, UpperCaseDigestMatches) {
 TEST(SpecialistRun, CancelDuringSlowInferenceReturnsPromptly) {
   tolvane_testing::TempDir dir;
   const auto model = make_standin(dir.path(), "slow");
-  demix_test::pin_drums_model(model);
+  tolvane_testing::pin_drums_model(model);
   SeparationOptions options;
   options.cancel = base_core::CancelToken();
   using Clock = std::chrono::steady_clock;
@@ -200,7 +200,7 @@ TEST(SpecialistRun, CancelDuringSlowInferenceReturnsPromptly) {
     cancelled_at = Clock::now();
     options.cancel->cancel();
   });
-  auto out = classic_backend_separate(drums_request(model), demix_test::test_song(400000), options);
+  auto out = classic_backend_separate(drums_request(model), tolvane_testing::test_song(400000), options);
   const auto returned_at = Clock::now();
   {
     std::lock_guard lock(mutex);
@@ -218,7 +218,7 @@ TEST(SpecialistRun, CancelledBeforeStartTouchesNothing) {
   SeparationOptions options;
   options.cancel = base_core::CancelToken();
   options.cancel->cancel();
-  auto song = demix_test::test_song(10);
+  auto song = tolvane_testing::test_song(10);
   song.sample_rate = 1;  // would be refused if it were looked at
   EXPECT_EQ(error_text(classic_backend_separate(SeparationRequest{}, song, options)), "operation cancelled");
 }

@@ -2,6 +2,6 @@
 # their JSON, the in-memory project state and the mixer presets.
 tolvane_library(tolvane_engine_domain
                 SRC_DIRS src/domain/edit src/domain/rhythm src/domain/demo src/domain/session src/domain/state
-                DEPS score_core json_core base_core)
+                DEPS score_core pcm_core json_core base_core)
 tolvane_tests(tolvane_engine_domain_tests DIR tests/domain DEPS tolvane_engine_domain)
 list(APPEND TOLVANE_ENGINE_AREA_LIBS tolvane_engine_domain)

@@ -9,9 +9,5 @@ tolvane_tests(tolvane_engine_worker_tests DIR tests/worker DEPS tolvane_engine_w
 list(APPEND TOLVANE_ENGINE_AREA_LIBS tolvane_engine_worker)
 if(TARGET tolvane_engine_worker_tests)
   # The cancellable detection is internal; its tests reach it directly.
-  target_include_directories(tolvane_engine_worker_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/worker
-                             ${CMAKE_SOURCE_DIR}/cores/demix-core/tests)
-  # Separations through the worker run stand-in models on the pinned runtime.
-  target_compile_definitions(tolvane_engine_worker_tests PRIVATE
-                             TOLVANE_ORT_TEST_LIBRARY="${TOLVANE_DEPS_CACHE}/onnxruntime-1.30.0/libonnxruntime.so.1")
+  target_include_directories(tolvane_engine_worker_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/worker)
 endif()

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "standin.hpp"
+#include "tolvane_testing/standin_models.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
 namespace fs = std::filesystem;
@@ -24,14 +24,14 @@ TEST(SeparateCommand, DrumStemIsTheTrapezoidOverlapAddOfTheModelOutput) {
   tolvane_testing::TempDir dir;
   fs::create_directories(dir / "res/onnxruntime");
   fs::copy_file(TOLVANE_ORT_TEST_LIBRARY, dir / "res/onnxruntime/libonnxruntime.so");
-  const auto model = demix_test::make_standin(dir.path(), "identity");
+  const auto model = tolvane_testing::make_standin(dir.path(), "identity");
   const auto song = dir / "song.wav";
   auto sox = tolvane_testing::run("sox -n -r 44100 -c 2 -b 16 " + shell_quote(song.string()) +
                                   " synth 20 sine 220 sine 331 gain -6");
   ASSERT_EQ(sox.exit_code, 0) << sox.err;
   fs::create_directories(dir / "out");
   auto r = tolvane_testing::run(env_of(dir / "res") + dev() + " separate " + shell_quote(song.string()) + " --model " +
-                                shell_quote(model.string()) + " --sha256 " + demix_test::digest_of(model) + " --out " +
+                                shell_quote(model.string()) + " --sha256 " + tolvane_testing::digest_of(model) + " --out " +
                                 shell_quote((dir / "out").string()));
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   // 882000 frames with a hop of 171990: ceil gives 6 windows.
@@ -71,7 +71,7 @@ print(-(-n // hop))
 
 TEST(SeparateCommand, WrongDigestLeavesNothingOnDisk) {
   tolvane_testing::TempDir dir;
-  const auto model = demix_test::make_standin(dir.path(), "identity");
+  const auto model = tolvane_testing::make_standin(dir.path(), "identity");
   const auto song = dir / "song.wav";
   ASSERT_EQ(tolvane_testing::run("sox -n -r 44100 -c 2 " + shell_quote(song.string()) + " synth 1 sine 220").exit_code, 0);
   fs::create_directories(dir / "out");
@@ -101,7 +101,7 @@ TEST(ModelStatusCommand, ReportsRuntimeAndModelOrTheExactIntegrityText) {
   auto bytes = tolvane_testing::read_bytes(lib);
   bytes[1000] ^= 0x20;
   tolvane_testing::write_file(lib, std::string(bytes.begin(), bytes.end()));
-  const std::string actual = demix_test::digest_of(lib);
+  const std::string actual = tolvane_testing::digest_of(lib);
   auto bad = tolvane_testing::run(env_of(dir / "res") + dev() + " model-status");
   ASSERT_EQ(bad.exit_code, 0);
   const std::string text = "ONNX Runtime unavailable (model runtime unavailable: exact ONNX Runtime integrity failed at " +

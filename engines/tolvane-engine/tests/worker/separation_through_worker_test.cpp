@@ -5,7 +5,7 @@
 #include <optional>
 #include <thread>
 
-#include "standin.hpp"
+#include "tolvane_testing/standin_models.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
 #include "worker_test_support.hpp"
 
@@ -18,14 +18,14 @@ WorkerServices services_with_model(const std::filesystem::path& model) {
   WorkerServices services = default_worker_services();
   services.resolve_model = [model] { return base_core::expected<std::filesystem::path, std::string>(model); };
   services.resolve_runtime = [](const std::filesystem::path&) {
-    return base_core::expected<onnx_core::OnnxRuntimeLocation, std::string>(demix_test::test_runtime());
+    return base_core::expected<onnx_core::OnnxRuntimeLocation, std::string>(tolvane_testing::test_runtime());
   };
   return services;
 }
 
 WorkerRequest transcribe_mix(std::uint64_t frames, base_core::CancelToken cancel = {}) {
   job::Transcribe job;
-  job.audio = demix_test::test_song(frames);
+  job.audio = tolvane_testing::test_song(frames);
   job.title = "Song";
   job.cancel = std::move(cancel);
   return WorkerRequest{{1, 1}, std::move(job)};
@@ -33,8 +33,8 @@ WorkerRequest transcribe_mix(std::uint64_t frames, base_core::CancelToken cancel
 
 TEST(SeparationThroughWorker, SeparatedMixCarriesStemsAndAnAvailableModel) {
   tolvane_testing::TempDir dir;
-  const auto model = demix_test::make_standin(dir.path(), "identity");
-  demix_test::pin_drums_model(model);
+  const auto model = tolvane_testing::make_standin(dir.path(), "identity");
+  tolvane_testing::pin_drums_model(model);
   auto worker = spawn_worker({}, services_with_model(model));
   ASSERT_TRUE(worker);
   ASSERT_TRUE(worker->submit(transcribe_mix(200000)));
@@ -56,8 +56,8 @@ TEST(SeparationThroughWorker, SeparatedMixCarriesStemsAndAnAvailableModel) {
 TEST(SeparationThroughWorker, DroppingTheWorkerDuringASlowModelRunCutsTheRunShort) {
   using Clock = std::chrono::steady_clock;
   tolvane_testing::TempDir dir;
-  const auto model = demix_test::make_standin(dir.path(), "slow");
-  demix_test::pin_drums_model(model);
+  const auto model = tolvane_testing::make_standin(dir.path(), "slow");
+  tolvane_testing::pin_drums_model(model);
   worker_test::EventSignal signal;
   auto worker = spawn_worker(signal.repaint(), services_with_model(model));
   ASSERT_TRUE(worker);

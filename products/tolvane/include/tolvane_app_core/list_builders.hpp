@@ -12,7 +12,7 @@
 #include "score_core/drum_score.hpp"
 #include "tolvane_app_core/ui_action.hpp"
 #include "tolvane_engine/domain/project_state.hpp"
-#include "tolvane_engine/separate/stem_track.hpp"
+#include "tolvane_engine/domain/stem_track.hpp"
 
 namespace tolvane_app_core {
 

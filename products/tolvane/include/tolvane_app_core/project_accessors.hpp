@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tolvane_engine/domain/project_state.hpp"
-#include "tolvane_engine/separate/stem_track.hpp"
+#include "tolvane_engine/domain/stem_track.hpp"
 
 namespace tolvane_app_core {
 

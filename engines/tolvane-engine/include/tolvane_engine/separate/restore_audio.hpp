@@ -14,7 +14,7 @@
 #include "tolvane_engine/audio/audio_source.hpp"
 #include "tolvane_engine/project/bundle_format.hpp"
 #include "tolvane_engine/project/project_document.hpp"
-#include "tolvane_engine/separate/stem_track.hpp"
+#include "tolvane_engine/domain/stem_track.hpp"
 
 namespace tolvane_engine {
 

@@ -13,7 +13,7 @@
 #include "onnx_core/runtime_location.hpp"
 #include "pcm_core/audio_buffer.hpp"
 #include "pcm_core/preprocess.hpp"
-#include "tolvane_engine/separate/stem_track.hpp"
+#include "tolvane_engine/domain/stem_track.hpp"
 
 namespace tolvane_engine {
 

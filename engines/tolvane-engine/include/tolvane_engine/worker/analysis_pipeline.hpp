@@ -19,7 +19,7 @@
 #include "score_core/drum_score.hpp"
 #include "tolvane_engine/domain/session_records.hpp"
 #include "tolvane_engine/separate/separation_driver.hpp"
-#include "tolvane_engine/separate/stem_track.hpp"
+#include "tolvane_engine/domain/stem_track.hpp"
 
 namespace tolvane_engine {
 

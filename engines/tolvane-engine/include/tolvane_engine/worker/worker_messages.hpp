@@ -18,7 +18,7 @@
 #include "tolvane_engine/project/portable_source.hpp"
 #include "tolvane_engine/project/project_document.hpp"
 #include "tolvane_engine/separate/restore_audio.hpp"
-#include "tolvane_engine/separate/stem_track.hpp"
+#include "tolvane_engine/domain/stem_track.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
 namespace tolvane_engine {

@@ -13,11 +13,11 @@
 #include "pcm_core/audio_buffer.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
-namespace demix_test {
+namespace tolvane_testing {
 
 inline std::filesystem::path make_standin(const std::filesystem::path& dir, const std::string& kind) {
   const auto out = dir / (kind + ".onnx");
-  const auto script = tolvane_testing::source_dir() / "cores/demix-core/tests/standin_models.py";
+  const auto script = tolvane_testing::source_dir() / "testing/tolvane-testing/models/standin_models.py";
   const auto r = tolvane_testing::run(tolvane_testing::python() + " " + tolvane_testing::shell_quote(script.string()) +
                                       " " + kind + " " + tolvane_testing::shell_quote(out.string()));
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -50,4 +50,4 @@ inline pcm_core::AudioBuffer test_song(std::uint64_t frames) {
   return audio;
 }
 
-}  // namespace demix_test
+}  // namespace tolvane_testing
