@@ -14,9 +14,9 @@
 namespace onnx_core {
 namespace {
 
+// Set only once a library has loaded, so a failed load leaves the way open for another.
 struct ExactRuntimeLatch {
   std::mutex mutex;
-  std::optional<std::filesystem::path> latched_path;
   std::optional<OnnxRuntimeLocation> bound;
 };
 
@@ -49,6 +49,23 @@ std::string integrity_text(const OnnxRuntimeLocation& location, const FileIdenti
          std::to_string(actual.size) + " bytes/" + actual.sha256;
 }
 
+// Closes a loaded library unless it is kept: a failed load leaves nothing mapped.
+class LibraryHandle {
+ public:
+  explicit LibraryHandle(void* handle) : handle_(handle) {}
+  ~LibraryHandle() {
+    if (handle_ != nullptr) ::dlclose(handle_);
+  }
+  LibraryHandle(const LibraryHandle&) = delete;
+  LibraryHandle& operator=(const LibraryHandle&) = delete;
+  void* get() const { return handle_; }
+  // The process keeps the runtime mapped until it ends.
+  void keep() { handle_ = nullptr; }
+
+ private:
+  void* handle_;
+};
+
 // dlopen through /proc/self/fd so the loader maps the bytes we just hashed, not whatever
 // the path names a moment later.
 base_core::expected<bool, ModelRuntimeError> load_from_descriptor(int fd, const std::filesystem::path& path) {
@@ -57,13 +74,13 @@ base_core::expected<bool, ModelRuntimeError> load_from_descriptor(int fd, const 
     return base_core::unexpected(ModelRuntimeError::unavailable(
         "ONNX Runtime failed to load exact library " + path.string() + ": " + why));
   };
-  void* handle = ::dlopen(fd_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
+  LibraryHandle handle(::dlopen(fd_path.c_str(), RTLD_NOW | RTLD_LOCAL));
+  if (handle.get() == nullptr) {
     const char* why = ::dlerror();
     return fail(why != nullptr ? why : "dlopen failed");
   }
   using GetApiBase = const OrtApiBase* (*)();
-  auto get_api_base = reinterpret_cast<GetApiBase>(::dlsym(handle, "OrtGetApiBase"));
+  auto get_api_base = reinterpret_cast<GetApiBase>(::dlsym(handle.get(), "OrtGetApiBase"));
   if (get_api_base == nullptr) return fail("OrtGetApiBase is missing");
   const OrtApiBase* base = get_api_base();
   const OrtApi* api = base != nullptr ? base->GetApi(ORT_API_VERSION) : nullptr;
@@ -75,6 +92,7 @@ base_core::expected<bool, ModelRuntimeError> load_from_descriptor(int fd, const 
     api->ReleaseStatus(status);
     return fail(why);
   }
+  handle.keep();
   g_api.store(api);
   g_env.store(env);
   return true;
@@ -84,11 +102,6 @@ base_core::expected<bool, ModelRuntimeError> load_from_descriptor(int fd, const 
 
 const OrtApi* ort_api() { return g_api.load(); }
 OrtEnv* ort_env() { return g_env.load(); }
-
-std::optional<OnnxRuntimeLocation> bound_onnx_runtime() {
-  std::lock_guard lock(latch().mutex);
-  return latch().bound;
-}
 
 base_core::expected<void, ModelRuntimeError> bind_onnx_runtime(const OnnxRuntimeLocation& location) {
   Descriptor fd(::open(location.library_path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -109,13 +122,6 @@ base_core::expected<void, ModelRuntimeError> bind_onnx_runtime(const OnnxRuntime
     return base_core::unexpected(ModelRuntimeError::unavailable(
         "ONNX Runtime is already bound to " + l.bound->library_path.string() + "; refusing different exact library " +
         location.library_path.string()));
-  }
-  if (!l.latched_path) {
-    l.latched_path = location.library_path;
-  } else if (*l.latched_path != location.library_path) {
-    return base_core::unexpected(ModelRuntimeError::unavailable(
-        "ONNX Runtime library path is already latched to " + l.latched_path->string() +
-        "; refusing different exact library " + location.library_path.string()));
   }
   auto created = load_from_descriptor(fd.get(), location.library_path);
   if (!created) return base_core::unexpected(created.error());

@@ -54,8 +54,29 @@ TEST(RuntimeIdentity, FileChangedAfterIdentifyIsRefusedAtBindAndLatchStaysEmpty)
   auto bound = bind_onnx_runtime(*location);
   ASSERT_FALSE(bound);
   EXPECT_NE(bound.error().message.find("integrity failed"), std::string::npos);
-  EXPECT_FALSE(bound_onnx_runtime());
   EXPECT_EQ(ort_api(), nullptr);
+  auto good = identify_onnx_runtime(TOLVANE_ORT_TEST_LIBRARY);
+  ASSERT_TRUE(good);
+  EXPECT_TRUE(bind_onnx_runtime(*good));
+}
+
+TEST(RuntimeBinding, ALibraryThatFailsToLoadLeavesTheWayOpenForTheGoodOne) {
+  tolvane_testing::TempDir dir;
+  // Vouched for by its own digest, so it passes the integrity check and fails in the loader.
+  const fs::path bad = dir / "libonnxruntime.so.1";
+  tolvane_testing::write_file(bad, "not a shared library");
+  const OnnxRuntimeLocation bad_location{bad, *base_core::sha256_file_hex(bad), fs::file_size(bad)};
+  auto refused = bind_onnx_runtime(bad_location);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("ONNX Runtime failed to load exact library " + bad.string()), std::string::npos)
+      << refused.error().message;
+  EXPECT_EQ(ort_api(), nullptr);
+
+  auto good = identify_onnx_runtime(TOLVANE_ORT_TEST_LIBRARY);
+  ASSERT_TRUE(good);
+  auto bound = bind_onnx_runtime(*good);
+  ASSERT_TRUE(bound) << bound.error().to_string();
+  EXPECT_NE(ort_api(), nullptr);
 }
 
 TEST(RuntimeBinding, SameLocationTwiceIsFineAnotherLibraryIsRefused) {

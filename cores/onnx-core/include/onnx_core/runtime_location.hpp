@@ -1,5 +1,6 @@
 #pragma once
-// Which exact ONNX Runtime library file to load, and the one-library-per-process latch.
+// Which exact ONNX Runtime library file to load, and the one-library-per-process latch (set
+// by the first library that loads).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,8 +44,5 @@ base_core::expected<void, ModelRuntimeError> verify_onnx_runtime(const OnnxRunti
 base_core::expected<void, ModelRuntimeError> bind_onnx_runtime(const OnnxRuntimeLocation& location);
 // select, identify, bind; returns the selected path as selected.
 base_core::expected<std::filesystem::path, ModelRuntimeError> resolve_and_bind_onnx_runtime(const RuntimeSearch& search);
-
-// The location bound in this process, if any.
-std::optional<OnnxRuntimeLocation> bound_onnx_runtime();
 
 }  // namespace onnx_core
