@@ -144,6 +144,10 @@ void run_request(const JobLoop& loop, WorkerRequest request) {
   } catch (const std::bad_alloc&) {
     // A job must never take the worker down with it.
     runner.fail("The job ran out of memory.");
+  } catch (const std::exception& error) {
+    runner.fail(std::string("The job failed: ") + error.what());
+  } catch (...) {
+    runner.fail("The job failed with an unknown error.");
   }
 }
 

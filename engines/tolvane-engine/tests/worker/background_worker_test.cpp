@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include "tolvane_engine/worker/background_worker.hpp"
 #include "tolvane_testing/fixtures.hpp"
@@ -132,6 +134,39 @@ TEST(BackgroundWorker, DroppingDuringASlowSeparationCancelsIt) {
   EXPECT_TRUE(token.is_cancelled());
   EXPECT_EQ(detections.load(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "never.pdf"));
+}
+
+TEST(BackgroundWorker, AnExceptionEscapingAJobFailsThatJobAndTheThreadLivesOn) {
+  struct Case {
+    std::function<void()> raise;
+    std::string text;
+  };
+  const Case cases[] = {
+      {[] { throw std::runtime_error("detector broke"); }, "The job failed: detector broke"},
+      {[] { throw 7; }, "The job failed with an unknown error."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::atomic<int> calls{0};
+    WorkerServices services = worker_test::stub_services();
+    services.analysis.detect = [&](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&, const base_core::CancelToken&)
+        -> base_core::expected<onset_core::DrumHitAnalysis, std::string> {
+      if (calls++ == 0) c.raise();
+      return worker_test::four_kicks();
+    };
+    auto worker = spawn_worker({}, services);
+    ASSERT_TRUE(worker);
+    ASSERT_TRUE(worker->submit(transcribe({1, 1})));
+    auto first = worker_test::collect_until_done(*worker);
+    ASSERT_FALSE(first.empty());
+    const auto* failed = std::get_if<event::Failed>(&first.back().body);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message, c.text);
+    ASSERT_TRUE(worker->submit(transcribe({1, 2})));
+    auto second = worker_test::collect_until_done(*worker);
+    ASSERT_FALSE(second.empty());
+    EXPECT_TRUE(std::holds_alternative<event::Transcribed>(second.back().body));
+  }
 }
 
 TEST(BackgroundWorker, EventsCarryTheTicketOfTheirJob) {
