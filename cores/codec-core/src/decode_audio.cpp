@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base_core/utf8.hpp"
 #include "byte_source.hpp"
 #include "codec_core/decode.hpp"
 #include "decode_stream.hpp"
@@ -22,25 +23,6 @@ struct FileCloser {
   }
 };
 
-bool is_valid_utf8(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > text.size()) return false;
-    std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc >> 6) != 0x2) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 // The text after the last dot of the file name, as it stands; none for names without one.
 std::optional<std::string> extension_hint(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
@@ -48,7 +30,7 @@ std::optional<std::string> extension_hint(const std::filesystem::path& path) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   std::string ext = name.substr(dot + 1);
-  if (!is_valid_utf8(ext)) return std::nullopt;
+  if (!base_core::is_valid_utf8(ext)) return std::nullopt;
   return ext;
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "json_core/parse.hpp"
+#include "base_core/utf8.hpp"
 #include "utf8.hpp"
 
 namespace json_core {
@@ -235,7 +236,7 @@ private:
       out.append(s_.data() + run, i_ - run);
       ++i_;
       if (c == '"') {
-        if (!is_valid_utf8(out)) return fail(error(ErrorCode::InvalidUnicodeCodePoint));
+        if (!base_core::is_valid_utf8(out)) return fail(error(ErrorCode::InvalidUnicodeCodePoint));
         return true;
       }
       if (c != '\\') return fail(error(ErrorCode::ControlCharacterWhileParsingString));

@@ -1,13 +1,11 @@
 #pragma once
-// UTF-8 checks shared by the reader and the message texts.
+// UTF-8 encoding and decoding shared by the reader and the message texts.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace json_core {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view bytes);
 void append_utf8(std::string& out, std::uint32_t code_point);
 // Decodes the code point at bytes[i] (valid UTF-8 assumed) and advances i past it.
 std::uint32_t next_code_point(std::string_view bytes, std::size_t& i);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -30,7 +31,9 @@ TEST(ProjectCli, SavedDemoPassesIndependentChecksAndOpensToTheSameDocument) {
   TempDir dir;
   testing::make_source_wav(dir / "src.wav");
   const std::string out = shell_quote((dir / "demo.tolv").string());
+  const std::time_t before = std::time(nullptr);
   auto saved = run(tool() + " project-save-demo " + out + " --source " + shell_quote((dir / "src.wav").string()));
+  const std::time_t after = std::time(nullptr);
   ASSERT_EQ(saved.exit_code, 0) << saved.err;
 
   auto test = run("unzip -t " + out);
@@ -40,9 +43,10 @@ import sys, zipfile, calendar, time, hashlib, json
 z = zipfile.ZipFile(sys.argv[1])
 m = json.loads(z.read('manifest.json'))
 print(' '.join('%s:%d:%o' % (i.filename, i.compress_type, i.external_attr >> 16) for i in z.infolist()))
-print(max(abs(calendar.timegm(i.date_time + (0, 0, -1)) - time.time()) for i in z.infolist()) < 10)
+# ZIP times have a resolution of two seconds; the save ran between the two given times.
+print(all(int(sys.argv[2]) - 2 <= calendar.timegm(i.date_time + (0, 0, -1)) <= int(sys.argv[3]) + 2 for i in z.infolist()))
 print(hashlib.sha256(z.read('project.json')).hexdigest() == m['projectSha256'])
-)", {(dir / "demo.tolv").string()});
+)", {(dir / "demo.tolv").string(), std::to_string(before), std::to_string(after)});
   ASSERT_EQ(listing.exit_code, 0) << listing.err;
   EXPECT_EQ(listing.out,
             "manifest.json:8:100600 project.json:8:100600 assets/source.wav:0:100600 assets/stems/drums.wav:0:100600\n"
@@ -75,6 +79,23 @@ print(hashlib.sha256(z.read('project.json')).hexdigest() == m['projectSha256'])
     EXPECT_EQ(r.err, c.text) << c.action;
     EXPECT_EQ(r.out, "") << c.action;
   }
+}
+
+TEST(ProjectCli, ASaveWhoseForcedExtensionNamesAnotherFileIsRefused) {
+  TempDir dir;
+  testing::make_source_wav(dir / "tone.wav");
+  tolvane_testing::write_file(dir / "other.tolv", "someone else's project");
+  auto r = run(tool() + " project-save-demo " + shell_quote((dir / "other.txt").string()) + " --source " +
+               shell_quote((dir / "tone.wav").string()));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "Save stopped: other.tolv already exists and was not the file chosen; choose that file to replace it.\n");
+  EXPECT_EQ(tolvane_testing::read_file(dir / "other.tolv"), "someone else's project");
+  // Chosen by its own name, the same file is replaced.
+  r = run(tool() + " project-save-demo " + shell_quote((dir / "other.tolv").string()) + " --source " +
+          shell_quote((dir / "tone.wav").string()));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(open_project_file(dir / "other.tolv"));
 }
 
 std::vector<std::string> folder_names(const std::filesystem::path& dir) {

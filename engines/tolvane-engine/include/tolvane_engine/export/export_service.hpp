@@ -7,6 +7,7 @@
 
 #include "base_core/expected.hpp"
 #include "score_core/drum_score.hpp"
+#include "tolvane_engine/project/forced_extension.hpp"
 
 namespace tolvane_engine {
 
@@ -17,8 +18,6 @@ base_core::expected<std::filesystem::path, std::string> export_pdf(const score_c
 base_core::expected<std::filesystem::path, std::string> export_midi(const score_core::DrumScore& score,
                                                                     const std::filesystem::path& target);
 
-// The path with that extension; an extension equal to it ignoring ASCII case is kept.
-std::filesystem::path with_forced_extension(const std::filesystem::path& path, std::string_view extension);
 // Publishes the bytes atomically; "export output must name a file" without a usable file name.
 base_core::expected<void, std::string> write_export_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -7,9 +7,11 @@
 #include <set>
 
 #include "base_core/sha256.hpp"
+#include "base_core/utf8.hpp"
 #include "bundle_writer.hpp"
 #include "temp_sibling.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
+#include "tolvane_engine/project/forced_extension.hpp"
 #include "tolvane_engine/wav/wav_export.hpp"
 
 namespace tolvane_engine {
@@ -27,29 +29,9 @@ bool is_blank(std::string_view s) {
   return true;
 }
 
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    std::uint32_t cp = len == 1 ? c : c & (0x7f >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3f);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-        (cp >= 0xd800 && cp <= 0xdfff))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
 std::optional<std::string> utf8_file_name(const std::filesystem::path& path) {
   std::string name = path.filename().string();
-  if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
+  if (name.empty() || !base_core::is_valid_utf8(name)) return std::nullopt;
   return name;
 }
 
@@ -193,15 +175,7 @@ base_core::expected<std::map<std::string, bundle_write::StemAsset>, ProjectError
 }  // namespace
 
 std::filesystem::path with_bundle_extension(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  if (ext.size() == 5 && is_valid_utf8(ext)) {
-    std::string lower;
-    for (char c : ext.substr(1)) lower += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-    if (lower == "tolv") return path;
-  }
-  std::filesystem::path out = path;
-  out.replace_extension("tolv");
-  return out;
+  return with_forced_extension(path, "tolv");
 }
 
 void make_document_portable(TolvaneProjectDocument& document, const std::optional<TolvaneBundleAsset>& source) {
@@ -241,7 +215,9 @@ base_core::expected<SavedPortableProject, ProjectError> save_portable_project(co
   TemporaryStemFiles temporaries;
   TRY_VOID(check_project_product(document));
   sanitize_project_document(document);
-  const std::filesystem::path target = with_bundle_extension(requested);
+  auto forced = forced_extension_target(requested, "tolv", "Save");
+  if (!forced) return base_core::unexpected(foreign_error(forced.error()));
+  const std::filesystem::path target = std::move(*forced);
   TRY_VOID(check_source(document, audio.source));
   TRY_VOID(check_stems(document, audio.stems));
   struct stat st;

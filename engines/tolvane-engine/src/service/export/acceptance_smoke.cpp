@@ -7,7 +7,7 @@
 #include "json_core/write.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
 #include "tolvane_engine/export/export_service.hpp"
-#include "utf8_text.hpp"
+#include "base_core/utf8.hpp"
 
 namespace tolvane_engine {
 namespace {
@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string reported_file_name(const fs::path& written, std::string_view fallback) {
-  const std::string_view name = export_detail::file_name_of(written.native());
-  if (name.empty() || !export_detail::is_valid_utf8(name)) return std::string(fallback);
+  const std::string_view name = path_file_name(written);
+  if (name.empty() || !base_core::is_valid_utf8(name)) return std::string(fallback);
   return std::string(name);
 }
 

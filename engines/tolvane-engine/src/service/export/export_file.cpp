@@ -1,12 +1,12 @@
 #include "tolvane_engine/export/export_service.hpp"
 #include "tolvane_engine/project/atomic_write.hpp"
-#include "utf8_text.hpp"
+#include "base_core/utf8.hpp"
 
 namespace tolvane_engine {
 
 base_core::expected<void, std::string> write_export_file(const std::filesystem::path& path, std::string_view bytes) {
-  const std::string_view name = export_detail::file_name_of(path.native());
-  if (name.empty() || !export_detail::is_valid_utf8(name)) {
+  const std::string_view name = path_file_name(path);
+  if (name.empty() || !base_core::is_valid_utf8(name)) {
     return base_core::unexpected(std::string("export output must name a file"));
   }
   auto written = write_file_atomically(path, std::string(name), bytes);

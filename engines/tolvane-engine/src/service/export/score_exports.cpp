@@ -1,5 +1,4 @@
 #include <string_view>
-#include <system_error>
 
 #include "engrave_core/sheet.hpp"
 #include "midi_core/drum_export.hpp"
@@ -10,21 +9,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Forcing the extension can point the export at a file the user never chose (notes.txt
-// becomes notes.pdf); such a file is never replaced silently.
-base_core::expected<void, std::string> refuse_unchosen_replacement(const fs::path& chosen, const fs::path& forced) {
-  if (forced == chosen) return {};
-  std::error_code error;
-  const auto status = fs::symlink_status(forced, error);
-  if (status.type() == fs::file_type::not_found) return {};
-  return base_core::unexpected("Export stopped: " + forced.filename().string() +
-                               " already exists and was not the file chosen; choose that file to replace it.");
-}
-
 base_core::expected<fs::path, std::string> publish(const fs::path& target, std::string_view extension,
                                                    std::string_view bytes) {
-  const fs::path path = with_forced_extension(target, extension);
-  TRY_VOID(refuse_unchosen_replacement(target, path));
+  const fs::path path = TRY(forced_extension_target(target, extension, "Export"));
   TRY_VOID(write_export_file(path, bytes));
   return path;
 }

@@ -10,7 +10,7 @@
 #include "tolvane_engine/audio/file_facts.hpp"
 #include "tolvane_engine/audio/waveform.hpp"
 #include "path_names.hpp"
-#include "utf8_text.hpp"
+#include "base_core/utf8.hpp"
 
 namespace tolvane_engine {
 
@@ -20,7 +20,7 @@ std::string audio_format_name(const std::filesystem::path& path) {
   const std::size_t dot = name->rfind('.');
   if (dot == std::string::npos || dot == 0) return "audio";
   std::string ext = name->substr(dot + 1);
-  if (!audio_source::is_valid_utf8(ext)) return "audio";
+  if (!base_core::is_valid_utf8(ext)) return "audio";
   std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
   return ext;
 }

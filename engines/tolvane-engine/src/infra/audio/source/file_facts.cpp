@@ -1,7 +1,7 @@
 #include "tolvane_engine/audio/file_facts.hpp"
 
 #include "path_names.hpp"
-#include "utf8_text.hpp"
+#include "base_core/utf8.hpp"
 
 namespace tolvane_engine {
 
@@ -34,10 +34,10 @@ std::optional<std::string> path_file_stem(const std::filesystem::path& path) {
   if (!name) return std::nullopt;
   const std::size_t dot = name->rfind('.');
   std::string stem = (dot == std::string::npos || dot == 0) ? *name : name->substr(0, dot);
-  if (!audio_source::is_valid_utf8(stem)) return std::nullopt;
+  if (!base_core::is_valid_utf8(stem)) return std::nullopt;
   return stem;
 }
 
-std::string path_to_text_lossy(const std::filesystem::path& path) { return audio_source::utf8_lossy(path.native()); }
+std::string path_to_text_lossy(const std::filesystem::path& path) { return base_core::utf8_lossy(path.native()); }
 
 }  // namespace tolvane_engine

@@ -1,8 +1,8 @@
-#include "utf8_text.hpp"
+#include "base_core/utf8.hpp"
 
 #include <cstdint>
 
-namespace tolvane_engine::audio_source {
+namespace base_core {
 namespace {
 
 // Length of the valid sequence at i, or 0 with `consumed` = the bytes of its maximal invalid subpart.
@@ -68,4 +68,4 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
-}  // namespace tolvane_engine::audio_source
+}  // namespace base_core

@@ -1,0 +1,61 @@
+#include "tolvane_engine/project/forced_extension.hpp"
+
+#include <system_error>
+
+#include "base_core/utf8.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view path_file_name(const std::filesystem::path& path) {
+  const std::string_view text = path.native();
+  const auto slash = text.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
+  if (name == "." || name == "..") return {};
+  return name;
+}
+
+std::filesystem::path with_forced_extension(const std::filesystem::path& path, std::string_view extension) {
+  const std::string& text = path.native();
+  const std::string_view name = path_file_name(path);
+  // Nothing to name: the write refuses it with its own text.
+  if (name.empty()) return path;
+  const auto dot = name.rfind('.');
+  // A leading dot alone (".hidden") starts a name, not an extension.
+  const bool has_extension = dot != std::string_view::npos && dot != 0;
+  if (has_extension) {
+    const std::string_view current = name.substr(dot + 1);
+    if (base_core::is_valid_utf8(current) && equals_ignoring_ascii_case(current, extension)) return path;
+  }
+  const std::string_view stem = has_extension ? name.substr(0, dot) : name;
+  std::string forced(text.substr(0, text.size() - name.size()));
+  forced.append(stem);
+  forced.push_back('.');
+  forced.append(extension);
+  return std::filesystem::path(std::move(forced));
+}
+
+base_core::expected<std::filesystem::path, std::string> forced_extension_target(const std::filesystem::path& chosen,
+                                                                                std::string_view extension,
+                                                                                std::string_view action) {
+  std::filesystem::path forced = with_forced_extension(chosen, extension);
+  if (forced == chosen) return forced;
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(forced, error);
+  if (status.type() == std::filesystem::file_type::not_found) return forced;
+  return base_core::unexpected(std::string(action) + " stopped: " + forced.filename().string() +
+                               " already exists and was not the file chosen; choose that file to replace it.");
+}
+
+}  // namespace tolvane_engine
