@@ -1,5 +1,7 @@
 #include "byte_source.hpp"
 
+#include "base_core/os_error.hpp"
+
 #include <errno.h>
 #include <unistd.h>
 
@@ -45,7 +47,7 @@ std::int64_t SnapshotFile::read(std::uint8_t* out, std::size_t len) {
     }
     if (errno == EINTR) continue;
     const int e = errno;
-    last_error_ = std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")";
+    last_error_ = base_core::os_error_text(e);
     return -1;
   }
 }

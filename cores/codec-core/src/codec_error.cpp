@@ -1,5 +1,7 @@
 #include "codec_core/codec_error.hpp"
 
+#include "base_core/os_error.hpp"
+
 #include <cstring>
 
 #include "pcm_core/resample_error.hpp"
@@ -19,7 +21,7 @@ CodecError with_message(CodecErrorKind kind, std::string message) {
 CodecError CodecError::io(std::string system_text) { return with_message(CodecErrorKind::Io, std::move(system_text)); }
 
 CodecError CodecError::io_errno(int error_number) {
-  return io(std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")");
+  return io(base_core::os_error_text(error_number));
 }
 
 CodecError CodecError::decode_failed(std::string message) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base_core/regular_file.hpp"
 #include "base_core/utf8.hpp"
 #include "byte_source.hpp"
 #include "codec_core/decode.hpp"
@@ -15,13 +16,6 @@ namespace codec_core {
 namespace {
 
 constexpr const char* kInvalidLimitsText = "audio decode limits must be non-zero and have an ordered sample-rate range";
-
-struct FileCloser {
-  int fd;
-  ~FileCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // The text after the last dot of the file name, as it stands; none for names without one.
 std::optional<std::string> extension_hint(const std::filesystem::path& path) {
@@ -46,23 +40,21 @@ DecodeResult decode_audio_bytes(std::span<const std::uint8_t> bytes) {
 
 DecodeResult decode_audio_file_with_limits(const std::filesystem::path& path, const DecodeLimits& limits) {
   if (!limits.is_valid()) return base_core::unexpected(CodecError::invalid_input(kInvalidLimitsText));
-  // Non-blocking, so a FIFO or a device is refused below instead of stalling the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return base_core::unexpected(CodecError::io_errno(errno));
-  FileCloser closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return base_core::unexpected(CodecError::io_errno(errno));
-  if (!S_ISREG(st.st_mode)) {
-    return base_core::unexpected(
-        CodecError::invalid_input("audio source '" + path.string() + "' is not a regular file"));
+  auto file = base_core::open_regular_file(path);
+  if (!file) {
+    if (file.error().kind == base_core::FileError::Kind::NotRegular) {
+      return base_core::unexpected(
+          CodecError::invalid_input("audio source '" + path.string() + "' is not a regular file"));
+    }
+    return base_core::unexpected(CodecError::io_errno(file.error().os_error));
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  auto file_size = file->size();
+  if (!file_size) return base_core::unexpected(CodecError::io_errno(file_size.error().os_error));
+  const std::uint64_t size = *file_size;
   if (size > limits.max_encoded_bytes) {
     return base_core::unexpected(CodecError::limit_exceeded("encoded byte count", size, limits.max_encoded_bytes));
   }
-  detail::SnapshotFile source(fd, size);
+  detail::SnapshotFile source(file->fd(), size);
   return detail::decode_stream(source, extension_hint(path), limits);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "base_core/regular_file.hpp"
 #include "base_core/sha256.hpp"
 #include "onnx_core/ort_api.hpp"
 #include "session.hpp"
@@ -116,26 +117,11 @@ base_core::expected<std::vector<std::uint8_t>, SunderError> read_checked_model(c
   if (digest.empty()) {
     if (auto artifact = model.manifest.resolve_artifact()) digest = artifact->sha256;
   }
-  const int fd = ::open(model.local_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return unexpected(SunderError::other(model.local_path.string() + ": " + std::strerror(errno)));
-  struct stat st {};
-  std::vector<std::uint8_t> bytes;
-  std::string failure;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    failure = model.local_path.string() + " is not a regular file";
-  } else {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (done != bytes.size()) failure = model.local_path.string() + ": short read";
-  }
-  ::close(fd);
-  if (!failure.empty()) return unexpected(SunderError::other(failure));
+  // A model file is at most what a 32-bit protobuf can hold.
+  constexpr std::uint64_t kModelFileLimit = 1ull << 32;
+  auto read = base_core::read_regular_file(model.local_path, kModelFileLimit);
+  if (!read) return unexpected(SunderError::other(model.local_path.string() + ": " + read.error().message()));
+  std::vector<std::uint8_t> bytes = std::move(*read);
   if (!digest.empty() && base_core::sha256_hex(std::span<const std::uint8_t>(bytes)) != lower_ascii(digest))
     return unexpected(SunderError::checksum(model.local_path.string()));
   return bytes;

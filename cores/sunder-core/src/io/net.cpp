@@ -9,6 +9,8 @@
 
 #include "sunder_core/net.hpp"
 
+#include "base_core/os_error.hpp"
+
 namespace sunder_core {
 namespace {
 
@@ -89,7 +91,7 @@ struct Sink {
     if (file != nullptr || memory != nullptr) return true;
     file = std::fopen(part_path.c_str(), "wb");
     if (file == nullptr) {
-      io_error = std::error_code(errno, std::generic_category()).message() + " (os error " + std::to_string(errno) + ")";
+      io_error = base_core::os_error_text(errno);
       return false;
     }
     return true;

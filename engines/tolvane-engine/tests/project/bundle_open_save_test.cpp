@@ -157,7 +157,9 @@ TEST(BundleSave, RefusalsLeaveTheFolderAsItWas) {
        "The separated stem audio does not match the saved mixer state, so the portable project cannot be saved without "
        "losing or mislabeling audio."},
       {"missing folder", doc, user_audio(source), dir / "no" / "a.tolv", "The Tolvane project folder does not exist."},
-      {"folder target", doc, user_audio(source), dir / "taken", "output must name a regular file"},
+      {"folder target", doc, user_audio(source), dir / "taken.tolv", "output must name a regular file"},
+      {"forced name of a folder", doc, user_audio(source), dir / "taken",
+       "Save stopped: taken.tolv already exists and was not the file chosen; choose that file to replace it."},
   };
   for (const auto& c : cases) {
     auto saved = save_portable_project(c.target, c.document, c.audio);

@@ -1,11 +1,12 @@
 #pragma once
-// Opening files for reading that must be regular files: a FIFO, device or folder is refused
-// before any read, so /dev/zero or a pipe cannot stall or flood a reader.
+// Opening files for reading that must be regular files (a FIFO, device or folder is refused
+// before any read), with the project's error texts.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "base_core/expected.hpp"
+#include "base_core/regular_file.hpp"
 #include "tolvane_engine/project/project_error.hpp"
 
 namespace tolvane_engine::bundle_io {
@@ -14,18 +15,16 @@ namespace tolvane_engine::bundle_io {
 class ReadFile {
 public:
   ReadFile() = default;
-  explicit ReadFile(int fd) : fd_(fd) {}
-  ReadFile(ReadFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  ReadFile& operator=(ReadFile&& o) noexcept;
-  ~ReadFile();
-  int fd() const { return fd_; }
-  int release() { int f = fd_; fd_ = -1; return f; }
+  explicit ReadFile(int fd) : file_(fd) {}
+  explicit ReadFile(base_core::RegularFile file) : file_(std::move(file)) {}
+  int fd() const { return file_.fd(); }
+  int release() { return file_.release(); }
   // Up to `len` bytes; 0 at the end. The file system's text on failure.
   base_core::expected<std::size_t, ProjectError> read(void* out, std::size_t len) const;
   base_core::expected<std::uint64_t, ProjectError> size() const;
 
 private:
-  int fd_ = -1;
+  base_core::RegularFile file_;
 };
 
 // The file system's text when the file cannot be opened; NotRegularProjectFile when it is no

@@ -1,5 +1,7 @@
 #include "temp_sibling.hpp"
 
+#include "base_core/os_error.hpp"
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -100,9 +102,7 @@ base_core::expected<std::filesystem::path, std::string> link_unnamed(int fd, con
 
 }  // namespace
 
-std::string errno_text(int error) {
-  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
+std::string errno_text(int error) { return base_core::os_error_text(error); }
 
 std::filesystem::path target_folder(const std::filesystem::path& target) {
   std::filesystem::path parent = target.parent_path();

@@ -1,5 +1,7 @@
 #include "tolvane_engine/wav/wav_writer.hpp"
 
+#include "base_core/os_error.hpp"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,8 +16,7 @@ constexpr std::uint64_t kMaxSamples = 0x7FFFFFC0;  // keeps data and RIFF sizes 
 constexpr std::size_t kBufferBytes = 8192;
 
 base_core::unexpected<WavWriteError> io_error(int err) {
-  return base_core::unexpected(WavWriteError{WavWriteErrorKind::Io, std::string(std::strerror(err)) +
-                                                                        " (os error " + std::to_string(err) + ")"});
+  return base_core::unexpected(WavWriteError{WavWriteErrorKind::Io, base_core::os_error_text(err)});
 }
 
 void put_u16(std::uint8_t* p, std::uint16_t v) {
