@@ -139,3 +139,33 @@ TEST(ResampleBuffer, RemovesWhatTheLowerRateCannotHold) {
 
 }  // namespace
 }  // namespace resample_core
+
+TEST(ResampleBuffer, RefusesAnOutputOverTheBoundBeforeAllocatingAndStopsOnCancel) {
+  pcm_core::AudioBuffer one_hertz;
+  one_hertz.layout = pcm_core::ChannelLayout::stereo();
+  one_hertz.sample_rate = 1;
+  one_hertz.samples.assign(2 * 88000, 0.25f);
+  // 88000 frames at 1 Hz would be 3.9 billion frames at 44100 Hz.
+  auto refused = resample_core::resample_buffer(one_hertz, 44100);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().to_string(),
+            "resample failed: the output of 7761600000 samples is over the limit of 268435456");
+
+  pcm_core::AudioBuffer song;
+  song.layout = pcm_core::ChannelLayout::stereo();
+  song.sample_rate = 48000;
+  song.samples.assign(2 * 48000 * 60, 0.25f);
+  base_core::CancelToken token;
+  token.cancel();
+  auto stopped = resample_core::resample_buffer_bounded(song, 44100, {std::uint64_t{1} << 28, &token});
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().to_string(), "resample failed: operation cancelled");
+  auto whole = resample_core::resample_buffer_bounded(song, 44100, {std::uint64_t{1} << 28, nullptr});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->samples.size(), 2u * 44100 * 60);
+  // Steady DC across the seams between the converter's steps (every 2^20 output frames).
+  for (std::size_t frame : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1, std::size_t{1} << 21}) {
+    EXPECT_NEAR(whole->samples[2 * frame], 0.25f, 1e-4f) << frame;
+    EXPECT_NEAR(whole->samples[2 * frame - 1], 0.25f, 1e-4f) << frame;
+  }
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "pcm_core/audio_buffer.hpp"
 #include "pcm_core/resample_error.hpp"
@@ -12,9 +13,21 @@ namespace resample_core {
 
 using PcmError = pcm_core::ResampleError;
 
+// What one whole-buffer conversion may produce, and the token it polls while it runs.
+struct ResampleBounds {
+  // 1 GiB of samples: more than any buffer the application holds.
+  std::uint64_t max_output_samples = std::uint64_t{1} << 28;
+  const base_core::CancelToken* cancel = nullptr;
+};
+
 // One or two channels to a new interleaved buffer at `target_rate`, in one pass; equal rates copy.
+// The output's size is checked against the bounds before anything is allocated.
 base_core::expected<pcm_core::AudioBuffer, PcmError> resample_buffer(const pcm_core::AudioBuffer& source,
                                                                      std::uint32_t target_rate);
+// The same under the given bounds: "resample failed: operation cancelled" once the token is.
+base_core::expected<pcm_core::AudioBuffer, PcmError> resample_buffer_bounded(const pcm_core::AudioBuffer& source,
+                                                                             std::uint32_t target_rate,
+                                                                             const ResampleBounds& bounds);
 
 // The (left, right) frames of any buffer, converted in 4096-frame chunks; appends exactly
 // `required_frames` to each of `left` and `right` (both passed empty).
