@@ -31,11 +31,11 @@ std::optional<std::string> extension_hint(const std::filesystem::path& path) {
 }  // namespace
 
 DecodeResult decode_audio_file(const std::filesystem::path& path) {
-  return decode_audio_file_with_limits(path, DecodeLimits{});
+  return decode_audio_file_with_limits(path, DecodeLimits::application());
 }
 
 DecodeResult decode_audio_bytes(std::span<const std::uint8_t> bytes) {
-  return decode_audio_bytes_with_limits(bytes, DecodeLimits{});
+  return decode_audio_bytes_with_limits(bytes, DecodeLimits::application());
 }
 
 DecodeResult decode_audio_file_with_limits(const std::filesystem::path& path, const DecodeLimits& limits) {

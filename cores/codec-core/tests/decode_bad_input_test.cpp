@@ -88,7 +88,7 @@ TEST_F(DecodeBadInput, FilesGetTheirTexts) {
       {"huge-size.wav", "ok 100 frames, 2 ch, 44100 Hz"},
       {"rate-zero.wav", "decode failed: Probe failed: Invalid data found when processing input"},
       {"rate-absurd.wav", "decode failed: Probe failed: Invalid data found when processing input"},
-      {"rate-one.wav", "ok 100 frames, 1 ch, 1 Hz"},
+      {"rate-one.wav", "invalid input: decoded sample rate 1 Hz is outside 8000..=384000 Hz"},
       {"cut.mp3", "ok 24192 frames, 2 ch, 44100 Hz"},
       {"cut.flac", "ok 4608 frames, 2 ch, 44100 Hz"},
       {"cut.m4a", "decode failed: Probe failed: Invalid data found when processing input"},

@@ -22,13 +22,15 @@ struct DecodeLimits {
 
   // All 64-bit limits non-zero and 1 <= min_sample_rate <= max_sample_rate.
   bool is_valid() const;
+  // The application's limits on decoded audio.
+  static DecodeLimits application();
 };
 
 using DecodeResult = base_core::expected<pcm_core::AudioBuffer, CodecError>;
 
-// Decodes a regular file by path under the default limits.
+// Decodes a regular file by path under the application's limits.
 DecodeResult decode_audio_file(const std::filesystem::path& path);
-// Decodes encoded bytes held in memory (probed by content alone) under the default limits.
+// Decodes encoded bytes held in memory (probed by content alone) under the application's limits.
 DecodeResult decode_audio_bytes(std::span<const std::uint8_t> bytes);
 DecodeResult decode_audio_file_with_limits(const std::filesystem::path& path, const DecodeLimits& limits);
 DecodeResult decode_audio_bytes_with_limits(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base_core/application_limits.hpp"
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "pcm_core/audio_buffer.hpp"
@@ -15,8 +16,7 @@ using PcmError = pcm_core::ResampleError;
 
 // What one whole-buffer conversion may produce, and the token it polls while it runs.
 struct ResampleBounds {
-  // 1 GiB of samples: more than any buffer the application holds.
-  std::uint64_t max_output_samples = std::uint64_t{1} << 28;
+  std::uint64_t max_output_samples = base_core::kApplicationLimits.max_audio_samples;
   const base_core::CancelToken* cancel = nullptr;
 };
 
