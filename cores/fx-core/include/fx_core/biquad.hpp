@@ -1,5 +1,5 @@
 #pragma once
-// Second-order filter sections after the audio-EQ cookbook: five designers in f64, f32 wrappers
+// Second-order filter sections: five designers in f64 (peaking, shelves, low- and high-pass), f32 wrappers
 // for the master chain and track strips, and the stereo f64 EQ filter of a track.
 #include <cstdint>
 
