@@ -3,7 +3,8 @@
 // tempo within 4 % and speed, each for the tuning and the held-out soundfonts.
 //   bench-analysis [--dir DIR] [--files] [--dump DIR]
 // --dump writes, for each -1 dBFS file, its frame records (NAME.f32, 30 floats a frame), its true hits
-// (NAME.truth.txt: bpm, then ms key), each frame's onset time (NAME.ms.u32) and our events (NAME.events.txt: ms piece) for the tuning script.
+// (NAME.truth.txt: bpm, then ms key), each frame's onset time (NAME.ms.u32), our events (NAME.events.txt: ms
+// piece velocity) and the envelope tempo estimate (NAME.tempo.txt: bpm confidence, or "none") for the tuning script.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bpm_core/tempo.hpp"
 #include "drum_fixtures.hpp"
 #include "midi_core/drum_import.hpp"
 #include "onset_core/band_onsets.hpp"
@@ -190,7 +192,11 @@ void dump(const fs::path& to, const std::string& name, const Groove& g, const st
   truth << g.bpm << "\n";
   for (const auto& h : g.hits) truth << h.time_ms << " " << int(h.key) << "\n";
   std::ofstream events(to / (name + ".events.txt"));
-  for (const auto& e : analysis.events) events << e.timestamp_ms << " " << int(e.piece) << "\n";
+  for (const auto& e : analysis.events) events << e.timestamp_ms << " " << int(e.piece) << " " << int(e.velocity) << "\n";
+  const auto ac = bpm_core::estimate_tempo_mono(leveled, 44100, bpm_core::TempoConfig{1024, 512, 60.0f, 200.0f});
+  std::ofstream tempo(to / (name + ".tempo.txt"));
+  if (ac) tempo << ac->bpm << " " << ac->confidence << "\n";
+  else tempo << "none\n";
 }
 
 }  // namespace

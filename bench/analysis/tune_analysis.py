@@ -340,7 +340,7 @@ def main():
         # Our copy of the rules against the C++ events of the same run.
         for name, R, ms, truth, held in files:
             ev = detect(R, ms, C)
-            cpp = [tuple(int(v) for v in l.split()) for l in open(os.path.join(folder, name + ".events.txt")) if l.strip()]
+            cpp = [tuple(int(v) for v in l.split()[:2]) for l in open(os.path.join(folder, name + ".events.txt")) if l.strip()]
             if ev != sorted(cpp):
                 print("differs:", name, len(ev), len(cpp), sorted(set(ev) ^ set(cpp))[:6])
         return
