@@ -221,6 +221,59 @@ TEST(OnsetIntervals, SteadyKicksScoreTheirTempo) {
   (void)bpm2;
 }
 
+TEST(OnsetIntervals, AccentedSnaresSettleTheMetricalLevel) {
+  // Four bars of kicks and snares, times in beats of the tempo played; ghost snares are quiet.
+  struct Stroke {
+    double beat;
+    score_core::DrumKitPiece piece;
+    std::uint8_t velocity;
+  };
+  using P = score_core::DrumKitPiece;
+  struct Case {
+    const char* name;
+    double bpm;
+    std::vector<Stroke> bar;
+    bool backbeat;
+  };
+  const Case cases[] = {
+      // Every interval also fits 140: the snares on 2 and 4 make it 70.
+      {"ballad", 70, {{0, P::Kick, 100}, {1, P::Snare, 110}, {1.5, P::Kick, 100}, {2.5, P::Kick, 100}, {3, P::Snare, 110}},
+       true},
+      // One snare a bar, on 3: 76 rather than 152.
+      {"half-time", 76, {{0, P::Kick, 100}, {1.5, P::Kick, 100}, {2, P::Snare, 115}, {2.75, P::Kick, 100}}, true},
+      // Three-sixteenth gaps fit 128; the accented snares two beats apart keep 96, the ghosts do not count.
+      {"funk",
+       96,
+       {{0, P::Kick, 100},
+        {0.75, P::Kick, 100},
+        {1, P::Snare, 115},
+        {1.75, P::Snare, 40},
+        {2.25, P::Snare, 40},
+        {2.5, P::Kick, 100},
+        {3, P::Snare, 115},
+        {3.75, P::Snare, 40}},
+       true},
+      // No snares: the intervals alone, as before.
+      {"kicks", 120, {{0, P::Kick, 100}, {1, P::Kick, 100}, {2, P::Kick, 100}, {3, P::Kick, 100}}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<score_core::DrumScoreEvent> events;
+    const double beat_ms = 60000.0 / c.bpm;
+    for (int bar = 0; bar < 4; ++bar) {
+      for (const Stroke& s : c.bar) {
+        const auto ms = static_cast<std::uint64_t>(std::lround(500 + (bar * 4 + s.beat) * beat_ms));
+        events.push_back(score_core::DrumScoreEvent::create("e", ms, 50, s.piece, score_core::DrumArticulation::Normal,
+                                                            s.velocity, 1, score_core::DrumEventSource::Audio));
+      }
+    }
+    const IntervalTempo t = score_hit_intervals(events);
+    EXPECT_NEAR(t.bpm, c.bpm, 0.02 * c.bpm) << c.name;
+    EXPECT_TRUE(t.confident) << c.name;
+    EXPECT_EQ(t.snare_backbeat, c.backbeat) << c.name;
+    EXPECT_EQ(score_onset_intervals(events).first, t.bpm) << c.name;
+  }
+}
+
 }  // namespace
 
 namespace {

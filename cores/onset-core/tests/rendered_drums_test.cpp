@@ -152,4 +152,22 @@ TEST(RenderedDrums, GrooveOnsetsAndTempo) {
   EXPECT_EQ(analysis->duration_ms, mono.size() * 1000 / 44100);
 }
 
+TEST(RenderedDrums, HatFiguresKeepTheTempoTheirSnaresMark) {
+  // Closed, open and pedal hat eighths at 90 BPM, kick on 1 and the and of 3, snare on 2 and 4. The
+  // envelope alone hears 60 here, fully confident; the backbeat of the snares outweighs it.
+  const int figure[2][8] = {{42, 42, 42, 46, 44, 42, 42, 46}, {46, 44, 46, 44, 42, 42, 46, 44}};
+  const double beat = 60000.0 / 90;
+  std::vector<Hit> hits;
+  for (int bar = 0; bar < 6; ++bar) {
+    for (int e = 0; e < 8; ++e) hits.push_back({500 + (bar * 4 + e / 2.0) * beat, figure[bar % 2][e]});
+    for (int e : {0, 5}) hits.push_back({500 + (bar * 4 + e / 2.0) * beat, 36});
+    for (int e : {2, 6}) hits.push_back({500 + (bar * 4 + e / 2.0) * beat, 38});
+  }
+  const auto mono = render(hits, 90, 500 + 24 * beat + 1500);
+  const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {34, 0.62f, true});
+  ASSERT_TRUE(analysis);
+  ASSERT_TRUE(analysis->tempo_detected);
+  EXPECT_NEAR(analysis->tempo_bpm, 90.0f, 3.6f);
+}
+
 }  // namespace

@@ -51,6 +51,14 @@ std::vector<score_core::DrumScoreEvent> detect_percussion_events(std::span<const
                                                                  std::uint32_t sample_rate,
                                                                  const DrumHitOptions& options, float sensitivity);
 
+// Tempo of the kick and snare inter-onset intervals, weighted toward a beat that puts the accented
+// snares two (or four) beats apart.
+struct IntervalTempo {
+  float bpm = 120.0f;
+  bool confident = false;       // the intervals fit the beat well enough to trust
+  bool snare_backbeat = false;  // accented snares fall two or four of its beats apart
+};
+IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> events);
 // Best BPM of the kick and snare inter-onset intervals and whether it is trustworthy.
 std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumScoreEvent> events);
 

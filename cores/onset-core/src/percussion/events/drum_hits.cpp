@@ -27,14 +27,17 @@ std::vector<float> level_normalized(std::span<const float> mono) {
 }
 
 // With the hits named right, their intervals are the better guide: an envelope estimate that
-// disagrees with them (beyond an octave) wins only at full confidence. At 0.45 it took 60 BPM,
-// its range's floor, for 180 BPM grooves.
+// disagrees with them (beyond an octave) wins only at full confidence, and never over hits whose
+// accented snares mark the beat. At 0.45 it took 60 BPM, its range's floor, for 180 BPM grooves;
+// at full confidence it still took 60 for 90 BPM hat figures and 61 for a 76 BPM half-time.
 constexpr float kEnvelopeOverrulesHits = 0.99f;
 
 // Reconciles the envelope estimate with the hit-interval estimate.
 void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalysis& out) {
   const auto ac = bpm_core::estimate_tempo_mono(mono, rate, bpm_core::TempoConfig{1024, 512, 60.0f, 200.0f});
-  const auto [ioi_bpm, confident] = score_onset_intervals(out.events);
+  const IntervalTempo ioi = score_hit_intervals(out.events);
+  const float ioi_bpm = ioi.bpm;
+  const bool confident = ioi.confident;
   if (ac && !confident) {
     out.tempo_detected = true;
     out.tempo_bpm = ac->bpm;
@@ -44,7 +47,7 @@ void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalys
       out.tempo_bpm = ioi_bpm;
     } else if (std::fabs(ac->bpm - ioi_bpm) <= 4.0f) {
       out.tempo_bpm = (ac->bpm + ioi_bpm) / 2.0f;
-    } else if (ac->confidence >= kEnvelopeOverrulesHits) {
+    } else if (ac->confidence >= kEnvelopeOverrulesHits && !ioi.snare_backbeat) {
       out.tempo_bpm = ac->bpm;
     } else {
       out.tempo_bpm = ioi_bpm;

@@ -7,8 +7,52 @@
 
 namespace onset_core {
 
-std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumScoreEvent> events) {
-  using score_core::DrumKitPiece;
+namespace {
+
+using score_core::DrumKitPiece;
+
+// Every interval that fits a beat also fits half of it, so the interval score alone favours the
+// faster metrical level (a 70 BPM ballad reads 140). The accented snares settle it: a backbeat
+// falls every two beats, a half-time snare every four. Candidates whose beat makes the gaps between
+// accented snares two beats long are weighted up most, four beats less.
+constexpr float kAccentedSnareShare = 0.75f;  // of the 90th-percentile snare velocity; ghosts stay out
+constexpr std::size_t kMinSnareGaps = 3;
+constexpr double kSnareGapTolerance = 0.08;  // relative to the gap
+constexpr double kTwoBeatSnareWeight = 2.0;
+constexpr double kFourBeatSnareWeight = 0.75;
+
+std::vector<double> accented_snare_gaps(std::span<const score_core::DrumScoreEvent> events) {
+  std::vector<std::uint8_t> velocities;
+  for (const auto& e : events) {
+    if (e.piece == DrumKitPiece::Snare) velocities.push_back(e.velocity);
+  }
+  if (velocities.empty()) return {};
+  const std::size_t top = std::min(velocities.size() - 1, 9 * velocities.size() / 10);
+  std::nth_element(velocities.begin(), velocities.begin() + static_cast<std::ptrdiff_t>(top), velocities.end());
+  const float accent = kAccentedSnareShare * static_cast<float>(velocities[top]);
+  std::vector<double> times;
+  for (const auto& e : events) {
+    if (e.piece == DrumKitPiece::Snare && static_cast<float>(e.velocity) >= accent) {
+      times.push_back(static_cast<double>(e.timestamp_ms));
+    }
+  }
+  std::sort(times.begin(), times.end());
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+  if (gaps.size() < kMinSnareGaps) gaps.clear();
+  return gaps;
+}
+
+double share_of_gaps(const std::vector<double>& gaps, double beats) {
+  if (gaps.empty()) return 0.0;
+  std::size_t fit = 0;
+  for (double g : gaps) fit += std::fabs(g - beats) < kSnareGapTolerance * beats;
+  return static_cast<double>(fit) / static_cast<double>(gaps.size());
+}
+
+}  // namespace
+
+IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> events) {
   std::vector<double> times;
   for (const auto& e : events) {
     if (e.piece == DrumKitPiece::Kick || e.piece == DrumKitPiece::Snare) times.push_back(static_cast<double>(e.timestamp_ms));
@@ -22,10 +66,12 @@ std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumSco
   for (double t : times) {
     if (kept.empty() || std::fabs(t - kept.back()) > 30.0) kept.push_back(t);
   }
-  if (kept.size() < 4) return {120.0f, false};
+  if (kept.size() < 4) return {};
+  const std::vector<double> snare_gaps = accented_snare_gaps(events);
 
+  IntervalTempo best;
+  double best_weighted = 0.0;
   double best_total = 0.0;
-  float best_bpm = 120.0f;
   for (int i = 130; i <= 370; ++i) {
     const double bpm = i * 0.5;
     const double beat = 60000.0 / bpm;
@@ -45,12 +91,24 @@ std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumSco
     }
     const double preference = (bpm - 115.0) / 45.0;
     const double total = (std::exp(-preference * preference) * 0.08 + 1.0) * score;
-    if (total > best_total) {
+    const double two_beats = share_of_gaps(snare_gaps, 2.0 * beat);
+    const double four_beats = share_of_gaps(snare_gaps, 4.0 * beat);
+    const double weighted = total * (1.0 + kTwoBeatSnareWeight * two_beats + kFourBeatSnareWeight * four_beats);
+    if (weighted > best_weighted) {
+      best_weighted = weighted;
       best_total = total;
-      best_bpm = static_cast<float>(bpm);
+      best.bpm = static_cast<float>(bpm);
+      best.snare_backbeat = two_beats + four_beats > 0.0;
     }
   }
-  return {best_bpm, best_total >= 2.2};
+  // Trust rests on how well the intervals fit, not on the snares' weighting.
+  best.confident = best_total >= 2.2;
+  return best;
+}
+
+std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumScoreEvent> events) {
+  const IntervalTempo t = score_hit_intervals(events);
+  return {t.bpm, t.confident};
 }
 
 }  // namespace onset_core
