@@ -41,7 +41,7 @@ C = dict(
     tom_low=110.0, tom_mid=152.0, tom_sustain=0.25,
     snare_e2=0.005, snare_e4=0.012, snare_flat=0.24,
     snare_hat_ratio=2.95, snare_hat_s=0.45, snare_hat_median=0.92,
-    hat_floor=0.002, kick_hat=0.09, tom_hat=0.32,
+    hat_floor=0.002, kick_hat=0.09, kick_hat_air=0.06, tom_hat=0.32,
     crash_p90=0.85, crash_s2=0.34, crash_r4_r6=0.42, crash_kick_s2=0.42, crash_kick_ratio=0.65,
     sustain_rise=1.45, ride_s2=0.12, ride_kick_s2=0.09, ride_ratio=0.72, ride_air=0.62, open_s1=0.3, pedal_s1=0.08, pedal_centroid=5800.0,
     pedal_r6_r4=0.85,
@@ -210,7 +210,7 @@ def classify(R, w, ctx, s, c):
         return out
     if hi_rise > c["hat_floor"] and high_f:
         if kick:
-            if hi_rise >= c["kick_hat"] * low_rise:
+            if hi_rise >= c["kick_hat"] * low_rise and p[dR6] >= c["kick_hat_air"] * p[dR5]:
                 out.append(cymbal(R, w, p, high_p90, True, c))
         elif not (tom and hi_rise < c["tom_hat"] * (p[dE1] + p[dE2])):
             out.append(cymbal(R, w, p, high_p90, False, c))

@@ -91,10 +91,15 @@ TEST(ClassifyHit, MixedHitsFollowTheRuleOrder) {
     std::vector<P> pieces;
   };
   const Case cases[] = {
-      // Without mid evidence a kick skips the snare stage; its hat needs 12 % of the low rise.
+      // Without mid evidence a kick skips the snare stage; its hat needs 9 % of the low rise.
       {"kick and hat", with(kick, {{dE5, 0.02f}, {dE6, 0.02f}, {R6, 0.01f}}), kick_tail, true, false, true,
        {P::Kick, P::ClosedHat}},
       {"kick, hat too weak", with(kick, {{dE5, 0.01f}, {dE6, 0.01f}}), kick_tail, true, false, true, {P::Kick}},
+      // A beater's click rises at 2.8-6.5 kHz only: no cymbal unless the air band rises too.
+      {"kick click", with(kick, {{dE5, 0.04f}, {dR5, 0.01f}, {dR6, 0.0005f}, {R6, 0.01f}}), kick_tail, true, false,
+       true, {P::Kick}},
+      {"kick and hat with air", with(kick, {{dE5, 0.04f}, {dR5, 0.01f}, {dR6, 0.001f}, {R6, 0.01f}}), kick_tail, true,
+       false, true, {P::Kick, P::ClosedHat}},
       // Mid evidence whose snap is weak against the low rise goes on to the hat stage.
       {"kick with a weak snap", with(kick, {{dE2, 0.01f}, {dE4, 0.01f}, {dE5, 0.04f}, {R6, 0.01f}}), kick_tail, true,
        true, true, {P::Kick, P::ClosedHat}},

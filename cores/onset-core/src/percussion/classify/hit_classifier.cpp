@@ -13,6 +13,10 @@ constexpr float kTiny = 0x1p-23f;
 constexpr float kTomMinBodySustain = 0.25f;
 // Hats and crashes on a deep kick: their high rise is 9-12 % of the kick's low rise.
 constexpr float kCymbalOnKickMinShare = 0.09f;
+// A beater's click rises at 2.8-6.5 kHz but hardly above 7.5 kHz; over a ride or crash still
+// ringing it read as a new stroke. Cymbals and hats struck with a kick rise there by 0.064 or more
+// of their 2.8-6.5 kHz rise, a bare click by 0.002-0.07.
+constexpr float kCymbalOnKickMinAirRise = 0.06f;
 
 // The low band 38..95 ms after the onset: mean energies and the pitch of its strongest frame.
 struct Tail {
@@ -116,7 +120,9 @@ HitCandidates classify_percussion_hit(Records records, std::size_t w, const HitC
 
   if (hi_rise > 0.002f && ctx.high_found) {
     if (kick_added) {
-      if (hi_rise >= kCymbalOnKickMinShare * low_rise) out.push({cymbal(true), ctx.high_strength});
+      if (hi_rise >= kCymbalOnKickMinShare * low_rise && sum_dr6 >= kCymbalOnKickMinAirRise * p[field::dR5]) {
+        out.push({cymbal(true), ctx.high_strength});
+      }
     } else if (!(tom_added && hi_rise < 0.32f * (sum_de1 + sum_de2))) {
       out.push({cymbal(false), ctx.high_strength});
     }
