@@ -43,7 +43,7 @@ C = dict(
     snare_hat_ratio=2.95, snare_hat_s=0.45, snare_hat_median=0.92,
     hat_floor=0.002, kick_hat=0.09, kick_hat_air=0.06, tom_hat=0.32,
     crash_p90=0.85, crash_s2=0.34, crash_r4_r6=0.42, crash_kick_s2=0.42, crash_kick_ratio=0.65,
-    sustain_rise=1.45, ride_s2=0.12, ride_kick_s2=0.09, ride_ratio=0.72, ride_air=0.62, open_s1=0.3, pedal_s1=0.08, pedal_centroid=5800.0,
+    sustain_rise=1.45, ride_s2=0.12, ride_kick_s2=0.09, ride_ratio=0.72, ride_air=0.62, ride_fall=1.4, open_s1=0.3, pedal_s1=0.08, pedal_centroid=5800.0,
     pedal_r6_r4=0.85,
 )
 
@@ -153,7 +153,8 @@ def cymbal(R, w, p, high_p90, with_kick, c):
     ratio = p[R5] / max(p[R6], TINY)
     if with_kick and s2 >= c["crash_kick_s2"] and ratio >= c["crash_kick_ratio"]:
         return CRASH
-    if s2 >= (c["ride_kick_s2"] if with_kick else c["ride_s2"]) and (ratio >= c["ride_ratio"] or p[AIR_FLAT] < c["ride_air"]):
+    if s2 >= (c["ride_kick_s2"] if with_kick else c["ride_s2"]) and (ratio >= c["ride_ratio"] or p[AIR_FLAT] < c["ride_air"]) \
+            and sustain(R, w, 70, 100) <= c["ride_fall"] * sustain(R, w, 130, 160):
         return RIDE
     if s1 >= c["open_s1"]:
         return OHH

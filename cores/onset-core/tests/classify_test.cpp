@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "onset_core/classify.hpp"
@@ -188,6 +189,31 @@ TEST(Articulation, FollowsVelocityAndTheRideTail) {
   EXPECT_EQ(detected_articulation(DrumKitPiece::Ride, 90, records, 5, 44100), DrumArticulation::Bell);
   for (std::size_t k = 6; k < 60; ++k) records[k][field::E5] = 0.8f;  // a ringing tail stays a plain ride
   EXPECT_EQ(detected_articulation(DrumKitPiece::Ride, 90, records, 5, 44100), DrumArticulation::Normal);
+}
+
+TEST(ClassifyCymbal, ARideRingsSteadyAHatsRingFalls) {
+  // A high-band stroke at frame 5 whose ring decays with time constant `frames`; every case still
+  // rings past 0.12 of its attack at 120-240 ms.
+  struct Case {
+    double frames;
+    DrumKitPiece piece;
+  };
+  const Case cases[] = {
+      {1e9, DrumKitPiece::Ride},     // steady
+      {40, DrumKitPiece::Ride},      // 70-100 ms about 1.3 times 130-160 ms
+      {20, DrumKitPiece::OpenHat},   // about 1.7 times: a hat ringing on
+  };
+  for (const Case& c : cases) {
+    std::vector<FrameFeatures> records(60);
+    records[5][field::E5] = 1.0f;
+    records[5][field::R5] = 1.0f;
+    records[5][field::R6] = 0.5f;
+    for (std::size_t k = 6; k < records.size(); ++k) {
+      records[k][field::E5] = static_cast<float>(0.8 * std::exp(-static_cast<double>(k - 6) / c.frames));
+    }
+    const FrameFeatures peak = build_peak_window(records, 5);
+    EXPECT_EQ(classify_cymbal(records, 5, peak, 10.0f, false, 44100), c.piece) << c.frames;
+  }
 }
 
 TEST(HighBandSustain, StopsAtTheNextAttack) {

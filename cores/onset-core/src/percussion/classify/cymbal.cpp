@@ -13,6 +13,10 @@ constexpr float kTiny = 0x1p-23f;
 constexpr float kRideMinLateSustain = 0.12f;
 constexpr float kRideMinLateSustainWithKick = 0.09f;
 constexpr float kOpenHatMinSustain = 0.3f;
+// A ride's ring is steady, a hat's falls away: hats ringing on (or over another cymbal's ring)
+// reach a ride's late sustain, but their high band 70-100 ms on is 1.0-2.0 times (median 1.4) its
+// level at 130-160 ms, a ride's 1.0-1.3 (median 1.16).
+constexpr float kRideMaxRingFall = 1.4f;
 float high_level(const FrameFeatures& r) { return r[field::E5] + r[field::E6]; }
 std::size_t frames_after(double ms, std::uint32_t rate, std::size_t at_least) {
   const double rate1 = std::max<double>(rate, 1.0);
@@ -60,7 +64,10 @@ DrumKitPiece classify_cymbal(Records records, std::size_t w, const FrameFeatures
   const float ratio = p[field::R5] / std::fmax(p[field::R6], kTiny);
   if (with_kick && s2 >= 0.42f && ratio >= 0.65f) return DrumKitPiece::Crash;
   const float ride_sustain = with_kick ? kRideMinLateSustainWithKick : kRideMinLateSustain;
-  if (s2 >= ride_sustain && (ratio >= 0.72f || p[field::air_flatness] < 0.62f)) return DrumKitPiece::Ride;
+  if (s2 >= ride_sustain && (ratio >= 0.72f || p[field::air_flatness] < 0.62f) &&
+      high_band_sustain(records, w, 70, 100, rate) <= kRideMaxRingFall * high_band_sustain(records, w, 130, 160, rate)) {
+    return DrumKitPiece::Ride;
+  }
   if (s1 >= kOpenHatMinSustain) return DrumKitPiece::OpenHat;
   if (s1 < 0.08f && p[field::centroid_hz] < 5800.0f && p[field::R6] < 0.85f * p[field::R4]) {
     return DrumKitPiece::PedalHat;
