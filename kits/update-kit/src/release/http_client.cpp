@@ -192,7 +192,11 @@ base_core::expected<GetEnd, std::string> http_get(const UpdateClient& client, co
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  if (!client.settings.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, client.settings.ca_file.c_str());
+  if (!client.settings.ca_file.empty()) {
+    // The given CA only: the build's default CA folder would otherwise be trusted beside it.
+    curl_easy_setopt(c, CURLOPT_CAINFO, client.settings.ca_file.c_str());
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  }
   if (connect_to) {
     curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
     // A loopback test server is reached directly, whatever proxy the machine names.
