@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base_core/sha256.hpp"
-#include "loopback_server.hpp"
+#include "loopback_seam.hpp"
 #include "sunder_core/model_manager.hpp"
 
 namespace sunder_core {
@@ -37,7 +37,7 @@ protected:
     return count;
   }
   base_core::expected<PreparedModel, SunderError> prepare(const std::string& manifest_path) {
-    return prepare_model("htdemucs_ort_v1", server.url(manifest_path), server.seam());
+    return prepare_model("htdemucs_ort_v1", server.url(manifest_path), testing::seam_of(server));
   }
 
   LoopbackServer server;
@@ -127,8 +127,8 @@ TEST_F(PrepareModel, FailuresGiveTheirTextAndLeaveNoFileUnderTheFinalName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     if (!c.manifest.empty()) server.put("m.json", c.manifest);
-    const auto result =
-        prepare_model("htdemucs_ort_v1", c.manifest.empty() ? c.address : server.url("m.json"), server.seam());
+    const auto result = prepare_model("htdemucs_ort_v1", c.manifest.empty() ? c.address : server.url("m.json"),
+                                      testing::seam_of(server));
     ASSERT_FALSE(result);
     const std::string text = to_string(result.error());
     if (c.prefix) EXPECT_EQ(text.substr(0, c.expected.size()), c.expected) << text;
@@ -157,12 +157,12 @@ TEST_F(PrepareModel, StalledServersFailWithinTheirTimeLimits) {
     NetSeam seam;
     std::chrono::seconds limit;
   };
-  NetSeam short_request = server.seam();
+  NetSeam short_request = testing::seam_of(server);
   short_request.request_timeout = std::chrono::seconds(2);
   server.put("m.json", manifest_json("Slow", server.url("stall-body"), std::string(64, '0'), 0));
   const Case cases[] = {
       // Accepts the connection but never answers the handshake: the real 10 s connect limit.
-      {"handshake never completes", server.stall_url(), server.seam(), std::chrono::seconds(10)},
+      {"handshake never completes", server.stall_url(), testing::seam_of(server), std::chrono::seconds(10)},
       {"body stops after one byte", server.url("m.json"), short_request, std::chrono::seconds(2)},
   };
   for (const Case& c : cases) {
