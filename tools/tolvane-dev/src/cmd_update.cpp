@@ -96,7 +96,8 @@ int update_download(std::span<const std::string> args) {
 
 int update_prefs(std::span<const std::string> args) {
   const Options o = parse_options(args);
-  const std::string action = !o.bad.empty() || o.positional.size() > 2 ? "" : o.positional.empty() ? "show" : o.positional[0];
+  const bool well_formed = o.bad.empty() && o.positional.size() <= 2;
+  const std::string action = !well_formed ? "" : o.positional.empty() ? "show" : o.positional[0];
   const std::string value = o.positional.size() > 1 ? o.positional[1] : "";
   const auto path = ukr::update_prefs_path(kProduct);
   if (!path) return fail(path.error().to_string());

@@ -4,6 +4,7 @@
 
 #include "base_core/sha256.hpp"
 #include "http_client.hpp"
+#include "base_core/os_error.hpp"
 #include "os_files.hpp"
 #include "update_kit_release/download.hpp"
 
@@ -19,7 +20,7 @@ constexpr auto kReportInterval = std::chrono::milliseconds(120);
 DownloadError error(Kind kind, std::string text = {}, std::filesystem::path path = {}) {
   return DownloadError{kind, std::move(text), std::move(path)};
 }
-DownloadError os_error(int err) { return error(Kind::Os, os::errno_text(err)); }
+DownloadError os_error(int err) { return error(Kind::Os, base_core::os_error_text(err)); }
 
 // Temporaries left by an instance that died mid-download; only called under the download lock,
 // so none of them belongs to a running download.
@@ -74,7 +75,7 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
       return false;
     }
     if (auto written = temp->write_all(piece); !written) {
-      failed = error(Kind::Write, os::errno_text(written.error()), temp->path());
+      failed = error(Kind::Write, base_core::os_error_text(written.error()), temp->path());
       return false;
     }
     digest.update(piece);
@@ -92,7 +93,7 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
   if (count != download.size || digest.finish_hex() != download.sha256) return unexpected(error(Kind::Mismatch));
   if (auto synced = temp->sync(); !synced) return unexpected(os_error(synced.error()));
   if (auto placed = temp->publish(target); !placed)
-    return unexpected(error(Kind::Persist, os::errno_text(placed.error())));
+    return unexpected(error(Kind::Persist, base_core::os_error_text(placed.error())));
   return target;
 }
 

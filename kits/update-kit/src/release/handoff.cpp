@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base_core/os_error.hpp"
 #include "os_files.hpp"
 #include "spawn.hpp"
 #include "update_kit_release/download.hpp"
@@ -43,17 +44,17 @@ base_core::expected<void, HandoffError> launch_installer(const std::filesystem::
   // An absolute path keeps the shell from searching PATH or reading a leading "-" as an option.
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(installer, ec);
-  if (ec) return unexpected(error(Kind::Os, os::errno_text(ec.value())));
+  if (ec) return unexpected(error(Kind::Os, base_core::os_error_text(ec.value())));
 
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return unexpected(error(Kind::Os, os::errno_text(errno)));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return unexpected(error(Kind::Os, base_core::os_error_text(errno)));
   // The reading end must not sit on 3 itself, where dup2 would leave close-on-exec set.
   if (fds[0] == 3) {
     const int moved = ::fcntl(fds[0], F_DUPFD_CLOEXEC, 4);
     ::close(fds[0]);
     if (moved < 0) {
       ::close(fds[1]);
-      return unexpected(error(Kind::Os, os::errno_text(errno)));
+      return unexpected(error(Kind::Os, base_core::os_error_text(errno)));
     }
     fds[0] = moved;
   }
@@ -69,7 +70,7 @@ base_core::expected<void, HandoffError> launch_installer(const std::filesystem::
   ::close(fds[0]);
   if (!started) {
     ::close(fds[1]);
-    return unexpected(error(Kind::Os, os::errno_text(started.error())));
+    return unexpected(error(Kind::Os, base_core::os_error_text(started.error())));
   }
   // The writing end stays open, unused, until this process ends; the kernel closes it then.
   // The shell is not waited for: it outlives this process by design.

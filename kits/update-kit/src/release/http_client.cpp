@@ -150,7 +150,8 @@ std::string status_error_text(long status, std::string_view url) {
 base_core::expected<UpdateClient, std::string> build_update_client(const NetSeam& seam) {
   for (const std::string& entry : seam.resolve) {
     if (!valid_resolve_entry(entry))
-      return unexpected("resolve entry " + entry + " must have the form HOST:PORT:ADDRESS:PORT with a loopback address");
+      return unexpected("resolve entry " + entry +
+                        " must have the form HOST:PORT:ADDRESS:PORT with a loopback address");
   }
   return UpdateClient{seam};
 }

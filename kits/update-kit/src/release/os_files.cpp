@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -53,10 +52,6 @@ int flock_retrying(int fd, int operation) {
 }
 
 }  // namespace
-
-std::string errno_text(int error) {
-  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
 
 std::string quoted(const std::filesystem::path& path) {
   std::string out = "\"";

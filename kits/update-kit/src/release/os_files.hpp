@@ -9,8 +9,6 @@
 
 namespace update_kit_release::os {
 
-// "No such file or directory (os error 2)"
-std::string errno_text(int error);
 // A path the way error texts quote it: in double quotes, backslashes and quotes escaped.
 std::string quoted(const std::filesystem::path& path);
 

@@ -1,10 +1,10 @@
 // Reading, writing and the locked read-modify-write of updates.json.
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 
+#include "base_core/os_error.hpp"
+#include "base_core/regular_file.hpp"
 #include "json_core/parse.hpp"
 #include "json_core/write.hpp"
 #include "os_files.hpp"
@@ -20,28 +20,10 @@ using Kind = PrefsError::Kind;
 PrefsError error(Kind kind, std::string text = {}, std::filesystem::path path = {}) {
   return PrefsError{kind, std::move(text), std::move(path)};
 }
-PrefsError os_error(int err) { return error(Kind::Os, os::errno_text(err)); }
+PrefsError os_error(int err) { return error(Kind::Os, base_core::os_error_text(err)); }
 
-// The whole file; ENOENT as its own answer so a missing file can mean the defaults.
-base_core::expected<std::string, int> read_whole(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return unexpected(errno);
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return unexpected(err);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
+// updates.json is a few dozen bytes; anything near this is not ours.
+constexpr std::uint64_t kMaxPrefsBytes = 1 << 20;
 
 json_core::Read<Prefs> parse_prefs(std::string_view text) {
   const json_core::Value tree = TRY(json_core::parse(text));
@@ -78,13 +60,17 @@ PrefsResult<std::filesystem::path> update_prefs_path(std::string_view product_id
 }
 
 PrefsResult<Prefs> load_prefs(const std::filesystem::path& path) {
-  auto bytes = read_whole(path);
+  // Opened without blocking and refused unless regular, so a FIFO in its place cannot stall
+  // the thread that reads it.
+  auto bytes = base_core::read_regular_file(path, kMaxPrefsBytes);
   if (!bytes) {
+    const base_core::FileError& e = bytes.error();
     // A missing file, or a missing folder on its way, is a first run.
-    if (bytes.error() == ENOENT || bytes.error() == ENOTDIR) return Prefs{};
-    return unexpected(os_error(bytes.error()));
+    if (e.kind == base_core::FileError::Kind::Os && (e.os_error == ENOENT || e.os_error == ENOTDIR)) return Prefs{};
+    if (e.kind == base_core::FileError::Kind::Os) return unexpected(os_error(e.os_error));
+    return unexpected(error(Kind::Damaged, e.message(), path));
   }
-  auto prefs = parse_prefs(*bytes);
+  auto prefs = parse_prefs(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   if (!prefs) return unexpected(error(Kind::Damaged, prefs.error().to_string(), path));
   return std::move(prefs).value();
 }
@@ -119,10 +105,10 @@ PrefsResult<Prefs> with_update_prefs(const std::filesystem::path& path, const st
   auto temp = os::TempFile::create(folder, 0600);
   if (!temp) return unexpected(os_error(temp.error()));
   if (auto written = temp->write_all(serialize_prefs(prefs)); !written)
-    return unexpected(error(Kind::Write, os::errno_text(written.error()), temp->path()));
+    return unexpected(error(Kind::Write, base_core::os_error_text(written.error()), temp->path()));
   if (auto synced = temp->sync(); !synced) return unexpected(os_error(synced.error()));
   if (auto placed = temp->publish(path); !placed)
-    return unexpected(error(Kind::Persist, os::errno_text(placed.error())));
+    return unexpected(error(Kind::Persist, base_core::os_error_text(placed.error())));
   return prefs;
 }
 

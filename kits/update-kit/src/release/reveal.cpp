@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "base_core/os_error.hpp"
 #include "os_files.hpp"
 #include "spawn.hpp"
 #include "update_kit_release/reveal.hpp"
@@ -92,12 +93,12 @@ base_core::expected<void, std::string> reveal_in_explorer(const std::filesystem:
   try {
     std::thread(open_on_thread, p, std::move(promise)).detach();
   } catch (const std::system_error& e) {
-    return unexpected(os::errno_text(e.code().value()));
+    return unexpected(base_core::os_error_text(e.code().value()));
   }
   // A thread that ended without replying leaves a broken promise behind.
   try {
     auto started = answer.get();
-    if (!started) return unexpected(os::errno_text(started.error()));
+    if (!started) return unexpected(base_core::os_error_text(started.error()));
   } catch (const std::future_error&) {
     return unexpected(std::string("path opener worker exited"));
   }
@@ -110,7 +111,7 @@ base_core::expected<void, DeliveryPathError> reveal_installer(const std::filesys
   if (!S_ISREG(st.st_mode)) return unexpected(DeliveryPathError{Kind::NotAFile, path, {}});
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  if (ec) return unexpected(DeliveryPathError{Kind::Unresolved, path, os::errno_text(ec.value())});
+  if (ec) return unexpected(DeliveryPathError{Kind::Unresolved, path, base_core::os_error_text(ec.value())});
   if (auto shown = reveal_in_explorer(absolute); !shown)
     return unexpected(DeliveryPathError{Kind::NotRevealed, absolute, std::move(shown).error()});
   return {};

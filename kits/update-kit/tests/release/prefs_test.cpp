@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -171,28 +173,45 @@ TEST_F(PrefsFile, ReconcileClearsAReachedHandOffOnly) {
 }
 
 TEST_F(PrefsFile, DamagedFileIsNeverOverwrittenButAskedChecksGoAhead) {
+  struct Case {
+    std::string label;
+    std::function<void()> damage;
+    std::function<bool()> unchanged;
+  };
   const std::string damaged = R"({"automatic":true,"last_check":)";
-  put(damaged);
+  const Case cases[] = {
+      {"cut short", [&] { put(damaged); }, [&] { return read_file(file()) == damaged; }},
+      // A reader must not block on it either.
+      {"a FIFO", [&] { fs::create_directories(dirs.config()); ::mkfifo(file().c_str(), 0600); },
+       [&] { return fs::is_fifo(file()); }},
+      {"a folder", [&] { fs::create_directories(file()); }, [&] { return fs::is_directory(file()); }},
+  };
   Download d;
   d.version = "0.1.13";
-  const std::vector<PrefsResult<Prefs>> changes = {
-      prefs_set_automatic("tolvane", false), prefs_set_pending("tolvane", d), prefs_clear_pending("tolvane", "0.1.13"),
-      with_update_prefs(file(), [](Prefs&) {})};
-  for (const auto& changed : changes) {
-    ASSERT_FALSE(changed);
-    EXPECT_EQ(changed.error().kind, PrefsError::Kind::Damaged);
-  }
-  const auto automatic = prefs_record_check("tolvane", true);
-  ASSERT_FALSE(automatic);
-  EXPECT_EQ(automatic.error().kind, PrefsError::Kind::Damaged);
-  EXPECT_FALSE(reconcile_pending_update("tolvane", "0.1.12"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dirs.config());
+    c.damage();
+    const std::vector<PrefsResult<Prefs>> changes = {
+        prefs_set_automatic("tolvane", false), prefs_set_pending("tolvane", d),
+        prefs_clear_pending("tolvane", "0.1.13"), with_update_prefs(file(), [](Prefs&) {})};
+    for (const auto& changed : changes) {
+      ASSERT_FALSE(changed);
+      EXPECT_EQ(changed.error().kind, PrefsError::Kind::Damaged);
+      EXPECT_NE(changed.error().to_string().find(file().string()), std::string::npos);
+    }
+    const auto automatic = prefs_record_check("tolvane", true);
+    ASSERT_FALSE(automatic);
+    EXPECT_EQ(automatic.error().kind, PrefsError::Kind::Damaged);
+    EXPECT_FALSE(reconcile_pending_update("tolvane", "0.1.12"));
 
-  const auto asked = prefs_record_check("tolvane", false);
-  ASSERT_TRUE(asked) << asked.error().to_string();
-  EXPECT_TRUE(asked->second);
-  EXPECT_FALSE(asked->first.automatic) << "no automatic checks while the file cannot be read";
-  EXPECT_EQ(read_file(file()), damaged);
-  EXPECT_EQ(testing::names_in(dirs.config()), (std::vector<std::string>{"updates.json", "updates.lock"}));
+    const auto asked = prefs_record_check("tolvane", false);
+    ASSERT_TRUE(asked) << asked.error().to_string();
+    EXPECT_TRUE(asked->second);
+    EXPECT_FALSE(asked->first.automatic) << "no automatic checks while the file cannot be read";
+    EXPECT_TRUE(c.unchanged());
+    EXPECT_EQ(testing::names_in(dirs.config()), (std::vector<std::string>{"updates.json", "updates.lock"}));
+  }
 }
 
 TEST_F(PrefsFile, TwoProcessesLoseNoChangeAndNoReaderSeesATornFile) {

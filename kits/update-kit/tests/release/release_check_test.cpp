@@ -78,7 +78,8 @@ TEST(CheckRelease, ChecksEveryFieldOfTheAnswer) {
   const std::string windows_file = "tolvane-0.1.13-windows-x64-setup.exe";
   const std::string windows_download =
       download_json({{"platform", quote("windows-x64")}, {"kind", quote("nsis")}}, "0.1.13", "windows-x64-setup.exe");
-  const std::string repairs = "https://" + host() + "/repairs/tolvane/0.1.13/" + kSha + "/tolvane-0.1.13-linux-x64.AppImage";
+  const std::string repairs =
+      "https://" + host() + "/repairs/tolvane/0.1.13/" + kSha + "/tolvane-0.1.13-linux-x64.AppImage";
   const std::string windows_repairs =
       "https://" + host() + "/repairs/tolvane/0.1.13/" + kSha + "/" + windows_file;
   struct Case {

@@ -88,7 +88,8 @@ TEST_F(Reveal, OpensTheFolderWhenTheFileManagerCannotShowIt) {
   EXPECT_EQ(args_of("xdg-open"), folder.string() + "\n");
   EXPECT_TRUE(has_opener_thread());
   write_file(dir / "release", "");
-  while (has_opener_thread() && Clock::now() < until + std::chrono::seconds(30)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (has_opener_thread() && Clock::now() < until + std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(has_opener_thread()) << "the opener thread ends with its program";
 }
 
@@ -101,7 +102,8 @@ TEST_F(Reveal, NamesWhatWentWrong) {
   const Case cases[] = {
       {missing, "desktop delivery path does not exist: " + missing.string()},
       {folder, "desktop delivery path is not a file: " + folder.string()},
-      {installer, "could not reveal desktop delivery " + installer.string() + ": No such file or directory (os error 2)"},
+      {installer,
+       "could not reveal desktop delivery " + installer.string() + ": No such file or directory (os error 2)"},
   };
   for (const Case& c : cases) {
     const auto revealed = reveal_installer(c.path);
