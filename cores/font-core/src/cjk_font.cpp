@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base_core/utf8.hpp"
 #include "font_core/font_faces.hpp"
 #include "font_core/font_file.hpp"
 #include "trusted_folder.hpp"
@@ -18,37 +19,6 @@ namespace fs = std::filesystem;
 constexpr std::array<const char*, 4> kSubFolders{"share/ostrel-software/fonts", "Resources/fonts",
                                                  "resources/fonts", "fonts"};
 constexpr std::array<const char*, 2> kFileNames{"NotoSansCJKsc-Regular.otf.br", "NotoSansCJKsc-Regular.otf"};
-
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xe0) == 0xc0) {
-      extra = 1, cp = c & 0x1f;
-    } else if ((c & 0xf0) == 0xe0) {
-      extra = 2, cp = c & 0x0f;
-    } else if ((c & 0xf8) == 0xf0) {
-      extra = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3f);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 std::optional<fs::path> proc_exe_dir() {
   std::error_code ec;
@@ -101,7 +71,7 @@ CjkSearch default_cjk_search() {
 
 CjkFont find_cjk_font(const CjkSearch& search) {
   // The person running us named this file; it is read (safely) without the folder checks.
-  if (search.env_value && !search.env_value->empty() && is_valid_utf8(*search.env_value)) {
+  if (search.env_value && !search.env_value->empty() && base_core::is_valid_utf8(*search.env_value)) {
     if (auto bytes = load_font_file(*search.env_value)) return found(std::move(*bytes), *search.env_value);
   }
   for (const auto& root : search.roots) {
