@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -66,10 +67,21 @@ TEST(DesktopTheme, AHungProgramIsKilledAtTheDeadline) {
   }
 }
 
-TEST(DesktopTheme, WatcherPublishesWhatTheDesktopSays) {
+TEST(DesktopTheme, WatcherPublishesWhatTheDesktopSaysAndWhenItChanges) {
   tolvane_testing::TempDir dir;
-  const fs::path portal = script(dir, "gdbus", "echo '(<<uint32 1>>,)'");
-  DesktopThemeWatcher watcher({portal, {}}, std::chrono::milliseconds(20));
+  // The desktop's answer is read from a file the test rewrites.
+  tolvane_testing::write_file(dir / "answer", "(<<uint32 1>>,)");
+  const fs::path portal = script(dir, "gdbus", "cat " + tolvane_testing::shell_quote((dir / "answer").string()));
+  std::atomic<int> changes{0};
+  DesktopThemeWatcher watcher({portal, {}}, std::chrono::milliseconds(20), [&] { ++changes; });
   while (watcher.polls() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(watcher.current(), ThemeMode::Dark);
+  EXPECT_EQ(changes.load(), 1);
+  // Renamed into place, so the program never reads half an answer.
+  tolvane_testing::write_file(dir / "answer.new", "(<<uint32 2>>,)");
+  fs::rename(dir / "answer.new", dir / "answer");
+  while (watcher.current() != ThemeMode::Light) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const unsigned seen = watcher.polls();
+  while (watcher.polls() < seen + 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(changes.load(), 2);  // a steady answer is not a change
 }

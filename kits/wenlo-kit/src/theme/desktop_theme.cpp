@@ -150,8 +150,9 @@ std::optional<ThemeMode> query_desktop_theme(const DesktopThemeProbe& probe) {
   return std::nullopt;
 }
 
-DesktopThemeWatcher::DesktopThemeWatcher(DesktopThemeProbe probe, std::chrono::milliseconds interval)
-    : probe_(std::move(probe)), interval_(interval), thread_([this] { run(); }) {}
+DesktopThemeWatcher::DesktopThemeWatcher(DesktopThemeProbe probe, std::chrono::milliseconds interval,
+                                         std::function<void()> changed)
+    : probe_(std::move(probe)), interval_(interval), changed_(std::move(changed)), thread_([this] { run(); }) {}
 
 DesktopThemeWatcher::~DesktopThemeWatcher() {
   {
@@ -167,8 +168,10 @@ void DesktopThemeWatcher::run() {
   while (!stop_) {
     lock.unlock();
     const std::optional<ThemeMode> theme = query_desktop_theme(probe_);
-    current_.store(!theme ? 0 : *theme == ThemeMode::Dark ? 1 : 2, std::memory_order_relaxed);
+    const std::uint8_t value = !theme ? 0 : *theme == ThemeMode::Dark ? 1 : 2;
+    const std::uint8_t before = current_.exchange(value, std::memory_order_relaxed);
     polls_.fetch_add(1, std::memory_order_release);
+    if (before != value && changed_) changed_();
     lock.lock();
     wake_.wait_for(lock, interval_, [this] { return stop_; });
   }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,10 +42,12 @@ std::optional<std::string> run_program_output(const std::filesystem::path& progr
                                               std::chrono::milliseconds deadline);
 
 // Polls the desktop every `interval` on its own thread; current() is a lock-free read.
+// `changed` (optional) runs on that thread when the answer differs from the one before.
 class DesktopThemeWatcher {
 public:
   explicit DesktopThemeWatcher(DesktopThemeProbe probe = default_desktop_theme_probe(),
-                               std::chrono::milliseconds interval = std::chrono::seconds(2));
+                               std::chrono::milliseconds interval = std::chrono::seconds(2),
+                               std::function<void()> changed = {});
   ~DesktopThemeWatcher();
   DesktopThemeWatcher(const DesktopThemeWatcher&) = delete;
   DesktopThemeWatcher& operator=(const DesktopThemeWatcher&) = delete;
@@ -62,6 +65,7 @@ private:
 
   DesktopThemeProbe probe_;
   std::chrono::milliseconds interval_;
+  std::function<void()> changed_;
   std::atomic<std::uint8_t> current_{0};  // 0 none, 1 dark, 2 light
   std::atomic<unsigned> polls_{0};
   std::mutex mutex_;
