@@ -166,6 +166,8 @@ class App {
   std::optional<float> job_progress;
   std::optional<Instant> job_started;
   std::optional<base_core::CancelToken> cancel_token;
+  // The running job was posted with a token (the cancel action takes the token, not this).
+  bool job_cancellable = false;
   std::optional<BusyOverlay> busy;
   // Released before the audio thread: stop flag, jobs cancelled, queues closed, thread joined.
   std::optional<tolvane_engine::BackgroundWorker> worker;

@@ -44,7 +44,7 @@ void App::post_worker_job(std::uint64_t generation, std::uint64_t id, std::strin
   }
   // A save, export or open cannot be called back: replacing its record would drop its result
   // (a saved file the document never learns about), so the new job waits for it instead.
-  if (job_running() && !cancel_token) {
+  if (job_running() && !job_cancellable) {
     error_text = kWorkerBusy;
     return;
   }
@@ -57,6 +57,7 @@ void App::post_worker_job(std::uint64_t generation, std::uint64_t id, std::strin
   job_label = std::move(label);
   job_generation = generation;
   job_id = id;
+  job_cancellable = token.has_value();
   cancel_token = std::move(token);
   job_progress = 0.03f;
   busy = std::move(overlay);
@@ -66,6 +67,7 @@ void App::post_worker_job(std::uint64_t generation, std::uint64_t id, std::strin
 
 void App::cancel_job() {
   if (auto token = std::exchange(cancel_token, std::nullopt)) token->cancel();
+  job_cancellable = false;
   job_label.reset();
   job_progress.reset();
   busy.reset();

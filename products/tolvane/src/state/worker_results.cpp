@@ -229,6 +229,7 @@ void App::finish_job() {
   busy.reset();
   job_started.reset();
   cancel_token.reset();
+  job_cancellable = false;
 }
 
 }  // namespace tolvane_app_core

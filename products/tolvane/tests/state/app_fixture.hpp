@@ -91,6 +91,7 @@ struct AppFixture {
     app->job_label = std::move(label);
     app->job_generation = app->document_generation;
     app->job_id = app->job_counter;
+    app->job_cancellable = with_token;
     if (with_token) app->cancel_token = base_core::CancelToken{};
   }
   tolvane_engine::WorkerEvent event_of_job(auto body) const {

@@ -42,6 +42,12 @@ void lost_results() {
   f.dispatch(a::ExportMidi{});
   EXPECT_TRUE(token.is_cancelled());
   EXPECT_EQ(f.app->job_label, "Exporting MIDI");
+  // So is one the user already cancelled and whose last event has not come yet.
+  f.pretend_job("Transcribing drum hits", true);
+  f.dispatch(a::CancelJob{});
+  f.dialogs().answers.push_back(f.dir / "Groove.mid");
+  f.dispatch(a::ExportMidi{});
+  EXPECT_EQ(f.app->job_label, "Exporting MIDI");
 }
 
 void legacy_json_saves_as() {
