@@ -1,9 +1,12 @@
-// Prints the time of one NudgeHits dispatch (every hit selected, and one bar's eight hits) on
-// scores of 1,000 and 10,000 hits. The budget at 10,000 hits is 4 ms: an edit runs between two
-// frames on the GUI thread.
+// Prints the time of one NudgeHits dispatch (every hit selected, and eight hits) on scores of
+// 1,000 and 10,000 hits. The budget at 10,000 hits is 4 ms: an edit runs between two frames on
+// the GUI thread. The first 100 edits each keep a new whole-score undo snapshot in memory never
+// touched before; once the history holds 100, the dropped snapshot's memory is reused. The two
+// phases are printed apart because page faults on fresh memory cost very differently by machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include "tolvane_app_core/app.hpp"
@@ -34,9 +37,19 @@ score_core::DrumScore groove(std::size_t hits) {
   return s;
 }
 
-// Median and worst of `runs` dispatches in ms; each nudge moves the hits by +1 ms, so every
-// dispatch changes the score and records an undo snapshot (the history fills up to its 100).
-std::pair<double, double> time_nudges(std::size_t hits, std::size_t selected, int runs) {
+struct Figures {
+  double filling_median = 0, filling_worst = 0, full_median = 0, full_worst = 0;
+};
+
+std::pair<double, double> median_and_worst(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms.back()};
+}
+
+// Each nudge moves the hits by +1 ms, so every dispatch changes the score and records a snapshot.
+Figures time_nudges(std::size_t hits, std::size_t selected) {
+  constexpr std::size_t kFilling = tolvane_engine::EditHistory::kMaxUndo;
+  constexpr std::size_t kFull = 100;
   AppPorts ports;
   ports.dialogs = std::make_shared<NoDialogs>();
   auto app = App::build(std::move(ports), AppSettings{}, SettingsStore(std::nullopt), false);
@@ -44,26 +57,29 @@ std::pair<double, double> time_nudges(std::size_t hits, std::size_t selected, in
   HitIds ids;
   for (std::size_t i = 0; i < selected; ++i) ids.push_back(app->project.score->events[i * (hits / selected)].id);
   std::vector<double> ms;
-  for (int r = 0; r < runs; ++r) {
+  for (std::size_t r = 0; r < kFilling + kFull; ++r) {
     ActionList list;
     list.push_back(ui_action::NudgeHits{1, ids});
     const auto t0 = Clock::now();
     app->dispatch_ui_actions(std::move(list));
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.back()};
+  Figures f;
+  std::tie(f.filling_median, f.filling_worst) = median_and_worst({ms.begin(), ms.begin() + kFilling});
+  std::tie(f.full_median, f.full_worst) = median_and_worst({ms.begin() + kFilling, ms.end()});
+  return f;
 }
 
 }  // namespace
 
 int main() {
-  constexpr int kRuns = 150;
-  std::printf("NudgeHits dispatch (median / worst of %d, ms; budget 4 ms at 10,000 hits)\n", kRuns);
+  std::printf("NudgeHits dispatch, ms, median / worst (budget 4 ms at 10,000 hits)\n");
+  std::printf("                             history filling    history full\n");
   for (std::size_t hits : {1000u, 10000u}) {
     for (std::size_t selected : {hits, std::size_t{8}}) {
-      const auto [median, worst] = time_nudges(hits, selected, kRuns);
-      std::printf("  %6zu hits, %6zu selected: %.3f / %.3f\n", hits, selected, median, worst);
+      const Figures f = time_nudges(hits, selected);
+      std::printf("  %6zu hits, %6zu selected: %6.3f / %6.3f    %6.3f / %6.3f\n", hits, selected, f.filling_median,
+                  f.filling_worst, f.full_median, f.full_worst);
     }
   }
   return 0;
