@@ -1,4 +1,6 @@
-#include <unordered_set>
+#include <algorithm>
+
+#include "base_core/numeric.hpp"
 
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/project_accessors.hpp"

@@ -24,6 +24,18 @@ struct Fakes {
   AppPorts ports() const { return AppPorts{audio, dialogs, window, clock, language}; }
 };
 
+// A decoded file of 2 s of silence, as the worker reports it.
+inline tolvane_engine::event::AudioDecoded decoded_event(std::string path, std::uint8_t input_kind = 0) {
+  tolvane_engine::event::AudioDecoded e;
+  e.decoded.metadata.path = std::move(path);
+  e.decoded.metadata.duration_ms = 2000;
+  e.decoded.audio.layout = pcm_core::ChannelLayout::mono();
+  e.decoded.audio.sample_rate = 1000;
+  e.decoded.audio.samples.assign(2000, 0.0f);
+  e.input_kind = input_kind;
+  return e;
+}
+
 struct AppFixture {
   tolvane_testing::TempDir dir;
   Fakes fakes;

@@ -10,16 +10,6 @@ namespace {
 namespace a = ui_action;
 namespace ev = tolvane_engine::event;
 
-tolvane_engine::event::AudioDecoded decoded_song(std::string path) {
-  ev::AudioDecoded e;
-  e.decoded.metadata.path = std::move(path);
-  e.decoded.metadata.duration_ms = 4000;
-  e.decoded.audio.layout = pcm_core::ChannelLayout::mono();
-  e.decoded.audio.sample_rate = 1000;
-  e.decoded.audio.samples.assign(4000, 0.0f);
-  return e;
-}
-
 TEST(Frame, ATwoPassFrameDispatchesWhatTheDiscardedPassRecordedOnce) {
   AppFixture f;
   f.give_score({0});
@@ -94,7 +84,7 @@ TEST(Frame, TheTitleNamesTheDecodedFileAndMarksUnsavedChanges) {
   f.frame();
   EXPECT_EQ(f.window().titles, std::vector<std::string>{"Tolvane"});  // the same text is never sent twice
   f.pretend_job("Decoding & transcribing audio", true);
-  f.app->apply_job_message(f.event_of_job(decoded_song("/music/take 1.wav")));
+  f.app->apply_job_message(f.event_of_job(decoded_event("/music/take 1.wav")));
   f.frame();
   EXPECT_EQ(f.window().titles.back(), "Tolvane \xC2\xB7 take 1.wav");
   ev::Transcribed done;

@@ -8,17 +8,6 @@ namespace {
 
 namespace ev = tolvane_engine::event;
 
-ev::AudioDecoded decoded(std::string path, std::uint8_t kind) {
-  ev::AudioDecoded e;
-  e.decoded.metadata.path = std::move(path);
-  e.decoded.metadata.duration_ms = 2000;
-  e.decoded.audio.layout = pcm_core::ChannelLayout::mono();
-  e.decoded.audio.sample_rate = 1000;
-  e.decoded.audio.samples.assign(2000, 0.0f);
-  e.input_kind = kind;
-  return e;
-}
-
 score_core::DrumScore score_of(std::string title, std::vector<std::uint64_t> times) {
   score_core::DrumScore s;
   s.title = std::move(title);
@@ -42,7 +31,7 @@ TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
     f.pretend_job("Decoding & transcribing audio", true);
     f.app->busy = BusyOverlay{"Decoding", std::nullopt, {}, 0.03f, 0, c.kind == 0, true};
     const auto generation = f.app->document_generation;
-    f.app->apply_job_message(f.event_of_job(decoded("C:\\Music\\take 1.wav", c.kind)));
+    f.app->apply_job_message(f.event_of_job(decoded_event("C:\\Music\\take 1.wav", c.kind)));
     EXPECT_EQ(f.app->document_name, "take 1.wav");
     EXPECT_EQ(f.project().source_name, "take 1.wav");
     ASSERT_EQ(f.app->stems.size(), 1u);
