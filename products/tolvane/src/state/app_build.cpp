@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "base_core/numeric.hpp"
-
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_engine/separate/model_status.hpp"
