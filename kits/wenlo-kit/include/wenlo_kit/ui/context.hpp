@@ -116,6 +116,7 @@ public:
   LayerRegistry& layers() { return layers_; }
   const LayerRegistry& layers() const { return layers_; }
   AccessRecorder& access() { return access_; }
+  const AccessRecorder& access() const { return access_; }
   StyleSet& styles() { return styles_; }
   const StyleSet& styles() const { return styles_; }
   const StyleRef& style() const { return styles_.style(); }

@@ -1,0 +1,362 @@
+// kit-gallery [--page NAME] [--script FILE] [--screenshot OUT.png] [--headless]: the kit's gallery
+// pages in a window (or headless, printing the frame's records); kit-icon CODE [--size S]: the
+// paint records of one icon.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "command.hpp"
+#include "gallery.hpp"
+#include "json_core/parse.hpp"
+#include "json_core/write.hpp"
+#include "wenlo_kit/host/window_host.hpp"
+#include "wenlo_kit/icons/icon_painter.hpp"
+
+namespace tolvane_dev {
+std::vector<GalleryPageInfo>& gallery_pages() {
+  static std::vector<GalleryPageInfo> pages;
+  return pages;
+}
+}  // namespace tolvane_dev
+
+namespace {
+
+using json_core::Value;
+using namespace wenlo_kit;
+
+constexpr float kGalleryWidth = 1280.0f;
+constexpr float kGalleryHeight = 800.0f;
+
+// One step of a gallery script: input for the next frame, frames to run, or time to pass.
+struct Step {
+  enum class Kind { Input, Frames, Advance } kind = Kind::Input;
+  Event event;
+  int frames = 0;
+  double seconds = 0.0;
+};
+
+int fail(const std::string& text) {
+  std::cerr << "tolvane-dev: " << text << "\n";
+  return 1;
+}
+
+bool read_point(const Value& v, Vec2& out) {
+  if (!v.is_array() || v.as_array().size() != 2 || !v.as_array()[0].is_number() || !v.as_array()[1].is_number()) {
+    return false;
+  }
+  out = {static_cast<float>(v.as_array()[0].as_f64()), static_cast<float>(v.as_array()[1].as_f64())};
+  return true;
+}
+
+bool parse_script(const std::string& text, std::vector<Step>& steps, std::string& error) {
+  auto parsed = json_core::parse(text);
+  if (!parsed) {
+    error = parsed.error().to_string();
+    return false;
+  }
+  if (!parsed->is_array()) {
+    error = "a script is a list of steps";
+    return false;
+  }
+  for (const Value& s : parsed->as_array()) {
+    if (!s.is_object() || s.as_object().empty()) {
+      error = "each step is an object with one action";
+      return false;
+    }
+    const std::string& action = s.as_object()[0].key;
+    const Value& arg = s.as_object()[0].value;
+    Vec2 p;
+    Modifiers mods;
+    if (const Value* m = s.find("mods"); m != nullptr && m->is_array()) {
+      for (const Value& name : m->as_array()) {
+        if (!name.is_string()) continue;
+        if (name.as_string() == "ctrl") mods.ctrl = mods.command = true;
+        if (name.as_string() == "shift") mods.shift = true;
+        if (name.as_string() == "alt") mods.alt = true;
+      }
+    }
+    if ((action == "move" || action == "press" || action == "release" || action == "click") && read_point(arg, p)) {
+      if (action == "move" || action == "click") steps.push_back({Step::Kind::Input, Event::pointer_moved(p)});
+      if (action == "press" || action == "click") {
+        steps.push_back({Step::Kind::Input, Event::pointer_button(p, PointerButton::Primary, true, mods)});
+      }
+      if (action == "release" || action == "click") {
+        steps.push_back({Step::Kind::Input, Event::pointer_button(p, PointerButton::Primary, false, mods)});
+      }
+    } else if (action == "wheel" && read_point(arg, p)) {
+      steps.push_back({Step::Kind::Input, Event::wheel(p, mods)});
+    } else if (action == "key" && arg.is_string()) {
+      const auto key = key_from_name(arg.as_string());
+      if (!key) {
+        error = "unknown key " + arg.as_string();
+        return false;
+      }
+      steps.push_back({Step::Kind::Input, Event::key_event(*key, true, mods)});
+      steps.push_back({Step::Kind::Input, Event::key_event(*key, false, mods)});
+    } else if (action == "text" && arg.is_string()) {
+      steps.push_back({Step::Kind::Input, Event::text_event(arg.as_string())});
+    } else if (action == "frames" && arg.is_number()) {
+      steps.push_back({Step::Kind::Frames, {}, static_cast<int>(arg.as_f64())});
+    } else if (action == "advance" && arg.is_number()) {
+      steps.push_back({Step::Kind::Advance, {}, 0, arg.as_f64()});
+    } else {
+      error = "unknown step " + action;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Runs frames headless or in the window, the same script either way.
+class Driver {
+public:
+  virtual ~Driver() = default;
+  virtual void queue(Event e) = 0;
+  virtual void advance(double seconds) = 0;
+  virtual const FrameOutput& frame(const Context::UiFn& ui) = 0;
+  void run(const std::vector<Step>& steps, const Context::UiFn& ui) {
+    for (const Step& s : steps) {
+      switch (s.kind) {
+        case Step::Kind::Input: queue(s.event); break;
+        case Step::Kind::Advance: advance(s.seconds); break;
+        case Step::Kind::Frames:
+          for (int i = 0; i < s.frames; ++i) frame(ui);
+          break;
+      }
+    }
+    // New areas measure themselves in their first frame; the picture is the frame after.
+    frame(ui);
+    frame(ui);
+  }
+};
+
+class HeadlessDriver : public Driver {
+public:
+  HeadlessDriver() {
+    ctx_.set_recorder(&recorder_);
+    ctx_.access().listen(true);
+  }
+  void queue(Event e) override { pending_.events.push_back(std::move(e)); }
+  void advance(double seconds) override { time_ += seconds; }
+  const FrameOutput& frame(const Context::UiFn& ui) override {
+    time_ += 1.0 / 60.0;
+    RawInput raw = std::exchange(pending_, {});
+    raw.time = time_;
+    raw.screen_rect = Rect::from_min_size({}, {kGalleryWidth, kGalleryHeight});
+    recorder_.clear();
+    out_ = ctx_.run_frame(std::move(raw), ui);
+    ++frames_;
+    return out_;
+  }
+  Value report(std::string_view page) const {
+    Value shapes = Value::object();
+    const char* names[] = {"empty", "path", "circle", "rect", "line", "mesh", "text"};
+    std::size_t counts[7] = {};
+    for (const auto& r : recorder_.records()) ++counts[r.shape.index()];
+    for (int i = 1; i < 7; ++i) shapes.push(names[i], Value::u64(counts[i]));
+    Value access = Value::array();
+    for (const auto& a : ctx_.access().records()) {
+      Value o = Value::object();
+      o.push("role", Value::string(std::string(role_name(a.info.role))));
+      o.push("enabled", Value::boolean(a.info.enabled));
+      if (a.info.selected) o.push("selected", Value::boolean(*a.info.selected));
+      if (a.info.label) o.push("label", Value::string(*a.info.label));
+      if (a.info.value) o.push("value", Value::f64(*a.info.value));
+      access.push(std::move(o));
+    }
+    Value v = Value::object();
+    v.push("page", Value::string(std::string(page)));
+    v.push("frames", Value::u64(frames_));
+    v.push("passes", Value::u64(static_cast<std::uint64_t>(out_.passes)));
+    v.push("repaint", Value::boolean(out_.repaint));
+    v.push("paints", Value::u64(recorder_.size()));
+    v.push("shapes", std::move(shapes));
+    v.push("access", std::move(access));
+    const auto focused = ctx_.focus().focused();
+    v.push("focused", focused ? Value::u64(focused->value()) : Value::null());
+    return v;
+  }
+
+private:
+  Context ctx_;
+  Recorder recorder_;
+  RawInput pending_;
+  double time_ = 0.0;
+  std::uint64_t frames_ = 0;
+  FrameOutput out_;
+};
+
+class WindowDriver : public Driver {
+public:
+  explicit WindowDriver(WindowHost& host) : host_(host) {}
+  void queue(Event e) override { host_.inject(std::move(e)); }
+  void advance(double seconds) override { host_.advance(seconds); }
+  const FrameOutput& frame(const Context::UiFn& ui) override {
+    host_.run_frame(ui, false);
+    return host_.last_output();
+  }
+
+private:
+  WindowHost& host_;
+};
+
+int kit_gallery(std::span<const std::string> args) {
+  std::string page_name = "icons", script_path, screenshot;
+  bool headless = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+      headless = true;
+    } else if ((a == "--page" || a == "--script" || a == "--screenshot") && i + 1 < args.size()) {
+      (a == "--page" ? page_name : a == "--script" ? script_path : screenshot) = args[++i];
+    } else {
+      return fail("kit-gallery: unknown argument " + a);
+    }
+  }
+  const tolvane_dev::GalleryPageInfo* page = nullptr;
+  for (const auto& p : tolvane_dev::gallery_pages()) {
+    if (p.name == page_name) page = &p;
+  }
+  if (page == nullptr) {
+    std::string known;
+    for (const auto& p : tolvane_dev::gallery_pages()) known += (known.empty() ? "" : ", ") + std::string(p.name);
+    return fail("kit-gallery: no page " + page_name + " (pages: " + known + ")");
+  }
+  std::vector<Step> steps;
+  if (!script_path.empty()) {
+    std::ifstream in(script_path, std::ios::binary);
+    if (!in) return fail("kit-gallery: cannot read " + script_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!parse_script(text.str(), steps, error)) return fail("kit-gallery: " + script_path + ": " + error);
+  }
+  const auto ui = [page](Ui& root) { page->draw(root); };
+  if (headless) {
+    if (!screenshot.empty()) return fail("kit-gallery: --headless draws no pixels, so it takes no --screenshot");
+    HeadlessDriver driver;
+    driver.run(steps, ui);
+    std::cout << json_core::write_pretty(driver.report(page->name)) << "\n";
+    return 0;
+  }
+  WindowOptions options;
+  options.title = "Tolvane kit gallery";
+  options.width = static_cast<int>(kGalleryWidth);
+  options.height = static_cast<int>(kGalleryHeight);
+  options.scripted_clock = !screenshot.empty() || !script_path.empty();
+  auto host = WindowHost::open(options);
+  if (!host) return fail("kit-gallery: " + to_string(host.error()));
+  if (screenshot.empty() && script_path.empty()) {
+    (*host)->run(ui);
+    return 0;
+  }
+  (*host)->capture_frames(!screenshot.empty());
+  WindowDriver driver(**host);
+  driver.run(steps, ui);
+  Value v = Value::object();
+  v.push("page", Value::string(std::string(page->name)));
+  if (!screenshot.empty()) {
+    if (auto written = (*host)->screenshot(screenshot); !written) return fail("kit-gallery: " + to_string(written.error()));
+    v.push("screenshot", Value::string(screenshot));
+    v.push("width", Value::u64(static_cast<std::uint64_t>((*host)->last_pixels().width)));
+    v.push("height", Value::u64(static_cast<std::uint64_t>((*host)->last_pixels().height)));
+  }
+  std::cout << json_core::write_pretty(v) << "\n";
+  return 0;
+}
+
+Value color_json(Color32 c) {
+  Value v = Value::array();
+  for (auto ch : {c.r, c.g, c.b, c.a}) v.push(Value::u64(ch));
+  return v;
+}
+
+Value point_json(Vec2 p) {
+  Value v = Value::array();
+  v.push(Value::f32(p.x));
+  v.push(Value::f32(p.y));
+  return v;
+}
+
+Value stroke_json(const Stroke& s) {
+  Value v = Value::object();
+  v.push("width", Value::f32(s.width));
+  v.push("color", color_json(s.color));
+  return v;
+}
+
+Value shape_json(const Shape& shape) {
+  Value v = Value::object();
+  if (const auto* p = std::get_if<PathShape>(&shape)) {
+    v.push("kind", Value::string("path"));
+    Value pts = Value::array();
+    for (auto pt : p->points) pts.push(point_json(pt));
+    v.push("points", std::move(pts));
+    v.push("closed", Value::boolean(p->closed));
+    v.push("fill", color_json(p->fill));
+    v.push("stroke", stroke_json(p->stroke));
+  } else if (const auto* c = std::get_if<CircleShape>(&shape)) {
+    v.push("kind", Value::string("circle"));
+    v.push("center", point_json(c->center));
+    v.push("radius", Value::f32(c->radius));
+    v.push("fill", color_json(c->fill));
+    v.push("stroke", stroke_json(c->stroke));
+  } else if (const auto* r = std::get_if<RectShape>(&shape)) {
+    v.push("kind", Value::string("rect"));
+    v.push("min", point_json(r->rect.min));
+    v.push("max", point_json(r->rect.max));
+    Value radius = Value::array();
+    for (auto x : {r->radius.nw, r->radius.ne, r->radius.sw, r->radius.se}) radius.push(Value::u64(x));
+    v.push("cornerRadius", std::move(radius));
+    v.push("fill", color_json(r->fill));
+    v.push("stroke", stroke_json(r->stroke));
+    v.push("strokeKind", Value::string(r->stroke_kind == StrokeKind::Inside   ? "inside"
+                                       : r->stroke_kind == StrokeKind::Middle ? "middle"
+                                                                              : "outside"));
+  } else {
+    v.push("kind", Value::string("other"));
+  }
+  return v;
+}
+
+int kit_icon(std::span<const std::string> args) {
+  if (args.empty()) return fail("usage: kit-icon CODE [--size S]");
+  float size = 20.0f;
+  long code = -1;
+  try {
+    std::size_t used = 0;
+    code = std::stol(args[0], &used);
+    if (used != args[0].size()) code = -1;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--size" && i + 1 < args.size()) {
+        size = std::stof(args[++i], &used);
+      } else {
+        return fail("kit-icon: unknown argument " + args[i]);
+      }
+    }
+  } catch (const std::exception&) {
+    return fail("kit-icon: CODE and the size are numbers");
+  }
+  if (code < 0 || code > 255) return fail("kit-icon: CODE is a number from 0 to 255");
+  Recorder rec;
+  Painter painter(nullptr, &rec, nullptr, WidgetId::none(), Rect::everything());
+  paint_icon(static_cast<IconCode>(code), painter, Rect{{0, 0}, {size, size}}, Color32::white());
+  Value records = Value::array();
+  for (const auto& r : rec.records()) records.push(shape_json(r.shape));
+  Value v = Value::object();
+  v.push("code", Value::u64(static_cast<std::uint64_t>(code)));
+  v.push("name", Value::string(std::string(icon_name(static_cast<IconCode>(code)))));
+  v.push("size", Value::f32(size));
+  v.push("records", std::move(records));
+  std::cout << json_core::write_pretty(v) << "\n";
+  return 0;
+}
+
+const tolvane_dev::Registration gallery_reg{
+    "kit-gallery", "kit-gallery [--page icons] [--script FILE] [--screenshot OUT.png] [--headless]", &kit_gallery};
+const tolvane_dev::Registration icon_reg{"kit-icon", "kit-icon CODE [--size S]", &kit_icon};
+
+}  // namespace
