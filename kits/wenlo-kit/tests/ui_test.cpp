@@ -87,7 +87,7 @@ TEST(UiStyle, StylesAreComparedByIdentity) {
   EXPECT_NE(ctx.style(), before);
   EXPECT_EQ(ctx.styles().style_of(ThemeMode::Light)->visuals.text_rendering, gamma);
   auto mine = std::make_shared<const KitStyle>(KitStyle::light());
-  ctx.styles().set_preference(ThemePreference::Light);
+  ctx.styles().set_preference(StylePreference::Light);
   ui_state::register_modal_layer(ctx, LayerId::background());  // harmless outside a frame
   ui_ctx::set_style_arc(ctx, mine);
   EXPECT_EQ(ctx.style(), mine);
