@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base_core/application_limits.hpp"
 #include "base_core/expected.hpp"
 
 namespace midi_core {
@@ -63,12 +64,16 @@ struct SmfError {
 // "invalid midi: {}" or "malformed midi: {}".
 std::string to_string(const SmfError& error);
 
-// Parses a whole file; memory stays proportional to the input's size.
+// Parses a whole file; memory stays proportional to the input's size, and a file of more than
+// kMaxSmfEvents events is refused as soon as it passes them.
 base_core::expected<SmfFile, SmfError> parse_smf(std::span<const std::uint8_t> bytes);
 // Encodes a header and its tracks; an event that cannot be written gives an error text.
 base_core::expected<std::vector<std::uint8_t>, std::string> encode_smf(const SmfHeader& header,
                                                                       std::span<const SmfTrack> tracks);
 
 inline constexpr std::uint32_t kMaxSmfDelta = 0x0FFFFFFF;
+// Events one file may hold: a note-on and a note-off for each drum hit a score may have, and
+// room for controllers and meta events besides.
+inline constexpr std::uint64_t kMaxSmfEvents = 5 * base_core::kApplicationLimits.max_score_events;
 
 }  // namespace midi_core

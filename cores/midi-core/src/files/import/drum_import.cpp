@@ -1,6 +1,7 @@
 #include <cmath>
 #include <new>
 
+#include "base_core/application_limits.hpp"
 #include "base_core/numeric.hpp"
 #include "midi_core/drum_import.hpp"
 
@@ -67,6 +68,11 @@ base_core::expected<score_core::DrumScore, MidiError> midi_to_drum_score(std::sp
       const MidiNote& note = track.notes[ni];
       const auto mapped = gm_note_to_piece(note.key);
       if (!mapped) continue;
+      if (score.events.size() == base_core::kApplicationLimits.max_score_events) {
+        return unexpected(MidiError{MidiError::Kind::Import, "the MIDI file holds more than " +
+                                                                 std::to_string(base_core::kApplicationLimits.max_score_events) +
+                                                                 " drum events"});
+      }
       const std::uint8_t velocity = note.velocity == 0 ? 1 : std::min<std::uint8_t>(note.velocity, 127);
       const DrumArticulation articulation =
           mapped->second == DrumArticulation::Normal ? by_velocity(velocity) : mapped->second;

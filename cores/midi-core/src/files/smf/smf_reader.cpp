@@ -86,11 +86,14 @@ base_core::expected<SmfEvent, SmfError> read_meta(Cursor& c, SmfEvent event) {
   return event;
 }
 
-base_core::expected<SmfTrack, SmfError> read_track(std::span<const std::uint8_t> chunk) {
+// `budget` is what the file may still hold of events; a track that would pass it stops there.
+base_core::expected<SmfTrack, SmfError> read_track(std::span<const std::uint8_t> chunk, std::uint64_t& budget) {
   Cursor c(chunk);
   SmfTrack track;
   std::uint8_t running = 0;
   while (!c.at_end()) {
+    if (budget == 0) return invalid("the file holds more than " + std::to_string(kMaxSmfEvents) + " events");
+    --budget;
     SmfEvent event;
     event.delta = TRY(read_vlq(c));
     if (c.at_end()) return malformed(std::string(kTruncatedEvent));
@@ -167,6 +170,7 @@ base_core::expected<SmfFile, SmfError> parse_smf(std::span<const std::uint8_t> b
     file.header.timing.ticks_per_beat = static_cast<std::uint16_t>((division_high << 8) | division_low);
   }
 
+  std::uint64_t budget = kMaxSmfEvents;
   while (file.tracks.size() < track_count) {
     if (c.left() < 8) {
       return malformed("file declares " + std::to_string(track_count) + " tracks but ends after " +
@@ -180,7 +184,7 @@ base_core::expected<SmfFile, SmfError> parse_smf(std::span<const std::uint8_t> b
     }
     const auto chunk = c.take_span(length);
     if (std::string_view(reinterpret_cast<const char*>(id.data()), 4) != "MTrk") continue;  // alien chunk
-    file.tracks.push_back(TRY(read_track(chunk)));
+    file.tracks.push_back(TRY(read_track(chunk, budget)));
   }
   return file;
 }

@@ -1,10 +1,10 @@
 #include "tolvane_engine/separate/restore_audio.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "base_core/application_limits.hpp"
 #include "base_core/numeric.hpp"
+#include "base_core/regular_file.hpp"
 #include "base_core/sha256.hpp"
 #include "codec_core/decode.hpp"
 #include "tolvane_engine/audio/waveform.hpp"
@@ -43,31 +43,24 @@ StemTrack source_track(const DecodedAudio& decoded, InputKind kind) {
   return StemTrack::create("full_mix", "full_mix", "Full mix", decoded.audio, std::nullopt);
 }
 
-std::optional<std::vector<std::uint8_t>> read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-// The file is read once: the bytes that pass the fingerprint are the bytes decoded.
+// The file is read once, under the application's cap: the bytes that pass the fingerprint are
+// the bytes decoded. The path comes from the document, so it may name anything.
 std::optional<std::vector<std::uint8_t>> matching_source_bytes(const TolvaneProjectDocument& document,
                                                                const fs::path& path) {
   auto metadata = regular_source_metadata(path);
   if (!metadata) return std::nullopt;
-  if (check_source_fingerprint(document, path, *metadata).result != FingerprintMatch::matches) return std::nullopt;
-  auto bytes = read_whole(path);
+  auto bytes = base_core::read_regular_file(path, base_core::kApplicationLimits.max_encoded_audio_bytes);
   if (!bytes) return std::nullopt;
   const auto& fingerprint = document.project.session.source_fingerprint;
   if (fingerprint && fingerprint->sha256 && !fingerprint->sha256->empty()) {
-    std::string expected = *fingerprint->sha256;
-    for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (base_core::sha256_hex(std::span<const std::uint8_t>(*bytes)) != expected) return std::nullopt;
-  } else if (bytes->size() != metadata->size_bytes) {
-    return std::nullopt;
+    if (!digests_equal(base_core::sha256_hex(std::span<const std::uint8_t>(*bytes)), *fingerprint->sha256)) {
+      return std::nullopt;
+    }
+    return std::move(*bytes);
   }
-  return bytes;
+  if (check_source_fingerprint(document, path, *metadata).result != FingerprintMatch::matches) return std::nullopt;
+  if (bytes->size() != metadata->size_bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace
