@@ -1,5 +1,6 @@
 #include "engrave_core/pdf_error.hpp"
 
+#include "base_core/application_limits.hpp"
 #include "engrave_core/sheet_limits.hpp"
 
 namespace engrave_core {
@@ -15,6 +16,9 @@ std::string message(const PdfError& error) {
     case PdfError::Kind::ScoreTooLong:
       return "the score spans " + std::to_string(error.number) + " measures; a drum sheet holds at most " +
              std::to_string(kMaxSheetMeasures) + " measures";
+    case PdfError::Kind::TooManyEvents:
+      return "the score holds " + std::to_string(error.number) + " events; a drum sheet holds at most " +
+             std::to_string(base_core::kApplicationLimits.max_score_events) + " events";
     case PdfError::Kind::OutOfMemory:
       return "out of memory while writing the PDF";
   }

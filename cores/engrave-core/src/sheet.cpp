@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "base_core/application_limits.hpp"
 #include "engrave_core/glyphs.hpp"
 #include "engrave_core/pdf_document.hpp"
 
@@ -87,7 +88,7 @@ ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagin
   return ops;
 }
 
-base_core::expected<std::string, PdfError> assemble_sheet_document(const std::vector<ContentOps>& pages,
+base_core::expected<std::string, PdfError> assemble_sheet_document(std::vector<std::string> page_contents,
                                                                    std::string_view title) {
   using namespace pdf;
   try {
@@ -103,10 +104,8 @@ base_core::expected<std::string, PdfError> assemble_sheet_document(const std::ve
     const Ref f2 = doc.add(font("Helvetica-Bold"));
     const Ref resources = doc.add(Dict{{"Font", Dict{{"F1", f1}, {"F2", f2}}}});
     Array kids;
-    for (const ContentOps& page : pages) {
-      auto bytes = encode_content(page);
-      if (!bytes) return base_core::unexpected(bytes.error());
-      const Ref contents = doc.add(Stream{nullptr, std::move(*bytes)});
+    for (std::string& page : page_contents) {
+      const Ref contents = doc.add(Stream{nullptr, std::move(page)});
       kids.emplace_back(doc.add(Dict{{"Type", Name{"Page"}},
                                      {"Parent", tree},
                                      {"MediaBox", Array{0, 0, 595.0f, 842.0f}},
@@ -134,11 +133,20 @@ base_core::expected<std::string, PdfError> render_score_pdf(const score_core::Dr
     if (measures > kMaxSheetMeasures) {
       return base_core::unexpected(PdfError{PdfError::Kind::ScoreTooLong, measures, {}});
     }
+    if (copy.events.size() > base_core::kApplicationLimits.max_score_events) {
+      return base_core::unexpected(PdfError{PdfError::Kind::TooManyEvents, copy.events.size(), {}});
+    }
     const SheetPagination pagination = paginate_sheet(copy);
-    std::vector<ContentOps> pages;
+    // Each page is encoded as soon as it is painted: its operations take several times the
+    // bytes of the stream they become.
+    std::vector<std::string> pages;
     pages.reserve(pagination.page_count);
-    for (std::uint64_t p = 0; p < pagination.page_count; ++p) pages.push_back(paint_sheet_page(copy, pagination, p));
-    return assemble_sheet_document(pages, copy.title);
+    for (std::uint64_t p = 0; p < pagination.page_count; ++p) {
+      auto bytes = encode_content(paint_sheet_page(copy, pagination, p));
+      if (!bytes) return base_core::unexpected(bytes.error());
+      pages.push_back(std::move(*bytes));
+    }
+    return assemble_sheet_document(std::move(pages), copy.title);
   } catch (const std::bad_alloc&) {
     return base_core::unexpected(PdfError{PdfError::Kind::OutOfMemory, 0, {}});
   }

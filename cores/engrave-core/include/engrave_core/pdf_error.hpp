@@ -11,6 +11,7 @@ struct PdfError {
     UnsetObject,        // number: the object
     UnknownObject,      // number: the object
     ScoreTooLong,       // number: the measure count
+    TooManyEvents,      // number: the event count
     OutOfMemory,
   };
   Kind kind = Kind::OutOfMemory;

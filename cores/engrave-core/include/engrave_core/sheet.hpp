@@ -22,7 +22,8 @@ struct SheetPagination {
 
 inline constexpr std::string_view kUntitledSheet = "Untitled Drum Score";
 
-// The PDF file's bytes, or the writer's error (also for a score longer than kMaxSheetMeasures).
+// The PDF file's bytes, or the writer's error (also for a score longer than kMaxSheetMeasures or
+// with more events than the application's limit).
 base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score);
 
 // Measure, system and page counts of a normalized score.
@@ -30,8 +31,9 @@ SheetPagination paginate_sheet(const score_core::DrumScore& score);
 // The content of one page.
 ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagination& pagination,
                             std::uint64_t page_index);
-// The document around the pages: fonts, resources, page tree, catalog, information.
-base_core::expected<std::string, PdfError> assemble_sheet_document(const std::vector<ContentOps>& pages,
+// The document around the pages' encoded content streams: fonts, resources, page tree,
+// catalog, information.
+base_core::expected<std::string, PdfError> assemble_sheet_document(std::vector<std::string> page_contents,
                                                                    std::string_view title);
 // Printable ASCII form of a text ("?" for other characters), or the fallback when nothing
 // readable is left.
