@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <span>
 #include <sstream>
 
 namespace onnx_core {
@@ -51,6 +52,17 @@ std::vector<fs::path> xdg_data_dirs() {
     if (dir.is_absolute()) dirs.push_back(dir);
   }
   return dirs;
+}
+
+// "a, b, c, " for the folders, cut short past a few hundred bytes.
+std::string searched_text(std::span<const fs::path> folders) {
+  constexpr std::size_t kMaxListed = 600;
+  std::string text;
+  for (const auto& folder : folders) {
+    if (text.size() + folder.native().size() > kMaxListed) return text + "..., ";
+    text += folder.string() + ", ";
+  }
+  return text;
 }
 
 }  // namespace
@@ -129,6 +141,7 @@ base_core::expected<OnnxRuntimeLocation, std::string> resolve_onnxruntime(const 
     search.add_folder(folder / "third-party/onnxruntime");
     folder = folder.parent_path();
   }
+  const std::size_t near_model = search.folders.size();
   for (const auto& root : resolve_resource_roots()) {
     search.add_folder(root / "models/onnxruntime");
     search.add_folder(root / "onnxruntime");
@@ -136,6 +149,14 @@ base_core::expected<OnnxRuntimeLocation, std::string> resolve_onnxruntime(const 
     search.add_folder(root);
   }
   auto selected = select_onnxruntime_library(search);
+  if (!selected && !search.explicit_path) {
+    // The folders near the model tell the user where to put the library; the full list of
+    // roots (with this build's own folders) would bury that in kilobytes.
+    return base_core::unexpected(ModelRuntimeError::unavailable("ONNX Runtime binary was not found. Searched: " +
+                                                                searched_text(std::span(search.folders).first(near_model)) +
+                                                                "the resource folders")
+                                     .to_string());
+  }
   if (!selected) return base_core::unexpected(selected.error().to_string());
   auto location = identify_onnx_runtime(*selected);
   if (!location) return base_core::unexpected(location.error().to_string());

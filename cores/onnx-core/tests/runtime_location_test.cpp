@@ -168,12 +168,19 @@ TEST(ModelSearch, RuntimeNearTheModelIsFoundFirstAndRootIsNeverSearched) {
   tolvane_testing::write_file(model, "m");
   auto missing = resolve_onnxruntime(model);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().rfind("model runtime unavailable: ONNX Runtime binary was not found. Searched: " +
-                                      (dir / "x/models/htdemucs-ft-drums/models/onnxruntime/linux-x64/libonnxruntime.so").string(),
-                                  0),
-            0u)
-      << missing.error();
-  EXPECT_EQ(missing.error().find(", /models/onnxruntime/"), std::string::npos);  // no file-system root
+  // The folders near the model, and neither the roots (this build's own folders among them) nor
+  // the file-system root.
+  const fs::path x = dir / "x";
+  std::string listed;
+  for (const char* f : {"models/htdemucs-ft-drums/models/onnxruntime", "models/htdemucs-ft-drums/onnxruntime",
+                        "models/htdemucs-ft-drums/third-party/onnxruntime", "models/models/onnxruntime",
+                        "models/onnxruntime", "models/third-party/onnxruntime", "onnxruntime", "third-party/onnxruntime"}) {
+    listed += (x / f).string() + ", ";
+  }
+  EXPECT_EQ(missing.error(),
+            "model runtime unavailable: ONNX Runtime binary was not found. Searched: " + listed + "the resource folders");
+  EXPECT_LT(missing.error().size(), 1024u);
+  EXPECT_EQ(missing.error().find(TOLVANE_SOURCE_DIR), std::string::npos);
   const fs::path lib = copy_library(dir / "x/models/onnxruntime");
   auto found = resolve_onnxruntime(model);
   ASSERT_TRUE(found) << found.error();
