@@ -23,6 +23,10 @@ TEST(ModelManifestReader, AcceptsAndRefusesDocuments) {
       {R"(, "sample_rate": "44100")", "invalid type: string \"44100\", expected u32 at line 1 column 69"},
       {R"(, "sample_rate": 44100, "artifacts": [{"file": "a", "sha256": "b", "url": "c"}])",
        "missing field `size_bytes` at line 1 column 123"},
+      {R"(, "sample_rate": 44100, "stems": ["drums", "bass_2", "other-mix"])", ""},
+      {R"(, "sample_rate": 44100, "stems": ["drums", "../x"])", "stem name \"../x\" is not a plain name"},
+      {R"(, "sample_rate": 44100, "stems": ["a/b"])", "stem name \"a/b\" is not a plain name"},
+      {R"(, "sample_rate": 44100, "stems": [""])", "stem name \"\" is not a plain name"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("{") + kCore + c.body + "}";

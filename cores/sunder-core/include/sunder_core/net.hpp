@@ -28,7 +28,12 @@ struct HttpClient {
 base_core::expected<HttpClient, SunderError> build_http_client();
 base_core::expected<HttpClient, SunderError> build_http_client(NetSeam seam);
 
-// GETs a whole body into memory (for manifests).
+// A manifest or registry document is small; a body past this is refused.
+inline constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{1} << 20;
+// A model file is at most what one protobuf can hold; downloads that declare no size stop here.
+inline constexpr std::uint64_t kMaxModelFileBytes = std::uint64_t{1} << 32;
+
+// GETs a whole body of at most kMaxDocumentBytes into memory (for manifests).
 base_core::expected<std::string, SunderError> fetch_text(const HttpClient& client, const std::string& url);
 
 // GETs url straight into path (no rename); a body longer than max_bytes (0: no limit) is

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base_core/regular_file.hpp"
+#include "sunder_core/net.hpp"
 #include "base_core/sha256.hpp"
 #include "onnx_core/ort_api.hpp"
 #include "session.hpp"
@@ -117,9 +118,7 @@ base_core::expected<std::vector<std::uint8_t>, SunderError> read_checked_model(c
   if (digest.empty()) {
     if (auto artifact = model.manifest.resolve_artifact()) digest = artifact->sha256;
   }
-  // A model file is at most what a 32-bit protobuf can hold.
-  constexpr std::uint64_t kModelFileLimit = 1ull << 32;
-  auto read = base_core::read_regular_file(model.local_path, kModelFileLimit);
+  auto read = base_core::read_regular_file(model.local_path, kMaxModelFileBytes);
   if (!read) return unexpected(SunderError::other(model.local_path.string() + ": " + read.error().message()));
   std::vector<std::uint8_t> bytes = std::move(*read);
   if (!digest.empty() && base_core::sha256_hex(std::span<const std::uint8_t>(bytes)) != lower_ascii(digest))

@@ -189,6 +189,7 @@ base_core::expected<std::string, SunderError> fetch_text(const HttpClient& clien
   std::string body;
   Sink sink;
   sink.memory = &body;
+  sink.max_bytes = kMaxDocumentBytes;
   TRY_VOID(perform_get(client, url, sink));
   return body;
 }

@@ -61,7 +61,8 @@ base_core::expected<PreparedModel, SunderError> prepare_model(const std::string&
   // holds a complete file with the right digest.
   std::filesystem::path part = path;
   part.replace_extension("part");
-  TRY_VOID(download_to_path(client, artifact->url, part, artifact->size_bytes));
+  TRY_VOID(download_to_path(client, artifact->url, part,
+                            artifact->size_bytes != 0 ? artifact->size_bytes : kMaxModelFileBytes));
   const bool matches = TRY(sha256_file_matches(part, artifact->sha256));
   if (!matches) {
     std::filesystem::remove(part, ec);

@@ -1,4 +1,6 @@
 // Readers of the manifest and registry documents.
+#include <algorithm>
+
 #include "json_core/parse.hpp"
 #include "struct_reader.hpp"
 #include "sunder_core/types.hpp"
@@ -73,6 +75,14 @@ base_core::expected<ModelManifest, std::string> parse_model_manifest(std::string
       {"filesize", {}, false, into(m.filesize)},
   });
   if (!read) return base_core::unexpected(read.error().to_string());
+  // Stem names become file names of the separated audio: plain words only, so none can climb out
+  // of the folder they are written to.
+  for (const std::string& stem : m.stems) {
+    const bool plain = !stem.empty() && stem.size() <= 64 && std::all_of(stem.begin(), stem.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+    if (!plain) return base_core::unexpected("stem name \"" + stem + "\" is not a plain name");
+  }
   return m;
 }
 
