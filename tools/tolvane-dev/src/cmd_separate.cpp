@@ -10,6 +10,7 @@
 
 #include "codec_core/decode.hpp"
 #include "command.hpp"
+#include "json_text.hpp"
 #include "demix_core/pinned_digests.hpp"
 #include "onnx_core/resource_roots.hpp"
 #include "tolvane_engine/separate/model_status.hpp"
@@ -22,7 +23,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 int fail(const std::string& text) {
-  std::cout << json{{"error", text}}.dump(2) << "\n";
+  std::cout << tolvane_dev::json_text(json{{"error", text}}, 2) << "\n";
   return 1;
 }
 
@@ -40,7 +41,7 @@ int model_status_command(std::span<const std::string> args) {
   if (auto runtime = onnx_core::resolve_onnxruntime(model ? *model : fs::path())) {
     out["runtimePath"] = runtime->library_path.string();
   }
-  std::cout << out.dump(2) << "\n";
+  std::cout << tolvane_dev::json_text(out, 2) << "\n";
   return 0;
 }
 
@@ -115,7 +116,7 @@ int separate_command(std::span<const std::string> args) {
   if (auto found = onnx_core::resolve_onnxruntime(*model)) runtime = *found;
   auto progress = std::make_shared<const std::function<void(float, const std::string&)>>(
       [](float fraction, const std::string& message) {
-        std::cerr << json{{"fraction", fraction}, {"message", message}}.dump() << "\n";
+        std::cerr << tolvane_dev::json_text(json{{"fraction", fraction}, {"message", message}}) << "\n";
       });
   auto stems = tolvane_engine::run_separation(*audio, *model, runtime, base_core::CancelToken(), progress, nullptr);
   if (!stems) return fail(stems.error());
@@ -127,7 +128,7 @@ int separate_command(std::span<const std::string> args) {
     files.push_back({{"id", t.id}, {"label", t.label}, {"path", (*out / (t.id + ".wav")).string()},
                      {"durationMs", t.duration_ms}, {"frames", t.audio.frame_count()}});
   }
-  std::cout << json{{"stems", files}}.dump(2) << "\n";
+  std::cout << tolvane_dev::json_text(json{{"stems", files}}, 2) << "\n";
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "codec_core/decode.hpp"
 #include "pcm_core/audio_buffer.hpp"
 #include "command.hpp"
+#include "json_text.hpp"
 #include "sunder_core/engine.hpp"
 #include "sunder_core/model_manager.hpp"
 #include "sunder_core/segments.hpp"
@@ -21,7 +22,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 int fail(const std::string& text) {
-  std::cout << json{{"error", text}}.dump(2) << "\n";
+  std::cout << tolvane_dev::json_text(json{{"error", text}}, 2) << "\n";
   return 1;
 }
 
@@ -59,10 +60,9 @@ int sunder_prepare(std::span<const std::string> args) {
   if (!prepared) return fail(sunder_core::to_string(prepared.error()));
   const auto digest = base_core::sha256_file_hex(prepared->local_path);
   if (!digest) return fail(digest.error());
-  std::cout << json{{"path", prepared->local_path.string()}, {"sha256", *digest}, {"name", prepared->manifest.name},
-                    {"version", prepared->manifest.version}}
-                   .dump(2)
-            << "\n";
+  const json out{{"path", prepared->local_path.string()}, {"sha256", *digest}, {"name", prepared->manifest.name},
+                 {"version", prepared->manifest.version}};
+  std::cout << tolvane_dev::json_text(out, 2) << "\n";
   return 0;
 }
 
@@ -132,7 +132,7 @@ int sunder_run(std::span<const std::string> args) {
     if (!write_float_wav(path, (*separated)[s], 44100)) return fail("could not write " + path.string());
     stems.push_back({{"name", names[s]}, {"path", path.string()}});
   }
-  std::cout << json{{"frames", audio.samples.size() / 2}, {"stems", stems}}.dump(2) << "\n";
+  std::cout << tolvane_dev::json_text(json{{"frames", audio.samples.size() / 2}, {"stems", stems}}, 2) << "\n";
   return 0;
 }
 

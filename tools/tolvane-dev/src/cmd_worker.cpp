@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command.hpp"
+#include "json_text.hpp"
 #include "tolvane_engine/project/document_from_state.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
 
@@ -22,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 using namespace tolvane_engine;
 
 int usage(const char* text) {
-  std::cout << json{{"error", std::string("usage: ") + text}}.dump() << "\n";
+  std::cout << tolvane_dev::json_text(json{{"error", std::string("usage: ") + text}}) << "\n";
   return 2;
 }
 
@@ -111,7 +112,7 @@ std::vector<WorkerEvent> follow_job(BackgroundWorker& worker, const base_core::C
       if (cancelled_at && ends_job(*next)) {
         line["sinceCancelMs"] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *cancelled_at).count();
       }
-      std::cout << line.dump() << "\n" << std::flush;
+      std::cout << tolvane_dev::json_text(line) << "\n" << std::flush;
       if (std::holds_alternative<event::AudioDecoded>(next->body)) decoded_at = Clock::now();
       const bool last = ends_job(*next);
       if (!std::holds_alternative<event::Progress>(next->body)) kept.push_back(std::move(*next));
@@ -124,7 +125,7 @@ std::vector<WorkerEvent> follow_job(BackgroundWorker& worker, const base_core::C
 std::optional<BackgroundWorker> start_worker() {
   auto worker = spawn_worker({});
   if (!worker) {
-    std::cout << json{{"event", "failed"}, {"message", worker.error()}}.dump() << "\n";
+    std::cout << tolvane_dev::json_text(json{{"event", "failed"}, {"message", worker.error()}}) << "\n";
     return std::nullopt;
   }
   return std::move(*worker);
@@ -136,7 +137,7 @@ std::vector<WorkerEvent> post(BackgroundWorker& worker, WorkerRequest request,
   std::optional<base_core::CancelToken> kept;
   if (token) kept = *token;
   if (auto posted = worker.submit(std::move(request)); !posted) {
-    std::cout << json{{"event", "failed"}, {"message", posted.error()}}.dump() << "\n";
+    std::cout << tolvane_dev::json_text(json{{"event", "failed"}, {"message", posted.error()}}) << "\n";
     return {};
   }
   return follow_job(worker, kept ? &*kept : nullptr, cancel_after);

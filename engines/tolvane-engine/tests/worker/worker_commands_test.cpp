@@ -148,4 +148,23 @@ TEST(WorkerCommands, SaveThenOpenRoundTripsTheTranscribedProject) {
   EXPECT_FALSE(opened_line["audio"].is_null());
 }
 
+TEST(WorkerCommands, OpenPrintsAFileNameThatIsNotUtf8Lossily) {
+  tolvane_testing::TempDir dir;
+  ASSERT_EQ(tolvane_testing::run("sox -n -r 44100 -c 2 -b 16 " + shell_quote((dir / "tone.wav").string()) +
+                                 " synth 2 sine 220")
+                .exit_code,
+            0);
+  // A save refuses such a name; the file got it afterwards, as files from elsewhere do.
+  const auto saved = tolvane_testing::run(dev() + " project-save-demo " + shell_quote((dir / "take.tolv").string()) +
+                                          " --source " + shell_quote((dir / "tone.wav").string()));
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  const fs::path bundle = dir / "take\xff.tolv";
+  fs::rename(dir / "take.tolv", bundle);
+  const auto opened = tolvane_testing::run(dev() + " open " + shell_quote(bundle.string()));
+  ASSERT_EQ(opened.exit_code, 0) << opened.out << opened.err;
+  const json last = lines_of(opened.out).back();
+  EXPECT_EQ(last["event"], "project_opened");
+  EXPECT_EQ(last["path"], (dir / "take\xEF\xBF\xBD.tolv").string());
+}
+
 }  // namespace
