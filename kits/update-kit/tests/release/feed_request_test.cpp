@@ -18,7 +18,11 @@ class FeedRequest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(server.started()) << "loopback HTTPS server did not start"; }
   CheckOutcome check() { return check_for_updates("tolvane", "0.1.12", UpdatePlatform::LinuxX64, seam); }
-  std::string error_of(const CheckOutcome& outcome) { return outcome ? "no error" : outcome.error().to_string(); }
+  // "up to date", "available" or the failure's text.
+  std::string result_of(const CheckOutcome& outcome) {
+    if (!outcome) return outcome.error().to_string();
+    return outcome->has_value() ? "available" : "up to date";
+  }
 
   tolvane_testing::LoopbackServer server{testing::maker_hosts()};
   NetSeam seam = testing::seam_for(server);
@@ -26,9 +30,7 @@ protected:
 
 TEST_F(FeedRequest, AsksWithTheQueryAndNoHeaderOfItsOwn) {
   server.answer(kFeedPath, Answer{.body = kUpToDate});
-  const auto outcome = check();
-  ASSERT_TRUE(outcome) << outcome.error().to_string();
-  EXPECT_FALSE(outcome->has_value());
+  EXPECT_EQ(result_of(check()), "up to date");
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target,
@@ -43,11 +45,11 @@ TEST_F(FeedRequest, ReadsAtMost131072Bytes) {
   struct Case {
     std::size_t size;
     bool states_length;
-    std::string error;  // empty: up to date
+    std::string result;
   };
   const Case cases[] = {
-      {kMaxReplyBytes, true, ""},
-      {kMaxReplyBytes, false, ""},
+      {kMaxReplyBytes, true, "up to date"},
+      {kMaxReplyBytes, false, "up to date"},
       {kMaxReplyBytes + 1, true, "Update information exceeds the size limit."},
       {kMaxReplyBytes + 1, false, "Update information exceeds the size limit."},
   };
@@ -56,13 +58,7 @@ TEST_F(FeedRequest, ReadsAtMost131072Bytes) {
     // Valid JSON padded with white space: only the size decides.
     server.answer(kFeedPath, Answer{.body = kUpToDate + std::string(c.size - kUpToDate.size(), ' '),
                                     .states_length = c.states_length});
-    const auto outcome = check();
-    if (c.error.empty()) {
-      ASSERT_TRUE(outcome) << outcome.error().to_string();
-      EXPECT_FALSE(outcome->has_value());
-    } else {
-      EXPECT_EQ(error_of(outcome), c.error);
-    }
+    EXPECT_EQ(result_of(check()), c.result);
   }
 }
 
@@ -70,26 +66,20 @@ TEST_F(FeedRequest, FailedStatusGivesTheClientsTextAndRedirectsAreNotFollowed) {
   const std::string url = feed_url("tolvane", "0.1.12", UpdatePlatform::LinuxX64);
   struct Case {
     Answer answer;
-    std::string error;  // empty: up to date
+    std::string result;
   };
   const Case cases[] = {
       {Answer{.status = 404, .body = kUpToDate}, "HTTP status client error (404 Not Found) for url (" + url + ")"},
       {Answer{.status = 503}, "HTTP status server error (503 Service Unavailable) for url (" + url + ")"},
       {Answer{.status = 302, .headers = {{"Location", "/moved"}}}, kInconsistent},
-      {Answer{.status = 302, .body = kUpToDate, .headers = {{"Location", "/moved"}}}, ""},
+      {Answer{.status = 302, .body = kUpToDate, .headers = {{"Location", "/moved"}}}, "up to date"},
       {Answer{.status = 204}, kInconsistent},
   };
   server.answer("/moved", Answer{.body = kUpToDate});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer.status);
     server.answer(kFeedPath, c.answer);
-    const auto outcome = check();
-    if (c.error.empty()) {
-      ASSERT_TRUE(outcome) << outcome.error().to_string();
-      EXPECT_FALSE(outcome->has_value());
-    } else {
-      EXPECT_EQ(error_of(outcome), c.error);
-    }
+    EXPECT_EQ(result_of(check()), c.result);
   }
   EXPECT_EQ(server.log().find("/moved"), std::string::npos) << server.log();
 }
