@@ -75,6 +75,9 @@ TEST(Fonts, CjkNoteheadsAndDefaultFontGlyphsAreReachable) {
     }
   }
   EXPECT_NE(r.font(FontFamily::Music, 24)->FindGlyphNoFallback(0xE0A4), nullptr);
+  // Music sizes name the em: a black notehead is a little over a staff space (a quarter em) wide.
+  auto head = layout_text(r.h.ctx().fonts(), "\uE0A4", {40, FontFamily::Music}, Color32::white());
+  EXPECT_NEAR(head->width(), 40 * 0.295f, 1.0f);
   EXPECT_TRUE(fonts::has_glyph(r.h.ctx().fonts(), FontFamily::Emphasis, U'閉'));
   // Only the catalogs' characters beyond the base scripts are baked: no Thai, no emoji.
   EXPECT_FALSE(fonts::has_glyph(r.h.ctx().fonts(), FontFamily::Proportional, U'\u0E01'));

@@ -57,6 +57,13 @@ void FontLibrary::add_glyph_text(std::string_view text) {
   }
 }
 
+float FontLibrary::size_factor(FontFamily family) const {
+  const auto& names = families_[family_index(family)];
+  if (!em_sized_[family_index(family)] || names.empty()) return 1.0f;
+  const FontSource* first = find(names.front());
+  return first != nullptr && first->height_per_em > 0 ? first->height_per_em : 1.0f;
+}
+
 float FontLibrary::bake_size(float size) { return std::ceil(size); }
 
 bool FontLibrary::want(FontFamily family, float size) {

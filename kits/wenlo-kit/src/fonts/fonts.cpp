@@ -160,8 +160,10 @@ void register_fonts(Context& ctx) {
 void register_score_music_font(Context& ctx) {
   FontLibrary& library = library_of(ctx);
   library.insert(embedded("score-music", fonts::bravura_data()), {{FontFamily::Music, FontPriority::Highest}});
-  // One size ready from the first frame; the score's own sizes follow as it asks for them.
-  library.want(FontFamily::Music, 24);
+  library.set_em_sized(FontFamily::Music);
+  // One size ready from the first frame (a 6 px staff space); the score's own sizes follow as
+  // it asks for them.
+  ctx.fonts().resolve({24, FontFamily::Music});
   ctx.fonts().mark_dirty();
 }
 

@@ -22,6 +22,61 @@ void path_rounded_rect(ImDrawList& l, const Rect& r, const CornerRadius& cr) {
   if (sw < 0.5f) l.PathLineTo({r.min.x, r.max.y}); else l.PathArcToFast({r.min.x + sw, r.max.y - sw}, sw, 3, 6);
 }
 
+// A soft shadow as a mesh: the shape's outline is where the colour is at half strength; it
+// fades to nothing blur / 2 outside it and is full blur / 2 inside it. Every contour point
+// moves along its corner's own direction, so the ring never folds over itself, however small
+// the shape is against the blur (ImGui's anti-aliasing fringe, widened, does fold).
+void draw_blurred_rect(ImDrawList& l, const Rect& r, const CornerRadius& cr, float blur, Color32 fill) {
+  constexpr int kSteps = 8;  // segments per corner
+  constexpr float kPi = 3.14159265f;
+  const float limit = std::max(0.0f, std::min(r.width(), r.height()) * 0.5f);
+  const float half = blur * 0.5f;
+  const float inset = std::min(half, limit);
+  // A shape thinner than the blur never reaches full strength.
+  const Color32 c = inset < half ? fill.gamma_multiply(inset / half) : fill;
+  const ImU32 solid = c.to_imgui();
+  const ImU32 clear = solid & ~IM_COL32_A_MASK;
+  struct Corner {
+    Vec2 sharp;
+    float sx, sy, radius, angle;
+  };
+  auto radius = [&](std::uint8_t v) { return std::min(static_cast<float>(v), limit); };
+  const Corner corners[4] = {
+      {r.min, 1, 1, radius(cr.nw), kPi},
+      {{r.max.x, r.min.y}, -1, 1, radius(cr.ne), kPi * 1.5f},
+      {r.max, -1, -1, radius(cr.se), 0.0f},
+      {{r.min.x, r.max.y}, 1, -1, radius(cr.sw), kPi * 0.5f},
+  };
+  constexpr int kPoints = 4 * (kSteps + 1);
+  l.PrimReserve(kPoints * 6 + (kPoints - 2) * 3, kPoints * 2);
+  const ImVec2 uv = l._Data->TexUvWhitePixel;
+  const auto base = static_cast<ImDrawIdx>(l._VtxCurrentIdx);
+  for (const Corner& k : corners) {
+    const float inner_offset = std::max(k.radius, inset);
+    const ImVec2 inner_c{k.sharp.x + k.sx * inner_offset, k.sharp.y + k.sy * inner_offset};
+    const ImVec2 outer_c{k.sharp.x + k.sx * k.radius, k.sharp.y + k.sy * k.radius};
+    const float inner_r = std::max(k.radius - inset, 0.0f);
+    const float outer_r = k.radius + half;
+    for (int i = 0; i <= kSteps; ++i) {
+      const float a = k.angle + kPi * 0.5f * static_cast<float>(i) / kSteps;
+      const float dx = std::cos(a), dy = std::sin(a);
+      l.PrimWriteVtx({inner_c.x + dx * inner_r, inner_c.y + dy * inner_r}, uv, solid);
+      l.PrimWriteVtx({outer_c.x + dx * outer_r, outer_c.y + dy * outer_r}, uv, clear);
+    }
+  }
+  for (int i = 0; i < kPoints; ++i) {
+    const int j = (i + 1) % kPoints;
+    const auto in_i = static_cast<ImDrawIdx>(base + 2 * i), out_i = static_cast<ImDrawIdx>(base + 2 * i + 1);
+    const auto in_j = static_cast<ImDrawIdx>(base + 2 * j), out_j = static_cast<ImDrawIdx>(base + 2 * j + 1);
+    l.PrimWriteIdx(in_i), l.PrimWriteIdx(out_i), l.PrimWriteIdx(out_j);
+    l.PrimWriteIdx(in_i), l.PrimWriteIdx(out_j), l.PrimWriteIdx(in_j);
+  }
+  for (int i = 1; i + 1 < kPoints; ++i) {
+    l.PrimWriteIdx(base), l.PrimWriteIdx(static_cast<ImDrawIdx>(base + 2 * i)),
+        l.PrimWriteIdx(static_cast<ImDrawIdx>(base + 2 * (i + 1)));
+  }
+}
+
 CornerRadius grow(const CornerRadius& c, float d) {
   auto g = [&](std::uint8_t v) {
     if (v == 0) return std::uint8_t{0};
@@ -46,15 +101,7 @@ void draw_path(ImDrawList& l, const PathShape& p) {
 void draw_rect(ImDrawList& l, const RectShape& s) {
   if (!s.rect.is_finite() || s.rect.width() < 0.0f || s.rect.height() < 0.0f) return;
   if (s.blur > 0.0f && s.fill.a > 0) {
-    // The anti-aliasing fringe, widened to the blur, fades the edge over that width.
-    const float saved = l._FringeScale;
-    const ImDrawListFlags flags = l.Flags;
-    l._FringeScale = s.blur;
-    l.Flags |= ImDrawListFlags_AntiAliasedFill;
-    path_rounded_rect(l, s.rect, s.radius);
-    l.PathFillConvex(s.fill.to_imgui());
-    l._FringeScale = saved;
-    l.Flags = flags;
+    draw_blurred_rect(l, s.rect, s.radius, s.blur, s.fill);
   } else if (s.fill.a > 0) {
     path_rounded_rect(l, s.rect, s.radius);
     l.PathFillConvex(s.fill.to_imgui());

@@ -32,7 +32,8 @@ void FontSet::clear_family(FontFamily family) {
 }
 
 FontSet::Resolved FontSet::resolve(const FontId& id) const {
-  const float size = std::isfinite(id.size) && id.size > 0.0f ? id.size : 14.0f;
+  float size = std::isfinite(id.size) && id.size > 0.0f ? id.size : 14.0f;
+  if (library_ != nullptr) size *= library_->size_factor(id.family);
   auto pick = [&](FontFamily family) -> const ImFont* {
     const ImFont* larger = nullptr;
     const ImFont* largest = nullptr;

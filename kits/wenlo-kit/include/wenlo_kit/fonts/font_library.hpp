@@ -36,6 +36,12 @@ public:
   // Font names in the order the family tries them.
   const std::vector<std::string>& family(FontFamily family) const;
 
+  // A family whose sizes name the em (music fonts: SMuFL glyphs are drawn at 4 staff spaces
+  // to the em) rather than the line height the atlas bakes by.
+  void set_em_sized(FontFamily family) { em_sized_[static_cast<std::size_t>(family)] = true; }
+  // Line height per requested size: the first font's height per em for an em-sized family, else 1.
+  float size_factor(FontFamily family) const;
+
   // Characters the UI families bake beyond Latin, Greek, Cyrillic and punctuation (the
   // catalogs' CJK and other code points). Takes effect for sizes baked afterwards.
   void add_glyph_text(std::string_view text);
@@ -62,6 +68,7 @@ private:
 
   std::vector<FontSource> sources_;
   std::array<std::vector<std::string>, kFontFamilyCount> families_;
+  std::array<bool, kFontFamilyCount> em_sized_{};
   std::vector<Baked> wanted_;
   std::vector<Baked> baked_;
   std::set<char32_t> extra_;
