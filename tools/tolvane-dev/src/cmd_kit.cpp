@@ -1,6 +1,6 @@
-// kit-gallery [--page NAME] [--script FILE] [--screenshot OUT.png] [--headless]: the kit's gallery
-// pages in a window (or headless, printing the frame's records); kit-icon CODE [--size S]: the
-// paint records of one icon.
+// kit-gallery [--page NAME] [--script FILE] [--screenshot OUT.png] [--headless] [page options]:
+// the kit's gallery pages in a window (or headless, printing the frame's records); kit-icon CODE
+// [--size S]: the paint records of one icon.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,6 +19,10 @@ namespace tolvane_dev {
 std::vector<GalleryPageInfo>& gallery_pages() {
   static std::vector<GalleryPageInfo> pages;
   return pages;
+}
+std::map<std::string, std::string>& gallery_option_values() {
+  static std::map<std::string, std::string> values;
+  return values;
 }
 }  // namespace tolvane_dev
 
@@ -206,6 +210,7 @@ private:
 int kit_gallery(std::span<const std::string> args) {
   std::string page_name = "icons", script_path, screenshot;
   bool headless = false;
+  std::vector<std::string> page_args;  // left for the page's own options
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--headless") {
@@ -213,7 +218,7 @@ int kit_gallery(std::span<const std::string> args) {
     } else if ((a == "--page" || a == "--script" || a == "--screenshot") && i + 1 < args.size()) {
       (a == "--page" ? page_name : a == "--script" ? script_path : screenshot) = args[++i];
     } else {
-      return fail("kit-gallery: unknown argument " + a);
+      page_args.push_back(a);
     }
   }
   const tolvane_dev::GalleryPageInfo* page = nullptr;
@@ -224,6 +229,17 @@ int kit_gallery(std::span<const std::string> args) {
     std::string known;
     for (const auto& p : tolvane_dev::gallery_pages()) known += (known.empty() ? "" : ", ") + std::string(p.name);
     return fail("kit-gallery: no page " + page_name + " (pages: " + known + ")");
+  }
+  auto& values = tolvane_dev::gallery_option_values();
+  for (std::size_t i = 0; i < page_args.size(); ++i) {
+    const std::string& a = page_args[i];
+    const tolvane_dev::GalleryOption* known = nullptr;
+    for (const auto& o : page->options) {
+      if (o.name == a) known = &o;
+    }
+    if (known == nullptr) return fail("kit-gallery: unknown argument " + a);
+    if (!known->flag && i + 1 >= page_args.size()) return fail("kit-gallery: " + a + " needs a value");
+    values[a] = known->flag ? "1" : page_args[++i];
   }
   std::vector<Step> steps;
   if (!script_path.empty()) {
@@ -356,7 +372,9 @@ int kit_icon(std::span<const std::string> args) {
 }
 
 const tolvane_dev::Registration gallery_reg{
-    "kit-gallery", "kit-gallery [--page icons] [--script FILE] [--screenshot OUT.png] [--headless]", &kit_gallery};
+    "kit-gallery",
+    "kit-gallery [--page icons|look] [--script FILE] [--screenshot OUT.png] [--headless] [page options]",
+    &kit_gallery};
 const tolvane_dev::Registration icon_reg{"kit-icon", "kit-icon CODE [--size S]", &kit_icon};
 
 }  // namespace

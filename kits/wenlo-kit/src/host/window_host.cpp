@@ -222,6 +222,11 @@ base_core::expected<std::unique_ptr<WindowHost>, HostError> WindowHost::open(Win
         ImGui_ImplOpenGL3_CreateFontsTexture();
       }});
   host->ctx_->repaint_signal().set_waker([] { glfwPostEmptyEvent(); });
+  if (host->options_.watch_desktop_theme) {
+    RepaintSignal* repaint = &host->ctx_->repaint_signal();
+    host->desktop_ = std::make_unique<DesktopThemeWatcher>(default_desktop_theme_probe(), std::chrono::seconds(2),
+                                                           [repaint] { repaint->raise(); });
+  }
   glfwSetWindowUserPointer(window, host.get());
   glfwSetKeyCallback(window, Callbacks::key);
   glfwSetCharCallback(window, Callbacks::character);
@@ -241,6 +246,7 @@ base_core::expected<std::unique_ptr<WindowHost>, HostError> WindowHost::open(Win
 }
 
 WindowHost::~WindowHost() {
+  desktop_.reset();
   if (window_ == nullptr) return;
   ImGui::SetCurrentContext(ctx_->imgui());
   ImGui_ImplOpenGL3_Shutdown();
@@ -322,6 +328,7 @@ bool WindowHost::run_frame(const Context::UiFn& ui, bool wait) {
   }
   const bool close_requested = viewport_.close_requested;
   ImGui::SetCurrentContext(ctx_->imgui());
+  if (desktop_ != nullptr) ctx_->styles().set_system_theme(desktop_->current());
   last_output_ = ctx_->run_frame(collect_input(), ui);
   ++frames_;
   int fw = 0, fh = 0;

@@ -11,6 +11,7 @@
 
 #include "base_core/expected.hpp"
 #include "wenlo_kit/host/png.hpp"
+#include "wenlo_kit/theme/desktop_theme.hpp"
 #include "wenlo_kit/ui/context.hpp"
 
 struct GLFWwindow;
@@ -36,6 +37,8 @@ struct WindowOptions {
   Color32 clear_color = Color32::from_rgb(0, 0, 0);
   // Frames advance a scripted clock (1/60 s each, plus `advance`) instead of the wall clock.
   bool scripted_clock = false;
+  // Ask the desktop whether it prefers dark or light (a thread polls it every 2 s).
+  bool watch_desktop_theme = true;
 };
 
 class WindowHost {
@@ -73,6 +76,7 @@ private:
   WindowOptions options_;
   GLFWwindow* window_ = nullptr;
   std::unique_ptr<Context> ctx_;
+  std::unique_ptr<DesktopThemeWatcher> desktop_;  // stopped before the context goes
   std::vector<Event> events_;
   std::vector<std::string> dropped_;
   ViewportInfo viewport_;
