@@ -11,8 +11,9 @@ struct ApplicationLimits {
   std::uint32_t max_channels = 32;
   std::uint32_t min_sample_rate = 8000;
   std::uint32_t max_sample_rate = 384000;
-  // 1 GiB of float samples: about 50 minutes of stereo at 44.1 kHz, the most one buffer holds.
-  std::uint64_t max_audio_samples = std::uint64_t{1} << 28;
+  // 512 MiB of float samples, about 25 minutes of stereo at 44.1 kHz: the most one buffer holds,
+  // so that a buffer growing towards it stays under a gigabyte with the copy it grows from.
+  std::uint64_t max_audio_samples = std::uint64_t{1} << 27;
   // An encoded audio file or a bundle asset: what the bundle format allows for one asset.
   std::uint64_t max_encoded_audio_bytes = std::uint64_t{1} << 30;
   std::uint64_t max_score_events = 200000;

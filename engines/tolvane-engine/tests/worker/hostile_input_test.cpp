@@ -1,0 +1,115 @@
+// Hostile and merely unusual files through the worker's jobs, as the application opens them:
+// each ends with its own clear text (or opens, when it is only unusual).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tolvane_engine/worker/background_worker.hpp"
+#include "tolvane_testing/fixtures.hpp"
+#include "tolvane_testing/hostile_files.hpp"
+#include "worker_test_support.hpp"
+
+namespace tolvane_engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The job's end as a line: the failure's text, or what it produced.
+std::string outcome_of(const std::vector<WorkerEvent>& events) {
+  if (events.empty()) return "no end";
+  const auto& body = events.back().body;
+  if (const auto* failed = std::get_if<event::Failed>(&body)) return failed->message;
+  if (const auto* midi = std::get_if<event::MidiImported>(&body)) {
+    return "imported " + std::to_string(midi->score.events.size()) + " events";
+  }
+  for (const auto& e : events) {
+    if (const auto* audio = std::get_if<event::AudioDecoded>(&e.body)) {
+      return "decoded " + std::to_string(audio->decoded.audio.frame_count()) + " frames";
+    }
+  }
+  return "ended otherwise";
+}
+
+template <class Job>
+std::string run_job(Job request) {
+  auto worker = spawn_worker({}, worker_test::stub_services());
+  EXPECT_TRUE(worker);
+  EXPECT_TRUE(worker->submit(WorkerRequest{{1, 1}, std::move(request)}));
+  return outcome_of(worker_test::collect_until_done(*worker, 120s));
+}
+
+job::DecodeAudio decode(const fs::path& path) {
+  job::DecodeAudio job;
+  job.path = path;
+  return job;
+}
+
+struct Case {
+  std::string label;
+  fs::path path;
+  std::string outcome;  // a text that ends in "..." is matched up to there
+};
+
+void expect_outcome(const std::string& actual, const Case& c) {
+  if (c.outcome.ends_with("...")) {
+    EXPECT_EQ(actual.substr(0, c.outcome.size() - 3), c.outcome.substr(0, c.outcome.size() - 3)) << c.label;
+  } else {
+    EXPECT_EQ(actual, c.outcome) << c.label;
+  }
+}
+
+TEST(HostileInput, AudioFilesEndWithTheirTexts) {
+  tolvane_testing::TempDir dir;
+  const fs::path fifo = tolvane_testing::make_fifo(dir.path(), "pipe.wav");
+  const Case cases[] = {
+      {"FIFO", fifo, "Audio decode failed: invalid input: audio source '" + fifo.string() + "' is not a regular file"},
+      {"/dev/zero", "/dev/zero", "Audio decode failed: invalid input: audio source '/dev/zero' is not a regular file"},
+      {"1 Hz", tolvane_testing::make_silent_wav(dir.path(), "one.wav", 1, 1, 88000),
+       "Audio decode failed: invalid input: decoded sample rate 1 Hz is outside 8000..=384000 Hz"},
+      {"10 MHz", tolvane_testing::make_silent_wav(dir.path(), "ten.wav", 10000000, 1, 88000),
+       "Audio decode failed: invalid input: decoded sample rate 10000000 Hz is outside 8000..=384000 Hz"},
+      {"64 channels", tolvane_testing::make_silent_wav(dir.path(), "wide.wav", 44100, 64, 4410),
+       "Audio decode failed: audio decoded channel count exceeds its limit (64 > 32)"},
+      // Packets decide where the count passes the cap; it never gets past it.
+      {"silent 7.1 FLAC", tolvane_testing::make_silent_surround_flac(dir.path()),
+       "Audio decode failed: audio decoded sample count exceeds its limit (..."},
+      {"240-byte name", tolvane_testing::make_silent_wav(dir.path(), std::string(236, 'n') + ".wav", 44100, 2, 4410),
+       "decoded 4410 frames"},
+      {"non-UTF-8 name", tolvane_testing::make_silent_wav(dir.path(), "take\xff.wav", 44100, 2, 4410),
+       "decoded 4410 frames"},
+  };
+  for (const auto& c : cases) expect_outcome(run_job(decode(c.path)), c);
+}
+
+TEST(HostileInput, MidiFilesEndWithTheirTexts) {
+  tolvane_testing::TempDir dir;
+  const fs::path fewer = dir / "fewer";
+  fs::create_directories(fewer);
+  const Case cases[] = {
+      {"FIFO", tolvane_testing::make_fifo(dir.path(), "pipe.mid"), "Could not read MIDI file: not a regular file"},
+      {"/dev/zero", "/dev/zero", "Could not read MIDI file: not a regular file"},
+      {"2,000,001 events", tolvane_testing::make_many_note_midi(dir.path(), 2000001),
+       "MIDI import failed: MIDI drum import failed: midi parse failed: invalid SMF data: invalid midi: the file holds "
+       "more than 1000000 events"},
+      {"200,001 drum events", tolvane_testing::make_many_note_midi(fewer, 200001),
+       "MIDI import failed: MIDI drum import failed: the MIDI file holds more than 200000 drum events"},
+      {"huge deltas", tolvane_testing::make_huge_delta_midi(dir.path()), "imported 64 events"},
+  };
+  for (const auto& c : cases) expect_outcome(run_job(job::ImportMidi{c.path}), c);
+}
+
+TEST(HostileInput, ProjectFilesEndWithTheirTexts) {
+  tolvane_testing::TempDir dir;
+  const Case cases[] = {
+      {"FIFO", tolvane_testing::make_fifo(dir.path(), "pipe.tolv"), ""},
+      {"/dev/zero", "/dev/zero", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string outcome = run_job(job::OpenProject{c.path});
+    EXPECT_NE(outcome.find("not a regular file"), std::string::npos) << c.label << ": " << outcome;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane_engine
