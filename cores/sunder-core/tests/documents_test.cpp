@@ -82,19 +82,17 @@ TEST(ModelManifest, ResolvesTheArtifactAndItsCacheFileName) {
 TEST(SunderError, RendersEachVariant) {
   struct Case {
     SunderError error;
-    std::string text, debug;
+    std::string text;
   };
   const Case cases[] = {
-      {SunderError::other("boom"), "boom", "Other(\"boom\")"},
-      {SunderError::registry("Model `x` not found in registry"), "Registry error: Model `x` not found in registry",
-       "Registry(\"Model `x` not found in registry\")"},
-      {SunderError::checksum("/c/m.ort"), "Checksum mismatch for /c/m.ort", "Checksum { path: \"/c/m.ort\" }"},
-      {SunderError::cache_dir_unavailable(), "Cache dir not available", "CacheDirUnavailable"},
-      {SunderError::manifest("m"), "manifest error: m", "Manifest(\"m\")"},
+      {SunderError::other("boom"), "boom"},
+      {SunderError::registry("Model `x` not found in registry"), "Registry error: Model `x` not found in registry"},
+      {SunderError::checksum("/c/m.ort"), "Checksum mismatch for /c/m.ort"},
+      {SunderError::cache_dir_unavailable(), "Cache dir not available"},
+      {SunderError::manifest("m"), "manifest error: m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(to_string(c.error), c.text);
-    EXPECT_EQ(debug_string(c.error), c.debug);
   }
 }
 

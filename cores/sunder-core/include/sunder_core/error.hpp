@@ -19,7 +19,5 @@ struct SunderError {
 
 // The user-facing text ("Checksum mismatch for ...", "Cache dir not available", ...).
 std::string to_string(const SunderError& error);
-// The structured form: the variant name and its value.
-std::string debug_string(const SunderError& error);
 
 }  // namespace sunder_core
