@@ -60,6 +60,18 @@ TEST(GalleryTool, HeadlessGalleryReportsItsRecords) {
   EXPECT_EQ(report.find("passes")->as_u64(), 1u);
 }
 
+TEST(GalleryTool, AScriptDrivesTheFramesBeforeThePicture) {
+  TempDir dir;
+  tolvane_testing::write_file(dir / "steps.json", R"([
+    {"move": [100, 120]}, {"frames": 2},
+    {"key": "Tab", "mods": ["shift"]}, {"advance": 0.5}, {"click": [40, 60]}, {"wheel": [0, -1]},
+    {"text": "dk"}, {"frames": 1}
+  ])");
+  const auto r = run(tool() + " kit-gallery --headless --script " + shell_quote((dir / "steps.json").string()));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(parse_json(r.out).find("frames")->as_u64(), 5u);  // the script's three and two to settle
+}
+
 TEST(GalleryTool, BadArgumentsAreRefused) {
   struct Case {
     std::string args;

@@ -17,7 +17,8 @@ struct ImDrawListSplitter;
 namespace wenlo_kit {
 
 // A draw list with the reserved slots that are still open on it. Kit colours are premultiplied
-// while ImGui's OpenGL 3 backend blends straight alpha: the conversion happens here.
+// while ImGui's OpenGL 3 backend blends straight alpha: the conversion happens here. A list of
+// one's own needs the context to have run a frame first (its shared tessellation tables).
 class Canvas {
 public:
   explicit Canvas(ImDrawList* list);
