@@ -31,16 +31,25 @@ public:
 
   // Records of one shape type, in painting order.
   template <class S>
-  std::vector<const S*> of() const {
-    std::vector<const S*> out;
-    for (const auto& r : records_) {
-      if (const S* s = std::get_if<S>(&r.shape)) out.push_back(s);
-    }
-    return out;
-  }
+  std::vector<const S*> of() const;
 
 private:
   std::vector<PaintRecord> records_;
 };
+
+// The shapes of one type among records, in painting order.
+template <class S>
+std::vector<const S*> shapes_of(const std::vector<PaintRecord>& records) {
+  std::vector<const S*> out;
+  for (const auto& r : records) {
+    if (const S* s = std::get_if<S>(&r.shape)) out.push_back(s);
+  }
+  return out;
+}
+
+template <class S>
+std::vector<const S*> Recorder::of() const {
+  return shapes_of<S>(records_);
+}
 
 }  // namespace wenlo_kit

@@ -40,11 +40,7 @@ struct FrameRecord {
   const wenlo_kit::AccessRecord* access_of(wenlo_kit::WidgetId id) const;
   template <class S>
   std::vector<const S*> shapes() const {
-    std::vector<const S*> out;
-    for (const auto& r : paints) {
-      if (const S* s = std::get_if<S>(&r.shape)) out.push_back(s);
-    }
-    return out;
+    return wenlo_kit::shapes_of<S>(paints);
   }
 };
 
