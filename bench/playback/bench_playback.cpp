@@ -1,7 +1,8 @@
 // Time per 512-frame device chunk at 48 kHz through the playback render steps (pitch stages
 // included), as a share of the 10.67 ms the chunk lasts: mean, 99th percentile and worst of the
 // wall time, and the same of the thread's CPU time, which leaves out the time a busy machine
-// spends running others.
+// spends running others. The last row is the whole device fill: render, channel mapping and
+// conversion into a 16-bit six-channel buffer.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "audio_out_core/buffer_fill.hpp"
 #include "playback_core/pitch_corrected_renderer.hpp"
 #include "playback_core/studio_options.hpp"
+#include "tolvane_engine/playback/playback_output.hpp"
 
 namespace {
 
@@ -47,6 +50,7 @@ struct Scenario {
   bool track_effects;
   bool master_chain;
   double target_share;  // of the chunk's duration, at the 99th percentile; 0 = none
+  bool device_fill = false;  // time fill_device_buffer into i16 x 6 channels instead of the render
 };
 
 struct Figures {
@@ -112,8 +116,12 @@ Timings run(const Scenario& s, const std::vector<std::shared_ptr<const TrackSour
     studio = install_studio_section(player.renderer, m);
     for (auto& strip : studio->strips) strip.publish({0.3f, 40.0f, 0.4f});
   }
-  PitchCorrectedRenderer renderer(kRate, std::move(player.renderer));
-  renderer.pitch()->set_for_speed(0.0f, s.speed);
+  auto output = std::make_unique<tolvane_engine::PlaybackOutputRenderer>(kRate, std::move(player.renderer));
+  output->pitch()->set_for_speed(0.0f, s.speed);
+  tolvane_engine::PlaybackOutputRenderer* renderer = output.get();
+  audio_out_core::CallbackState fill = audio_out_core::make_callback_state(std::move(output), kChunk, 6, std::nullopt);
+  std::vector<std::int16_t> device(6 * kChunk);
+  const auto heard = std::chrono::steady_clock::now();
 
   std::vector<float> left(kChunk), right(kChunk);
   std::vector<double> wall, cpu;
@@ -122,7 +130,11 @@ Timings run(const Scenario& s, const std::vector<std::shared_ptr<const TrackSour
   for (int i = 0; i < kWarmup + kChunks; ++i) {
     const double cpu_start = thread_cpu_us();
     const auto start = std::chrono::steady_clock::now();
-    renderer.render(left, right);
+    if (s.device_fill) {
+      audio_out_core::fill_device_buffer(std::span(device), fill, heard, kRate);
+    } else {
+      renderer->render(left, right, std::nullopt);
+    }
     const std::chrono::duration<double, std::micro> us = std::chrono::steady_clock::now() - start;
     const double cpu_us = thread_cpu_us() - cpu_start;
     if (i >= kWarmup) {
@@ -145,6 +157,7 @@ int main() {
       {"4 tracks, speed 0.75", 4, 0.75, false, false, 0.02},
       {"64 tracks, EQ + compressor", 64, 1.0, true, false, 0.50},
       {"4 tracks, master chain + reverb", 4, 1.0, false, true, 0.0},
+      {"4 tracks, device fill i16 x 6", 4, 1.0, false, false, 0.02, true},
   };
   std::printf("512-frame chunks at 48 kHz (%.2f ms each), %d chunks per row; shares of the chunk\n", kChunkUs / 1000.0,
               kChunks);

@@ -226,13 +226,13 @@ TEST_F(OutputWorkerTest, StreamErrorsReachTheSharedRecordAndALostDeviceStaysLost
   auto worker = spawn_output_worker({}, constant_startup(), kBudget);
   ASSERT_TRUE(worker);
   auto stream = host->last_stream();
-  EXPECT_EQ(worker->stream_status().error_kind(), StreamStatus::kNoError);
+  EXPECT_EQ(worker->stream_error_kind(), StreamStatus::kNoError);
   stream->report_backend_error();
-  EXPECT_EQ(worker->stream_status().error_kind(), StreamStatus::kOtherError);
+  EXPECT_EQ(worker->stream_error_kind(), StreamStatus::kOtherError);
   stream->lose_device();
-  EXPECT_TRUE(worker->stream_status().device_lost());
+  EXPECT_TRUE(worker->device_lost());
   stream->report_backend_error();
-  EXPECT_TRUE(worker->stream_status().device_lost());
+  EXPECT_TRUE(worker->device_lost());
   std::vector<float> out(2 * 512);
   EXPECT_FALSE(stream->pump(std::span(out))) << "a lost device calls back no more";
 }

@@ -1,10 +1,11 @@
-# Playback outputs' renderers that live in the engine: the one-shot renderer of the audition output.
+# Playback outputs: the playback start and its output worker's start-up, the audition output and
+# its one-shot renderer.
 tolvane_library(tolvane_engine_playback
                 SRC_DIRS src/infra/playback
-                DEPS playback_core sync_core pcm_core base_core)
+                DEPS audio_out_core playback_core fx_core sync_core pcm_core base_core)
 tolvane_tests(tolvane_engine_playback_tests DIR tests/playback DEPS tolvane_engine_playback LABELS handover)
 # Counts allocations, frees and locks on the rendering thread; its own program, since it
 # replaces the global allocation operators and interposes pthread_mutex_lock.
 tolvane_tests(tolvane_engine_playback_hook_tests DIR tests/playback/hooks
-              DEPS tolvane_engine_playback playback_core ${CMAKE_DL_LIBS} LABELS handover)
+              DEPS tolvane_engine_playback playback_core audio_out_core ${CMAKE_DL_LIBS} LABELS handover)
 list(APPEND TOLVANE_ENGINE_AREA_LIBS tolvane_engine_playback)

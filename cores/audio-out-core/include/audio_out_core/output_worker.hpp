@@ -50,7 +50,9 @@ public:
   ~OutputWorker();  // stops and joins
 
   const StreamReady& ready() const { return ready_; }
-  const StreamStatus& stream_status() const { return *status_; }
+  // What the stream's error callback recorded: StreamStatus::kNoError, kDeviceLost or kOtherError.
+  std::uint32_t stream_error_kind() const noexcept { return status_ ? status_->error_kind() : StreamStatus::kNoError; }
+  bool device_lost() const noexcept { return stream_error_kind() == StreamStatus::kDeviceLost; }
   // Sends the stop signal and joins the thread, which drops the stream: no callback runs after
   // this returns. Later calls do nothing.
   void stop();
