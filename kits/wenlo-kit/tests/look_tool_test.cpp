@@ -79,4 +79,7 @@ TEST(LookTool, PageOptionsBelongToTheirPage) {
   const auto missing = run(tool() + " kit-gallery --page look --headless --theme");
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_NE(missing.err.find("--theme needs a value"), std::string::npos) << missing.err;
+  const auto purple = run(tool() + " kit-gallery --page look --headless --accent purple");
+  EXPECT_EQ(purple.exit_code, 1);
+  EXPECT_NE(purple.err.find("--accent takes blue|teal|orange|graphite"), std::string::npos) << purple.err;
 }

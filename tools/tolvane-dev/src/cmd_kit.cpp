@@ -1,6 +1,7 @@
 // kit-gallery [--page NAME] [--script FILE] [--screenshot OUT.png] [--headless] [page options]:
 // the kit's gallery pages in a window (or headless, printing the frame's records); kit-icon CODE
 // [--size S]: the paint records of one icon.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -239,7 +240,14 @@ int kit_gallery(std::span<const std::string> args) {
     }
     if (known == nullptr) return fail("kit-gallery: unknown argument " + a);
     if (!known->flag && i + 1 >= page_args.size()) return fail("kit-gallery: " + a + " needs a value");
-    values[a] = known->flag ? "1" : page_args[++i];
+    const std::string value = known->flag ? "1" : page_args[++i];
+    if (!known->choices.empty() &&
+        std::find(known->choices.begin(), known->choices.end(), value) == known->choices.end()) {
+      std::string list;
+      for (auto c : known->choices) list += (list.empty() ? "" : "|") + std::string(c);
+      return fail("kit-gallery: " + a + " takes " + list);
+    }
+    values[a] = value;
   }
   std::vector<Step> steps;
   if (!script_path.empty()) {

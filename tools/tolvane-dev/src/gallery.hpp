@@ -15,6 +15,7 @@ namespace tolvane_dev {
 struct GalleryOption {
   std::string_view name;  // "--theme"
   bool flag = false;      // takes no value
+  std::vector<std::string_view> choices = {};  // the values it takes (empty: any)
 };
 
 struct GalleryPageInfo {

@@ -8,10 +8,10 @@
 #include "imgui.h"
 #include "wenlo_kit/animation/chip.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
-#include "wenlo_kit/icons/icon_code.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 #include "wenlo_kit/i18n/language.hpp"
 #include "wenlo_kit/i18n/locale.hpp"
+#include "wenlo_kit/icons/icon_code.hpp"
 #include "wenlo_kit/paint/surface_painters.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 
@@ -31,29 +31,44 @@ std::optional<std::string> option(std::string_view name) {
   return it->second;
 }
 
+// kit-gallery has checked each value against the page's choices.
 LookOptions read_options() {
   LookOptions o;
-  ThemePreference preference = ThemePreference::Dark;
-  if (auto v = option("--theme")) preference = *v == "light" ? ThemePreference::Light : *v == "system" ? ThemePreference::System : ThemePreference::Dark;
-  KitAccent accent = KitAccent::Blue;
-  if (auto v = option("--accent")) {
-    accent = *v == "teal" ? KitAccent::Teal : *v == "orange" ? KitAccent::Orange : *v == "graphite" ? KitAccent::Graphite : KitAccent::Blue;
-  }
+  const std::string theme = option("--theme").value_or("dark");
+  const ThemePreference preference = theme == "light"    ? ThemePreference::Light
+                                     : theme == "system" ? ThemePreference::System
+                                                         : ThemePreference::Dark;
+  const std::string accent = option("--accent").value_or("blue");
+  const KitAccent kit_accent = accent == "teal"       ? KitAccent::Teal
+                               : accent == "orange"   ? KitAccent::Orange
+                               : accent == "graphite" ? KitAccent::Graphite
+                                                      : KitAccent::Blue;
   const bool compact = option("--density").value_or("comfortable") == "compact";
-  o.key = make_theme_key(accent, preference, option("--reduced-motion").has_value(), !compact);
+  o.key = make_theme_key(kit_accent, preference, option("--reduced-motion").has_value(), !compact);
   if (auto v = option("--language")) o.language = detect_system_locale(*v).value_or(CatalogLanguage::English);
   return o;
 }
 
-constexpr std::array<CatalogLanguage, 10> kLanguages{
-    CatalogLanguage::English, CatalogLanguage::SimplifiedChinese, CatalogLanguage::TraditionalChinese,
-    CatalogLanguage::Japanese, CatalogLanguage::Korean, CatalogLanguage::German, CatalogLanguage::French,
-    CatalogLanguage::Spanish, CatalogLanguage::Portuguese, CatalogLanguage::Russian};
+constexpr std::array<CatalogLanguage, 10> kLanguages{CatalogLanguage::English,
+                                                     CatalogLanguage::SimplifiedChinese,
+                                                     CatalogLanguage::TraditionalChinese,
+                                                     CatalogLanguage::Japanese,
+                                                     CatalogLanguage::Korean,
+                                                     CatalogLanguage::German,
+                                                     CatalogLanguage::French,
+                                                     CatalogLanguage::Spanish,
+                                                     CatalogLanguage::Portuguese,
+                                                     CatalogLanguage::Russian};
 
 // Sizes this page draws at, baked before its first picture.
 constexpr std::array<std::pair<FontFamily, float>, 8> kPageFonts{{
-    {FontFamily::Proportional, 11}, {FontFamily::Proportional, 13}, {FontFamily::Proportional, 15},
-    {FontFamily::Button, 13}, {FontFamily::Emphasis, 13}, {FontFamily::Emphasis, 22}, {FontFamily::Music, 40},
+    {FontFamily::Proportional, 11},
+    {FontFamily::Proportional, 13},
+    {FontFamily::Proportional, 15},
+    {FontFamily::Button, 13},
+    {FontFamily::Emphasis, 13},
+    {FontFamily::Emphasis, 22},
+    {FontFamily::Music, 40},
     {FontFamily::Proportional, 12},
 }};
 
@@ -75,10 +90,20 @@ Rect card(Painter& p, const Theme& t, const Rect& r, std::string_view title) {
 
 void swatches(Painter& p, const Theme& t, const Rect& area) {
   const std::pair<const char*, Color32> colors[] = {
-      {"bg", t.bg},           {"bg_raised", t.bg_raised},     {"surface", t.surface},     {"text", t.text},
-      {"text_muted", t.text_muted}, {"border", t.border},     {"accent", t.accent},       {"accent_strong", t.accent_strong},
-      {"on_accent", t.on_accent}, {"accent_tint", t.accent_tint}, {"surface_alt", t.surface_alt}, {"danger", t.danger},
-      {"success", t.success}, {"warning", t.warning},
+      {"bg", t.bg},
+      {"bg_raised", t.bg_raised},
+      {"surface", t.surface},
+      {"text", t.text},
+      {"text_muted", t.text_muted},
+      {"border", t.border},
+      {"accent", t.accent},
+      {"accent_strong", t.accent_strong},
+      {"on_accent", t.on_accent},
+      {"accent_tint", t.accent_tint},
+      {"surface_alt", t.surface_alt},
+      {"danger", t.danger},
+      {"success", t.success},
+      {"warning", t.warning},
   };
   constexpr int kPerRow = 7;
   const float w = (area.width() - 8 * (kPerRow - 1)) / kPerRow;
@@ -119,7 +144,8 @@ void noteheads(Painter& p, const Theme& t, const Rect& area) {
   for (const char* g : glyphs) {
     auto glyph = p.layout(g, {kSize, FontFamily::Music}, t.text);
     // SMuFL glyphs sit on their baseline: put it on the middle line.
-    const float ascent = glyph->im_font != nullptr ? glyph->im_font->Ascent * glyph->draw_size / glyph->im_font->FontSize : 0;
+    const float ascent =
+        glyph->im_font != nullptr ? glyph->im_font->Ascent * glyph->draw_size / glyph->im_font->FontSize : 0;
     const float width = glyph->width();
     p.text_layout({x, middle - ascent}, std::move(glyph));
     x += width + 26;
@@ -128,7 +154,8 @@ void noteheads(Painter& p, const Theme& t, const Rect& area) {
 
 void close_texts(Painter& p, const Theme& t, const Rect& area) {
   for (std::size_t i = 0; i < kLanguages.size(); ++i) {
-    const Vec2 at = area.min + Vec2{static_cast<float>(i % 2) * (area.width() * 0.5f), static_cast<float>(i / 2) * 26.0f};
+    const Vec2 at =
+        area.min + Vec2{static_cast<float>(i % 2) * (area.width() * 0.5f), static_cast<float>(i / 2) * 26.0f};
     p.text(at, Align2::left_top(), std::string(language_tag(kLanguages[i])), FontId::proportional(11), t.text_muted);
     p.text(at + Vec2{52, -2}, Align2::left_top(), std::string(i18n::kit_translate(kLanguages[i], "window.close")),
            {13, FontFamily::Button}, t.text);
@@ -141,19 +168,24 @@ void painters(Painter& p, const Theme& t, const Rect& area) {
     const Rect r = Rect::from_min_size(area.min + Vec2{(w + 8) * level, 6}, {w, 56});
     paint::shadow_if_visible(p, r, CornerRadius::same(8), theme::elevation_shadow(t.dark, level));
     p.rect_filled(r, CornerRadius::same(8), t.bg_raised);
-    p.text(r.center(), Align2::center_center(), "elevation " + std::to_string(level), FontId::proportional(12), t.text_muted);
+    p.text(r.center(), Align2::center_center(), "elevation " + std::to_string(level), FontId::proportional(12),
+           t.text_muted);
   }
   const Rect field = Rect::from_min_size(area.min + Vec2{(w + 8) * 3, 16}, {w, 32});
   const Color32 base = t.dark ? color::mix(t.surface, t.surface_alt, 0.72f) : t.surface;
-  paint::gradient_rounded_rect(p, field, CornerRadius::same(6), t.dark ? GradientPair{color::shade(base, false, 0.04f), base} : vec2_splat(base));
-  paint::top_highlight(p, field, CornerRadius::same(6), Color32::from_rgba_unmultiplied(255, 255, 255, t.dark ? 14 : 80));
+  paint::gradient_rounded_rect(p, field, CornerRadius::same(6),
+                               t.dark ? GradientPair{color::shade(base, false, 0.04f), base} : vec2_splat(base));
+  paint::top_highlight(p, field, CornerRadius::same(6),
+                       Color32::from_rgba_unmultiplied(255, 255, 255, t.dark ? 14 : 80));
   paint::double_outline(p, field, CornerRadius::same(6), t.accent);
-  p.text(field.min + Vec2{10, 16}, Align2::left_center(), std::string(i18n::kit_translate(CatalogLanguage::English, "select.prompt")),
-         FontId::proportional(13), t.text_muted);
+  p.text(field.min + Vec2{10, 16}, Align2::left_center(),
+         std::string(i18n::kit_translate(CatalogLanguage::English, "select.prompt")), FontId::proportional(13),
+         t.text_muted);
 
   const Rect wash = Rect::from_min_size(area.min + Vec2{0, 80}, {area.width(), 100});
   const Color32 top = color::mix(t.accent, t.surface, 0.35f);
-  paint::gradient_rounded_rect(p, Rect::from_min_size(wash.min, {w * 2 - 4, 100}), CornerRadius::same(10), {top, t.accent});
+  paint::gradient_rounded_rect(p, Rect::from_min_size(wash.min, {w * 2 - 4, 100}), CornerRadius::same(10),
+                               {top, t.accent});
   drop_zone::paint_overlay(p, Rect{wash.min + Vec2{w * 2 + 4, 0}, wash.max}, CornerRadius::same(14), t.dark, t.accent,
                            "Drop a song or a drum MIDI file");
 }
@@ -197,7 +229,12 @@ void look_page(Ui& ui) {
   chips(ui, t, card(p, t, Rect::from_min_size({left + col + gap, top + 450 + gap}, {col, 86}), "Chips"));
 }
 
-const tolvane_dev::GalleryPage kLook("look", look_page,
-                                     {{"--theme"}, {"--accent"}, {"--density"}, {"--reduced-motion", true}, {"--language"}});
+const tolvane_dev::GalleryPage kLook(
+    "look", look_page,
+    {{"--theme", false, {"dark", "light", "system"}},
+     {"--accent", false, {"blue", "teal", "orange", "graphite"}},
+     {"--density", false, {"comfortable", "compact"}},
+     {"--reduced-motion", true},
+     {"--language", false, {"en", "zh-CN", "zh-Hant", "ja", "ko", "de", "fr", "es", "pt", "ru"}}});
 
 }  // namespace
