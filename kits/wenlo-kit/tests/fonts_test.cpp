@@ -95,6 +95,21 @@ TEST(Fonts, CjkNoteheadsAndDefaultFontGlyphsAreReachable) {
   EXPECT_NE(r.font(FontFamily::Emphasis, 18)->FindGlyphNoFallback(static_cast<ImWchar>(only_dejavu)), nullptr);
 }
 
+TEST(Fonts, AnApplicationCatalogBringsItsOwnCharacters) {
+  static constexpr CatalogEntry base[] = {{"kit.closed_hat", "Closed hi-hat"}};
+  static constexpr CatalogEntry chinese[] = {{"kit.closed_hat", "闭合踩镲"}};
+  static constexpr CatalogOverlay overlays[] = {{chinese, CatalogLanguage::SimplifiedChinese}};
+  for (bool added : {false, true}) {
+    Harness h;
+    register_fonts(h.ctx());
+    if (added) fonts::add_catalog_glyphs(h.ctx(), {base, overlays, CatalogLanguage::English});
+    h.frame([](Ui&) {});
+    // Only the catalogs' CJK characters are baked: 踩 and 镲 are in no kit text.
+    EXPECT_EQ(fonts::has_glyph(h.ctx().fonts(), FontFamily::Proportional, U'踩'), added);
+    EXPECT_EQ(fonts::has_glyph(h.ctx().fonts(), FontFamily::Button, U'镲'), added);
+  }
+}
+
 TEST(Fonts, AnUnbakedSizeDrawsScaledUntilTheNextRebuild) {
   Registered r;
   auto first = r.h.ctx().fonts().resolve({12.2f, FontFamily::Button});

@@ -23,9 +23,7 @@ FontLibrary& library_of(Context& ctx) {
     for (auto& [source, family] : fonts::toolkit_default_fonts()) {
       library.insert(std::move(source), {{family, FontPriority::Lowest}});
     }
-    for (const CatalogOverlay& overlay : kit_catalog_overlays()) {
-      for (const CatalogEntry& e : overlay.entries) library.add_glyph_text(e.text);
-    }
+    fonts::add_catalog_glyphs(library, kit_catalog(CatalogLanguage::English));
   }
   return *set.library();
 }
@@ -46,6 +44,17 @@ void want_text_style_sizes(Context& ctx) {
 }  // namespace
 
 namespace fonts {
+
+void add_catalog_glyphs(FontLibrary& library, const TranslationCatalog& catalog) {
+  for (const CatalogEntry& e : catalog.base) library.add_glyph_text(e.text);
+  for (const CatalogOverlay& overlay : catalog.overlays) {
+    for (const CatalogEntry& e : overlay.entries) library.add_glyph_text(e.text);
+  }
+}
+
+void add_catalog_glyphs(Context& ctx, const TranslationCatalog& catalog) {
+  add_catalog_glyphs(library_of(ctx), catalog);
+}
 
 FontData cjk_font_data() {
   const font_core::CjkFont& font = font_core::cjk_font();

@@ -2,6 +2,7 @@
 // Registering the kit's fonts with the toolkit and pointing its text styles at them.
 #include "wenlo_kit/fonts/font_data.hpp"
 #include "wenlo_kit/fonts/font_library.hpp"
+#include "wenlo_kit/i18n/translation_catalog.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 
 namespace wenlo_kit {
@@ -15,6 +16,12 @@ void register_score_music_font(Context& ctx);
 void register_cjk_font(Context& ctx);
 
 namespace fonts {
+
+// Bakes the characters of every text of the catalog, in every language, into the UI families
+// (the kit's own catalog is added by register_fonts). Sizes already baked keep their glyphs, so
+// add an application catalog right after install_look, before the first frame.
+void add_catalog_glyphs(Context& ctx, const TranslationCatalog& catalog);
+void add_catalog_glyphs(FontLibrary& library, const TranslationCatalog& catalog);
 
 // The CJK fallback's face (empty when none was found).
 FontData cjk_font_data();
