@@ -39,6 +39,7 @@ void FontLibrary::insert(FontSource source, std::initializer_list<std::pair<Font
     } else {
       names.push_back(name);
     }
+    update_factor(family);
   }
 }
 
@@ -57,11 +58,16 @@ void FontLibrary::add_glyph_text(std::string_view text) {
   }
 }
 
-float FontLibrary::size_factor(FontFamily family) const {
+void FontLibrary::set_em_sized(FontFamily family) {
+  em_sized_[family_index(family)] = true;
+  update_factor(family);
+}
+
+void FontLibrary::update_factor(FontFamily family) {
   const auto& names = families_[family_index(family)];
-  if (!em_sized_[family_index(family)] || names.empty()) return 1.0f;
-  const FontSource* first = find(names.front());
-  return first != nullptr && first->height_per_em > 0 ? first->height_per_em : 1.0f;
+  const FontSource* first = names.empty() ? nullptr : find(names.front());
+  const bool em = em_sized_[family_index(family)] && first != nullptr && first->height_per_em > 0;
+  factor_[family_index(family)] = em ? first->height_per_em : 1.0f;
 }
 
 float FontLibrary::bake_size(float size) { return std::ceil(size); }

@@ -12,11 +12,14 @@ struct AccentRow {
   Color32 light_accent, light_strong, dark_accent, dark_strong;
 };
 
+constexpr Color32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Color32::from_rgb(r, g, b); }
+
+// Light accent, light strong accent, dark accent, dark strong accent; by KitAccent.
 constexpr std::array<AccentRow, 4> kAccents{{
-    {Color32::from_rgb(67, 83, 255), Color32::from_rgb(52, 66, 212), Color32::from_rgb(79, 93, 240), Color32::from_rgb(148, 163, 255)},
-    {Color32::from_rgb(11, 120, 114), Color32::from_rgb(8, 92, 88), Color32::from_rgb(15, 132, 124), Color32::from_rgb(94, 234, 212)},
-    {Color32::from_rgb(198, 72, 14), Color32::from_rgb(156, 54, 8), Color32::from_rgb(204, 78, 18), Color32::from_rgb(253, 186, 116)},
-    {Color32::from_rgb(44, 47, 56), Color32::from_rgb(40, 43, 52), Color32::from_rgb(76, 80, 94), Color32::from_rgb(214, 218, 228)},
+    {rgb(67, 83, 255), rgb(52, 66, 212), rgb(79, 93, 240), rgb(148, 163, 255)},
+    {rgb(11, 120, 114), rgb(8, 92, 88), rgb(15, 132, 124), rgb(94, 234, 212)},
+    {rgb(198, 72, 14), rgb(156, 54, 8), rgb(204, 78, 18), rgb(253, 186, 116)},
+    {rgb(44, 47, 56), rgb(40, 43, 52), rgb(76, 80, 94), rgb(214, 218, 228)},
 }};
 
 float tint_factor(bool dark) { return dark ? 0.14f : 0.08f; }

@@ -38,9 +38,10 @@ public:
 
   // A family whose sizes name the em (music fonts: SMuFL glyphs are drawn at 4 staff spaces
   // to the em) rather than the line height the atlas bakes by.
-  void set_em_sized(FontFamily family) { em_sized_[static_cast<std::size_t>(family)] = true; }
-  // Line height per requested size: the first font's height per em for an em-sized family, else 1.
-  float size_factor(FontFamily family) const;
+  void set_em_sized(FontFamily family);
+  // Line height per requested size: the first font's height per em for an em-sized family, else
+  // 1. Kept up to date by insert, as every text layout asks.
+  float size_factor(FontFamily family) const { return factor_[static_cast<std::size_t>(family)]; }
 
   // Characters the UI families bake beyond Latin, Greek, Cyrillic and punctuation (the
   // catalogs' CJK and other code points). Takes effect for sizes baked afterwards.
@@ -69,6 +70,8 @@ private:
   std::vector<FontSource> sources_;
   std::array<std::vector<std::string>, kFontFamilyCount> families_;
   std::array<bool, kFontFamilyCount> em_sized_{};
+  std::array<float, kFontFamilyCount> factor_{1, 1, 1, 1, 1};
+  void update_factor(FontFamily family);
   std::vector<Baked> wanted_;
   std::vector<Baked> baked_;
   std::set<char32_t> extra_;
