@@ -79,10 +79,10 @@ score_core::DrumScore hats(std::uint64_t events) {
   score.tempo_bpm = 120.0f;
   for (std::uint64_t i = 0; i < events; ++i) {
     score.events.push_back(score_core::DrumScoreEvent::create(
-        "e" + std::to_string(i), i * 125, 60, score_core::DrumKitPiece::ClosedHat, score_core::DrumArticulation::Normal,
+        "e" + std::to_string(i), i * 50, 40, score_core::DrumKitPiece::ClosedHat, score_core::DrumArticulation::Normal,
         90, 1.0f, score_core::DrumEventSource::Midi));
   }
-  score.duration_ms = events * 125;
+  score.duration_ms = events * 50;
   return score;
 }
 
