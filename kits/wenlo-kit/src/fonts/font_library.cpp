@@ -12,9 +12,11 @@ namespace {
 
 constexpr std::size_t kMaxSizesPerFamily = 16;
 
-// Latin with its extensions, Greek, Cyrillic, general punctuation and the minus sign.
-constexpr std::array<std::pair<char32_t, char32_t>, 6> kUiBase{{
-    {0x0020, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2000, 0x206F}, {0x2212, 0x2212}, {0xFFFD, 0xFFFD},
+// Latin with its extensions, Greek, Cyrillic, general punctuation, the four arrows that
+// shortcut hints end in, and the minus sign.
+constexpr std::array<std::pair<char32_t, char32_t>, 7> kUiBase{{
+    {0x0020, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2000, 0x206F}, {0x2190, 0x2193}, {0x2212, 0x2212},
+    {0xFFFD, 0xFFFD},
 }};
 // The SMuFL blocks the score draws from: staff, clefs, time signatures, noteheads, notes,
 // stems, tremolos, flags, accidentals, articulations, holds and rests.
