@@ -1,0 +1,211 @@
+#pragma once
+// The application catalog's tables: English, then one overlay per language.
+#include <array>
+
+#include "wenlo_kit/i18n/translation_catalog.hpp"
+
+namespace tolvane_app_ui::app_tables {
+
+using wenlo_kit::CatalogEntry;
+
+inline constexpr std::array<CatalogEntry, 17> kEnglish{{
+    {"kit.kick", "Kick"},
+    {"kit.snare", "Snare"},
+    {"kit.closed_hat", "Closed Hi-Hat"},
+    {"kit.open_hat", "Open Hi-Hat"},
+    {"kit.pedal_hat", "Pedal Hi-Hat"},
+    {"kit.ride", "Ride"},
+    {"kit.crash", "Crash"},
+    {"kit.low_tom", "Floor Tom"},
+    {"kit.mid_tom", "Mid Tom"},
+    {"kit.high_tom", "High Tom"},
+    {"art.normal", "Normal"},
+    {"art.ghost", "Ghost"},
+    {"art.accent", "Accent"},
+    {"art.rimshot", "Rimshot"},
+    {"art.sidestick", "Side Stick"},
+    {"art.bell", "Bell"},
+    {"art.choke", "Choke"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kSimplifiedChinese{{
+    {"kit.kick", "底鼓"},
+    {"kit.snare", "军鼓"},
+    {"kit.closed_hat", "闭合踩镲"},
+    {"kit.open_hat", "开放踩镲"},
+    {"kit.pedal_hat", "踏板踩镲"},
+    {"kit.ride", "叮叮镲"},
+    {"kit.crash", "吊镲"},
+    {"kit.low_tom", "落地通鼓"},
+    {"kit.mid_tom", "中通鼓"},
+    {"kit.high_tom", "高通鼓"},
+    {"art.normal", "普通"},
+    {"art.ghost", "幽灵音"},
+    {"art.accent", "重音"},
+    {"art.rimshot", "边击"},
+    {"art.sidestick", "鼓边敲击"},
+    {"art.bell", "镲帽"},
+    {"art.choke", "止音"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kTraditionalChinese{{
+    {"kit.kick", "大鼓"},
+    {"kit.snare", "小鼓"},
+    {"kit.closed_hat", "閉合腳踏鈸"},
+    {"kit.open_hat", "開放腳踏鈸"},
+    {"kit.pedal_hat", "踩擊腳踏鈸"},
+    {"kit.ride", "疊音鈸"},
+    {"kit.crash", "碎音鈸"},
+    {"kit.low_tom", "落地鼓"},
+    {"kit.mid_tom", "中筒鼓"},
+    {"kit.high_tom", "高筒鼓"},
+    {"art.normal", "一般"},
+    {"art.ghost", "幽靈音"},
+    {"art.accent", "重音"},
+    {"art.rimshot", "邊擊"},
+    {"art.sidestick", "鼓框敲擊"},
+    {"art.bell", "鈸帽"},
+    {"art.choke", "止音"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kJapanese{{
+    {"kit.kick", "キック"},
+    {"kit.snare", "スネア"},
+    {"kit.closed_hat", "クローズド・ハイハット"},
+    {"kit.open_hat", "オープン・ハイハット"},
+    {"kit.pedal_hat", "ペダル・ハイハット"},
+    {"kit.ride", "ライド"},
+    {"kit.crash", "クラッシュ"},
+    {"kit.low_tom", "フロアタム"},
+    {"kit.mid_tom", "ミッドタム"},
+    {"kit.high_tom", "ハイタム"},
+    {"art.normal", "通常"},
+    {"art.ghost", "ゴースト"},
+    {"art.accent", "アクセント"},
+    {"art.rimshot", "リムショット"},
+    {"art.sidestick", "クロススティック"},
+    {"art.bell", "カップ"},
+    {"art.choke", "チョーク"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kKorean{{
+    {"kit.kick", "킥"},
+    {"kit.snare", "스네어"},
+    {"kit.closed_hat", "클로즈드 하이햇"},
+    {"kit.open_hat", "오픈 하이햇"},
+    {"kit.pedal_hat", "페달 하이햇"},
+    {"kit.ride", "라이드"},
+    {"kit.crash", "크래시"},
+    {"kit.low_tom", "플로어 탐"},
+    {"kit.mid_tom", "미드 탐"},
+    {"kit.high_tom", "하이 탐"},
+    {"art.normal", "일반"},
+    {"art.ghost", "고스트"},
+    {"art.accent", "악센트"},
+    {"art.rimshot", "림샷"},
+    {"art.sidestick", "사이드 스틱"},
+    {"art.bell", "벨"},
+    {"art.choke", "초크"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kGerman{{
+    {"kit.kick", "Bassdrum"},
+    {"kit.snare", "Snare"},
+    {"kit.closed_hat", "Hi-Hat geschlossen"},
+    {"kit.open_hat", "Hi-Hat offen"},
+    {"kit.pedal_hat", "Hi-Hat getreten"},
+    {"kit.ride", "Ride"},
+    {"kit.crash", "Crash"},
+    {"kit.low_tom", "Standtom"},
+    {"kit.mid_tom", "Tom mittel"},
+    {"kit.high_tom", "Tom hoch"},
+    {"art.normal", "Normal"},
+    {"art.ghost", "Ghost Note"},
+    {"art.accent", "Akzent"},
+    {"art.rimshot", "Rimshot"},
+    {"art.sidestick", "Cross-Stick"},
+    {"art.bell", "Kuppe"},
+    {"art.choke", "Abgestoppt"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kFrench{{
+    {"kit.kick", "Grosse caisse"},
+    {"kit.snare", "Caisse claire"},
+    {"kit.closed_hat", "Charleston fermé"},
+    {"kit.open_hat", "Charleston ouvert"},
+    {"kit.pedal_hat", "Charleston au pied"},
+    {"kit.ride", "Ride"},
+    {"kit.crash", "Crash"},
+    {"kit.low_tom", "Tom basse"},
+    {"kit.mid_tom", "Tom médium"},
+    {"kit.high_tom", "Tom aigu"},
+    {"art.normal", "Normal"},
+    {"art.ghost", "Note fantôme"},
+    {"art.accent", "Accent"},
+    {"art.rimshot", "Rimshot"},
+    {"art.sidestick", "Cross-stick"},
+    {"art.bell", "Cloche"},
+    {"art.choke", "Étouffé"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kSpanish{{
+    {"kit.kick", "Bombo"},
+    {"kit.snare", "Caja"},
+    {"kit.closed_hat", "Hi-hat cerrado"},
+    {"kit.open_hat", "Hi-hat abierto"},
+    {"kit.pedal_hat", "Hi-hat con pedal"},
+    {"kit.ride", "Ride"},
+    {"kit.crash", "Crash"},
+    {"kit.low_tom", "Tom de piso"},
+    {"kit.mid_tom", "Tom medio"},
+    {"kit.high_tom", "Tom agudo"},
+    {"art.normal", "Normal"},
+    {"art.ghost", "Nota fantasma"},
+    {"art.accent", "Acento"},
+    {"art.rimshot", "Rimshot"},
+    {"art.sidestick", "Cross-stick"},
+    {"art.bell", "Campana"},
+    {"art.choke", "Apagado"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kPortuguese{{
+    {"kit.kick", "Bumbo"},
+    {"kit.snare", "Caixa"},
+    {"kit.closed_hat", "Chimbal fechado"},
+    {"kit.open_hat", "Chimbal aberto"},
+    {"kit.pedal_hat", "Chimbal no pé"},
+    {"kit.ride", "Condução"},
+    {"kit.crash", "Ataque"},
+    {"kit.low_tom", "Surdo"},
+    {"kit.mid_tom", "Tom médio"},
+    {"kit.high_tom", "Tom agudo"},
+    {"art.normal", "Normal"},
+    {"art.ghost", "Nota fantasma"},
+    {"art.accent", "Acento"},
+    {"art.rimshot", "Aro"},
+    {"art.sidestick", "Cross-stick"},
+    {"art.bell", "Cúpula"},
+    {"art.choke", "Abafado"},
+}};
+
+inline constexpr std::array<CatalogEntry, 17> kRussian{{
+    {"kit.kick", "Бочка"},
+    {"kit.snare", "Малый барабан"},
+    {"kit.closed_hat", "Хай-хэт закрытый"},
+    {"kit.open_hat", "Хай-хэт открытый"},
+    {"kit.pedal_hat", "Хай-хэт педалью"},
+    {"kit.ride", "Райд"},
+    {"kit.crash", "Крэш"},
+    {"kit.low_tom", "Напольный том"},
+    {"kit.mid_tom", "Средний том"},
+    {"kit.high_tom", "Высокий том"},
+    {"art.normal", "Обычный"},
+    {"art.ghost", "Призрачная нота"},
+    {"art.accent", "Акцент"},
+    {"art.rimshot", "Римшот"},
+    {"art.sidestick", "Кросс-стик"},
+    {"art.bell", "Купол"},
+    {"art.choke", "Глушение"},
+}};
+
+}  // namespace tolvane_app_ui::app_tables
