@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dev_tool_output.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
 namespace {
@@ -12,14 +13,8 @@ namespace {
 using tolvane_testing::run;
 using tolvane_testing::shell_quote;
 
-std::string dev_tool() { return (tolvane_testing::bin_dir() / "tolvane-dev").string(); }
-
-double number_after(const std::string& text, const std::string& label) {
-  const std::size_t at = text.find(label);
-  if (at == std::string::npos) return -1.0;
-  const std::size_t colon = text.find(':', at + label.size());
-  return colon == std::string::npos ? -1.0 : std::strtod(text.c_str() + colon + 1, nullptr);
-}
+using tolvane_engine::testing::dev_tool;
+using tolvane_engine::testing::number_after;
 
 // Compares the raw device file with the rendered WAV after trimming the silence around both:
 // prints the rendered frames, the matched frames and the largest difference in device units.
