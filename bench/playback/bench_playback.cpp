@@ -157,7 +157,7 @@ int main() {
       {"4 tracks, speed 0.75", 4, 0.75, false, false, 0.02},
       {"64 tracks, EQ + compressor", 64, 1.0, true, false, 0.50},
       {"4 tracks, master chain + reverb", 4, 1.0, false, true, 0.0},
-      {"4 tracks, device fill i16 x 6", 4, 1.0, false, false, 0.02, true},
+      {"4 tracks, device fill i16 x 6", 4, 1.0, false, false, 0.0, true},
   };
   std::printf("512-frame chunks at 48 kHz (%.2f ms each), %d chunks per row; shares of the chunk\n", kChunkUs / 1000.0,
               kChunks);
