@@ -73,7 +73,9 @@ TEST(BufferFill, FoldsStereoOntoTheDeviceChannels) {
     CallbackState s = state_with(std::make_unique<ConstantRenderer>(0.6f, -0.2f), 64, c.channels);
     std::vector<float> out(3 * c.channels);
     fill_device_buffer(std::span(out), s, std::nullopt, 48000);
-    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_FLOAT_EQ(out[i], c.frame[i % c.channels]) << c.channels << " channels, sample " << i;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      EXPECT_FLOAT_EQ(out[i], c.frame[i % c.channels]) << c.channels << " channels, sample " << i;
+    }
   }
   // Silent channels of an unsigned format sit at its midpoint.
   CallbackState s = state_with(std::make_unique<ConstantRenderer>(1.0f, -1.0f), 64, 6);

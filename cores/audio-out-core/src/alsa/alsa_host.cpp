@@ -134,7 +134,8 @@ public:
     }
     if (request.fixed_frames) {
       if (int err = snd_pcm_hw_params_set_period_size(p, hw.get(), *request.fixed_frames, 0); err < 0) {
-        return base_core::unexpected(layer_error("the PCM refuses a period of " + std::to_string(*request.fixed_frames) + " frames", err));
+        return base_core::unexpected(
+            layer_error("the PCM refuses a period of " + std::to_string(*request.fixed_frames) + " frames", err));
       }
       snd_pcm_uframes_t buffer = kPeriodsPerBuffer * *request.fixed_frames;
       snd_pcm_hw_params_set_buffer_size_near(p, hw.get(), &buffer);

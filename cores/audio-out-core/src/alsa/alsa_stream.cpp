@@ -56,7 +56,9 @@ public:
   LayerResult<void> play() override {
     if (thread_.joinable()) return {};
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_fd_ < 0) return base_core::unexpected(LayerError{"could not create the stream's wake-up: " + std::system_category().message(errno)});
+    if (wake_fd_ < 0) {
+      return base_core::unexpected(LayerError{"could not create the stream's wake-up: " + std::system_category().message(errno)});
+    }
     const int count = snd_pcm_poll_descriptors_count(pcm_.get());
     if (count < 0) return base_core::unexpected(layer_error("could not read the PCM's poll descriptors", count));
     fds_.assign(static_cast<std::size_t>(count) + 1, pollfd{});
@@ -152,7 +154,9 @@ private:
       OutputTiming timing;
       timing.callback = std::chrono::steady_clock::now();
       snd_pcm_sframes_t delay = 0;
-      if (snd_pcm_delay(pcm_.get(), &delay) == 0) timing.playback = timing.callback + frames_to_time(std::max<snd_pcm_sframes_t>(delay, 0));
+      if (snd_pcm_delay(pcm_.get(), &delay) == 0) {
+        timing.playback = timing.callback + frames_to_time(std::max<snd_pcm_sframes_t>(delay, 0));
+      }
       data_->on_data(OutputBuffer{format_, buffer_.data(), static_cast<std::size_t>(period_frames_) * channels_}, timing);
       if (!write_period()) return;
     }

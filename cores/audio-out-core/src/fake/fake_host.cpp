@@ -49,7 +49,8 @@ public:
                                                                  std::unique_ptr<ErrorCallback> error) override {
     std::this_thread::sleep_for(spec_.build_delay);
     if (request.fixed_frames && spec_.refuse_fixed_buffer) {
-      return base_core::unexpected(LayerError{"fake device refuses a fixed buffer of " + std::to_string(*request.fixed_frames) + " frames"});
+      return base_core::unexpected(
+          LayerError{"fake device refuses a fixed buffer of " + std::to_string(*request.fixed_frames) + " frames"});
     }
     if (!request.fixed_frames && spec_.refuse_default_buffer) {
       return base_core::unexpected(LayerError{"fake device refuses its default buffer"});

@@ -65,7 +65,9 @@ TEST(PumpedOutputs, EveryFormatFillsWithoutAllocatingFreeingOrLocking) {
         playback->publish_transport(t);
         playback->pitch()->set_for_speed(0.0f, t.speed);
         if (tick % 7 == 0) playback->set_position((tick * 7919) % 96000);
-        if (tick % 4 == 0) audition->play(pcm_core::AudioBuffer{pcm_core::ChannelLayout::mono(), std::vector<float>(3000, 0.2f), 48000, false});
+        if (tick % 4 == 0) {
+          audition->play(pcm_core::AudioBuffer{pcm_core::ChannelLayout::mono(), std::vector<float>(3000, 0.2f), 48000, false});
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
