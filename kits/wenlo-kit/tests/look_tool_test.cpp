@@ -47,6 +47,7 @@ TEST(LookTool, CatalogCheckIsClean) {
   auto v = json_core::parse(r.out);
   ASSERT_TRUE(v.has_value()) << r.out;
   EXPECT_EQ(v->find("keys")->as_u64(), 119u);
+  EXPECT_EQ(v->find("dialogTexts")->as_u64(), 69u);
   EXPECT_TRUE(v->find("faults")->as_array().empty());
 }
 

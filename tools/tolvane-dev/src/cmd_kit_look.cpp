@@ -9,6 +9,7 @@
 #include "command.hpp"
 #include "font_core/cjk_font.hpp"
 #include "json_core/write.hpp"
+#include "wenlo_kit/dialogs/dialog_texts.hpp"
 #include "wenlo_kit/fonts/font_library.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit/i18n/catalog_check.hpp"
@@ -135,12 +136,16 @@ int kit_catalog_command(std::span<const std::string> args) {
     return std::cout ? 0 : 1;
   }
   auto ctx = context_with_fonts();
-  const auto faults = check_catalog(catalog, [&](char32_t c) {
+  const auto drawable = [&](char32_t c) {
     for (FontFamily f : {FontFamily::Proportional, FontFamily::Button, FontFamily::Emphasis}) {
       if (!fonts::has_glyph(ctx->fonts(), f, c)) return false;
     }
     return true;
-  });
+  };
+  // The dialogs' built-in texts are checked with the catalog.
+  auto faults = check_catalog(catalog, drawable);
+  const TranslationCatalog dialogs = dialog_texts_catalog();
+  for (CatalogFault& f : check_catalog(dialogs, drawable)) faults.push_back(std::move(f));
   Value list = Value::array();
   for (const CatalogFault& f : faults) {
     Value o = Value::object();
@@ -153,6 +158,7 @@ int kit_catalog_command(std::span<const std::string> args) {
   Value v = Value::object();
   v.push("languages", Value::u64(kCatalogLanguageCount));
   v.push("keys", Value::u64(catalog.base.size()));
+  v.push("dialogTexts", Value::u64(dialogs.base.size()));
   v.push("faults", std::move(list));
   std::cout << json_core::write_pretty(v) << "\n";
   return faults.empty() && std::cout ? 0 : 1;

@@ -9,13 +9,14 @@
 
 #include "font_core/cjk_font.hpp"
 #include "font_core/font_file.hpp"
+#include "wenlo_kit/dialogs/dialog_texts.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 
 namespace wenlo_kit {
 namespace {
 
-// Makes the library on first use, holding the toolkit's defaults, and teaches it the kit
-// catalog's characters so every translation has its glyphs.
+// Makes the library on first use, holding the toolkit's defaults, and teaches it the characters
+// of the kit catalog and the dialog texts so every translation has its glyphs.
 FontLibrary& library_of(Context& ctx) {
   FontSet& set = ctx.fonts();
   if (set.library() == nullptr) {
@@ -24,6 +25,7 @@ FontLibrary& library_of(Context& ctx) {
       library.insert(std::move(source), {{family, FontPriority::Lowest}});
     }
     fonts::add_catalog_glyphs(library, kit_catalog(CatalogLanguage::English));
+    fonts::add_catalog_glyphs(library, dialog_texts_catalog());
   }
   return *set.library();
 }
