@@ -211,6 +211,21 @@ void Context::end_frame() {
   ImGui::Render();
 }
 
+bool Context::hovers(WidgetId id, Sense sense, bool contains_pointer) const {
+  if (!contains_pointer) return false;
+  const bool pressing = input_.any_button_down() || input_.released_this_frame(PointerButton::Primary);
+  const bool mine = potential_click_ == id || potential_drag_ == id;
+  const bool other_busy = (dragged_ && dragged_ != id) || (pressing && (potential_click_ || potential_drag_) && !mine);
+  return !other_busy && (!sense.interactive() || hits_.click == id || hits_.drag == id);
+}
+
+bool Context::hovered_now(WidgetId id) const {
+  const WidgetRecord* w = previous_response(id);
+  if (w == nullptr || !w->enabled || !input_.interact_pos() || !layers_.allows_interaction(w->layer)) return false;
+  const bool contains = std::find(hits_.contains.begin(), hits_.contains.end(), id) != hits_.contains.end();
+  return hovers(id, w->sense, contains);
+}
+
 const WidgetRecord* Context::previous_response(WidgetId id) const {
   auto it = prev_index_.find(id);
   return it == prev_index_.end() ? nullptr : &prev_widgets_[it->second];
@@ -238,10 +253,7 @@ Response Context::interact(const LayerId& layer, WidgetId id, const Rect& rect, 
   }
   const bool pressing = input_.any_button_down() || input_.released_this_frame(PointerButton::Primary);
   const bool mine = potential_click_ == id || potential_drag_ == id;
-  const bool other_busy = (dragged_ && dragged_ != id) || (pressing && (potential_click_ || potential_drag_) && !mine);
-  if (enabled && r.contains_pointer && !other_busy) {
-    r.hovered_flag = !sense.interactive() || hits_.click == id || hits_.drag == id;
-  }
+  r.hovered_flag = enabled && hovers(id, sense, r.contains_pointer);
   if (enabled && potential_click_ == id && sense.senses_click()) {
     for (const PointerEvent& e : input_.pointer_events()) {
       if (e.kind == PointerEvent::Kind::Released && e.click_count > 0) {

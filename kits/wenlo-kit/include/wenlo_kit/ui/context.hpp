@@ -146,6 +146,9 @@ public:
 
   // The widget as the previous pass left it (this frame's first pass sees the last frame's).
   const WidgetRecord* previous_response(WidgetId id) const;
+  // Whether the widget of the previous pass is hovered by this frame's pointer (before it is
+  // drawn again: a bar finds the title the pointer slid onto).
+  bool hovered_now(WidgetId id) const;
   // Senses rect for a widget: hover, clicks, drags, focus; records it for this pass.
   Response interact(const LayerId& layer, WidgetId id, const Rect& rect, const Rect& clip, Sense sense,
                     bool enabled);
@@ -172,6 +175,7 @@ private:
   void end_pass();
   void end_frame();
   void rebuild_fonts_if_needed();
+  bool hovers(WidgetId id, Sense sense, bool contains_pointer) const;
   Canvas* open_canvas(const LayerId& layer, ImGuiWindow* window, bool sizing);
 
   ImGuiContext* imgui_ = nullptr;

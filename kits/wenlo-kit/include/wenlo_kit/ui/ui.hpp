@@ -117,6 +117,8 @@ public:
   bool is_enabled() const { return enabled_; }
   void disable() { enabled_ = false; }
   void set_enabled(bool e) { if (!e) enabled_ = false; }
+  // Puts back the flag a caller read before it disabled the ui for one widget.
+  void restore_enabled(bool was_enabled) { enabled_ = was_enabled; }
   bool is_visible() const { return visible_; }
   void set_invisible() { visible_ = false; }
   float opacity() const { return opacity_; }
