@@ -1,5 +1,6 @@
 #include "wenlo_kit/components/text_fit.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "wenlo_kit/components/text_units.hpp"
@@ -48,6 +49,15 @@ ElidedText elide_text_to_width(const Painter& painter, std::string_view text, Fo
     }
   }
   return {std::move(best), true};
+}
+
+Response wrapped_label(Ui& ui, std::string_view text, FontId font, Color32 color) {
+  if (!ui.is_enabled()) color = color.gamma_multiply(ui.style().visuals.disabled_alpha);
+  auto layout = ui.painter().layout(std::string(text), font, color, std::max(ui.available_width(), 1.0f));
+  auto [rect, response] = ui.allocate_exact_size(layout->size, Sense::hover());
+  if (ui.is_rect_visible(rect)) ui.painter().text_layout(rect.min, layout);
+  response.widget_info([&] { return WidgetInfo::labeled(WidgetRole::Label, ui.is_enabled(), text); });
+  return response;
 }
 
 FontId RichText::font(FontId base) const {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "wenlo_kit/paint/painter.hpp"
+#include "wenlo_kit/ui/ui.hpp"
 
 namespace wenlo_kit {
 
@@ -25,6 +26,9 @@ struct ElidedText {
 // The text when it fits in max_width (+0.5 px); else its longest prefix of whole characters that
 // fits with "…" appended; "…" alone when nothing else fits.
 ElidedText elide_text_to_width(const Painter& painter, std::string_view text, FontId font, float max_width);
+
+// Text laid out wrapped at the ui's available width, as one label widget.
+Response wrapped_label(Ui& ui, std::string_view text, FontId font, Color32 color);
 
 // Text with nothing of its look set yet.
 struct RichText {

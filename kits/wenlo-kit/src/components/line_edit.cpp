@@ -1,0 +1,127 @@
+#include "line_edit.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+#include <algorithm>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "wenlo_kit/input/focus.hpp"
+
+namespace wenlo_kit::line_edit {
+
+namespace {
+
+WidgetId clear_key(WidgetId id) { return id.child("wenlo-line-clear"); }
+WidgetId text_key(WidgetId id) { return id.child("wenlo-line-text"); }
+
+struct CallbackData {
+  std::vector<char>* buf;
+  bool clear;
+};
+
+int callback(ImGuiInputTextCallbackData* data) {
+  auto* c = static_cast<CallbackData*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    c->buf->resize(static_cast<std::size_t>(data->BufSize));
+    data->Buf = c->buf->data();
+    return 0;
+  }
+  // A deletion through the editor's own callback lands in its undo history.
+  if (c->clear && data->BufTextLen > 0) data->DeleteChars(0, data->BufTextLen);
+  c->clear = false;
+  return 0;
+}
+
+std::string im_label(WidgetId id) {
+  char label[48];
+  std::snprintf(label, sizeof label, "##wenlo-line-%016" PRIx64, id.value());
+  return label;
+}
+
+}  // namespace
+
+void clear(Ui& ui, WidgetId id, std::string& text) {
+  const ImGuiContext* g = ui.ctx().imgui();
+  const ImGuiID im_id = ImGui::GetID(im_label(id).c_str());
+  if (g != nullptr && g->ActiveId == im_id) ui.ctx().memory().put(clear_key(id), true);
+  text.clear();
+}
+
+Response show(Ui& ui, WidgetId id, const Rect& rect, std::string& text, const Options& o) {
+  Context& ctx = ui.ctx();
+  Response r = ui.interact(rect, id, o.interactive ? Sense::click() : Sense::hover());
+  if (o.interactive && r.enabled && (r.clicked() || r.is_pointer_button_down_on())) {
+    ui_state::request_focus(ctx, id);
+    r.has_focus_flag = true;
+  }
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const std::string label = im_label(id);
+  const ImGuiID im_id = ImGui::GetID(label.c_str());
+  const bool editing = o.interactive && r.enabled && ui_state::is_focused(ctx, id) && ui.is_visible() &&
+                       !ui.is_sizing_pass();
+  const Rect clip = rect.intersect(ui.clip_rect());
+  if (!editing) {
+    if (g.ActiveId == im_id) ImGui::ClearActiveID();
+    ctx.memory().remove<bool>(clear_key(id));
+    ctx.memory().remove<std::string>(text_key(id));
+    if (ui.is_rect_visible(rect)) {
+      Painter p = ui.painter().with_clip_rect(rect);
+      const bool hint = text.empty();
+      auto layout = p.layout(hint ? std::string(o.hint) : text, o.font, hint ? o.hint_color : o.text_color);
+      p.text_layout({rect.left(), rect.center().y - layout->height() * 0.5f}, layout);
+    }
+    return r;
+  }
+
+  const FontSet::Resolved resolved = ui.fonts().resolve(o.font);
+  auto* im_font = const_cast<ImFont*>(resolved.font);
+  const float old_scale = im_font != nullptr ? im_font->Scale : 1.0f;
+  if (im_font != nullptr && im_font->FontSize > 0) im_font->Scale = resolved.size / im_font->FontSize;
+  if (im_font != nullptr) ImGui::PushFont(im_font);
+  const float pad_y = std::max((rect.height() - ImGui::GetFontSize()) * 0.5f, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, pad_y));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_Text, o.text_color.to_imgui());
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, o.hint_color.to_imgui());
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, 0u);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, 0u);
+  ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, o.selection.to_imgui());
+  ImGui::PushClipRect(ImVec2(clip.min.x, clip.min.y), ImVec2(clip.max.x, clip.max.y), false);
+  ImGui::SetCursorScreenPos(ImVec2(rect.min.x, rect.min.y));
+  // The editor keeps its own copy while active: text changed by the caller starts it afresh.
+  if (g.ActiveId == im_id && ctx.memory().get<std::string>(text_key(id)) != std::optional<std::string>(text)) {
+    ImGui::ClearActiveID();
+  }
+  if (g.ActiveId != im_id) {
+    g.NavActivateId = im_id;
+    g.NavActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
+  }
+  // The kit handles Escape (clearing, then leaving the field); the editor must not revert.
+  ImGui::SetKeyOwner(ImGuiKey_Escape, im_id + 1);
+  std::vector<char> buf(std::max<std::size_t>(text.size() + 1, 256), '\0');
+  std::copy(text.begin(), text.end(), buf.begin());
+  CallbackData data{&buf, ctx.memory().take<bool>(clear_key(id)).value_or(false)};
+  const std::string before = text;
+  const std::string hint(o.hint);
+  ImGui::InputTextEx(label.c_str(), hint.c_str(), buf.data(), static_cast<int>(buf.size()),
+                     ImVec2(rect.width(), rect.height()),
+                     ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, callback, &data);
+  g.NavActivateId = 0;
+  g.NavActivateFlags = ImGuiActivateFlags_None;
+  text.assign(buf.data());
+  ctx.memory().put(text_key(id), text);
+  ImGui::PopClipRect();
+  ImGui::PopStyleColor(6);
+  ImGui::PopStyleVar(2);
+  if (im_font != nullptr) {
+    ImGui::PopFont();
+    im_font->Scale = old_scale;
+  }
+  if (text != before) r.mark_changed();
+  return r;
+}
+
+}  // namespace wenlo_kit::line_edit
