@@ -1,13 +1,29 @@
 // The kit platform layer's per-frame costs: the 230 icons at 20 px written into a Dear ImGui draw
-// list (a gallery's worth of icons in one frame), and one toolkit-memory read or write.
+// list (a gallery's worth of icons in one frame), one toolkit-memory read or write, and whole
+// headless frames of a page of controls (buttons, icon buttons, selects with one open, progress
+// bars, settings rows and a modal).
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "bench_common/timing.hpp"
 #include "imgui.h"
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/memory/kit_memory.hpp"
 #include "wenlo_kit/memory/motion.hpp"
+#include "wenlo_kit/components/button.hpp"
+#include "wenlo_kit/components/icon_button.hpp"
+#include "wenlo_kit/components/modal.hpp"
+#include "wenlo_kit/components/progress_bar.hpp"
+#include "wenlo_kit/components/select.hpp"
+#include "wenlo_kit/components/settings_row.hpp"
+#include "wenlo_kit/fonts/fonts.hpp"
+#include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/context.hpp"
+#include "wenlo_kit/ui/ui.hpp"
 
 namespace {
 
@@ -15,6 +31,59 @@ using namespace wenlo_kit;
 
 constexpr int kCalls = 1'000'000;
 volatile float sink = 0;
+
+const std::array<SelectOption, 6> kOptions{{
+    {.detail = "Bass drum", .label = "Kick"}, {.detail = "Snare drum", .label = "Snare"}, {.label = "Closed hi-hat"},
+    {.label = "Open hi-hat", .enabled = false}, {.label = "Ride"}, {.label = "Crash"},
+}};
+
+// One frame of a page of controls, with the second select's popup open and a modal over it.
+struct ControlsPage {
+  std::size_t index[3] = {0, 1, 2};
+  std::string query;
+  Rect searchable;  // the select that the benchmark opens
+
+  void draw(Ui& ui) {
+    theme::apply_key_to_ui(make_theme_key(KitAccent::Blue, ThemePreference::Dark, false, true), ui);
+    for (ControlSize size : {ControlSize::Default, ControlSize::Small, ControlSize::Medium, ControlSize::Large}) {
+      ui.horizontal([&](Ui& row) {
+        for (auto v : {ButtonVariant::Primary, ButtonVariant::Secondary, ButtonVariant::Ghost, ButtonVariant::Danger,
+                       ButtonVariant::Destructive}) {
+          Button b = Button::secondary("Export PDF");
+          b.variant = v;
+          b.size = size;
+          b.show(row);
+        }
+      });
+    }
+    for (std::uint8_t v = 0; v < 5; ++v) {
+      ui.horizontal([&](Ui& row) {
+        for (std::uint8_t size = 0; size < 7; ++size) {
+          icon_button::show(row, IconButton{.label = "Play", .icon = 104, .variant = static_cast<ButtonVariant>(v),
+                                            .size = static_cast<std::uint8_t>(size % 5)});
+        }
+      });
+    }
+    ui.horizontal([&](Ui& row) {
+      Select{.id_source = "a"}.show(row, index[0], kOptions);
+      searchable = Select{.id_source = "b", .search = &query}.show(row, index[1], kOptions).rect;
+      Select{.id_source = "c"}.show(row, index[2], kOptions);
+    });
+    for (int i = 0; i < 4; ++i) {
+      progress_bar::show(ProgressBar{.label = "Separating drums", .id_source = "p", .progress = 0.25f * i, .show_value = true}, ui);
+    }
+    for (int i = 0; i < 4; ++i) {
+      settings_row::show(ui, 98, "Accent colour", "The colour of selections", [](Ui& c) { Button::secondary("Blue").show(c); });
+    }
+    Modal m;
+    m.id = WidgetId::from_string("bench-modal");
+    m.title = "Settings";
+    m.icon = 195;
+    m.icon_tone = Intent::Accent;
+    modal::show(ui.ctx(), m, [](Ui& body) { body.label("Body"); },
+                [](Ui& footer) { Button::primary("Done").show(footer); });
+  }
+};
 
 }  // namespace
 
@@ -59,6 +128,34 @@ int main() {
     }
     return true;
   });
+  // Whole frames: the page settles (its areas measure themselves), then the select opens.
+  Context page_ctx;
+  register_fonts(page_ctx);
+  ControlsPage page;
+  const auto ui = [&](Ui& root) { page.draw(root); };
+  double now = 0;
+  auto frame = [&](std::vector<Event> events) {
+    RawInput raw;
+    raw.time = now += 1.0 / 60;
+    raw.screen_rect = Rect::from_min_size({}, {1280, 800});
+    raw.events = std::move(events);
+    return page_ctx.run_frame(std::move(raw), ui);
+  };
+  for (int i = 0; i < 5; ++i) frame({});
+  const Vec2 at = page.searchable.center();
+  frame({Event::pointer_moved(at), Event::pointer_button(at, PointerButton::Primary, true, {}),
+         Event::pointer_button(at, PointerButton::Primary, false, {})});
+  for (int i = 0; i < 3; ++i) frame({});
+  std::vector<double> ms;
+  constexpr int kFrames = 400;
+  for (int i = 0; i < kFrames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame({Event::pointer_moved({40.0f + static_cast<float>(i % 200), 30.0f})});
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  const double p50 = ms[kFrames / 2], p99 = ms[kFrames * 99 / 100];
+
   if (icons < 0) {
     std::printf("the icons wrote nothing into the draw list\n");
     return 1;
@@ -67,5 +164,6 @@ int main() {
   std::printf("memory get: %.1f ns per call\n", get * 1e9 / kCalls);
   std::printf("memory put: %.1f ns per call\n", put * 1e9 / kCalls);
   std::printf("hover fade step (child id, get and put): %.1f ns per call\n", hover * 1e9 / kCalls);
+  std::printf("headless frame of a page of controls with a modal: p50 %.3f ms, p99 %.3f ms (target p99 < 2)\n", p50, p99);
   return 0;
 }

@@ -1,9 +1,12 @@
 // The gallery and icon commands of the developer tool, headless and in a window under Xvfb.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "json_core/parse.hpp"
 #include "tolvane_testing/fixtures.hpp"
 #include "wenlo_kit/host/png.hpp"
+#include "wenlo_kit/theme/theme.hpp"
 #include "wenlo_kit_testing/xvfb.hpp"
 
 using tolvane_testing::run;
@@ -72,6 +75,44 @@ TEST(GalleryTool, AScriptDrivesTheFramesBeforeThePicture) {
   EXPECT_EQ(parse_json(r.out).find("frames")->as_u64(), 5u);  // the script's three and two to settle
 }
 
+TEST(GalleryTool, AStatesFileGivesOnePictureAndProbeReportPerStateOfThePage) {
+  TempDir dir;
+  tolvane_testing::write_file(dir / "states.json", R"({"states": [
+    {"name": "rest", "page": "controls", "steps": [{"frames": 1}], "probes": [[28, 81]]},
+    {"name": "elsewhere", "page": "icons", "steps": []},
+    {"name": "hover", "steps": [{"move": [28, 81]}, {"frames": 2}]}
+  ]})");
+  const auto shots = dir / "shots";
+  const auto r = wenlo_kit_testing::xvfb_run(tool() + " kit-gallery --page controls --script " +
+                                             shell_quote((dir / "states.json").string()) + " --screenshot " +
+                                             shell_quote(shots.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto report = parse_json(r.out);
+  ASSERT_TRUE(report.is_array());
+  ASSERT_EQ(report.as_array().size(), 2u);
+  EXPECT_EQ(report.as_array()[0].find("state")->as_string(), "rest");
+  EXPECT_EQ(report.as_array()[1].find("state")->as_string(), "hover");
+  for (const char* name : {"rest.png", "hover.png"}) {
+    auto png = wenlo_kit::read_png(shots / name);
+    ASSERT_TRUE(png.has_value()) << name;
+    EXPECT_EQ(png->width, 1280);
+  }
+  EXPECT_FALSE(std::filesystem::exists(shots / "elsewhere.png"));
+  // The page's first button is a primary one: its fill is the dark blue theme's accent.
+  const auto& probe = report.as_array()[0].find("probes")->as_array()[0];
+  const auto png = wenlo_kit::read_png(shots / "rest.png");
+  ASSERT_TRUE(png.has_value());
+  const Pixel seen = at(*png, 28, 81);
+  const auto& rgba = probe.find("rgba")->as_array();
+  ASSERT_EQ(rgba.size(), 4u);
+  EXPECT_EQ((Pixel{int(rgba[0].as_u64()), int(rgba[1].as_u64()), int(rgba[2].as_u64()), int(rgba[3].as_u64())}), seen);
+  const auto accent = wenlo_kit::Theme::from_key(
+                          wenlo_kit::make_theme_key(wenlo_kit::KitAccent::Blue, wenlo_kit::ThemePreference::Dark, false, true),
+                          std::nullopt)
+                          .accent;
+  EXPECT_EQ(seen, (Pixel{accent.r, accent.g, accent.b, 255}));
+}
+
 TEST(GalleryTool, BadArgumentsAreRefused) {
   struct Case {
     std::string args;
@@ -79,10 +120,12 @@ TEST(GalleryTool, BadArgumentsAreRefused) {
   };
   TempDir dir;
   tolvane_testing::write_file(dir / "bad.json", R"([{"key": "Hyper"}])");
+  tolvane_testing::write_file(dir / "escape.json", R"({"states": [{"name": "../up", "steps": []}]})");
   const Case cases[] = {
       {"kit-gallery --page nowhere --headless", "no page nowhere (pages: "},
       {"kit-gallery --headless --screenshot x.png", "takes no --screenshot"},
       {"kit-gallery --headless --script " + shell_quote((dir / "bad.json").string()), "unknown key Hyper"},
+      {"kit-gallery --headless --script " + shell_quote((dir / "escape.json").string()), "each state has a name"},
       {"kit-icon seven", "CODE and the size are numbers"},
       {"kit-icon 300", "CODE is a number from 0 to 255"},
   };

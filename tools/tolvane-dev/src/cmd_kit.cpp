@@ -1,8 +1,10 @@
-// kit-gallery [--page NAME] [--script FILE] [--screenshot OUT.png] [--headless] [page options]:
+// kit-gallery [--page NAME] [--script FILE] [--screenshot OUT.png | DIR] [--headless] [page options]:
 // the kit's gallery pages in a window (or headless, printing the frame's records); kit-icon CODE
 // [--size S]: the paint records of one icon.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -56,17 +58,12 @@ bool read_point(const Value& v, Vec2& out) {
   return true;
 }
 
-bool parse_script(const std::string& text, std::vector<Step>& steps, std::string& error) {
-  auto parsed = json_core::parse(text);
-  if (!parsed) {
-    error = parsed.error().to_string();
-    return false;
-  }
-  if (!parsed->is_array()) {
+bool parse_steps(const Value& list, std::vector<Step>& steps, std::string& error) {
+  if (!list.is_array()) {
     error = "a script is a list of steps";
     return false;
   }
-  for (const Value& s : parsed->as_array()) {
+  for (const Value& s : list.as_array()) {
     if (!s.is_object() || s.as_object().empty()) {
       error = "each step is an object with one action";
       return false;
@@ -111,6 +108,67 @@ bool parse_script(const std::string& text, std::vector<Step>& steps, std::string
       error = "unknown step " + action;
       return false;
     }
+  }
+  return true;
+}
+
+// A named state of a states file: its page (the running page when absent), its steps and the
+// points whose pixel colours the screenshot report gives.
+struct State {
+  std::string name;
+  std::optional<std::string> page;
+  std::vector<Step> steps;
+  std::vector<Vec2> probes;
+};
+
+bool safe_state_name(const std::string& name) {
+  return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+  });
+}
+
+// A list of steps (one unnamed state), or {"states": [{"name", "page"?, "steps", "probes"?}]}.
+bool parse_script(const std::string& text, std::vector<State>& states, bool& named, std::string& error) {
+  auto parsed = json_core::parse(text);
+  if (!parsed) {
+    error = parsed.error().to_string();
+    return false;
+  }
+  named = parsed->is_object();
+  if (!named) {
+    states.push_back({});
+    return parse_steps(*parsed, states.back().steps, error);
+  }
+  const Value* list = parsed->find("states");
+  if (list == nullptr || !list->is_array()) {
+    error = "a states file holds a list \"states\"";
+    return false;
+  }
+  for (const Value& v : list->as_array()) {
+    State st;
+    const Value* name = v.is_object() ? v.find("name") : nullptr;
+    if (name == nullptr || !name->is_string() || !safe_state_name(name->as_string())) {
+      error = "each state has a name of letters, digits, '-' and '_'";
+      return false;
+    }
+    st.name = name->as_string();
+    if (const Value* page = v.find("page"); page != nullptr && page->is_string()) st.page = page->as_string();
+    const Value* steps = v.find("steps");
+    if (steps == nullptr || !parse_steps(*steps, st.steps, error)) {
+      error = "state " + st.name + ": " + (steps == nullptr ? "no steps" : error);
+      return false;
+    }
+    if (const Value* probes = v.find("probes"); probes != nullptr && probes->is_array()) {
+      for (const Value& p : probes->as_array()) {
+        Vec2 at;
+        if (!read_point(p, at)) {
+          error = "state " + st.name + ": a probe is a point [x, y]";
+          return false;
+        }
+        st.probes.push_back(at);
+      }
+    }
+    states.push_back(std::move(st));
   }
   return true;
 }
@@ -249,21 +307,32 @@ int kit_gallery(std::span<const std::string> args) {
     }
     values[a] = value;
   }
-  std::vector<Step> steps;
+  std::vector<State> states;
+  bool named = false;
   if (!script_path.empty()) {
     std::ifstream in(script_path, std::ios::binary);
     if (!in) return fail("kit-gallery: cannot read " + script_path);
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (!parse_script(text.str(), steps, error)) return fail("kit-gallery: " + script_path + ": " + error);
+    if (!parse_script(text.str(), states, named, error)) return fail("kit-gallery: " + script_path + ": " + error);
+    // A states file runs the states of the page asked for.
+    std::erase_if(states, [&](const State& st) { return st.page && *st.page != page->name; });
+  } else {
+    states.push_back({});
   }
   const auto ui = [page](Ui& root) { page->draw(root); };
   if (headless) {
     if (!screenshot.empty()) return fail("kit-gallery: --headless draws no pixels, so it takes no --screenshot");
-    HeadlessDriver driver;
-    driver.run(steps, ui);
-    std::cout << json_core::write_pretty(driver.report(page->name)) << "\n";
+    Value reports = Value::array();
+    for (const State& st : states) {
+      HeadlessDriver driver;
+      driver.run(st.steps, ui);
+      Value report = driver.report(page->name);
+      if (named) report.push("state", Value::string(st.name));
+      reports.push(std::move(report));
+    }
+    std::cout << json_core::write_pretty(named ? reports : reports.as_array().front()) << "\n";
     return 0;
   }
   WindowOptions options;
@@ -271,24 +340,57 @@ int kit_gallery(std::span<const std::string> args) {
   options.width = static_cast<int>(kGalleryWidth);
   options.height = static_cast<int>(kGalleryHeight);
   options.scripted_clock = !screenshot.empty() || !script_path.empty();
-  auto host = WindowHost::open(options);
-  if (!host) return fail("kit-gallery: " + to_string(host.error()));
   if (screenshot.empty() && script_path.empty()) {
+    auto host = WindowHost::open(options);
+    if (!host) return fail("kit-gallery: " + to_string(host.error()));
     (*host)->run(ui);
     return 0;
   }
-  (*host)->capture_frames(!screenshot.empty());
-  WindowDriver driver(**host);
-  driver.run(steps, ui);
-  Value v = Value::object();
-  v.push("page", Value::string(std::string(page->name)));
-  if (!screenshot.empty()) {
-    if (auto written = (*host)->screenshot(screenshot); !written) return fail("kit-gallery: " + to_string(written.error()));
-    v.push("screenshot", Value::string(screenshot));
-    v.push("width", Value::u64(static_cast<std::uint64_t>((*host)->last_pixels().width)));
-    v.push("height", Value::u64(static_cast<std::uint64_t>((*host)->last_pixels().height)));
+  // With a states file the screenshot names a folder: one PNG per state.
+  if (named && !screenshot.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(screenshot, ec);
+    if (ec) return fail("kit-gallery: cannot make " + screenshot + ": " + ec.message());
   }
-  std::cout << json_core::write_pretty(v) << "\n";
+  Value shots = Value::array();
+  for (const State& st : states) {
+    auto host = WindowHost::open(options);  // every state starts from a fresh window
+    if (!host) return fail("kit-gallery: " + to_string(host.error()));
+    (*host)->capture_frames(!screenshot.empty());
+    WindowDriver driver(**host);
+    driver.run(st.steps, ui);
+    Value v = Value::object();
+    v.push("page", Value::string(std::string(page->name)));
+    if (named) v.push("state", Value::string(st.name));
+    if (!screenshot.empty()) {
+      const std::string path =
+          named ? (std::filesystem::path(screenshot) / (st.name + ".png")).string() : screenshot;
+      if (auto written = (*host)->screenshot(path); !written) return fail("kit-gallery: " + to_string(written.error()));
+      const PngImage& px = (*host)->last_pixels();
+      v.push("screenshot", Value::string(path));
+      v.push("width", Value::u64(static_cast<std::uint64_t>(px.width)));
+      v.push("height", Value::u64(static_cast<std::uint64_t>(px.height)));
+      Value probes = Value::array();
+      for (Vec2 at : st.probes) {
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        Value probe = Value::object();
+        Value point = Value::array();
+        point.push(Value::f64(at.x));
+        point.push(Value::f64(at.y));
+        probe.push("at", std::move(point));
+        Value rgba = Value::array();
+        if (x >= 0 && y >= 0 && x < px.width && y < px.height) {
+          const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(px.width) + static_cast<std::size_t>(x)) * 4;
+          for (int c = 0; c < 4; ++c) rgba.push(Value::u64(px.rgba[i + static_cast<std::size_t>(c)]));
+        }
+        probe.push("rgba", std::move(rgba));
+        probes.push(std::move(probe));
+      }
+      if (!st.probes.empty()) v.push("probes", std::move(probes));
+    }
+    shots.push(std::move(v));
+  }
+  std::cout << json_core::write_pretty(named ? shots : shots.as_array().front()) << "\n";
   return 0;
 }
 
@@ -381,7 +483,7 @@ int kit_icon(std::span<const std::string> args) {
 
 const tolvane_dev::Registration gallery_reg{
     "kit-gallery",
-    "kit-gallery [--page icons|look] [--script FILE] [--screenshot OUT.png] [--headless] [page options]",
+    "kit-gallery [--page NAME] [--script FILE] [--screenshot OUT.png | DIR] [--headless] [page options]",
     &kit_gallery};
 const tolvane_dev::Registration icon_reg{"kit-icon", "kit-icon CODE [--size S]", &kit_icon};
 

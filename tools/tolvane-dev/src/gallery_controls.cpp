@@ -36,9 +36,16 @@ ThemeKey page_key() {
   return make_theme_key(KitAccent::Blue, preference, option("--reduced-motion").has_value(), !compact);
 }
 
+// The language names of the page's language select, so that their glyphs are baked.
+constexpr std::array<CatalogEntry, 10> kLanguageNames{{
+    {"en", "English"}, {"zh-CN", "简体中文"}, {"zh-Hant", "繁體中文"}, {"ja", "日本語"}, {"ko", "한국어"},
+    {"de", "Deutsch"}, {"fr", "Français"}, {"es", "Español"}, {"pt", "Português"}, {"ru", "Русский"},
+}};
+
 void install_once(Context& ctx) {
   if (ctx.fonts().library() != nullptr) return;
   register_fonts(ctx);
+  fonts::add_catalog_glyphs(ctx, TranslationCatalog{kLanguageNames, {}, CatalogLanguage::English});
   const auto lang = detect_system_locale(option("--language").value_or("en")).value_or(CatalogLanguage::English);
   i18n::window::set_language(ctx, lang);
 }
@@ -144,8 +151,10 @@ void icon_buttons(Ui& ui) {
 }
 
 constexpr std::array<SelectOption, 10> kLanguages{{
-    {.label = "English"}, {.label = "简体中文"}, {.label = "繁體中文"}, {.label = "日本語"}, {.label = "한국어"},
-    {.label = "Deutsch"}, {.label = "Français"}, {.label = "Español"}, {.label = "Português"}, {.label = "Русский"},
+    {.label = kLanguageNames[0].text}, {.label = kLanguageNames[1].text}, {.label = kLanguageNames[2].text},
+    {.label = kLanguageNames[3].text}, {.label = kLanguageNames[4].text}, {.label = kLanguageNames[5].text},
+    {.label = kLanguageNames[6].text}, {.label = kLanguageNames[7].text}, {.label = kLanguageNames[8].text},
+    {.label = kLanguageNames[9].text},
 }};
 constexpr std::array<CatalogLanguage, 10> kLanguageCodes{
     CatalogLanguage::English, CatalogLanguage::SimplifiedChinese, CatalogLanguage::TraditionalChinese,
