@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -110,6 +111,27 @@ std::optional<SampleKind> sample_kind(AVSampleFormat format) {
   }
 }
 
+// The FLAC demuxer leaves rate and channels to the parser, so before any packet its STREAMINFO
+// (as extradata, bare or behind "fLaC" and a block header) is the only place they are declared.
+void add_flac_streaminfo(const AVCodecParameters* par, DeclaredTrack& track) {
+  constexpr int kStreamInfoBytes = 34;
+  if (par->codec_id != AV_CODEC_ID_FLAC || par->extradata == nullptr || par->extradata_size < kStreamInfoBytes) return;
+  const std::uint8_t* info = par->extradata;
+  if (std::memcmp(info, "fLaC", 4) == 0) {
+    if (par->extradata_size < 8 + kStreamInfoBytes) return;
+    info += 8;
+  }
+  // Bytes 10..17: 20 bits of rate, 3 of channels - 1, 5 of bits per sample - 1, 36 of total frames.
+  std::uint64_t packed = 0;
+  for (int i = 10; i < 18; ++i) packed = (packed << 8) | info[i];
+  const auto rate = static_cast<std::uint32_t>(packed >> 44);
+  const std::uint64_t channels = ((packed >> 41) & 0x7) + 1;
+  const std::uint64_t total = packed & ((std::uint64_t{1} << 36) - 1);
+  if (!track.sample_rate && rate > 0) track.sample_rate = rate;
+  if (!track.channels) track.channels = channels;
+  if (!track.total_frames && total > 0) track.total_frames = total;  // 0: length not known
+}
+
 DeclaredTrack declared_track(const AVStream* stream) {
   const AVCodecParameters* par = stream->codecpar;
   DeclaredTrack track;
@@ -123,6 +145,7 @@ DeclaredTrack declared_track(const AVStream* stream) {
                                      static_cast<unsigned>(tb.den);
     track.total_frames = frames > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(frames);
   }
+  add_flac_streaminfo(par, track);
   return track;
 }
 

@@ -117,6 +117,11 @@ TEST_F(DecodeBadInput, LimitsAreChecked) {
   tolvane_testing::write_file(dir / "ten.bin", "0123456789");
   tolvane_testing::write_file(dir / "mono.wav", wav_bytes(1, 44100, 1000, 2000));
   tolvane_testing::write_file(dir / "six.wav", wav_bytes(6, 48000, 10, 120));
+  // Its header declares 44100 stereo frames; the 20480 left after the cut fit every limit below.
+  ASSERT_EQ(run("sox -n -r 44100 -c 2 " + shell_quote(path("long.flac")) + " synth 1 sine 440 && "
+                "head -c 20000 " + shell_quote(path("long.flac")) + " > " + shell_quote(path("declared.flac")))
+                .exit_code,
+            0);
   const auto limits = [](auto edit) {
     DecodeLimits l;
     edit(l);
@@ -147,6 +152,12 @@ TEST_F(DecodeBadInput, LimitsAreChecked) {
       {"mono.wav", limits([](DecodeLimits& l) { l.max_frames = 1000; }),
        "audio decoded packet frame capacity exceeds its limit (1024 > 1000)"},
       {"mono.wav", limits([](DecodeLimits& l) { l.max_frames = 1024; }), "ok 1000 frames, 1 ch, 44100 Hz"},
+      // A FLAC is refused on what its header declares, before a packet is decoded.
+      {"declared.flac", limits([](DecodeLimits& l) { l.max_samples = 80000; }),
+       "audio decoded sample count exceeds its limit (88200 > 80000)"},
+      {"declared.flac", limits([](DecodeLimits& l) { l.max_duration_seconds = 1; l.max_frames = 44099; }),
+       "audio decoded frame count exceeds its limit (44100 > 44099)"},
+      {"declared.flac", DecodeLimits{}, "ok 20480 frames, 2 ch, 44100 Hz"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(outcome(decode_audio_file_with_limits(path(c.file), c.limits)), c.expected) << c.file;

@@ -71,9 +71,9 @@ TEST(HostileInput, AudioFilesEndWithTheirTexts) {
        "Audio decode failed: invalid input: decoded sample rate 10000000 Hz is outside 8000..=384000 Hz"},
       {"64 channels", tolvane_testing::make_silent_wav(dir.path(), "wide.wav", 44100, 64, 4410),
        "Audio decode failed: audio decoded channel count exceeds its limit (64 > 32)"},
-      // Packets decide where the count passes the cap; it never gets past it.
+      // Refused on its header's length: 600 s x 192 kHz x 8 channels.
       {"silent 7.1 FLAC", tolvane_testing::make_silent_surround_flac(dir.path()),
-       "Audio decode failed: audio decoded sample count exceeds its limit (..."},
+       "Audio decode failed: audio decoded sample count exceeds its limit (921600000 > 134217728)"},
       {"240-byte name", tolvane_testing::make_silent_wav(dir.path(), std::string(236, 'n') + ".wav", 44100, 2, 4410),
        "decoded 4410 frames"},
       {"non-UTF-8 name", tolvane_testing::make_silent_wav(dir.path(), "take\xff.wav", 44100, 2, 4410),
