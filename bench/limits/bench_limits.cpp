@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec_core/decode.hpp"
@@ -15,6 +18,8 @@
 #include "tolvane_engine/export/export_service.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
+#include "tolvane_engine/project/bundle_save.hpp"
+#include "tolvane_engine/worker/background_worker.hpp"
 #include "tolvane_engine/worker/midi_import.hpp"
 #include "tolvane_testing/fixtures.hpp"
 #include "tolvane_testing/hostile_files.hpp"
@@ -73,6 +78,60 @@ std::string opened(const fs::path& path) {
   return project ? std::string("opened") : project.error().message();
 }
 
+// Bytes this process has read through read(2) and pread(2) so far, all threads together.
+std::uint64_t bytes_read() {
+  std::FILE* io = std::fopen("/proc/self/io", "r");
+  if (io == nullptr) return 0;
+  unsigned long long rchar = 0;
+  if (std::fscanf(io, "rchar: %llu", &rchar) != 1) rchar = 0;
+  std::fclose(io);
+  return rchar;
+}
+
+std::string megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+// The worker's open job, as the application runs it: the bundle checked, then its audio decoded;
+// prints the file's size beside the bytes the job read.
+std::string opened_by_job(const fs::path& path) {
+  using namespace tolvane_engine;
+  const std::uint64_t read_before = bytes_read();
+  const auto read_text = [&] {
+    return megabytes(bytes_read() - read_before) + " read of a " + megabytes(fs::file_size(path)) + " bundle";
+  };
+  auto worker = spawn_worker({});
+  if (!worker) return worker.error();
+  if (auto posted = worker->submit(WorkerRequest{{1, 1}, job::OpenProject{path}}); !posted) return posted.error();
+  for (;;) {
+    while (auto next = worker->try_recv_event()) {
+      if (const auto* failed = std::get_if<event::Failed>(&next->body)) return failed->message;
+      if (const auto* opened = std::get_if<event::ProjectOpened>(&next->body)) {
+        if (!opened->audio) return "opened without audio";
+        return "opened, " + std::to_string(opened->audio->decoded.audio.frame_count()) + " frames decoded, " +
+               read_text();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// A bundle whose only asset is the song as its source.
+fs::path save_song_bundle(const fs::path& song, const fs::path& target) {
+  tolvane_engine::TolvaneProjectDocument document;
+  auto& session = document.project.session;
+  session.input_kind = tolvane_engine::InputKind::AudioMix;
+  session.source_path = song.string();
+  session.source_fingerprint = tolvane_engine::SourceFingerprint{0, 0, *tolvane_engine::sha256_file_hex(song), {}, {}};
+  tolvane_engine::PortableAudio audio{
+      {}, tolvane_engine::PortableSourceFile{song, tolvane_engine::SourceOrigin::opened_by_user, std::nullopt}};
+  auto saved = tolvane_engine::save_portable_project(target, document, audio);
+  if (!saved) std::printf("could not save %s: %s\n", target.c_str(), saved.error().message().c_str());
+  return target;
+}
+
 score_core::DrumScore hats(std::uint64_t events) {
   score_core::DrumScore score;
   score.title = "Hats";
@@ -111,6 +170,9 @@ int main() {
   const auto huge_delta = tolvane_testing::make_huge_delta_midi(d);
   const auto midi_fifo = tolvane_testing::make_fifo(d, "pipe.mid");
   const auto project_fifo = tolvane_testing::make_fifo(d, "pipe.tolv");
+  // 20 minutes of 16-bit stereo: a 211 MB source.
+  const auto long_song = save_song_bundle(tolvane_testing::make_silent_wav(d, "long.wav", 44100, 2, 44100 * 1200),
+                                          d / "long.tolv");
 
   pcm_core::AudioBuffer one_hertz_buffer;
   one_hertz_buffer.layout = pcm_core::ChannelLayout::mono();
@@ -137,6 +199,7 @@ int main() {
       {"midi", "huge deltas", [&] { return imported(huge_delta); }},
       {"open", "FIFO", [&] { return opened(project_fifo); }},
       {"open", "/dev/zero", [&] { return opened("/dev/zero"); }},
+      {"open", "211 MB source (legitimate)", [&] { return opened_by_job(long_song); }},
       {"layout", "200,000 events", [&] {
          auto layout = tolvane_engine::layout_score(hats(200000), {});
          return std::to_string(layout.measures.size()) + " measures laid out";

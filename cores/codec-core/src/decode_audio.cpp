@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
-#include <vector>
 
 #include "base_core/regular_file.hpp"
 #include "base_core/utf8.hpp"
@@ -64,14 +62,9 @@ DecodeResult decode_audio_bytes_with_limits(std::span<const std::uint8_t> bytes,
     return base_core::unexpected(
         CodecError::limit_exceeded("encoded byte count", bytes.size(), limits.max_encoded_bytes));
   }
-  std::vector<std::uint8_t> snapshot;
-  try {
-    snapshot.reserve(bytes.size());
-  } catch (const std::exception&) {
-    return base_core::unexpected(CodecError::allocation_failed("encoded audio snapshot", bytes.size()));
-  }
-  snapshot.assign(bytes.begin(), bytes.end());
-  detail::MemorySource source(snapshot);
+  // The caller's bytes stay put for the whole call, so they are read in place: a copy of a
+  // large asset would cost its size again at the decoder's peak.
+  detail::MemorySource source(bytes);
   return detail::decode_stream(source, std::nullopt, limits);
 }
 

@@ -106,7 +106,7 @@ struct RequestRunner {
                                 std::move(request.path), {}};
     if (result.manifest) {
       progress(0.55f, "Decoding embedded audio & stems");
-      auto restored = restore_bundle_audio(result.document, result.path, *result.manifest);
+      auto restored = restore_bundle_audio(result.document, *result.manifest, std::move(opened->assets));
       if (!restored) return fail(std::move(restored).error());
       result.audio = std::move(*restored);
     } else {

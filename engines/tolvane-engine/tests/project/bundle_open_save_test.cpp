@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "bundle_fixtures.hpp"
+#include "base_core/sha256.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
@@ -55,9 +56,15 @@ TEST_F(SavedBundle, SavesPortablyAndOpensToTheSameDocument) {
   ASSERT_TRUE(opened) << opened.error().message();
   EXPECT_EQ(opened->document, result.document);
   EXPECT_EQ(opened->manifest, result.manifest);
-  auto stem = read_bundle_asset_bytes(result.path, result.manifest.stems.at("drums"));
-  ASSERT_TRUE(stem);
-  EXPECT_EQ(stem->size(), 4044u);
+  // The checked bytes come along, source first, so decoding never reads the bundle again.
+  ASSERT_EQ(opened->assets.size(), 2u);
+  const TolvaneBundleAsset* expected[] = {&*result.manifest.source, &result.manifest.stems.at("drums")};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(opened->assets[i].entry, expected[i]->entry);
+    EXPECT_EQ(opened->assets[i].bytes.size(), expected[i]->size_bytes);
+    EXPECT_EQ(base_core::sha256_hex(std::span<const std::uint8_t>(opened->assets[i].bytes)), expected[i]->sha256);
+  }
+  EXPECT_EQ(opened->assets[1].bytes.size(), 4044u);
 }
 
 TEST_F(SavedBundle, TamperedCopiesAreRefusedWithTheirTexts) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,14 +14,24 @@
 
 namespace tolvane_engine {
 
+// An embedded asset's bytes, read once while the bundle was checked: size and digest verified.
+struct VerifiedBundleAsset {
+  std::string entry;
+  std::vector<std::uint8_t> bytes;
+};
+
 struct OpenedProjectFile {
   TolvaneProjectDocument document;
   std::optional<TolvaneBundleManifest> manifest;  // present exactly for a bundle
+  // A bundle's assets, source first, then the stems by key. Decoding takes these bytes, so a
+  // bundle that changes on disk after the checks can never yield unverified audio.
+  std::vector<VerifiedBundleAsset> assets;
 };
 
 // Chooses bundle or standalone JSON by the first two bytes ("PK"); regular files only.
 base_core::expected<OpenedProjectFile, ProjectError> open_project_file(const std::filesystem::path& path);
-// Every check of a bundle: entry table, manifest, references, document, assets.
+// Every check of a bundle: entry table, manifest, references, document, assets. The assets are
+// streamed through their digest and not kept.
 base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, ProjectError> read_project_bundle(
     const std::filesystem::path& path);
 // The manifest's own rules: versions, product, digests, asset records, stem keys.
@@ -28,9 +39,6 @@ base_core::expected<void, ProjectError> validate_bundle_manifest(const TolvaneBu
 base_core::expected<void, ProjectError> check_bundle_asset_record(const TolvaneBundleAsset& asset);
 base_core::expected<void, ProjectError> check_bundle_stems_against_mixer(const TolvaneBundleManifest& manifest,
                                                                          const TolvaneProjectDocument& document);
-// One asset's bytes, read again from the bundle with its size and digest checked again.
-base_core::expected<std::vector<std::uint8_t>, ProjectError> read_bundle_asset_bytes(
-    const std::filesystem::path& path, const TolvaneBundleAsset& asset);
 
 // The ids "drums" and "other" among the mixer's stems; other ids do not count.
 std::vector<std::string> portable_mixer_stem_ids(const TolvaneProjectDocument& document);

@@ -13,6 +13,7 @@
 #include "pcm_core/preprocess.hpp"
 #include "tolvane_engine/audio/audio_source.hpp"
 #include "tolvane_engine/project/bundle_format.hpp"
+#include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_engine/project/project_document.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
 
@@ -25,10 +26,11 @@ struct RestoredProjectAudio {
   std::optional<MixerState> saved_mixer;   // a separated mix that could not be rebuilt
 };
 
-// Decodes the bundle's source and stems; nothing for MIDI or rhythm projects.
+// Decodes the bundle's source and stems from the bytes its open checked, releasing each once it
+// is decoded; nothing for MIDI or rhythm projects.
 base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bundle_audio(
-    const TolvaneProjectDocument& document, const std::filesystem::path& bundle_path,
-    const TolvaneBundleManifest& manifest);
+    const TolvaneProjectDocument& document, const TolvaneBundleManifest& manifest,
+    std::vector<VerifiedBundleAsset> assets);
 
 // Never fails: what cannot be restored comes back as one notice. Only bytes that match the
 // saved fingerprint are decoded. `resample` brings a song that is not at 44100 Hz to it.

@@ -22,7 +22,10 @@ base_core::expected<std::vector<std::uint8_t>, ProjectError> read_bundle_entry(c
                                                                           const std::string& name, std::uint64_t limit);
 base_core::expected<void, ProjectError> check_audio_asset_stored(const bundle_zip::ZipReader& zip,
                                                                  const TolvaneBundleAsset& asset);
+// Streams the asset once, checking its expanded size and digest; the bytes are kept in `keep`
+// when given, so what was checked is what the caller gets.
 base_core::expected<void, ProjectError> verify_bundle_asset(const bundle_zip::ZipReader& zip,
-                                                            const TolvaneBundleAsset& asset);
+                                                            const TolvaneBundleAsset& asset,
+                                                            std::vector<std::uint8_t>* keep = nullptr);
 
 }  // namespace tolvane_engine::bundle_read

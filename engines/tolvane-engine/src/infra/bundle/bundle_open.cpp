@@ -43,24 +43,12 @@ base_core::expected<OpenedProjectFile, ProjectError> open_standalone(const bundl
   auto document = TRY(parse_project_document(bytes));
   if (document.schema_version != 1)
     return fail(C::StandaloneSchema, {"1", std::to_string(document.schema_version)});
-  return OpenedProjectFile{std::move(document), std::nullopt};
+  return OpenedProjectFile{std::move(document), std::nullopt, {}};
 }
 
-}  // namespace
-
-base_core::expected<OpenedProjectFile, ProjectError> open_project_file(const std::filesystem::path& path) {
-  auto file = TRY(bundle_io::open_regular_file(path));
-  char head[4] = {0, 0, 0, 0};
-  std::size_t n = TRY(file.read(head, sizeof head));
-  if (n >= 2 && head[0] == 'P' && head[1] == 'K') {
-    auto [document, manifest] = TRY(read_project_bundle(path));
-    return OpenedProjectFile{std::move(document), std::move(manifest)};
-  }
-  return open_standalone(file, std::string(head, n));
-}
-
-base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, ProjectError> read_project_bundle(
-    const std::filesystem::path& path) {
+// Every check of a bundle; each asset's checked bytes go to `kept` when it is given.
+base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, ProjectError> read_checked_bundle(
+    const std::filesystem::path& path, std::vector<VerifiedBundleAsset>* kept) {
   auto zip = TRY(bundle_read::open_bundle_archive(path));
   auto table = TRY(bundle_read::read_entry_table(zip));
 
@@ -104,17 +92,34 @@ base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, Pr
   TRY_VOID(check_bundle_stems_against_mixer(manifest, document));
   for (const TolvaneBundleAsset* asset : assets_in_order(manifest)) {
     TRY_VOID(bundle_read::check_audio_asset_stored(zip, *asset));
-    TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset));
+    if (kept == nullptr) {
+      TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset));
+    } else {
+      VerifiedBundleAsset verified{asset->entry, {}};
+      TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset, &verified.bytes));
+      kept->push_back(std::move(verified));
+    }
   }
   return std::make_pair(std::move(document), std::move(manifest));
 }
 
-base_core::expected<std::vector<std::uint8_t>, ProjectError> read_bundle_asset_bytes(
-    const std::filesystem::path& path, const TolvaneBundleAsset& asset) {
-  auto zip = TRY(bundle_read::open_bundle_archive(path));
-  auto bytes = TRY(bundle_read::read_bundle_entry(zip, asset.entry, asset.size_bytes));
-  if (!digests_equal(sha256_hex(as_text(bytes)), asset.sha256)) return fail(C::AssetDigestFailed, {asset.entry});
-  return bytes;
+}  // namespace
+
+base_core::expected<OpenedProjectFile, ProjectError> open_project_file(const std::filesystem::path& path) {
+  auto file = TRY(bundle_io::open_regular_file(path));
+  char head[4] = {0, 0, 0, 0};
+  std::size_t n = TRY(file.read(head, sizeof head));
+  if (n >= 2 && head[0] == 'P' && head[1] == 'K') {
+    std::vector<VerifiedBundleAsset> assets;
+    auto [document, manifest] = TRY(read_checked_bundle(path, &assets));
+    return OpenedProjectFile{std::move(document), std::move(manifest), std::move(assets)};
+  }
+  return open_standalone(file, std::string(head, n));
+}
+
+base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, ProjectError> read_project_bundle(
+    const std::filesystem::path& path) {
+  return read_checked_bundle(path, nullptr);
 }
 
 }  // namespace tolvane_engine

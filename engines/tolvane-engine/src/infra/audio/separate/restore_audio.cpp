@@ -36,6 +36,15 @@ void measure(DecodedAudio& out) {
   out.waveform_levels = build_waveform_levels(out.waveform);
 }
 
+// The checked bytes of one entry, taken out of the list so they are freed once decoded.
+base_core::expected<std::vector<std::uint8_t>, std::string> take_asset(std::vector<VerifiedBundleAsset>& assets,
+                                                                       const TolvaneBundleAsset& asset) {
+  for (auto& verified : assets) {
+    if (verified.entry == asset.entry) return std::move(verified.bytes);
+  }
+  return base_core::unexpected(project_error(ProjectErrorCode::AssetMissing, {asset.entry}).message());
+}
+
 bool has_source(InputKind kind) { return kind == InputKind::AudioMix || kind == InputKind::DrumStem; }
 
 StemTrack source_track(const DecodedAudio& decoded, InputKind kind) {
@@ -93,13 +102,12 @@ std::vector<fs::path> source_audio_candidates(const TolvaneProjectDocument& docu
 }
 
 base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bundle_audio(
-    const TolvaneProjectDocument& document, const fs::path& bundle_path, const TolvaneBundleManifest& manifest) {
+    const TolvaneProjectDocument& document, const TolvaneBundleManifest& manifest,
+    std::vector<VerifiedBundleAsset> assets) {
   const auto& session = document.project.session;
   if (!has_source(session.input_kind)) return std::optional<RestoredProjectAudio>{};
   if (!manifest.source) return base_core::unexpected(std::string("The portable project is missing its original source audio."));
-  auto bytes = read_bundle_asset_bytes(bundle_path, *manifest.source);
-  if (!bytes) return base_core::unexpected(bytes.error().message());
-  auto decoded = codec_core::decode_audio_bytes(*bytes);
+  auto decoded = codec_core::decode_audio_bytes(TRY(take_asset(assets, *manifest.source)));
   if (!decoded) return base_core::unexpected("Embedded source audio decode failed: " + decoded.error().to_string());
   RestoredProjectAudio out;
   out.decoded.audio = std::move(*decoded);
@@ -109,9 +117,7 @@ base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bu
   measure(out.decoded);
 
   for (const auto& [key, asset] : manifest.stems) {
-    auto stem_bytes = read_bundle_asset_bytes(bundle_path, asset);
-    if (!stem_bytes) return base_core::unexpected(stem_bytes.error().message());
-    auto stem_audio = codec_core::decode_audio_bytes(*stem_bytes);
+    auto stem_audio = codec_core::decode_audio_bytes(TRY(take_asset(assets, asset)));
     if (!stem_audio) {
       return base_core::unexpected("Embedded " + key + " stem decode failed: " + stem_audio.error().to_string());
     }
