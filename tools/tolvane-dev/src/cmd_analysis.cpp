@@ -2,9 +2,7 @@
 // midi-export-demo: the demo groove as a GM drum file.
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,11 +10,11 @@
 #include "command.hpp"
 #include "json_core/number_format.hpp"
 #include "json_core/write.hpp"
-#include "midi_core/drum_export.hpp"
-#include "midi_core/drum_import.hpp"
 #include "onset_core/drum_hits.hpp"
 #include "score_core/score_json.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
+#include "tolvane_engine/export/export_service.hpp"
+#include "worker_job.hpp"
 
 namespace {
 
@@ -72,37 +70,37 @@ int analyze(std::span<const std::string> args) {
   return std::cout ? 0 : 1;
 }
 
+// The worker's MIDI job, as the application runs it; the score is printed whole.
 int midi_import(std::span<const std::string> args) {
   if (args.size() != 1) {
     std::cerr << "usage: tolvane-dev midi-import FILE\n";
     return 2;
   }
-  const std::filesystem::path path = args[0];
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot open " + path.string());
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto score = midi_core::midi_to_drum_score(bytes, path.stem().string());
-  if (!score) return fail(midi_core::to_string(score.error()));
-  std::cout << json_core::write_pretty(score_core::to_json(*score)) << "\n";
+  using namespace tolvane_engine;
+  WorkerEvent ended = tolvane_dev::run_worker_job(WorkerRequest{{1, 1}, job::ImportMidi{args[0]}});
+  if (const auto* failed = std::get_if<event::Failed>(&ended.body)) return fail(failed->message);
+  const auto* imported = std::get_if<event::MidiImported>(&ended.body);
+  if (imported == nullptr) return fail("the MIDI import ended without a score");
+  std::cout << json_core::write_pretty(score_core::to_json(imported->score)) << "\n";
   std::cout.flush();
   return std::cout ? 0 : 1;
 }
 
+// The demo groove through the export service, as the application exports a score.
 int midi_export_demo(std::span<const std::string> args) {
   if (args.size() != 1) {
     std::cerr << "usage: tolvane-dev midi-export-demo OUT.mid\n";
     return 2;
   }
   const auto score = tolvane_engine::build_demo_score();
-  auto bytes = midi_core::export_drum_midi(score);
-  if (!bytes) return fail(midi_core::to_string(bytes.error()));
-  std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-  out.close();
-  if (!out) return fail("cannot write " + args[0]);
+  auto written = tolvane_engine::export_midi(score, args[0]);
+  if (!written) return fail(written.error());
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(*written, error);
+  if (error) return fail("cannot read the size of " + written->string() + ": " + error.message());
   std::string json = "{\"path\": ";
-  json_core::append_quoted(json, args[0]);
-  json += ", \"bytes\": " + std::to_string(bytes->size()) + ", \"events\": " + std::to_string(score.events.size()) + "}\n";
+  json_core::append_quoted(json, written->string());
+  json += ", \"bytes\": " + std::to_string(bytes) + ", \"events\": " + std::to_string(score.events.size()) + "}\n";
   std::cout << json;
   std::cout.flush();
   return std::cout ? 0 : 1;

@@ -1,5 +1,6 @@
 // layout-demo: the demo score's ScoreLayout as JSON. pdf-demo OUT.pdf and pdf SCORE.json OUT.pdf:
 // the A4 drum sheet of the demo or of a score file.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "json_core/write.hpp"
 #include "score_core/score_json.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
+#include "tolvane_engine/export/export_service.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 
 namespace {
@@ -152,26 +154,26 @@ int layout_demo(std::span<const std::string> args) {
   return std::cout ? 0 : 1;
 }
 
-// Writes the sheet and prints what was written; failures carry the export's prefix.
+// Writes the sheet through the export service, as the application exports it, and prints what
+// was written.
 int write_sheet(const score_core::DrumScore& score, const std::string& out_path) {
-  auto bytes = engrave_core::render_score_pdf(score);
-  if (!bytes) {
-    std::cerr << "drum score export failed: " << engrave_core::message(bytes.error()) << "\n";
+  auto written = tolvane_engine::export_pdf(score, out_path);
+  if (!written) {
+    std::cerr << written.error() << "\n";
     return 1;
   }
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-  out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-  out.close();
-  if (!out) {
-    std::cerr << "drum score export failed: cannot write " << out_path << "\n";
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(*written, error);
+  if (error) {
+    std::cerr << "cannot read the size of " << written->string() << ": " << error.message() << "\n";
     return 1;
   }
   score_core::DrumScore normalized = score;
   normalized.normalize();
   const auto pagination = engrave_core::paginate_sheet(normalized);
   Value v = Value::object();
-  v.push("path", Value::string(out_path));
-  v.push("bytes", Value::u64(bytes->size()));
+  v.push("path", Value::string(written->string()));
+  v.push("bytes", Value::u64(bytes));
   v.push("measures", Value::u64(pagination.measure_count));
   v.push("pages", Value::u64(pagination.page_count));
   std::cout << json_core::write_pretty(v) << "\n";

@@ -14,6 +14,7 @@
 #include "json_text.hpp"
 #include "tolvane_engine/project/document_from_state.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
+#include "worker_job.hpp"
 
 namespace {
 
@@ -21,6 +22,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace tolvane_engine;
+using tolvane_dev::ends_job;
 
 int usage(const char* text) {
   std::cout << tolvane_dev::json_text(json{{"error", std::string("usage: ") + text}}) << "\n";
@@ -86,10 +88,6 @@ struct EventPrinter {
   }
   json operator()(const event::Failed& e) const { return {{"event", "failed"}, {"message", e.message}}; }
 };
-
-bool ends_job(const WorkerEvent& e) {
-  return !std::holds_alternative<event::Progress>(e.body) && !std::holds_alternative<event::AudioDecoded>(e.body);
-}
 
 // Prints every event of one job until the one that ends it and returns the events that are not
 // progress; cancels the token `cancel_after` past the decoded-audio event when given (so the

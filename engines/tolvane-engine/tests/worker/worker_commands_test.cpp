@@ -1,4 +1,5 @@
-// tolvane-dev transcribe, save and open end to end: real decoding, detection and bundle jobs.
+// tolvane-dev transcribe, save, open, the exports and the MIDI import end to end: real decoding,
+// detection, bundle, export and import jobs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tolvane_testing/fixtures.hpp"
+#include "tolvane_testing/hostile_files.hpp"
 
 namespace {
 
@@ -165,6 +167,67 @@ TEST(WorkerCommands, OpenPrintsAFileNameThatIsNotUtf8Lossily) {
   const json last = lines_of(opened.out).back();
   EXPECT_EQ(last["event"], "project_opened");
   EXPECT_EQ(last["path"], (dir / "take\xEF\xBF\xBD.tolv").string());
+}
+
+// The exports go through the export service (forced extension, no silent replacement) and the
+// import through the worker's job (a FIFO is refused instead of read without end).
+TEST(WorkerCommands, ExportAndImportCommandsRunTheApplicationsServices) {
+  tolvane_testing::TempDir dir;
+  const auto run = [&](const std::string& args) { return tolvane_testing::run(dev() + " " + args); };
+  const auto quoted = [&](const char* name) { return shell_quote((dir / name).string()); };
+
+  const auto midi = run("midi-export-demo " + quoted("demo"));
+  ASSERT_EQ(midi.exit_code, 0) << midi.err;
+  const json midi_line = json::parse(midi.out);
+  EXPECT_EQ(midi_line["path"], (dir / "demo.mid").string());
+  EXPECT_EQ(midi_line["bytes"], fs::file_size(dir / "demo.mid"));
+
+  const auto imported = run("midi-import " + quoted("demo.mid"));
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  const json score = json::parse(imported.out);
+  EXPECT_EQ(score["title"], "demo");
+  EXPECT_EQ(score["events"].size(), midi_line["events"].get<std::size_t>());
+  tolvane_testing::write_file(dir / "score.json", imported.out);
+
+  struct Case {
+    std::string args;
+    const char* written;
+  };
+  const Case sheets[] = {{"pdf-demo " + quoted("sheet"), "sheet.pdf"},
+                         {"pdf " + quoted("score.json") + " " + quoted("score.pdf"), "score.pdf"}};
+  for (const Case& c : sheets) {
+    const auto r = run(c.args);
+    ASSERT_EQ(r.exit_code, 0) << c.args << ": " << r.err;
+    const json line = json::parse(r.out);
+    EXPECT_EQ(line["path"], (dir / c.written).string());
+    EXPECT_EQ(line["bytes"], fs::file_size(dir / c.written));
+    EXPECT_EQ(line["pages"], 1);
+    EXPECT_EQ(tolvane_testing::read_file(dir / c.written).substr(0, 5), "%PDF-");
+  }
+
+  tolvane_testing::write_file(dir / "kept.pdf", "someone else's sheet");
+  tolvane_testing::write_file(dir / "kept.mid", "someone else's groove");
+  struct Refusal {
+    std::string args;
+    std::string text;
+  };
+  const fs::path fifo = tolvane_testing::make_fifo(dir.path(), "pipe.mid");
+  const Refusal refusals[] = {
+      {"pdf-demo " + quoted("kept.txt"),
+       "Export stopped: kept.pdf already exists and was not the file chosen; choose that file to replace it.\n"},
+      {"midi-export-demo " + quoted("kept.txt"),
+       "tolvane-dev: Export stopped: kept.mid already exists and was not the file chosen; choose that file to "
+       "replace it.\n"},
+      {"midi-import " + shell_quote(fifo.string()), "tolvane-dev: Could not read MIDI file: not a regular file\n"},
+  };
+  for (const Refusal& c : refusals) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.args;
+    EXPECT_EQ(r.err, c.text) << c.args;
+  }
+  EXPECT_EQ(tolvane_testing::read_file(dir / "kept.pdf"), "someone else's sheet");
+  EXPECT_EQ(tolvane_testing::read_file(dir / "kept.mid"), "someone else's groove");
+  EXPECT_FALSE(fs::exists(dir / "kept.txt"));
 }
 
 }  // namespace
