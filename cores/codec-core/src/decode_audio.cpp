@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "base_core/regular_file.hpp"
 #include "base_core/utf8.hpp"
 #include "byte_source.hpp"

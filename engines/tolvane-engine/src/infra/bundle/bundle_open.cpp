@@ -92,13 +92,9 @@ base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, Pr
   TRY_VOID(check_bundle_stems_against_mixer(manifest, document));
   for (const TolvaneBundleAsset* asset : assets_in_order(manifest)) {
     TRY_VOID(bundle_read::check_audio_asset_stored(zip, *asset));
-    if (kept == nullptr) {
-      TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset));
-    } else {
-      VerifiedBundleAsset verified{asset->entry, {}};
-      TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset, &verified.bytes));
-      kept->push_back(std::move(verified));
-    }
+    std::vector<std::uint8_t> bytes;
+    TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset, kept ? &bytes : nullptr));
+    if (kept) kept->push_back(VerifiedBundleAsset{asset->entry, std::move(bytes)});
   }
   return std::make_pair(std::move(document), std::move(manifest));
 }
