@@ -105,6 +105,7 @@ struct Payload {
   void operator()(a::SetHitVelocity& x) const {
     x.velocity = get("velocity", std::uint8_t{100});
     x.ids = ids_of(s, app);
+    x.gesture = get("gesture", std::uint64_t{0});
   }
   void operator()(a::NudgeHits& x) const {
     x.delta_ms = get("delta_ms", std::int64_t{0});

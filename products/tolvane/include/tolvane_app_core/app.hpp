@@ -102,6 +102,11 @@ class App {
   // Tags 39 to 55; false for any other action.
   bool apply_edit_action(const UiAction& action);
   void sync_after_edit();
+  // Keeps the score as it was before an edit for undo. The edits of one press-to-release
+  // gesture (its number, 0 for none) share the entry of the first.
+  void record_history(score_core::DrumScore before, std::uint64_t gesture = 0);
+  // Empties undo and redo; the next gesture edit starts an entry of its own.
+  void clear_history();
   void undo_redo(bool undo);
   void paste_hits();
 
@@ -179,6 +184,8 @@ class App {
   SharedAudio decoded_audio;
   std::vector<StemTrack> stems;
   tolvane_engine::EditHistory history;
+  // The gesture whose edits the newest undo entry holds (0: none is open).
+  std::uint64_t open_gesture = 0;
   std::vector<score_core::DrumScoreEvent> clipboard;
   std::optional<tolvane_engine::PortableSourceBundle> stored_source;
   std::optional<std::filesystem::path> project_path;

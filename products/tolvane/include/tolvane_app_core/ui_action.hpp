@@ -68,7 +68,8 @@ struct DeleteHits { HitIds ids; TOLVANE_ACTION(DeleteHits, 41); };
 struct MoveHits { std::vector<HitMove> moves; TOLVANE_ACTION(MoveHits, 42); };
 struct SetHitPiece { std::uint8_t piece = 0; HitIds ids; TOLVANE_ACTION(SetHitPiece, 43); };
 struct SetHitArticulation { std::uint8_t articulation = 0; HitIds ids; TOLVANE_ACTION(SetHitArticulation, 44); };
-struct SetHitVelocity { std::uint8_t velocity = 0; HitIds ids; TOLVANE_ACTION(SetHitVelocity, 45); };
+// `gesture` numbers the press-to-release drag that records it every frame (0: a single edit).
+struct SetHitVelocity { std::uint8_t velocity = 0; HitIds ids; std::uint64_t gesture = 0; TOLVANE_ACTION(SetHitVelocity, 45); };
 struct NudgeHits { std::int64_t delta_ms = 0; HitIds ids; TOLVANE_ACTION(NudgeHits, 46); };
 struct ShiftHitsAcrossPieces { std::int32_t steps = 0; HitIds ids; TOLVANE_ACTION(ShiftHitsAcrossPieces, 47); };
 struct ClearBar { std::uint64_t measure = 0; TOLVANE_ACTION(ClearBar, 48); };

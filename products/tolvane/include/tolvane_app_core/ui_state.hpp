@@ -46,7 +46,7 @@ inline constexpr std::uint8_t kNoLane = 10;
 
 struct LaneFlash {
   std::uint8_t piece = kNoLane;
-  Instant at{};
+  double until_s = 0.0;  // toolkit time at which the flash ends
 };
 
 // The score view's cached layout, keyed by the score revision it was laid out for.
@@ -97,6 +97,8 @@ struct UiState {
   std::uint8_t insert_articulation = 0;
   std::uint8_t insert_velocity = 104;
   LaneFlash lane_flash;
+  // The number of the newest press-to-release gesture; a view takes the next one at a press.
+  std::uint64_t last_gesture = 0;
   LayoutCache layout_cache;
   float score_split = 0.56f;
   float dock_width = 356.0f;

@@ -27,11 +27,11 @@ struct EditHandler {
 
   // Works on a copy; only a change is recorded, replaces the score and re-synchronises.
   template <class Op>
-  bool edit(Op&& op) {
+  bool edit(Op&& op, std::uint64_t gesture = 0) {
     if (!app.project.score) return false;
     DrumScore edited = *app.project.score;
     if (!op(edited)) return false;
-    app.history.record(std::move(*app.project.score));
+    app.record_history(std::move(*app.project.score), gesture);
     app.project.score = std::move(edited);
     app.sync_after_edit();
     return true;
@@ -46,7 +46,7 @@ struct EditHandler {
       app.error_text = std::move(quantized).error();
       return;
     }
-    app.history.record(std::move(*app.project.score));
+    app.record_history(std::move(*app.project.score));
     app.project.score = std::move(*quantized);
     app.sync_after_edit();
     app.push_toast("Groove quantized to " + std::string(grid_label(grid)), 2);
@@ -65,7 +65,7 @@ struct EditHandler {
       app.document_name = "New Groove";
     }
     std::string id = app.next_hit_id("hit");
-    app.history.record(*app.project.score);
+    app.record_history(*app.project.score);
     tolvane_engine::add_manual_hit(*app.project.score, id, x.time_ms, static_cast<DrumKitPiece>(x.piece),
                                    static_cast<DrumArticulation>(x.articulation), x.velocity, 95);
     selection() = {std::move(id)};
@@ -116,7 +116,7 @@ struct EditHandler {
   }
 
   void operator()(const a::SetHitVelocity& x) {
-    edit([&](DrumScore& s) { return tolvane_engine::set_hit_velocity(s, x.ids, x.velocity); });
+    edit([&](DrumScore& s) { return tolvane_engine::set_hit_velocity(s, x.ids, x.velocity); }, x.gesture);
   }
 
   void operator()(const a::NudgeHits& x) {
@@ -205,6 +205,19 @@ bool App::apply_edit_action(const UiAction& action) {
       action);
 }
 
+void App::record_history(DrumScore before, std::uint64_t gesture) {
+  // A gesture records every frame (a velocity drag): only its first edit keeps a snapshot,
+  // so one drag is one undo step and cannot flush the history.
+  if (gesture != 0 && gesture == open_gesture && history.can_undo()) return;
+  history.record(std::move(before));
+  open_gesture = gesture;
+}
+
+void App::clear_history() {
+  history.clear();
+  open_gesture = 0;
+}
+
 void App::sync_after_edit() {
   score_revision = score_revision == UINT64_MAX ? 1 : score_revision + 1;
   project.score_revision = score_revision;
@@ -221,6 +234,7 @@ void App::undo_redo(bool undo) {
   if (!project.score) return;
   auto restored = undo ? history.undo(*project.score) : history.redo(*project.score);
   if (!restored) return;
+  open_gesture = 0;
   project.score = std::move(*restored);
   live_ui.selection.clear();
   sync_after_edit();
@@ -230,7 +244,7 @@ void App::paste_hits() {
   if (!project.score) return;
   const std::uint64_t earliest = paste_origin(clipboard, UINT64_MAX);
   const std::uint64_t anchor = project.playback_position_ms;
-  history.record(*project.score);
+  record_history(*project.score);
   std::vector<std::string> pasted;
   pasted.reserve(clipboard.size());
   for (const auto& hit : clipboard) {

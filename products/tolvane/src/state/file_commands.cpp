@@ -60,7 +60,7 @@ void App::start_new_document() {
   project_path.reset();
   source_origin = tolvane_engine::SourceOrigin::recorded;
   recorded_fingerprint.reset();
-  history.clear();
+  clear_history();
   live_ui.selection.clear();
   reset_view_cache();
   dirty = false;

@@ -30,7 +30,7 @@ struct ResultHandler {
     app.score_revision = next_revision(app.score_revision);
     next.score_revision = app.score_revision;
     app.project = std::move(next);
-    app.history.clear();
+    app.clear_history();
     app.live_ui.selection.clear();
     app.reset_view_cache();
     app.dirty = false;
@@ -112,7 +112,7 @@ struct ResultHandler {
   void operator()(ev::Transcribed& e) {
     app.finish_job();
     auto& result = e.result;
-    if (app.project.score) app.history.record(std::move(*app.project.score));
+    if (app.project.score) app.record_history(std::move(*app.project.score));
     app.project.score = std::move(result.score);
     app.project.model_status = std::move(result.model_status);
     if (result.stems) {

@@ -186,5 +186,35 @@ TEST(EditActions, QuantizeSnapsToTheGridAndSaysSo) {
   EXPECT_EQ(f.app->live_ui.toasts.back().text, "Groove quantized to 1/16");
 }
 
+TEST(EditActions, OneGestureIsOneUndoStepAndItsHitsFollowLive) {
+  AppFixture f;
+  f.give_score({500, 900});
+  f.dispatch(a::NudgeHits{10, {"h1"}});  // an older entry the drag must not disturb
+  for (int frame = 0; frame < 150; ++frame) {
+    const auto velocity = static_cast<std::uint8_t>(1 + frame % 127);
+    f.dispatch(a::SetHitVelocity{velocity, {frame < 75 ? "h0" : "h1"}, 7});
+    ASSERT_EQ(f.project().score->events[frame < 75 ? 0 : 1].velocity, velocity);
+  }
+  EXPECT_EQ(f.app->history.undo_depth(), 2u);
+  f.dispatch(a::Undo{});
+  EXPECT_EQ(f.project().score->events[0].velocity, 100);
+  EXPECT_EQ(f.project().score->events[1].velocity, 100);
+  EXPECT_EQ(f.project().score->events[1].timestamp_ms, 910u);
+
+  // Undo during a drag closes its entry: the drag's next edit opens a new one.
+  f.dispatch(a::SetHitVelocity{40, {"h0"}, 8});
+  f.dispatch(a::Undo{});
+  f.dispatch(a::SetHitVelocity{50, {"h0"}, 8});
+  f.dispatch(a::SetHitVelocity{60, {"h0"}, 8});
+  EXPECT_EQ(f.app->history.undo_depth(), 2u);
+  // So does any other edit, and a new gesture or an untagged edit is a step of its own.
+  f.dispatch(a::NudgeHits{10, {"h1"}});
+  f.dispatch(a::SetHitVelocity{70, {"h0"}, 8});
+  f.dispatch(a::SetHitVelocity{80, {"h0"}, 9});
+  f.dispatch(a::SetHitVelocity{90, {"h0"}});
+  f.dispatch(a::SetHitVelocity{91, {"h0"}});
+  EXPECT_EQ(f.app->history.undo_depth(), 7u);
+}
+
 }  // namespace
 }  // namespace app_test
