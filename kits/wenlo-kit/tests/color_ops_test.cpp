@@ -22,6 +22,23 @@ TEST(ColorOps, MixWorksOnStoredChannels) {
   for (const auto& c : cases) EXPECT_EQ(color::mix(c.a, c.b, c.t), c.expected) << c.t;
 }
 
+TEST(ColorOps, LinearMultiplyFadesInLinearLight) {
+  struct Case {
+    Color32 c;
+    float f;
+    Color32 expected;
+  } cases[] = {
+      // Half the light of white is far brighter than half its stored value.
+      {Color32::white(), 0.5f, Color32::from_rgba_premultiplied(188, 188, 188, 128)},
+      {Color32::from_rgb(100, 100, 100), 0.5f, Color32::from_rgba_premultiplied(71, 71, 71, 128)},
+      {Color32::from_rgb(249, 115, 22), 0.88f, Color32::from_rgba_premultiplied(235, 108, 20, 224)},
+      {Color32::from_rgb(148, 163, 184), 0.45f, Color32::from_rgba_premultiplied(102, 113, 128, 115)},
+      {Color32::from_rgb(1, 2, 3), 1.5f, Color32::from_rgb(1, 2, 3)},
+      {Color32::from_rgb(1, 2, 3), -1.0f, Color32::transparent()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.c.linear_multiply(c.f), c.expected) << c.f;
+}
+
 TEST(ColorOps, ShadeKeepsAlphaAndMovesTowardBlackOrWhite) {
   EXPECT_EQ(color::shade(Color32::from_rgb(100, 100, 100), false, 0.5f), Color32::from_rgb(178, 178, 178));
   EXPECT_EQ(color::shade(Color32::from_rgb(100, 100, 100), true, 0.5f), Color32::from_rgb(50, 50, 50));

@@ -200,6 +200,27 @@ TEST(ScrollAreas, TheWheelMovesTheContentUnderThePointerWithinItsLimits) {
   EXPECT_FLOAT_EQ(state.offset.y, state.content_size.y - 100);
 }
 
+TEST(ScrollAreas, AGivenHorizontalOffsetIsKeptWithinTheContent) {
+  Harness h;
+  ScrollState state;
+  std::optional<float> set;
+  auto ui = [&](Ui& root) {
+    ScrollArea area = ScrollArea::horizontal().id_salt("row").max_width(300).auto_shrink(false);
+    if (set) area.horizontal_offset(*set);
+    state = area.show(root, [&](Ui& c) { c.allocate_space({1000, 20}); }).state;
+  };
+  h.frames(2, ui);
+  set = 250.0f;
+  h.frame(ui);
+  EXPECT_FLOAT_EQ(state.offset.x, 250);
+  set.reset();
+  h.frame(ui);  // the area keeps it
+  EXPECT_FLOAT_EQ(state.offset.x, 250);
+  set = 5000.0f;
+  h.frame(ui);
+  EXPECT_FLOAT_EQ(state.offset.x, 700);
+}
+
 TEST(Passes, ADiscardedPassIsRunAgainAndOnlyTheLastIsShown) {
   Harness h(HarnessOptions{.max_passes = 2});
   std::vector<std::uint64_t> pass_numbers;

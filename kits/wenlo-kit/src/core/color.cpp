@@ -24,6 +24,28 @@ Color32 Color32::gamma_multiply(float factor) const {
   return {scale(r, f), scale(g, f), scale(b, f), scale(a, f)};
 }
 
+namespace {
+float linear_from_srgb(std::uint8_t s) {
+  const float v = static_cast<float>(s);
+  return s <= 10 ? v / 3294.6f : std::pow((v + 14.025f) / 269.025f, 2.4f);
+}
+// Rounds by adding a half and truncating, as the conversion back from linear light always has.
+std::uint8_t srgb_from_linear(float l) {
+  if (!(l > 0.0f)) return 0;
+  if (l <= 0.0031308f) return static_cast<std::uint8_t>(3294.6f * l + 0.5f);
+  if (l <= 1.0f) return static_cast<std::uint8_t>(269.025f * std::pow(l, 1.0f / 2.4f) - 14.025f + 0.5f);
+  return 255;
+}
+}  // namespace
+
+Color32 Color32::linear_multiply(float factor) const {
+  if (!(factor < 1.0f)) return *this;
+  const float f = std::max(factor, 0.0f);
+  const float alpha = static_cast<float>(a) / 255.0f * f;
+  return {srgb_from_linear(linear_from_srgb(r) * f), srgb_from_linear(linear_from_srgb(g) * f),
+          srgb_from_linear(linear_from_srgb(b) * f), static_cast<std::uint8_t>(alpha * 255.0f + 0.5f)};
+}
+
 Color32 Color32::to_unmultiplied() const {
   if (a == 255 || a == 0) return a == 0 ? Color32{} : *this;
   auto un = [&](std::uint8_t c) {

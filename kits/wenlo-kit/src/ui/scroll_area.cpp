@@ -24,6 +24,7 @@ ScrollArea::Prepared ScrollArea::prepare(Ui& ui) {
   }
   p.outer = Rect::from_min_size(avail.min, size);
   p.viewport = Rect::from_min_size(avail.min, viewport_size);
+  if (set_offset_x_) p.state.offset.x = *set_offset_x_;
   if (set_offset_y_) p.state.offset.y = *set_offset_y_;
 
   // The wheel moves the area under the pointer.

@@ -27,6 +27,10 @@ struct Color32 {
 
   // Every channel times factor (clamped to 0..1): fading a premultiplied colour.
   Color32 gamma_multiply(float factor) const;
+  // The fade in linear light: the colour channels are taken out of sRGB, all four times
+  // factor (clamped to 0..1), and written back; dark colours keep more of their value than
+  // gamma_multiply leaves them.
+  Color32 linear_multiply(float factor) const;
   // The straight-alpha channels, as a renderer that blends straight alpha wants them.
   Color32 to_unmultiplied() const;
   // Straight-alpha 0xAABBGGRR, as Dear ImGui's draw lists take it.

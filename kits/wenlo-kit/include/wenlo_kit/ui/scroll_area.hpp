@@ -45,6 +45,7 @@ public:
   // Shrink to the content when it is smaller than the maximum (on by default).
   ScrollArea& auto_shrink(bool on) { auto_shrink_ = on; return *this; }
   ScrollArea& vertical_offset(float y) { set_offset_y_ = y; return *this; }
+  ScrollArea& horizontal_offset(float x) { set_offset_x_ = x; return *this; }
 
   template <class F>
   auto show(Ui& ui, F&& f) {
@@ -79,6 +80,7 @@ private:
   std::string salt_ = "scroll-area";
   Vec2 max_size_{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
   bool auto_shrink_ = true;
+  std::optional<float> set_offset_x_;
   std::optional<float> set_offset_y_;
 };
 
