@@ -1,0 +1,254 @@
+// view-shot and view-trace: one workspace view alone, over the demo or an opened file.
+// view-shot draws it in a window and writes a PNG; view-trace runs it headlessly with scripted
+// input and prints each frame's actions, paint counts and accessibility records.
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "command.hpp"
+#include "tolvane_app_core/app.hpp"
+#include "tolvane_app_core/frame_driver.hpp"
+#include "tolvane_views/workspace/grid.hpp"
+#include "wenlo_kit/host/window_host.hpp"
+#include "wenlo_kit/paint/recorder.hpp"
+#include "wenlo_kit/theme/theme_apply.hpp"
+
+namespace {
+
+using nlohmann::json;
+using namespace tolvane_app_core;
+using namespace wenlo_kit;
+
+using ViewFn = void (*)(Ui&, const ViewModel&, UiState&, ActionList&);
+
+struct ViewInfo {
+  std::string_view name;
+  ViewFn draw;
+  Vec2 size;  // the region a page would give it
+};
+
+const std::vector<ViewInfo>& views() {
+  static const std::vector<ViewInfo> all{
+      {"grid", &tolvane_views::grid::groove_grid_view, {1000.0f, 330.0f}},
+  };
+  return all;
+}
+
+int fail(const std::string& text, int code = 2) {
+  std::cout << json{{"error", text}}.dump() << "\n";
+  return code;
+}
+
+struct Options {
+  const ViewInfo* view = nullptr;
+  std::string project = "demo";
+  bool dark = true;
+  std::string out;
+  std::string script;
+};
+
+std::optional<std::string> parse(std::span<const std::string> args, Options& o, bool shot) {
+  std::string view = "grid";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) return a + " needs a value";
+    const std::string& v = args[++i];
+    if (a == "--view") {
+      view = v;
+    } else if (a == "--project") {
+      o.project = v;
+    } else if (a == "--theme" && (v == "dark" || v == "light")) {
+      o.dark = v == "dark";
+    } else if (a == "--out" && shot) {
+      o.out = v;
+    } else if (a == "--script" && !shot) {
+      o.script = v;
+    } else {
+      return "unknown argument " + a + " " + v;
+    }
+  }
+  for (const auto& info : views()) {
+    if (info.name == view) o.view = &info;
+  }
+  if (o.view == nullptr) return "no view " + view;
+  if (shot && o.out.empty()) return "--out is missing";
+  return std::nullopt;
+}
+
+class QuietWindow final : public WindowPort {
+ public:
+  bool close_requested() override { return false; }
+  std::vector<DroppedFile> dropped_files() override { return {}; }
+  void cancel_close() override {}
+  void close() override {}
+  void set_title(const std::string&) override {}
+  void apply_theme(ThemeKey) override {}
+  void request_repaint() override {}
+};
+
+// The application without a window or audio, with the demo or the file opened (jobs waited for).
+std::unique_ptr<App> open_app(const std::string& project, std::string& error) {
+  AppPorts ports;
+  ports.window = std::make_shared<QuietWindow>();
+  AppStartup startup;
+  startup.settings = SettingsStore(std::nullopt);
+  auto app = App::create(std::move(ports), std::move(startup));
+  run_frame(*app, {});
+  UiAction open = project == "demo" ? UiAction{ui_action::OpenDemo{}} : UiAction{ui_action::OpenPath{project}};
+  app->dispatch_ui_actions({open});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (app->job_running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    run_frame(*app, {});
+  }
+  run_frame(*app, {});
+  if (app->error_text) error = *app->error_text;
+  return app;
+}
+
+// Draws the view over a filled background in the theme asked for; returns its actions.
+ActionList draw(Ui& root, const Options& o, App& app) {
+  const Theme theme = theme::apply_key_to_ui(
+      make_theme_key(KitAccent::Orange, o.dark ? wenlo_kit::ThemePreference::Dark : wenlo_kit::ThemePreference::Light, false, false), root);
+  root.painter().rect_filled(root.max_rect(), {}, theme.bg);
+  ActionList actions;
+  const ViewModel model = app.view_model({});
+  o.view->draw(root, model, app.live_ui, actions);
+  return actions;
+}
+
+int view_shot(std::span<const std::string> args) {
+  Options o;
+  if (auto bad = parse(args, o, true)) return fail("view-shot: " + *bad);
+  std::string error;
+  auto app = open_app(o.project, error);
+  if (!error.empty()) return fail("view-shot: " + error, 1);
+  WindowOptions window;
+  window.title = "Tolvane view";
+  window.width = static_cast<int>(o.view->size.x);
+  window.height = static_cast<int>(o.view->size.y);
+  window.scripted_clock = true;
+  window.watch_desktop_theme = false;
+  auto host = WindowHost::open(window);
+  if (!host) return fail("view-shot: " + to_string(host.error()), 1);
+  (*host)->capture_frames(true);
+  for (int i = 0; i < 4; ++i) {
+    (*host)->run_frame([&](Ui& ui) { draw(ui, o, *app); }, false);
+  }
+  if (auto written = (*host)->screenshot(o.out); !written) return fail("view-shot: " + to_string(written.error()), 1);
+  std::cout << json{{"view", o.view->name},
+                    {"project", o.project},
+                    {"screenshot", o.out},
+                    {"width", (*host)->last_pixels().width},
+                    {"height", (*host)->last_pixels().height}}
+                   .dump(2)
+            << "\n";
+  app->on_exit();
+  return 0;
+}
+
+Vec2 point(const json& v) { return {v.at(0).get<float>(), v.at(1).get<float>()}; }
+
+PointerButton button_of(const json& step) {
+  const std::string b = step.value("button", std::string("primary"));
+  return b == "secondary" ? PointerButton::Secondary : b == "middle" ? PointerButton::Middle : PointerButton::Primary;
+}
+
+Modifiers modifiers_of(const json& step) {
+  Modifiers m;
+  for (const auto& k : step.value("mods", json::array())) {
+    const std::string s = k.get<std::string>();
+    m.alt |= s == "alt";
+    m.shift |= s == "shift";
+    if (s == "ctrl") m.ctrl = m.command = true;
+  }
+  return m;
+}
+
+// A step: {"move": [x, y]}, {"press": [x, y]}, {"release": [x, y]}, {"click": [x, y]} (with
+// optional "button" and "mods"), {"wheel": [dx, dy], "mods": [...]}, {"key": "ArrowRight"}, or
+// {"frames": n}; every step but "frames" is followed by one frame.
+int view_trace(std::span<const std::string> args) {
+  Options o;
+  if (auto bad = parse(args, o, false)) return fail("view-trace: " + *bad);
+  if (o.script.empty()) return fail("view-trace: --script is missing");
+  std::ifstream in(o.script, std::ios::binary);
+  if (!in) return fail("view-trace: cannot read " + o.script);
+  const json script = json::parse(in, nullptr, false);
+  if (!script.is_array()) return fail("view-trace: a script is an array of steps");
+  std::string error;
+  auto app = open_app(o.project, error);
+  if (!error.empty()) return fail("view-trace: " + error, 1);
+
+  Context ctx;
+  ctx.access().listen(true);
+  Recorder recorder;
+  ctx.set_recorder(&recorder);
+  double time = 0.0;
+  const Rect screen = Rect::from_min_size({}, o.view->size);
+  RawInput pending;
+  std::uint64_t frame_index = 0;
+  const auto run = [&] {
+    time += 1.0 / 60.0;
+    RawInput raw = std::exchange(pending, RawInput{});
+    raw.time = time;
+    raw.screen_rect = screen;
+    recorder.clear();
+    ActionList actions;
+    ctx.run_frame(std::move(raw), [&](Ui& ui) { actions = draw(ui, o, *app); });
+    json names = json::array();
+    for (const auto& a : actions) names.push_back(std::string(action_name(a)));
+    json access = json::array();
+    for (const auto& r : ctx.access().records()) {
+      json record{{"role", std::string(role_name(r.info.role))}};
+      if (r.info.label) record["label"] = *r.info.label;
+      if (r.info.value) record["value"] = *r.info.value;
+      access.push_back(std::move(record));
+    }
+    std::cout << json{{"frame", ++frame_index}, {"actions", names}, {"paints", recorder.size()}, {"access", access}}.dump()
+              << std::endl;
+    app->dispatch_ui_actions(std::move(actions));
+  };
+  try {
+    for (const json& step : script) {
+      const Modifiers mods = modifiers_of(step);
+      if (step.contains("frames")) {
+        for (int i = 0, n = step["frames"].get<int>(); i < n; ++i) run();
+        continue;
+      }
+      pending.modifiers = mods;
+      if (step.contains("move")) pending.events.push_back(Event::pointer_moved(point(step["move"])));
+      for (const char* kind : {"press", "release", "click"}) {
+        if (!step.contains(kind)) continue;
+        const Vec2 p = point(step[kind]);
+        const std::string k = kind;
+        pending.events.push_back(Event::pointer_moved(p));
+        if (k != "release") pending.events.push_back(Event::pointer_button(p, button_of(step), true, mods));
+        if (k != "press") pending.events.push_back(Event::pointer_button(p, button_of(step), false, mods));
+      }
+      if (step.contains("wheel")) pending.events.push_back(Event::wheel(point(step["wheel"]), mods));
+      if (step.contains("key")) {
+        const auto key = key_from_name(step["key"].get<std::string>());
+        if (!key) return fail("view-trace: unknown key " + step["key"].dump());
+        pending.events.push_back(Event::key_event(*key, true, mods));
+        pending.events.push_back(Event::key_event(*key, false, mods));
+      }
+      run();
+    }
+  } catch (const json::exception& e) {
+    return fail(std::string("view-trace: bad step: ") + e.what());
+  }
+  app->on_exit();
+  return 0;
+}
+
+const tolvane_dev::Registration view_shot_reg{
+    "view-shot", "view-shot --view grid [--project demo|FILE] [--theme dark|light] --out OUT.png", &view_shot};
+const tolvane_dev::Registration view_trace_reg{
+    "view-trace", "view-trace --view grid [--project demo|FILE] [--theme dark|light] --script STEPS.json", &view_trace};
+
+}  // namespace
