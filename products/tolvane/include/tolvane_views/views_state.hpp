@@ -8,16 +8,10 @@
 #include <vector>
 
 #include "tolvane_app_core/ui_state.hpp"
+#include "wenlo_kit/components/drag_start.hpp"
 #include "wenlo_kit/core/geometry.hpp"
 
 namespace tolvane_views {
-
-// A press on a widget that the toolkit may not report as a drag (pressed, moved and released
-// between two frames): whether it is armed and where it began.
-struct PressMemory {
-  bool armed = false;
-  wenlo_kit::Vec2 press;
-};
 
 struct DragItem {
   std::string id;
@@ -44,7 +38,7 @@ struct ViewsState {
   std::optional<std::uint64_t> grid_last_position;
   bool grid_follow_detached = false;
   bool grid_scrubbing = false;
-  PressMemory grid_press;
+  wenlo_kit::DragStartState grid_press;
   bool grid_panning = false;  // the middle button was pressed on the content and is held
   std::optional<HitDrag> hit_drag;
   std::uint64_t grid_gesture = 0;  // the press-to-release gesture the grid's edits carry

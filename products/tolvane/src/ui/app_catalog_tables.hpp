@@ -8,7 +8,9 @@ namespace tolvane_app_ui::app_tables {
 
 using wenlo_kit::CatalogEntry;
 
-inline constexpr std::array<CatalogEntry, 17> kEnglish{{
+inline constexpr std::size_t kAppKeyCount = 19;
+
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kEnglish{{
     {"kit.kick", "Kick"},
     {"kit.snare", "Snare"},
     {"kit.closed_hat", "Closed Hi-Hat"},
@@ -26,9 +28,11 @@ inline constexpr std::array<CatalogEntry, 17> kEnglish{{
     {"art.sidestick", "Side Stick"},
     {"art.bell", "Bell"},
     {"art.choke", "Choke"},
+    {"grid.velocity", "VELOCITY"},
+    {"wave.hint", "Click to seek · Shift+Drag to set A/B loop"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kSimplifiedChinese{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kSimplifiedChinese{{
     {"kit.kick", "底鼓"},
     {"kit.snare", "军鼓"},
     {"kit.closed_hat", "闭合踩镲"},
@@ -46,9 +50,11 @@ inline constexpr std::array<CatalogEntry, 17> kSimplifiedChinese{{
     {"art.sidestick", "鼓边敲击"},
     {"art.bell", "镲帽"},
     {"art.choke", "止音"},
+    {"grid.velocity", "力度"},
+    {"wave.hint", "点击定位 · Shift+拖动设置 A/B 循环"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kTraditionalChinese{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kTraditionalChinese{{
     {"kit.kick", "大鼓"},
     {"kit.snare", "小鼓"},
     {"kit.closed_hat", "閉合腳踏鈸"},
@@ -66,9 +72,11 @@ inline constexpr std::array<CatalogEntry, 17> kTraditionalChinese{{
     {"art.sidestick", "鼓框敲擊"},
     {"art.bell", "鈸帽"},
     {"art.choke", "止音"},
+    {"grid.velocity", "力度"},
+    {"wave.hint", "點擊定位 · Shift+拖曳設定 A/B 循環"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kJapanese{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kJapanese{{
     {"kit.kick", "キック"},
     {"kit.snare", "スネア"},
     {"kit.closed_hat", "クローズド・ハイハット"},
@@ -86,9 +94,11 @@ inline constexpr std::array<CatalogEntry, 17> kJapanese{{
     {"art.sidestick", "クロススティック"},
     {"art.bell", "カップ"},
     {"art.choke", "チョーク"},
+    {"grid.velocity", "ベロシティ"},
+    {"wave.hint", "クリックで移動 · Shift+ドラッグで A/B ループを設定"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kKorean{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kKorean{{
     {"kit.kick", "킥"},
     {"kit.snare", "스네어"},
     {"kit.closed_hat", "클로즈드 하이햇"},
@@ -106,9 +116,11 @@ inline constexpr std::array<CatalogEntry, 17> kKorean{{
     {"art.sidestick", "사이드 스틱"},
     {"art.bell", "벨"},
     {"art.choke", "초크"},
+    {"grid.velocity", "벨로시티"},
+    {"wave.hint", "클릭하여 이동 · Shift+드래그로 A/B 루프 설정"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kGerman{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kGerman{{
     {"kit.kick", "Bassdrum"},
     {"kit.snare", "Snare"},
     {"kit.closed_hat", "Hi-Hat geschlossen"},
@@ -126,9 +138,11 @@ inline constexpr std::array<CatalogEntry, 17> kGerman{{
     {"art.sidestick", "Cross-Stick"},
     {"art.bell", "Kuppe"},
     {"art.choke", "Abgestoppt"},
+    {"grid.velocity", "ANSCHLAG"},
+    {"wave.hint", "Klicken zum Springen · Umschalt+Ziehen setzt die A/B-Schleife"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kFrench{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kFrench{{
     {"kit.kick", "Grosse caisse"},
     {"kit.snare", "Caisse claire"},
     {"kit.closed_hat", "Charleston fermé"},
@@ -146,9 +160,11 @@ inline constexpr std::array<CatalogEntry, 17> kFrench{{
     {"art.sidestick", "Cross-stick"},
     {"art.bell", "Cloche"},
     {"art.choke", "Étouffé"},
+    {"grid.velocity", "VÉLOCITÉ"},
+    {"wave.hint", "Cliquer pour se placer · Maj+glisser pour définir la boucle A/B"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kSpanish{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kSpanish{{
     {"kit.kick", "Bombo"},
     {"kit.snare", "Caja"},
     {"kit.closed_hat", "Hi-hat cerrado"},
@@ -166,9 +182,11 @@ inline constexpr std::array<CatalogEntry, 17> kSpanish{{
     {"art.sidestick", "Cross-stick"},
     {"art.bell", "Campana"},
     {"art.choke", "Apagado"},
+    {"grid.velocity", "VELOCIDAD"},
+    {"wave.hint", "Clic para ir · Mayús+arrastrar para fijar el bucle A/B"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kPortuguese{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kPortuguese{{
     {"kit.kick", "Bumbo"},
     {"kit.snare", "Caixa"},
     {"kit.closed_hat", "Chimbal fechado"},
@@ -186,9 +204,11 @@ inline constexpr std::array<CatalogEntry, 17> kPortuguese{{
     {"art.sidestick", "Cross-stick"},
     {"art.bell", "Cúpula"},
     {"art.choke", "Abafado"},
+    {"grid.velocity", "INTENSIDADE"},
+    {"wave.hint", "Clique para posicionar · Shift+arrastar define o loop A/B"},
 }};
 
-inline constexpr std::array<CatalogEntry, 17> kRussian{{
+inline constexpr std::array<CatalogEntry, kAppKeyCount> kRussian{{
     {"kit.kick", "Бочка"},
     {"kit.snare", "Малый барабан"},
     {"kit.closed_hat", "Хай-хэт закрытый"},
@@ -206,6 +226,8 @@ inline constexpr std::array<CatalogEntry, 17> kRussian{{
     {"art.sidestick", "Кросс-стик"},
     {"art.bell", "Купол"},
     {"art.choke", "Глушение"},
+    {"grid.velocity", "СИЛА УДАРА"},
+    {"wave.hint", "Щелчок — переход · Shift+перетаскивание — петля A/B"},
 }};
 
 }  // namespace tolvane_app_ui::app_tables

@@ -46,10 +46,4 @@ float groove_grid_input(wenlo_kit::Ui& ui, const wenlo_kit::Rect& content, const
                         tolvane_app_core::UiState& state, tolvane_app_core::ActionList& actions, double total_ms,
                         double subdivision_ms);
 
-// The press-and-release of the primary button on the widget when it went farther than a
-// click may but the toolkit saw no drag (both within one frame): (press, release).
-std::optional<std::pair<wenlo_kit::Vec2, wenlo_kit::Vec2>> drag_start(wenlo_kit::Ui& ui,
-                                                                      const wenlo_kit::Response& response,
-                                                                      PressMemory& memory);
-
 }  // namespace tolvane_views::gridinput

@@ -58,7 +58,7 @@ float x_of_time(float content_left, float content_width, double t, double total_
 std::optional<float> follow_offset(ViewsState& state, const FollowInput& in) {
   if (!in.playing) state.grid_follow_detached = false;
   std::optional<float> target;
-  const bool considered = in.scrollable && in.auto_scroll && !state.grid_scrubbing && !state.grid_press.armed &&
+  const bool considered = in.scrollable && in.auto_scroll && !state.grid_scrubbing && state.grid_press.armed == 0 &&
                           !state.hit_drag;
   if (considered) {
     const float x = static_cast<float>(std::min(1.0, static_cast<double>(in.position_ms) / in.total_ms)) * in.content_width;

@@ -6,6 +6,7 @@
 
 #include "base_core/numeric.hpp"
 #include "tolvane_views/score/snap_time.hpp"
+#include "wenlo_kit/components/drag_start.hpp"
 #include "wenlo_kit/input/frame_input.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
 
@@ -191,21 +192,6 @@ std::vector<tolvane_app_core::HitMove> moved_hit_entries(const HitDrag& drag, do
   return moves;
 }
 
-std::optional<std::pair<Vec2, Vec2>> drag_start(Ui& ui, const Response& response, PressMemory& memory) {
-  const auto pr = ui_input::press_release_positions(ui.ctx());
-  std::optional<std::pair<Vec2, Vec2>> out;
-  if (pr.pressed && response.interact_rect.contains(pr.press_pos)) memory = PressMemory{true, pr.press_pos};
-  if (memory.armed && pr.released) {
-    if (!response.drag_stopped() && (pr.release_pos - memory.press).length() > kMaxClickDistance &&
-        !response.dragged()) {
-      out = std::pair{memory.press, pr.release_pos};
-    }
-    memory = {};
-  }
-  if (pr.cancel || (!pr.down && !pr.released)) memory = {};
-  return out;
-}
-
 float groove_grid_input(Ui& ui, const Rect& content, const grid::GridMetrics& metrics, const Response& response,
                         const DrumScore& score, tolvane_app_core::UiState& state, tolvane_app_core::ActionList& actions,
                         double total_ms, double subdivision_ms) {
@@ -251,7 +237,7 @@ float groove_grid_input(Ui& ui, const Rect& content, const grid::GridMetrics& me
   std::optional<Vec2> begin;
   std::optional<Vec2> current;
   bool released = false;
-  if (auto quick = drag_start(ui, response, views.grid_press)) {
+  if (auto quick = pointer::drag_start(ui, response, views.grid_press)) {
     begin = quick->first;
     current = quick->second;
     released = true;

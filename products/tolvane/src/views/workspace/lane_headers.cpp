@@ -2,11 +2,11 @@
 #include <array>
 #include <string_view>
 
-#include "text_fit.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
-#include "tolvane_views/app_catalog.hpp"
+#include "tolvane_views/texts.hpp"
 #include "tolvane_views/piece_color.hpp"
 #include "tolvane_views/workspace/grid.hpp"
+#include "wenlo_kit/components/text_fit.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 
 namespace tolvane_views::grid {
@@ -60,9 +60,9 @@ void lane_headers_ui(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_ap
     }
     p.line_segment({left, bottom}, {left + kRowWidth, bottom}, Stroke{0.8f, theme.border.linear_multiply(0.45f)});
     p.circle_filled({left + 9.0f, cy}, 2.8f, color);
-    auto name = elide_text_to_width(p, app_text(view.language, kNameKeys[value]), name_font,
-                                    highlighted ? theme.text : theme.text_muted, 80.0f);
-    p.text_layout({left + 16.0f, cy - name->height() * 0.5f}, name);
+    auto name = elide_text_to_width(p, app_text(view.language, kNameKeys[value]), name_font, 80.0f).layout;
+    paint_text_layout_tinted(p, left + 16.0f, cy - name->height() * 0.5f, name,
+                             highlighted ? theme.text : theme.text_muted);
     p.text({left + 117.0f, cy}, Align2::right_center(), std::string(kAbbreviations[value]), FontId::monospace(8.5f), color);
 
     if (clicked_at && clicked_at->x >= left && clicked_at->x <= left + kRowWidth && clicked_at->y >= top &&

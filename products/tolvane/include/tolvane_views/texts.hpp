@@ -1,0 +1,14 @@
+#pragma once
+// The views' texts from the application catalog, in the language byte of the settings.
+#include <cstdint>
+#include <string_view>
+
+#include "wenlo_kit/i18n/translation_catalog.hpp"
+
+namespace tolvane_views {
+
+// 0..9 in catalog order; anything else reads as English.
+wenlo_kit::CatalogLanguage catalog_language(std::uint8_t language);
+std::string_view app_text(std::uint8_t language, std::string_view key);
+
+}  // namespace tolvane_views
