@@ -13,6 +13,7 @@
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/frame_driver.hpp"
 #include "tolvane_views/workspace/grid.hpp"
+#include "tolvane_views/workspace/waveform.hpp"
 #include "wenlo_kit/host/window_host.hpp"
 #include "wenlo_kit/paint/recorder.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
@@ -34,6 +35,7 @@ struct ViewInfo {
 const std::vector<ViewInfo>& views() {
   static const std::vector<ViewInfo> all{
       {"grid", &tolvane_views::grid::groove_grid_view, {1000.0f, 330.0f}},
+      {"waveform", &tolvane_views::waveform::waveform_panel, {1000.0f, 110.0f}},
   };
   return all;
 }
@@ -247,8 +249,8 @@ int view_trace(std::span<const std::string> args) {
 }
 
 const tolvane_dev::Registration view_shot_reg{
-    "view-shot", "view-shot --view grid [--project demo|FILE] [--theme dark|light] --out OUT.png", &view_shot};
+    "view-shot", "view-shot --view grid|waveform [--project demo|FILE] [--theme dark|light] --out OUT.png", &view_shot};
 const tolvane_dev::Registration view_trace_reg{
-    "view-trace", "view-trace --view grid [--project demo|FILE] [--theme dark|light] --script STEPS.json", &view_trace};
+    "view-trace", "view-trace --view grid|waveform [--project demo|FILE] [--theme dark|light] --script STEPS.json", &view_trace};
 
 }  // namespace
