@@ -12,8 +12,13 @@
 #include "command.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/frame_driver.hpp"
+#include "tolvane_app_ui/labels.hpp"
+#include "tolvane_views/texts.hpp"
 #include "tolvane_views/workspace/grid.hpp"
+#include "tolvane_views/workspace/inspector.hpp"
+#include "tolvane_views/workspace/mixer.hpp"
 #include "tolvane_views/workspace/waveform.hpp"
+#include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit/host/window_host.hpp"
 #include "wenlo_kit/paint/recorder.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
@@ -36,6 +41,8 @@ const std::vector<ViewInfo>& views() {
   static const std::vector<ViewInfo> all{
       {"grid", &tolvane_views::grid::groove_grid_view, {1000.0f, 330.0f}},
       {"waveform", &tolvane_views::waveform::waveform_panel, {1000.0f, 110.0f}},
+      {"inspector", &tolvane_views::inspector::inspector_view, {1000.0f, 40.0f}},
+      {"mixer", &tolvane_views::mixer::mixer_panel, {356.0f, 420.0f}},
   };
   return all;
 }
@@ -51,6 +58,7 @@ struct Options {
   bool dark = true;
   std::string out;
   std::string script;
+  std::size_t select = 0;  // the first hits selected
 };
 
 std::optional<std::string> parse(std::span<const std::string> args, Options& o, bool shot) {
@@ -67,6 +75,8 @@ std::optional<std::string> parse(std::span<const std::string> args, Options& o, 
       o.dark = v == "dark";
     } else if (a == "--out" && shot) {
       o.out = v;
+    } else if (a == "--select" && !v.empty() && v.find_first_not_of("0123456789") == std::string::npos) {
+      o.select = std::stoul(v);
     } else if (a == "--script" && !shot) {
       o.script = v;
     } else {
@@ -112,6 +122,14 @@ std::unique_ptr<App> open_app(const std::string& project, std::string& error) {
   return app;
 }
 
+void select_first(App& app, std::size_t count) {
+  if (!app.project.score) return;
+  for (const auto& e : app.project.score->events) {
+    if (app.live_ui.selection.size() >= count) break;
+    app.live_ui.selection.insert(e.id);
+  }
+}
+
 // Draws the view over a filled background in the theme asked for; returns its actions.
 ActionList draw(Ui& root, const Options& o, App& app) {
   const Theme theme = theme::apply_key_to_ui(
@@ -129,6 +147,7 @@ int view_shot(std::span<const std::string> args) {
   std::string error;
   auto app = open_app(o.project, error);
   if (!error.empty()) return fail("view-shot: " + error, 1);
+  select_first(*app, o.select);
   WindowOptions window;
   window.title = "Tolvane view";
   window.width = static_cast<int>(o.view->size.x);
@@ -137,6 +156,8 @@ int view_shot(std::span<const std::string> args) {
   window.watch_desktop_theme = false;
   auto host = WindowHost::open(window);
   if (!host) return fail("view-shot: " + to_string(host.error()), 1);
+  fonts::add_catalog_glyphs((*host)->ctx(), tolvane_app_ui::app_catalog(CatalogLanguage::English));
+  fonts::add_catalog_glyphs((*host)->ctx(), tolvane_views::symbol_glyphs());
   (*host)->capture_frames(true);
   for (int i = 0; i < 4; ++i) {
     (*host)->run_frame([&](Ui& ui) { draw(ui, o, *app); }, false);
@@ -185,6 +206,7 @@ int view_trace(std::span<const std::string> args) {
   std::string error;
   auto app = open_app(o.project, error);
   if (!error.empty()) return fail("view-trace: " + error, 1);
+  select_first(*app, o.select);
 
   Context ctx;
   ctx.access().listen(true);
@@ -249,8 +271,8 @@ int view_trace(std::span<const std::string> args) {
 }
 
 const tolvane_dev::Registration view_shot_reg{
-    "view-shot", "view-shot --view grid|waveform [--project demo|FILE] [--theme dark|light] --out OUT.png", &view_shot};
+    "view-shot", "view-shot --view grid|waveform|inspector|mixer [--project demo|FILE] [--theme dark|light] [--select N] --out OUT.png", &view_shot};
 const tolvane_dev::Registration view_trace_reg{
-    "view-trace", "view-trace --view grid|waveform [--project demo|FILE] [--theme dark|light] --script STEPS.json", &view_trace};
+    "view-trace", "view-trace --view grid|waveform|inspector|mixer [--project demo|FILE] [--theme dark|light] [--select N] --script STEPS.json", &view_trace};
 
 }  // namespace

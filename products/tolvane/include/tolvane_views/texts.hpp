@@ -11,4 +11,8 @@ namespace tolvane_views {
 wenlo_kit::CatalogLanguage catalog_language(std::uint8_t language);
 std::string_view app_text(std::uint8_t language, std::string_view key);
 
+// The views' untranslated symbols (the nudge arrows), as a catalog whose characters the
+// window bakes beside the application catalog's.
+wenlo_kit::TranslationCatalog symbol_glyphs();
+
 }  // namespace tolvane_views

@@ -43,6 +43,9 @@ struct ViewsState {
   std::optional<HitDrag> hit_drag;
   std::uint64_t grid_gesture = 0;  // the press-to-release gesture the grid's edits carry
 
+  // Hit inspector: the gesture of the velocity drag in progress (0: none yet).
+  std::uint64_t inspector_gesture = 0;
+
   // Waveform panel.
   std::optional<std::uint64_t> waveform_loop_anchor;
   // The waveform held the keyboard focus when it was last drawn: Left, Right, Home and End

@@ -1,0 +1,170 @@
+#include "tolvane_views/workspace/inspector.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_views/texts.hpp"
+#include "tolvane_views/views_state.hpp"
+#include "wenlo_kit/components/button.hpp"
+#include "wenlo_kit/components/icon_button.hpp"
+#include "wenlo_kit/theme/theme_apply.hpp"
+
+namespace tolvane_views::inspector {
+namespace {
+
+using namespace wenlo_kit;
+namespace a = tolvane_app_core::ui_action;
+using tolvane_app_core::push_ui_action;
+
+constexpr IconCode kCloseIcon = 76, kDeleteIcon = 81, kDuplicateIcon = 79, kHearIcon = 104, kPaperIcon = 54;
+
+// A number dragged sideways, one unit a point, kept within lo..hi; the changed value, if any.
+// The value while dragging lives in the toolkit's memory so sub-point moves add up.
+std::optional<std::uint8_t> drag_value(Ui& ui, WidgetId id, std::uint8_t value, std::uint8_t lo, std::uint8_t hi) {
+  const Theme t = theme::of_ui(ui);
+  const Rect rect = ui.allocate_space({34.0f, 20.0f});
+  const Response response = ui.interact(rect, id, Sense::drag());
+  response.widget_info([&] { return WidgetInfo::slider(ui.is_enabled(), value, "velocity"); });
+  Context& ctx = ui.ctx();
+  std::optional<std::uint8_t> changed;
+  if (response.dragged()) {
+    ctx.set_cursor(CursorIcon::ResizeHorizontal);
+    const float start = response.drag_started() ? static_cast<float>(value) : ctx.memory().get_or<float>(id, value);
+    const float next = std::clamp(start + response.drag_delta().x, static_cast<float>(lo), static_cast<float>(hi));
+    ctx.memory().put<float>(id, next);
+    const auto whole = static_cast<std::uint8_t>(std::lround(next));
+    if (whole != value) changed = whole;
+  } else {
+    ctx.memory().remove<float>(id);
+  }
+  if (ui.is_rect_visible(rect)) {
+    Painter p = ui.painter();
+    p.rect(rect, CornerRadius::same(4), t.surface, Stroke{1.0f, response.hovered() ? t.accent_strong : t.border},
+           StrokeKind::Inside);
+    p.text(rect.center(), Align2::center_center(), std::to_string(changed.value_or(value)), FontId::monospace(11.0f),
+           t.text);
+  }
+  return changed;
+}
+
+Response weak_label(Ui& ui, std::string text) {
+  const Theme t = theme::of_ui(ui);
+  return ui.label(std::move(text), FontId::proportional(11.0f), t.text_muted);
+}
+
+}  // namespace
+
+std::string_view dynamic_mark(std::uint8_t v) {
+  if (v <= 32) return "pp";
+  if (v <= 54) return "p";
+  if (v <= 76) return "mp";
+  if (v <= 96) return "mf";
+  if (v <= 114) return "f";
+  return "ff";
+}
+
+std::vector<std::string> selected_ids(const tolvane_engine::ProjectState& project,
+                                      const tolvane_app_core::UiState& state) {
+  std::vector<std::string> ids;
+  if (!project.score || state.selection.empty()) return ids;
+  for (const auto& e : project.score->events) {
+    if (state.selection.count(e.id) != 0) ids.push_back(e.id);
+  }
+  return ids;
+}
+
+std::string position_text(const tolvane_engine::ProjectState& project, const HitBarData& data) {
+  if (data.ids.size() != 1) return std::to_string(data.ids.size()) + "×";
+  const auto at = tolvane_app_core::bar_beat_at(project, data.first->timestamp_ms);
+  char beat[32];
+  std::snprintf(beat, sizeof beat, "%.1f", at.beat);
+  return "B" + std::to_string(at.bar) + "·" + beat;
+}
+
+std::string summary_text(const tolvane_engine::ProjectState& project, std::uint8_t language) {
+  if (!project.score) return "4/4 · 120 BPM · 8 Bars";
+  const auto& s = *project.score;
+  char tempo[32];
+  std::snprintf(tempo, sizeof tempo, "%.0f", std::round(static_cast<double>(s.tempo_bpm)));
+  return std::string(tempo) + " BPM · " + std::to_string(s.time_signature.numerator) + "/" +
+         std::to_string(s.time_signature.denominator) + " · " +
+         std::to_string(std::max<std::uint64_t>(s.measure_count(), 1)) + " " +
+         std::string(app_text(language, "insp.bars")) + " · " + std::to_string(s.events.size()) + " " +
+         std::string(app_text(language, "insp.hits")) + " · " +
+         std::string(tolvane_app_core::grid_label(tolvane_app_core::grid_index(project.analysis_options)));
+}
+
+void hit_actions(const HitBarData& d, Ui& ui) {
+  ui.style_mut().spacing.item_spacing.x = 4.0f;
+  const auto lang = d.view.language;
+  const auto button = [&](std::string_view key, IconCode icon) {
+    return icon_button::show(ui, IconButton{app_text(lang, key), icon, Intent::None, ButtonVariant::Ghost, 2, false})
+        .clicked();
+  };
+  if (button("common.close", kCloseIcon)) d.state.selection.clear();
+  if (button("insp.delete", kDeleteIcon)) push_ui_action(d.actions, a::DeleteHits{d.ids});
+  if (button("insp.duplicate", kDuplicateIcon)) push_ui_action(d.actions, a::DuplicateHits{d.ids});
+  if (button("insp.audition", kHearIcon)) {
+    push_ui_action(d.actions, a::Audition{d.first->velocity, static_cast<std::uint8_t>(d.first->piece),
+                                          static_cast<std::uint8_t>(d.first->articulation)});
+  }
+}
+
+void hit_bar_ui(const HitBarData& d, Ui& ui) {
+  ui.style_mut().spacing.item_spacing.x = 6.0f;
+  const auto& project = *d.view.project;
+  const std::string place = position_text(project, d);
+  badge::show(ui, Badge{place, Intent::Accent});
+
+  weak_label(ui, std::string(app_text(d.view.language, "insp.velocity")) + " " +
+                     std::string(dynamic_mark(d.first->velocity)));
+  ViewsState& views = views_state(d.state);
+  const WidgetId velocity_id = ui.make_id("tv-hitbar-velocity");
+  if (ui.ctx().input().pressed_this_frame(PointerButton::Primary)) views.inspector_gesture = 0;
+  if (auto v = drag_value(ui, velocity_id, d.first->velocity, 1, 127)) {
+    if (views.inspector_gesture == 0) views.inspector_gesture = ++d.state.last_gesture;
+    d.state.insert_velocity = *v;
+    push_ui_action(d.actions, a::SetHitVelocity{*v, d.ids, views.inspector_gesture});
+  }
+  if (ui.available_width() > 260.0f) {
+    const auto nudge = static_cast<std::int64_t>(d.nudge_ms);
+    if (Button::ghost("◀").show(ui).clicked()) push_ui_action(d.actions, a::NudgeHits{-nudge, d.ids});
+    if (Button::ghost("▶").show(ui).clicked()) push_ui_action(d.actions, a::NudgeHits{nudge, d.ids});
+  }
+  ui.horizontal([&](Ui& inner) { hit_actions(d, inner); });
+}
+
+void groove_overview(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::ActionList& actions) {
+  ui.style_mut().spacing.item_spacing.x = 8.0f;
+  weak_label(ui, summary_text(*view.project, view.language));
+  ui.horizontal([&](Ui& inner) {
+    inner.style_mut().spacing.item_spacing.x = 6.0f;
+    const auto paper = static_cast<std::uint8_t>(view.paper_style);
+    Button toggle = Button::ghost(app_text(view.language, "paper.ivory"));
+    toggle.leading_icon = kPaperIcon;
+    toggle.selected = paper == 1;
+    if (toggle.show(inner).clicked()) push_ui_action(actions, a::SetPaperStyle{static_cast<std::uint8_t>(paper ^ 1)});
+  });
+}
+
+void inspector_view(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
+                    tolvane_app_core::ActionList& actions) {
+  const auto& project = *view.project;
+  ui.horizontal([&](Ui& row) {
+    row.set_min_height(26.0f);
+    auto ids = selected_ids(project, state);
+    if (ids.empty()) {
+      groove_overview(row, view, actions);
+      return;
+    }
+    const score_core::DrumScoreEvent* first = nullptr;
+    for (const auto& e : project.score->events) {
+      if (e.id == ids.front()) first = &e;
+    }
+    hit_bar_ui(HitBarData{std::move(ids), first, tolvane_app_core::nudge_step_ms(project), view, state, actions}, row);
+  });
+}
+
+}  // namespace tolvane_views::inspector
