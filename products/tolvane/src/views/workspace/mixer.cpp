@@ -1,5 +1,7 @@
 #include "tolvane_views/workspace/mixer.hpp"
 
+#include "mixer_colors.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,11 +20,6 @@ using namespace wenlo_kit;
 namespace a = tolvane_app_core::ui_action;
 using tolvane_app_core::push_ui_action;
 using tolvane_engine::MixerStemState;
-
-constexpr Color32 hex(std::uint32_t rgb) {
-  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb),
-          255};
-}
 
 const MixerStemState* stem_with_id(const tolvane_engine::ProjectState& project, std::string_view id) {
   for (const auto& s : project.mixer.stems) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "mixer_colors.hpp"
 #include "tolvane_views/workspace/mixer.hpp"
 
 namespace tolvane_views::mixer {
@@ -9,11 +10,6 @@ namespace {
 
 using namespace wenlo_kit;
 namespace a = tolvane_app_core::ui_action;
-
-constexpr Color32 hex(std::uint32_t rgb) {
-  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb),
-          255};
-}
 
 }  // namespace
 

@@ -1,18 +1,10 @@
 #include <algorithm>
 
+#include "mixer_colors.hpp"
 #include "tolvane_views/workspace/mixer.hpp"
 
 namespace tolvane_views::mixer {
-namespace {
-
 using namespace wenlo_kit;
-
-constexpr Color32 hex(std::uint32_t rgb) {
-  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb),
-          255};
-}
-
-}  // namespace
 
 float fader_gain_at(float y, const Rect& fader) {
   return (1.0f - std::clamp((y - fader.top()) / fader.height(), 0.0f, 1.0f)) * 2.0f;

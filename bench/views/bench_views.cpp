@@ -1,0 +1,127 @@
+// The groove grid following the playhead across a 500-measure score (6,000 hits) for 600
+// frames while the zoom sweeps 0.5 .. 2.5. First the kit's own work per frame (layout, paint
+// recording into Dear ImGui draw lists, input), without a window; then the same frames drawn
+// through OpenGL 3 in a window, which this program opens under xvfb-run when no display is set.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_common/timing.hpp"
+#include "tolvane_views/views_state.hpp"
+#include "tolvane_views/workspace/grid.hpp"
+#include "wenlo_kit/host/window_host.hpp"
+#include "wenlo_kit/theme/theme_apply.hpp"
+
+namespace {
+
+using namespace wenlo_kit;
+using score_core::DrumKitPiece;
+
+constexpr int kFrames = 600;
+constexpr std::uint64_t kMeasures = 500;
+constexpr float kWidth = 1000.0f, kHeight = 330.0f;
+
+tolvane_engine::ProjectState long_project() {
+  tolvane_engine::ProjectState p;
+  score_core::DrumScore s = score_core::DrumScore::new_empty("Long", 120.0f, kMeasures);
+  for (std::uint64_t bar = 0; bar < kMeasures; ++bar) {
+    const std::uint64_t t0 = bar * 2000;
+    for (std::uint64_t i = 0; i < 8; ++i) {
+      score_core::DrumScoreEvent hat;
+      hat.id = "h" + std::to_string(bar * 8 + i);
+      hat.timestamp_ms = t0 + i * 250;
+      hat.piece = DrumKitPiece::ClosedHat;
+      hat.velocity = static_cast<std::uint8_t>(60 + 8 * i);
+      s.events.push_back(hat);
+      if (i % 2 == 0) {
+        score_core::DrumScoreEvent low = hat;
+        low.id = (i % 4 == 0 ? "k" : "s") + std::to_string(bar * 8 + i);
+        low.piece = i % 4 == 0 ? DrumKitPiece::Kick : DrumKitPiece::Snare;
+        s.events.push_back(low);
+      }
+    }
+  }
+  s.normalize();
+  p.score = std::move(s);
+  p.playing = true;
+  return p;
+}
+
+struct Run {
+  tolvane_engine::ProjectState project = long_project();
+  tolvane_app_core::UiState state;
+  tolvane_app_core::ViewModel model;
+  int frame = 0;
+
+  // Frame i: the playhead 1.6 s further (the grid scrolls with it), the zoom one step along.
+  void draw(Ui& ui) {
+    project.playback_position_ms = static_cast<std::uint64_t>(frame) * 1600;
+    tolvane_views::views_state(state).grid_zoom = 0.5f + 2.0f * static_cast<float>(frame) / (kFrames - 1);
+    model.project = &project;
+    theme::apply_key_to_ui(make_theme_key(KitAccent::Orange, ThemePreference::Dark, false, false), ui);
+    tolvane_app_core::ActionList actions;
+    tolvane_views::grid::groove_grid_view(ui, model, state, actions);
+    ++frame;
+  }
+};
+
+void report(const char* what, std::vector<double> ms, const char* target) {
+  std::sort(ms.begin(), ms.end());
+  const double median = ms[ms.size() / 2], p95 = ms[ms.size() * 95 / 100];
+  std::printf("%-36s median %6.3f ms   p95 %6.3f ms   (%s)\n", what, median, p95, target);
+}
+
+int headless() {
+  Context ctx;
+  Run run;
+  std::vector<double> ms;
+  for (int i = 0; i < kFrames; ++i) {
+    RawInput raw;
+    raw.time = i / 60.0;
+    raw.screen_rect = Rect::from_min_size({}, {kWidth, kHeight});
+    const auto start = std::chrono::steady_clock::now();
+    ctx.run_frame(std::move(raw), [&](Ui& ui) { run.draw(ui); });
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::printf("groove grid, %llu measures, %zu hits, %d frames, zoom 0.5..2.5, following the playhead\n",
+              static_cast<unsigned long long>(kMeasures), run.project.score->events.size(), kFrames);
+  report("kit work per frame (no GL)", ms, "target p95 < 2 ms");
+  return 0;
+}
+
+int windowed() {
+  WindowOptions options;
+  options.width = static_cast<int>(kWidth);
+  options.height = static_cast<int>(kHeight);
+  options.scripted_clock = true;
+  options.watch_desktop_theme = false;
+  auto host = WindowHost::open(options);
+  if (!host) {
+    std::printf("through OpenGL 3: %s\n", to_string(host.error()).c_str());
+    return 1;
+  }
+  Run run;
+  std::vector<double> ms;
+  for (int i = 0; i < kFrames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    (*host)->run_frame([&](Ui& ui) { run.draw(ui); }, false);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  report("whole frame through OpenGL 3 (Mesa)", ms, "60 fps budget 16.7 ms");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--window") return windowed();
+  headless();
+  std::fflush(stdout);
+  const std::string self = argv[0];
+  if (std::getenv("DISPLAY") != nullptr) return windowed();
+  if (!bench_common::shell("xvfb-run -a '" + self + "' --window")) std::printf("through OpenGL 3: xvfb-run failed\n");
+  return 0;
+}
