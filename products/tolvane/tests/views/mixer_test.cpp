@@ -180,4 +180,28 @@ TEST(MixerPanel, ChipsAndAbsentStrips) {
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"ToggleMetronome"}));
 }
 
+TEST(MixerPanel, PresetsTheProjectCanPlay) {
+  MixerRig rig;
+  const auto enabled = [&] {
+    std::vector<std::pair<std::string, bool>> out;
+    for (auto* r : rig.harness.last().access_with_role(wenlo_kit::WidgetRole::RadioButton)) {
+      out.emplace_back(r->info.label.value_or(""), r->info.enabled);
+    }
+    return out;
+  };
+  rig.project.mixer.stems = {stem("full_mix")};
+  rig.frame();
+  EXPECT_EQ(enabled(), (std::vector<std::pair<std::string, bool>>{
+                           {"Orig", true}, {"No Drums", false}, {"+Synth", false}, {"Drums", false}, {"Synth", true}}));
+  rig.project.mixer.stems.clear();
+  rig.frame();
+  EXPECT_EQ(enabled(), (std::vector<std::pair<std::string, bool>>{
+                           {"Orig", false}, {"No Drums", false}, {"+Synth", false}, {"Drums", false}, {"Synth", true}}));
+  rig.project.mixer.stems = {stem("drums"), stem("other")};
+  rig.frame();
+  rig.harness.click(rig.harness.last().access_with_role(wenlo_kit::WidgetRole::RadioButton)[1]->rect.center());
+  rig.frame();
+  EXPECT_EQ(rig.of<a::ApplyMixPreset>(), (std::vector<a::ApplyMixPreset>{{1}}));
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tolvane_engine/domain/mix_presets.hpp"
 #include "tolvane_views/texts.hpp"
+#include "wenlo_kit/components/segmented_control.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/input/frame_input.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
@@ -128,6 +130,31 @@ void strip_ui(Ui& ui, const MixerStrip& strip, const Rect& rect, float area_heig
   strip_chip_row(ui, strip, row, t.dark, project.metronome_enabled, project.mixer.master_volume, out);
 }
 
+// The five presets; a preset the project cannot play is disabled, and the selected one is
+// the first that matches the mixer now (none when none does).
+void preset_row(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::ActionList& actions) {
+  using tolvane_engine::MixPreset;
+  constexpr std::array<std::string_view, 5> kKeys{"mix.original", "mix.no_drums", "mix.backing_synth", "mix.drums",
+                                                  "mix.synth"};
+  const auto& project = *view.project;
+  std::array<SegmentOption, kKeys.size()> options;
+  std::size_t selected = options.size();
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const auto preset = static_cast<MixPreset>(i);
+    options[i] = {app_text(view.language, kKeys[i]), kNoIcon, tolvane_engine::is_available(preset, project)};
+    if (selected == options.size() && tolvane_engine::is_active(preset, project)) selected = i;
+  }
+  SegmentedControl control;
+  control.id_source = "tv-mix-presets";
+  control.size = ControlSize::Small;
+  control.width(ui.available_width());
+  const std::size_t before = selected;
+  if (segmented_control::show(control, ui, selected, options).changed() && selected != before &&
+      selected < options.size()) {
+    push_ui_action(actions, a::ApplyMixPreset{static_cast<std::uint8_t>(selected)});
+  }
+}
+
 }  // namespace
 
 void MixerStrip::volume_action(float gain, tolvane_app_core::ActionList& out) const {
@@ -217,6 +244,7 @@ void mixer_panel(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_co
                  tolvane_app_core::ActionList& actions) {
   const Theme t = theme::of_ui(ui);
   ui.style_mut().spacing.item_spacing.y = 8.0f;
+  preset_row(ui, view, actions);
   const Vec2 size{std::max(ui.available_width(), 240.0f), std::max(ui.available_height(), 124.0f)};
   const Rect area = ui.allocate_space(size);
   const float g = (size.x - 24.0f) / 5.0f;
