@@ -34,11 +34,13 @@ struct MenuFixture {
   bool edit_enabled = true;
   std::string wide_label;                  // an extra File row when set
   MenuConfig config;
+  std::vector<std::pair<bool, float>> open_widths;  // (sizing pass, width) of the Open row
 
   void row(Ui& ui, MenuItem item) {
     const std::string label = item.label;
     const Response r = item.show(ui);
     rows[label] = r;
+    if (label == "Open") open_widths.emplace_back(ui.is_sizing_pass(), r.rect.width());
     if (r.clicked()) {
       picked.push_back(label);
       menu::close_menu(ui);
@@ -415,6 +417,20 @@ TEST(MenuBar, TargetDisabledInTheSamePassGivesTheMenuBack) {
   EXPECT_TRUE(f.h.ctx().focus().is_focused(recent_row));
 }
 
+TEST(MenuBar, DisabledTitleKeepsTheRestingLook) {
+  MenuFixture f;
+  const FrameRecord& fr = f.frames(2);
+  const auto look = [&](const std::string& title) -> std::optional<std::pair<Color32, Stroke>> {
+    for (const RectShape* r : fr.shapes<RectShape>()) {
+      if (r->rect == f.titles.at(title).rect) return std::make_pair(r->fill, r->stroke);
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(look("Help").has_value());
+  EXPECT_EQ(look("View"), look("Help"));
+  EXPECT_FALSE(fr.access_labelled("View")->info.enabled);
+}
+
 TEST(MenuBar, TitleDisabledWhileOpenClosesItsMenu) {
   MenuFixture f;
   f.frame();
@@ -468,14 +484,17 @@ TEST(MenuItems, RowsAlignToTheWidestAcrossPasses) {
   f.wide_label = "A row whose label needs far more room than the menu width";
   const float natural = layout_text_galley(f.h.ctx(), f.wide_label, FontId::proportional(13.0f), Color32{})->width() + 64.0f;
   ASSERT_GT(natural, 300.0f);
-  float sizing_width = 0.0f;
-  // Seen from inside: the Open row's width in each pass of the opening frame.
+  // The Open row in each pass of the opening frame: the menu width while measuring, the
+  // widest row's once shown.
   f.h.click(f.titles.at("File").rect.center());
   const FrameRecord& opened = f.frame();
-  sizing_width = menu::row_width(f.h.ctx(), f.titles.at("File").id.child("popup"));
   EXPECT_EQ(opened.passes(), 2);
   EXPECT_EQ(opened.discards(), std::vector<std::string>{"align menu row widths"});
-  EXPECT_FLOAT_EQ(sizing_width, natural);
+  EXPECT_FLOAT_EQ(menu::row_width(f.h.ctx(), f.titles.at("File").id.child("popup")), natural);
+  ASSERT_EQ(f.open_widths.size(), 2u);
+  EXPECT_EQ(f.open_widths[0], std::make_pair(true, menu::kMenuWidth));
+  EXPECT_EQ(f.open_widths[1].first, false);
+  EXPECT_FLOAT_EQ(f.open_widths[1].second, natural);
   ASSERT_NE(opened.access_labelled("Open"), nullptr);
   EXPECT_FLOAT_EQ(opened.access_labelled("Open")->rect.width(), natural);
   EXPECT_FLOAT_EQ(f.rows.at(f.wide_label).rect.width(), natural);

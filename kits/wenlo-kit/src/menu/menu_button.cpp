@@ -37,12 +37,11 @@ Response draw_button(Ui& ui, std::string_view label, const ButtonLook& look, con
   if (!ui.is_rect_visible(rect)) return response;
 
   const WidgetStates& states = style.visuals.widgets;
+  // A disabled button keeps its resting look; only its text dims.
   const WidgetVisuals* v = &states.inactive;
-  if (!enabled) {
-    v = &states.noninteractive;
-  } else if (response.is_pointer_button_down_on()) {
+  if (enabled && response.is_pointer_button_down_on()) {
     v = &states.active;
-  } else if (response.hovered()) {
+  } else if (enabled && response.hovered()) {
     v = &states.hovered;
   } else if (look.open) {
     v = &states.open;

@@ -66,6 +66,7 @@ public:
     bool sizing = false;
     auto shown = area.show(ctx, [&](Ui& ui) {
       sizing = ui.is_sizing_pass();
+      ui.set_clip_rect(ctx.screen_rect());  // the frame's shadow reaches past the popup
       ui.set_tag(std::string(kMenuScopeTag), popup.scope);
       if (popup.scope.config.style) (*popup.scope.config.style)(ui.style_mut());
       Frame::popup(ui.style()).show(ui, [&](Ui& inner) {
