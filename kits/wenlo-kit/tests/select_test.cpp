@@ -5,6 +5,7 @@
 
 #include "wenlo_kit/components/select.hpp"
 #include "wenlo_kit/components/search_field.hpp"
+#include "wenlo_kit/menu/menu_host.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/popup.hpp"
 #include "wenlo_kit_testing/harness.hpp"
@@ -159,6 +160,17 @@ TEST(Select, SearchFiltersOnTrimmedLowerCaseQuery) {
   f.frame();
   EXPECT_EQ(f.index, 0u);
   EXPECT_FALSE(f.r.changed());
+}
+
+TEST(Select, OneOpenPopupAtATimeMenusIncluded) {
+  Fixture f;
+  f.open_popup();
+  ASSERT_TRUE(f.open());
+  EXPECT_TRUE(popup::any_open(f.h.ctx()));
+  menu::host(f.h.ctx()).open(WidgetId::from_string("file-menu"));
+  f.frame();
+  EXPECT_FALSE(f.open());
+  EXPECT_TRUE(popup::any_open(f.h.ctx()));
 }
 
 TEST(Select, ADisabledUiClosesThePopupAndDimsTheButton) {

@@ -3,25 +3,22 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "wenlo_kit/input/ui_input.hpp"
+#include "wenlo_kit/menu/menu_host.hpp"
 
 namespace wenlo_kit::popup {
 
 namespace {
 
-WidgetId open_key() { return WidgetId::from_string("wenlo-popup-open"); }
 WidgetId rect_key(WidgetId popup) { return popup.child("wenlo-popup-rect"); }
 
 }  // namespace
 
-bool is_open(const Context& ctx, WidgetId popup) {
-  return ctx.memory().get<WidgetId>(open_key()) == std::optional<WidgetId>(popup);
-}
+// The menus' host keeps the open flag, so that a select and a menu are never open together.
+bool is_open(Context& ctx, WidgetId popup) { return menu::host(ctx).is_open(popup); }
 
-void open(Context& ctx, WidgetId popup) { ctx.memory().put(open_key(), popup); }
+void open(Context& ctx, WidgetId popup) { menu::host(ctx).open(popup); }
 
-void close(Context& ctx, WidgetId popup) {
-  if (is_open(ctx, popup)) ctx.memory().remove<WidgetId>(open_key());
-}
+void close(Context& ctx, WidgetId popup) { menu::host(ctx).close(popup); }
 
 void toggle(Context& ctx, WidgetId popup) {
   if (is_open(ctx, popup)) {
@@ -31,8 +28,8 @@ void toggle(Context& ctx, WidgetId popup) {
   }
 }
 
-bool any_open(const Context& ctx) {
-  if (ctx.memory().get<WidgetId>(open_key())) return true;
+bool any_open(Context& ctx) {
+  if (menu::host(ctx).any_open()) return true;
   const ImGuiContext* g = ctx.imgui();
   return g != nullptr && g->OpenPopupStack.Size > 0;
 }

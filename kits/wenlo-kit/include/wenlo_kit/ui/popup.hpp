@@ -1,6 +1,6 @@
 #pragma once
-// Kit popups: at most one open at a time (its id in toolkit memory), shown in a foreground area
-// under the widget that opened it. A press outside both the popup and that widget, or Escape,
+// Kit popups: at most one open at a time (menus included), shown in a foreground area under the
+// widget that opened it. A press outside both the popup and that widget, or Escape,
 // closes it.
 #include <optional>
 #include <type_traits>
@@ -11,12 +11,12 @@
 
 namespace wenlo_kit::popup {
 
-bool is_open(const Context& ctx, WidgetId popup);
+bool is_open(Context& ctx, WidgetId popup);
 void open(Context& ctx, WidgetId popup);
 void close(Context& ctx, WidgetId popup);  // only when it is the open one
 void toggle(Context& ctx, WidgetId popup);
 // A kit popup or one of Dear ImGui's is open.
-bool any_open(const Context& ctx);
+bool any_open(Context& ctx);
 // The area rectangle the open popup had in its last showing (nothing before it was shown).
 std::optional<Rect> last_rect(const Context& ctx, WidgetId popup);
 
