@@ -1,7 +1,7 @@
 // The kit platform layer's per-frame costs: the 230 icons at 20 px written into a Dear ImGui draw
 // list (a gallery's worth of icons in one frame), one toolkit-memory read or write, and whole
-// headless frames of a page of controls (buttons, icon buttons, selects with one open, progress
-// bars, settings rows and a modal).
+// headless frames of a page of controls (buttons, icon buttons, selects, progress
+// bars, settings rows) under a menu bar with File open, and under a modal.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -21,6 +21,11 @@
 #include "wenlo_kit/components/select.hpp"
 #include "wenlo_kit/components/settings_row.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
+#include "wenlo_kit/menu/menu_bar.hpp"
+#include "wenlo_kit/menu/menu_button.hpp"
+#include "wenlo_kit/menu/menu_host.hpp"
+#include "wenlo_kit/menu/menu_item.hpp"
+#include "wenlo_kit/menu/menu_navigation.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/context.hpp"
 #include "wenlo_kit/ui/ui.hpp"
@@ -37,14 +42,53 @@ const std::array<SelectOption, 6> kOptions{{
     {.label = "Open hi-hat", .enabled = false}, {.label = "Ride"}, {.label = "Crash"},
 }};
 
-// One frame of a page of controls, with the second select's popup open and a modal over it.
+// One frame of a page of controls under a menu bar, with its File menu open, or with a modal.
 struct ControlsPage {
   std::size_t index[3] = {0, 1, 2};
   std::string query;
-  Rect searchable;  // the select that the benchmark opens
+  Rect file;  // the title the benchmark opens
+  bool modal = false;
+
+  void row(Ui& m, MenuItem item) {
+    if (item.show(m).clicked()) menu::close_menu(m);
+  }
+
+  void menus(Ui& ui) {
+    MenuConfig config;
+    config.bar = true;
+    menu::menu_bar_row(ui, config, nullptr, [&](Ui& bar) {
+      file = menu::menu_button(bar, "File", [&](Ui& m, const MenuIds& ids) {
+               menu::keyboard_body(m, ids, [&](Ui& body) {
+                 MenuItem open = MenuItem::create("Open Song Audio for Drum Transcription…");
+                 open.shortcut = KeyboardShortcut{Modifiers::ctrl_command(), Key::O};
+                 row(body, open);
+                 MenuItem save = MenuItem::create("Save Project");
+                 save.enabled = false;
+                 row(body, save);
+                 menu::menu_button(body, "Recent Files", [&](Ui& s, const MenuIds& sub) {
+                   menu::keyboard_body(s, sub, [&](Ui& r) { row(r, MenuItem::create("groove.tolv")); });
+                 });
+                 MenuItem autosave = MenuItem::create("Auto-save");
+                 autosave.checked = true;
+                 row(body, autosave);
+                 row(body, MenuItem::create("Export PDF…"));
+                 row(body, MenuItem::create("Export MIDI…"));
+                 MenuItem quit = MenuItem::create("Quit");
+                 quit.attention = true;
+                 row(body, quit);
+               });
+             }).response.rect;
+      for (const char* title : {"Edit", "Playback", "View", "Help"}) {
+        menu::menu_button(bar, title, [&](Ui& m, const MenuIds& ids) {
+          menu::keyboard_body(m, ids, [&](Ui& body) { row(body, MenuItem::create("Undo")); });
+        });
+      }
+    });
+  }
 
   void draw(Ui& ui) {
     theme::apply_key_to_ui(make_theme_key(KitAccent::Blue, ThemePreference::Dark, false, true), ui);
+    menus(ui);
     for (ControlSize size : {ControlSize::Default, ControlSize::Small, ControlSize::Medium, ControlSize::Large}) {
       ui.horizontal([&](Ui& row) {
         for (auto v : {ButtonVariant::Primary, ButtonVariant::Secondary, ButtonVariant::Ghost, ButtonVariant::Danger,
@@ -66,7 +110,7 @@ struct ControlsPage {
     }
     ui.horizontal([&](Ui& row) {
       Select{.id_source = "a"}.show(row, index[0], kOptions);
-      searchable = Select{.id_source = "b", .search = &query}.show(row, index[1], kOptions).rect;
+      Select{.id_source = "b", .search = &query}.show(row, index[1], kOptions);
       Select{.id_source = "c"}.show(row, index[2], kOptions);
     });
     for (int i = 0; i < 4; ++i) {
@@ -75,6 +119,7 @@ struct ControlsPage {
     for (int i = 0; i < 4; ++i) {
       settings_row::show(ui, 98, "Accent colour", "The colour of selections", [](Ui& c) { Button::secondary("Blue").show(c); });
     }
+    if (!modal) return;
     Modal m;
     m.id = WidgetId::from_string("bench-modal");
     m.title = "Settings";
@@ -142,19 +187,27 @@ int main() {
     return page_ctx.run_frame(std::move(raw), ui);
   };
   for (int i = 0; i < 5; ++i) frame({});
-  const Vec2 at = page.searchable.center();
+  const Vec2 at = page.file.center();
   frame({Event::pointer_moved(at), Event::pointer_button(at, PointerButton::Primary, true, {}),
          Event::pointer_button(at, PointerButton::Primary, false, {})});
   for (int i = 0; i < 3; ++i) frame({});
-  std::vector<double> ms;
+  const bool file_open = menu::host(page_ctx).any_open();
   constexpr int kFrames = 400;
-  for (int i = 0; i < kFrames; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    frame({Event::pointer_moved({40.0f + static_cast<float>(i % 200), 30.0f})});
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  const double p50 = ms[kFrames / 2], p99 = ms[kFrames * 99 / 100];
+  // Frame times in ms, sorted, while the pointer moves over the page.
+  auto timed = [&] {
+    std::vector<double> ms;
+    for (int i = 0; i < kFrames; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      frame({Event::pointer_moved({300.0f + static_cast<float>(i % 200), 400.0f})});
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+  };
+  const std::vector<double> menu_ms = timed();
+  page.modal = true;
+  for (int i = 0; i < 3; ++i) frame({});
+  const std::vector<double> modal_ms = timed();
 
   if (icons < 0) {
     std::printf("the icons wrote nothing into the draw list\n");
@@ -164,6 +217,9 @@ int main() {
   std::printf("memory get: %.1f ns per call\n", get * 1e9 / kCalls);
   std::printf("memory put: %.1f ns per call\n", put * 1e9 / kCalls);
   std::printf("hover fade step (child id, get and put): %.1f ns per call\n", hover * 1e9 / kCalls);
-  std::printf("headless frame of a page of controls with a modal: p50 %.3f ms, p99 %.3f ms (target p99 < 2)\n", p50, p99);
+  std::printf("headless frame of a page of controls, File open (%s): p50 %.3f ms, p99 %.3f ms (target p99 < 2)\n",
+              file_open ? "yes" : "NOT OPEN", menu_ms[kFrames / 2], menu_ms[kFrames * 99 / 100]);
+  std::printf("the same page under a modal: p50 %.3f ms, p99 %.3f ms\n", modal_ms[kFrames / 2],
+              modal_ms[kFrames * 99 / 100]);
   return 0;
 }
