@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "elide_line.hpp"
+#include "wenlo_kit/components/text_fit.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/paint/surface_painters.hpp"
 
@@ -18,10 +18,7 @@ std::string value_text(const PopoverSlider& s) {
   std::snprintf(buf.data(), buf.size(), "%.*f", static_cast<int>(std::min(s.decimals, 300u)), s.value);
   std::string text = s.bipolar && s.value > 0.0005 ? "+" : "";
   text += buf.data();
-  if (s.suffix && !s.suffix->empty()) {
-    text += ' ';
-    text += *s.suffix;
-  }
+  if (s.suffix) text += *s.suffix;
   return text;
 }
 
@@ -39,10 +36,9 @@ void paint_popover_slider(Ui& ui, const Theme& t, const PopoverSlider& s, const 
   const float value_w = value->width();
   const Vec2 value_at{rect.right() - value_w, yh - value->height() * 0.5f};
   p.text_layout(value_at, std::move(value));
-  auto label = elide_to_width(p, std::string(s.label), FontId::proportional(12.0f), t.text_muted,
-                      std::max(s.width - value_w - 10.0f, 16.0f));
-  const Vec2 label_at{rect.left(), yh - label->height() * 0.5f};
-  p.text_layout(label_at, std::move(label));
+  auto label = elide_text_to_width(p, s.label, FontId::proportional(12.0f), std::max(s.width - value_w - 10.0f, 16.0f));
+  const float label_y = yh - label.layout->height() * 0.5f;
+  paint_text_layout_tinted(p, rect.left(), label_y, std::move(label.layout), t.text_muted);
 
   p.rect_filled(Rect{{left, yt - 2.2f}, {right, yt + 2.2f}}, CornerRadius::same(2),
                 color::mix(t.bg, t.border, t.dark ? 0.42f : 0.58f));

@@ -4,8 +4,8 @@
 #include <numeric>
 #include <string>
 
-#include "elide_line.hpp"
 #include "wenlo_kit/animation/animation.hpp"
+#include "wenlo_kit/components/text_fit.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/input/focus.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
@@ -67,15 +67,16 @@ const Response& paint_selection(Ui& ui, const Rect& control, const Rect& segment
   const float icon_size = segment.height() > 21.0f ? 15.0f : 13.5f;
   const float e = icon == kNoIcon ? 0.0f : icon_size + 6.0f;
   const Color32 color = is_selected ? t.text : enabled ? t.text_muted : t.text;
-  auto text = elide_to_width(content, std::string(label), FontId::proportional(text_size), color,
-                             std::max(segment.width() - e - 8.0f, 0.0f));
+  auto text = elide_text_to_width(content, label, FontId::proportional(text_size),
+                                  std::max(segment.width() - e - 8.0f, 0.0f))
+                  .layout;
   const float cy = segment.center().y;
   const float start = segment.center().x - (text->width() + e) * 0.5f;
   if (icon != kNoIcon) {
     paint_icon(icon, content, Rect::from_min_size({start, cy - icon_size * 0.5f}, {icon_size, icon_size}), color);
   }
-  const Vec2 at{start + e, cy - text->height() * 0.5f};
-  content.text_layout(at, std::move(text));
+  const float text_y = cy - text->height() * 0.5f;
+  paint_text_layout_tinted(content, start + e, text_y, std::move(text), color);
   if (show_focus && response.has_focus()) {
     ui.painter().rect_stroke(segment.shrink(0.75f), CornerRadius::same(5), Stroke{1.5f, t.accent}, StrokeKind::Inside);
   }
