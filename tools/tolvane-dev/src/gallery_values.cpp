@@ -183,7 +183,8 @@ void values_page(Ui& ui) {
   const bool comfortable = option("--density").value_or("comfortable") == "comfortable";
   const ThemeKey key = make_theme_key(KitAccent::Blue, dark ? ThemePreference::Dark : ThemePreference::Light,
                                       option("--reduced-motion").has_value(), comfortable);
-  if (ctx.fonts().library() == nullptr) {
+  if (ctx.fonts().library() == nullptr) {  // a fresh window: each state starts from the same values
+    values() = Values{};
     register_fonts(ctx);
     if (auto lang = option("--language")) {
       i18n::window::set_language(ctx, detect_system_locale(*lang).value_or(CatalogLanguage::English));
