@@ -27,6 +27,12 @@ std::map<std::string, std::string>& gallery_option_values() {
   static std::map<std::string, std::string> values;
   return values;
 }
+std::optional<std::string> gallery_option(std::string_view name) {
+  const auto& values = gallery_option_values();
+  auto it = values.find(std::string(name));
+  if (it == values.end()) return std::nullopt;
+  return it->second;
+}
 }  // namespace tolvane_dev
 
 namespace {

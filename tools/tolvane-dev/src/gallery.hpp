@@ -4,6 +4,7 @@
 // may take options of its own (`--theme dark`), which kit-gallery accepts only for that page.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ std::vector<GalleryPageInfo>& gallery_pages();
 
 // The running page's options as given: name to value ("1" for a flag).
 std::map<std::string, std::string>& gallery_option_values();
+// One option of the running page, absent when not given.
+std::optional<std::string> gallery_option(std::string_view name);
 
 struct GalleryPage {
   GalleryPage(std::string_view name, std::function<void(wenlo_kit::Ui&)> draw, std::vector<GalleryOption> options = {}) {

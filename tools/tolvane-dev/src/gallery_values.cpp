@@ -21,13 +21,6 @@ namespace {
 
 using namespace wenlo_kit;
 
-std::optional<std::string> option(std::string_view name) {
-  const auto& values = tolvane_dev::gallery_option_values();
-  auto it = values.find(std::string(name));
-  if (it == values.end()) return std::nullopt;
-  return it->second;
-}
-
 constexpr std::array<ControlSize, 4> kSizes{ControlSize::Small, ControlSize::Medium, ControlSize::Large,
                                             ControlSize::Default};
 constexpr std::array<const char*, 4> kSizeNames{"Small", "Medium", "Large", "Default"};
@@ -179,14 +172,14 @@ void split(Ui& ui, const Theme& t, Values& v) {
 
 void values_page(Ui& ui) {
   Context& ctx = ui.ctx();
-  const bool dark = option("--theme").value_or("dark") != "light";
-  const bool comfortable = option("--density").value_or("comfortable") == "comfortable";
+  const bool dark = tolvane_dev::gallery_option("--theme").value_or("dark") != "light";
+  const bool comfortable = tolvane_dev::gallery_option("--density").value_or("comfortable") == "comfortable";
   const ThemeKey key = make_theme_key(KitAccent::Blue, dark ? ThemePreference::Dark : ThemePreference::Light,
-                                      option("--reduced-motion").has_value(), comfortable);
+                                      tolvane_dev::gallery_option("--reduced-motion").has_value(), comfortable);
   if (ctx.fonts().library() == nullptr) {  // a fresh window: each state starts from the same values
     values() = Values{};
     register_fonts(ctx);
-    if (auto lang = option("--language")) {
+    if (auto lang = tolvane_dev::gallery_option("--language")) {
       i18n::window::set_language(ctx, detect_system_locale(*lang).value_or(CatalogLanguage::English));
     }
   }

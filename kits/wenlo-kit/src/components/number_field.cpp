@@ -25,16 +25,6 @@ namespace {
 constexpr float kStepWidth = 24.0f;
 constexpr float kMinWidth = 84.0f;
 
-float text_size(ControlSize size, bool comfortable) {
-  switch (size) {
-    case ControlSize::Small: return 12.0f;
-    case ControlSize::Medium: return 13.0f;
-    case ControlSize::Large: return 13.5f;
-    case ControlSize::Default: break;
-  }
-  return comfortable ? 13.0f : 12.0f;
-}
-
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 struct Buttons {
@@ -139,7 +129,7 @@ Response show(const NumberField& field, Ui& ui) {
   b.inc = Rect{{field_rect.right() - kStepWidth, field_rect.top()}, field_rect.max};
 
   FontId font = controls.style().font(TextStyle::Body);
-  font.size = text_size(field.size, t.comfortable);
+  font.size = control_text_size(field.size, t.comfortable);
   // Centre the digits' ink, not the line box, within the row.
   float dy = 0.0f;
   if (auto digits = controls.painter().layout("0123456789", font, t.text); digits->has_ink()) {

@@ -7,25 +7,12 @@
 #include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit::toggle {
-namespace {
-
-float label_size(ControlSize size, bool comfortable) {
-  switch (size) {
-    case ControlSize::Small: return 12.0f;
-    case ControlSize::Medium: return 13.0f;
-    case ControlSize::Large: return 13.5f;
-    case ControlSize::Default: break;
-  }
-  return comfortable ? 13.0f : 12.0f;
-}
-
-}  // namespace
 
 Response show(const Toggle& toggle, Ui& ui) {
   const Theme t = theme::of_ui(ui);
   const float height = control_height(toggle.size, t.comfortable);
-  auto label = ui.painter().layout(std::string(toggle.label), FontId::proportional(label_size(toggle.size, t.comfortable)),
-                                   t.text);
+  const FontId font = FontId::proportional(control_text_size(toggle.size, t.comfortable));
+  auto label = ui.painter().layout(std::string(toggle.label), font, t.text);
   const bool draw_label = toggle.show_label && !toggle.label.empty();
   const float width = draw_label ? label->width() + 49.0f : 38.0f;
   auto [rect, response] = ui.allocate_exact_size({width, height}, Sense::click());

@@ -19,4 +19,15 @@ constexpr float control_height(ControlSize size, bool comfortable) {
   return comfortable ? 28.0f : 24.0f;
 }
 
+// Text size of a control of this size in points.
+constexpr float control_text_size(ControlSize size, bool comfortable) {
+  switch (size) {
+    case ControlSize::Small: return 12.0f;
+    case ControlSize::Medium: return 13.0f;
+    case ControlSize::Large: return 13.5f;
+    case ControlSize::Default: break;
+  }
+  return comfortable ? 13.0f : 12.0f;
+}
+
 }  // namespace wenlo_kit
