@@ -272,16 +272,70 @@ private:
   WindowHost& host_;
 };
 
+// --out DIR: one picture per choice of the page's --state option, each from a window of its own,
+// named <page>-<state>-<theme>.png.
+int gallery_states(const tolvane_dev::GalleryPageInfo& page, const std::vector<Step>& steps, const std::string& dir) {
+  const tolvane_dev::GalleryOption* states = nullptr;
+  for (const auto& o : page.options) {
+    if (o.name == "--state") states = &o;
+  }
+  if (states == nullptr || states->choices.empty()) {
+    return fail("kit-gallery: page " + std::string(page.name) + " has no --state choices for --out");
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return fail("kit-gallery: cannot make " + dir + ": " + ec.message());
+  auto& values = tolvane_dev::gallery_option_values();
+  const std::string theme = values.count("--theme") != 0 ? values["--theme"] : "dark";
+  Value shots = Value::array();
+  for (std::string_view state : states->choices) {
+    values["--state"] = std::string(state);
+    WindowOptions options;
+    options.title = "Tolvane kit gallery";
+    options.width = static_cast<int>(kGalleryWidth);
+    options.height = static_cast<int>(kGalleryHeight);
+    options.scripted_clock = true;
+    auto host = WindowHost::open(options);
+    if (!host) return fail("kit-gallery: " + to_string(host.error()));
+    (*host)->capture_frames(true);
+    WindowDriver driver(**host);
+    const auto ui = [&page](Ui& root) { page.draw(root); };
+    // Entrances and smoothed values settle before the picture.
+    std::vector<Step> settled = steps;
+    settled.push_back({Step::Kind::Frames, {}, 2});
+    settled.push_back({Step::Kind::Advance, {}, 0, 1.0});
+    settled.push_back({Step::Kind::Frames, {}, 2});
+    driver.run(settled, ui);
+    const std::string path = (std::filesystem::path(dir) /
+                              (std::string(page.name) + "-" + std::string(state) + "-" + theme + ".png")).string();
+    if (auto written = (*host)->screenshot(path); !written) return fail("kit-gallery: " + to_string(written.error()));
+    Value v = Value::object();
+    v.push("state", Value::string(std::string(state)));
+    v.push("screenshot", Value::string(path));
+    v.push("width", Value::u64(static_cast<std::uint64_t>((*host)->last_pixels().width)));
+    v.push("height", Value::u64(static_cast<std::uint64_t>((*host)->last_pixels().height)));
+    shots.push(std::move(v));
+  }
+  Value v = Value::object();
+  v.push("page", Value::string(std::string(page.name)));
+  v.push("theme", Value::string(theme));
+  v.push("screenshots", std::move(shots));
+  std::cout << json_core::write_pretty(v) << "\n";
+  return 0;
+}
+
 int kit_gallery(std::span<const std::string> args) {
-  std::string page_name = "icons", script_path, screenshot;
+  std::string page_name = "icons", script_path, screenshot, out_dir;
   bool headless = false;
   std::vector<std::string> page_args;  // left for the page's own options
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--headless") {
+    if (i == 0 && !a.empty() && a[0] != '-') {
+      page_name = a;  // kit-gallery PAGE ...
+    } else if (a == "--headless") {
       headless = true;
-    } else if ((a == "--page" || a == "--script" || a == "--screenshot") && i + 1 < args.size()) {
-      (a == "--page" ? page_name : a == "--script" ? script_path : screenshot) = args[++i];
+    } else if ((a == "--page" || a == "--script" || a == "--screenshot" || a == "--out") && i + 1 < args.size()) {
+      (a == "--page" ? page_name : a == "--script" ? script_path : a == "--out" ? out_dir : screenshot) = args[++i];
     } else {
       page_args.push_back(a);
     }
@@ -326,6 +380,12 @@ int kit_gallery(std::span<const std::string> args) {
     std::erase_if(states, [&](const State& st) { return st.page && *st.page != page->name; });
   } else {
     states.push_back({});
+  }
+  if (!out_dir.empty()) {
+    if (headless || !screenshot.empty() || named) {
+      return fail("kit-gallery: --out takes neither --headless, --screenshot nor a states file");
+    }
+    return gallery_states(*page, states.front().steps, out_dir);
   }
   const auto ui = [page](Ui& root) { page->draw(root); };
   if (headless) {
@@ -489,7 +549,8 @@ int kit_icon(std::span<const std::string> args) {
 
 const tolvane_dev::Registration gallery_reg{
     "kit-gallery",
-    "kit-gallery [--page NAME] [--script FILE] [--screenshot OUT.png | DIR] [--headless] [page options]",
+    "kit-gallery [PAGE | --page NAME] [--script FILE] [--screenshot OUT.png | DIR | --out DIR] [--headless] "
+    "[page options]",
     &kit_gallery};
 const tolvane_dev::Registration icon_reg{"kit-icon", "kit-icon CODE [--size S]", &kit_icon};
 

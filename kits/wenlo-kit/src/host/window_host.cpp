@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
+#include "wenlo_kit/host/open_url.hpp"
 
 namespace wenlo_kit {
 
@@ -307,6 +308,7 @@ void WindowHost::apply_output(const FrameOutput& out) {
     }
   }
   if (out.copied_text) glfwSetClipboardString(window_, out.copied_text->c_str());
+  for (const std::string& url : out.open_urls) open_url_in_browser(url);
   const auto shape = static_cast<std::size_t>(out.cursor);
   if (cursors_.size() <= shape) cursors_.resize(shape + 1, nullptr);
   if (cursors_[shape] == nullptr) cursors_[shape] = glfwCreateStandardCursor(glfw_cursor(out.cursor));

@@ -1,0 +1,26 @@
+#include "wenlo_kit/dialogs/parts/home_path.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+
+namespace wenlo_kit::dialogs {
+
+std::string shorten_home(std::string_view path, std::string_view home) {
+  while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
+  if (home.empty() || home == "/" || !path.starts_with(home)) return std::string(path);
+  const std::string_view rest = path.substr(home.size());
+  if (rest.empty()) return "~";
+  if (rest.front() != '/') return std::string(path);
+  return "~" + std::string(rest);
+}
+
+std::string current_home() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  return {};
+}
+
+}  // namespace wenlo_kit::dialogs
