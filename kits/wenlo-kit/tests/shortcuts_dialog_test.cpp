@@ -6,6 +6,7 @@
 
 #include "wenlo_kit/dialogs/shortcuts/shortcuts_dialog.hpp"
 #include "wenlo_kit/memory/dialog_state.hpp"
+#include "wenlo_kit/memory/ui_state.hpp"
 #include "wenlo_kit_testing/harness.hpp"
 
 using namespace wenlo_kit;
@@ -74,7 +75,11 @@ TEST(ShortcutsDialog, KeyCapsAndEmptyStateAndClosing) {
   shortcuts::search_set(h.ctx(), d.id, "  metronome ", 1);
   h.frames(2, ui);
   ASSERT_NE(h.last().access_labelled("No shortcuts match “metronome”."), nullptr);
-  const Vec2 clear = h.last().access_labelled("Clear")->rect.center();
+  // The empty state's button (the field's own clear button comes first).
+  Vec2 clear;
+  for (const auto& a : h.last().access) {
+    if (a.info.label == "Clear") clear = a.rect.center();
+  }
   h.click(clear).frame(ui);
   EXPECT_EQ(shortcuts::query_get(h.ctx(), d.id), "");
   EXPECT_FALSE(shortcuts::category_get(h.ctx(), d.id, 2));
@@ -86,4 +91,43 @@ TEST(ShortcutsDialog, KeyCapsAndEmptyStateAndClosing) {
   h.tap(Key::Escape).frame(ui);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(shortcuts::query_get(h.ctx(), d.id), "");  // the next opening starts unfiltered
+}
+
+TEST(ShortcutsDialog, TypingFiltersAndEscapeIsTheFieldsFirst) {
+  Harness h;
+  ShortcutsDialog d;
+  d.id = WidgetId::from_string("tv-shortcuts-modal");
+  d.sections = kSections;
+  int closes = 0;
+  const auto ui = [&](Ui& root) { closes += d.show(root.ctx()) ? 1 : 0; };
+  h.frames(30, ui);
+  const auto* field = h.last().access_labelled("Filter shortcuts or keys…");
+  ASSERT_NE(field, nullptr);
+  const Vec2 at = field->rect.center();
+  const WidgetId input = d.id.child("dk-sc-search").child("input");
+  h.click(at).frame(ui);
+  h.frame(ui);
+  h.text("ctrl").frame(ui);
+  h.frame(ui);
+  EXPECT_EQ(shortcuts::query_get(h.ctx(), d.id), "ctrl");
+  EXPECT_EQ(h.last().access_labelled("Play or pause"), nullptr);
+  EXPECT_NE(h.last().access_labelled("Loop the selection"), nullptr);  // written with Cmd
+
+  // Escape clears the field, which keeps the focus; the dialog stays.
+  h.tap(Key::Escape).frame(ui);
+  h.frame(ui);
+  EXPECT_EQ(shortcuts::query_get(h.ctx(), d.id), "");
+  EXPECT_EQ(h.last().focused, input);
+  EXPECT_EQ(closes, 0);
+
+  // While an input method composes, Escape is its own: nothing clears, nothing closes.
+  h.text("loop").frame(ui);
+  h.event(Event::ime_preedit("か")).tap(Key::Escape).frame(ui);
+  h.frame(ui);
+  EXPECT_EQ(shortcuts::query_get(h.ctx(), d.id), "loop");
+  EXPECT_TRUE(ui_state::get_bool(h.ctx(), input.child("ime-composition")));
+  EXPECT_EQ(closes, 0);
+  // Tab ends the composition.
+  h.tap(Key::Tab).frame(ui);
+  EXPECT_FALSE(ui_state::get_bool(h.ctx(), input.child("ime-composition")));
 }

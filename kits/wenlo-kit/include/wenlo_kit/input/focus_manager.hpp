@@ -29,6 +29,9 @@ public:
   bool has_or_had_focus(WidgetId id) const;
   std::optional<WidgetId> focused_last_frame() const { return last_frame_; }
   FocusMove pending_move() const { return pending_; }
+  // The focused widget has locked Escape for itself in this frame (a text input whose input
+  // method is composing leaves Escape unconsumed for it): nothing else should act on it.
+  bool keeps_escape() const { return focused_ && filter_owner_ == focused_ && filter_.escape; }
 
   void cancel_move() { pending_ = FocusMove::None; }
   // Drops any pending move and focuses id at once.

@@ -7,6 +7,7 @@
 #include "wenlo_kit/components/scrim.hpp"
 #include "wenlo_kit/dialogs/motion/effects.hpp"
 #include "wenlo_kit/dialogs/surface/frame.hpp"
+#include "wenlo_kit/input/focus.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
 #include "wenlo_kit/memory/motion.hpp"
 #include "wenlo_kit/memory/ui_state.hpp"
@@ -93,7 +94,7 @@ SheetOutcome<void> present_content(const SheetSpec& spec, Context& ctx, const Co
     return response;
   });
   ctx.layers().move_to_top(backdrop.layer());
-  const bool top_modal = ctx.layers().register_modal(backdrop.layer());
+  const bool top_modal = ui_state::register_modal_layer(ctx, backdrop.layer());
 
   const Area card_area = Area(spec.id.child("dialog"))
                              .order(Order::Foreground)
@@ -141,7 +142,9 @@ SheetOutcome<void> present_content(const SheetSpec& spec, Context& ctx, const Co
   const Rect R = shown.inner;
   ctx.layers().move_to_top(card_area.layer());
 
-  if (!popup_open && top_modal && spec.close_on_escape && ui_input::consume_escape(ctx)) closed = true;
+  // A popup, a higher modal or a focused input composing text keeps Escape from the sheet.
+  const bool escape_free = !popup_open && top_modal && !ctx.focus().keeps_escape();
+  if (escape_free && spec.close_on_escape && ui_input::consume_escape(ctx)) closed = true;
 
   if (previous && previous->is_positive()) {
     const Rect now = shown.response.rect;
