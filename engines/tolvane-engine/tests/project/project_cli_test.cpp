@@ -49,17 +49,19 @@ print(hashlib.sha256(z.read('project.json')).hexdigest() == m['projectSha256'])
 )", {(dir / "demo.tolv").string(), std::to_string(before), std::to_string(after)});
   ASSERT_EQ(listing.exit_code, 0) << listing.err;
   EXPECT_EQ(listing.out,
-            "manifest.json:8:100600 project.json:8:100600 assets/source.wav:0:100600 assets/stems/drums.wav:0:100600\n"
+            "manifest.json:8:100600 project.json:8:100600 assets/source.wav:0:100600 assets/stems/drums.wav:0:100600 "
+            "assets/stems/other.wav:0:100600\n"
             "True\nTrue\n");
 
   // sha256sum of every extracted asset equals its manifest record.
   auto sums = run("cd " + shell_quote(dir.path().string()) + " && mkdir x && cd x && unzip -q ../demo.tolv && " +
-                  "sha256sum assets/source.wav assets/stems/drums.wav");
+                  "sha256sum assets/source.wav assets/stems/drums.wav assets/stems/other.wav");
   ASSERT_EQ(sums.exit_code, 0) << sums.err;
   auto opened = open_project_file(dir / "demo.tolv");
   ASSERT_TRUE(opened) << opened.error().message();
   EXPECT_EQ(sums.out, opened->manifest->source->sha256 + "  assets/source.wav\n" +
-                          opened->manifest->stems.at("drums").sha256 + "  assets/stems/drums.wav\n");
+                          opened->manifest->stems.at("drums").sha256 + "  assets/stems/drums.wav\n" +
+                          opened->manifest->stems.at("other").sha256 + "  assets/stems/other.wav\n");
 
   auto printed = run(tool() + " project-open " + out);
   ASSERT_EQ(printed.exit_code, 0) << printed.err;
