@@ -31,8 +31,8 @@ private:
   std::uint32_t sample_rate_;
 };
 
-// Opens the default device (512 frames, real-time callback); the failure's text is
-// "Failed to open audition audio device: " and the device layer's error.
-base_core::expected<AuditionOutput, std::string> open_audition_device();
+// Opens the named device, or the default one (512 frames, real-time callback); the failure's
+// text is "Failed to open audition audio device: " and the device layer's error.
+base_core::expected<AuditionOutput, std::string> open_audition_device(std::optional<std::string> device_name = std::nullopt);
 
 }  // namespace tolvane_engine

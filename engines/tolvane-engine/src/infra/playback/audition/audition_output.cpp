@@ -36,9 +36,10 @@ std::optional<std::string> AuditionOutput::stream_error() const {
   return std::nullopt;
 }
 
-base_core::expected<AuditionOutput, std::string> open_audition_device() {
+base_core::expected<AuditionOutput, std::string> open_audition_device(std::optional<std::string> device_name) {
   VoiceChannel channel = VoiceChannel::create();
-  audio_out_core::OutputRequest request;  // the default device, its own rate, 512 frames, real-time
+  audio_out_core::OutputRequest request;  // its own rate, 512 frames, real-time
+  request.device_name = std::move(device_name);
   auto worker = audio_out_core::spawn_output_worker(
       request, [voices = channel.receiver](const audio_out_core::StreamReady&) -> std::unique_ptr<audio_out_core::OutputRenderer> {
         return std::make_unique<AuditionRenderer>(voices);

@@ -1,0 +1,57 @@
+#pragma once
+// The commands the audio thread's handle sends to the audio thread, in tag order.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "pcm_core/audio_buffer.hpp"
+#include "score_core/drum_score.hpp"
+#include "tolvane_engine/domain/stem_track.hpp"
+#include "tolvane_engine/playback/playback_session.hpp"
+
+namespace tolvane_engine {
+
+struct SetSynthScoreCommand {
+  score_core::DrumScore score;
+  std::uint64_t source_generation = 0;
+  std::uint64_t score_revision = 0;
+  std::uint64_t duration_ms = 0;
+};
+
+struct PlayCommand {
+  std::uint64_t source_generation = 0;
+  std::unique_ptr<PlaybackSession> session;
+  std::vector<StemTrack> stems;
+  std::optional<pcm_core::AudioBuffer> source;
+};
+
+struct LoadSessionCommand {
+  std::unique_ptr<PlaybackSession> session;
+};
+
+struct StopCommand {};
+
+struct SeekCommand {
+  std::uint64_t position_ms = 0;
+  std::uint64_t length_ms = 0;
+};
+
+struct UpdateSessionCommand {
+  std::unique_ptr<PlaybackSession> session;
+};
+
+struct AuditionCommand {
+  std::uint8_t piece = 0;
+  std::uint8_t articulation = 0;
+  std::uint8_t velocity = 0;
+};
+
+using AudioCommand = std::variant<SetSynthScoreCommand, PlayCommand, LoadSessionCommand, StopCommand, SeekCommand,
+                                  UpdateSessionCommand, AuditionCommand>;
+
+// What the transport queue holds.
+using TransportCommand = std::variant<PlayCommand, LoadSessionCommand, StopCommand>;
+
+}  // namespace tolvane_engine

@@ -1,0 +1,147 @@
+// tolvane-dev's demo-audio, render-offline and play, checked with independent readers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "../playback/dev_tool_output.hpp"
+#include "tolvane_testing/fixtures.hpp"
+
+namespace {
+
+using tolvane_engine::testing::dev_tool;
+using tolvane_engine::testing::number_after;
+using tolvane_testing::run;
+using tolvane_testing::shell_quote;
+
+// Reads a float WAV (argv[1]) and a raw float file or a second WAV (argv[2]); prints the frames
+// of each after trimming silence at both ends, and whether those frames are bit for bit equal.
+constexpr const char* kTrimmedEqual = R"(
+import struct, sys
+import numpy as np
+def frames(path):
+    data = open(path, "rb").read()
+    if data[:4] != b"RIFF":
+        return np.frombuffer(data, dtype=np.float32).reshape(-1, 2)
+    at = 12
+    while data[at:at + 4] != b"data":
+        at += 8 + struct.unpack("<I", data[at + 4:at + 8])[0]
+    size = struct.unpack("<I", data[at + 4:at + 8])[0]
+    return np.frombuffer(data[at + 8:at + 8 + size], dtype=np.float32).reshape(-1, 2)
+def trimmed(x):
+    loud = np.nonzero(np.any(x != 0, axis=1))[0]
+    return x[loud[0]:loud[-1] + 1] if len(loud) else x[:0]
+a, b = trimmed(frames(sys.argv[1])), trimmed(frames(sys.argv[2]))
+print(len(a), len(b), len(a) == len(b) and bool(np.array_equal(a.view(np.uint32), b.view(np.uint32))))
+)";
+
+// Frames [from, from + n) of a float WAV against [0, n), bit for bit; prints the file's frames too.
+constexpr const char* kRepeats = R"(
+import struct, sys
+import numpy as np
+data = open(sys.argv[1], "rb").read()
+at = 12
+while data[at:at + 4] != b"data":
+    at += 8 + struct.unpack("<I", data[at + 4:at + 8])[0]
+size = struct.unpack("<I", data[at + 4:at + 8])[0]
+x = np.frombuffer(data[at + 8:at + 8 + size], dtype=np.uint32).reshape(-1, 2)
+start, n = int(sys.argv[2]), int(sys.argv[3])
+print(len(x), bool(np.array_equal(x[start:start + n], x[:n])), bool(np.any(x[:n] != 0)))
+)";
+
+class TransportCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(dev_tool())) GTEST_SKIP() << "tolvane-dev is not built";
+  }
+
+  std::string tool() const { return shell_quote(dev_tool()); }
+  std::string at(const std::string& name) const { return shell_quote((dir_ / name).string()); }
+
+  // "default" writes its raw samples to `raw`; "null" discards (the audio thread's audition).
+  std::string alsa_to_file(const std::string& raw) const {
+    const auto conf = dir_ / "asound.conf";
+    tolvane_testing::write_file(conf, "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + raw +
+                                          "\"\n format \"raw\"\n}\n"
+                                          "pcm.null { type null hint { show on description \"Discard\" } }\n");
+    return "ALSA_CONFIG_PATH=" + shell_quote(conf.string()) + " ";
+  }
+
+  tolvane_testing::TempDir dir_;
+};
+
+TEST_F(TransportCommands, DemoAudioWritesTheMixAndItsStems) {
+  const auto r = run(tool() + " demo-audio " + at("demo"));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* name : {"mix", "drums", "other"}) {
+    const std::string file = at(std::string("demo/") + name + ".wav");
+    const auto probe = run("(soxi -s " + file + "; soxi -r " + file + "; soxi -c " + file + ") | tr '\\n' ' '");
+    ASSERT_EQ(probe.exit_code, 0) << probe.err;
+    EXPECT_EQ(probe.out, "825288 44100 2 ") << name;
+  }
+  EXPECT_NE(r.out.find("\"peak\""), std::string::npos);
+}
+
+TEST_F(TransportCommands, RenderOfflineEndsAtTheFinishAndLoopsBitForBit) {
+  const auto full = run(tool() + " render-offline --demo --rate 44100 --out " + at("full.wav"));
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  // The ride at 17,264 ms rings 1,450 ms: the longest track ends at 18,714 ms.
+  EXPECT_EQ(number_after(full.out, "\"frames\""), 825288.0) << full.out;
+  EXPECT_NE(full.out.find("\"finished\": true"), std::string::npos) << full.out;
+  EXPECT_NE(full.out.find("\"drums\",\n    \"other\",\n    \"synth\",\n    \"click\""), std::string::npos) << full.out;
+  const auto probe = run("soxi -s " + at("full.wav"));
+  EXPECT_EQ(probe.out, "825288\n");
+
+  const auto looped =
+      run(tool() + " render-offline --demo --rate 44100 --loop 2000,4000 --seconds 6 --out " + at("loop.wav"));
+  ASSERT_EQ(looped.exit_code, 0) << looped.err;
+  EXPECT_EQ(number_after(looped.out, "\"startFrame\""), 88200.0) << "a playhead before the loop starts at its start";
+  const auto same = tolvane_testing::run_python(kRepeats, {(dir_ / "loop.wav").string(), "88200", "88200"});
+  ASSERT_EQ(same.exit_code, 0) << same.err;
+  EXPECT_EQ(same.out, "264600 True True\n");
+
+  const auto bad = run(tool() + " render-offline --demo --loop 2000,4000 --out " + at("x.wav"));
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_NE(bad.err.find("a loop never ends: give --seconds"), std::string::npos) << bad.err;
+}
+
+TEST_F(TransportCommands, PlayRecordsWhatRenderOfflineRenders) {
+  const auto rendered = run(tool() + " render-offline --demo --from 15000 --out " + at("offline.wav"));
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  const std::string raw = (dir_ / "played.raw").string();
+  const auto played = run(alsa_to_file(raw) + tool() + " play --demo --from 15000");
+  ASSERT_EQ(played.exit_code, 0) << played.out << played.err;
+  EXPECT_EQ(played.err, "");
+  EXPECT_NE(played.out.find("\"playing\":true"), std::string::npos) << played.out.substr(0, 400);
+  const auto compared = tolvane_testing::run_python(kTrimmedEqual, {(dir_ / "offline.wav").string(), raw});
+  ASSERT_EQ(compared.exit_code, 0) << compared.err;
+  double offline = 0, recorded = 0;
+  char equal[8] = {};
+  ASSERT_EQ(std::sscanf(compared.out.c_str(), "%lf %lf %7s", &offline, &recorded, equal), 3) << compared.out;
+  // 3.714 s at 48 kHz, less the silence trimmed at the ends.
+  EXPECT_GT(offline, 170000.0);
+  EXPECT_EQ(recorded, offline);
+  EXPECT_STREQ(equal, "True");
+}
+
+TEST_F(TransportCommands, PlayWithoutADeviceFailsWithOneLine) {
+  const auto conf = dir_ / "empty.conf";
+  tolvane_testing::write_file(conf, "pcm.quiet { type null }\n");
+  const auto r = run("ALSA_CONFIG_PATH=" + shell_quote(conf.string()) + " " + tool() + " play --demo");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Audio output device error: no default output device available\n");
+}
+
+TEST_F(TransportCommands, ASavedDemoWithoutASourceKeepsItsMixAndBothStems) {
+  const auto saved = run(tool() + " project-save-demo " + at("demo.tolv"));
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  const auto listing = run("unzip -Z1 " + at("demo.tolv") + " | sort | tr '\\n' ' '");
+  EXPECT_NE(listing.out.find("assets/stems/drums.wav assets/stems/other.wav"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("assets/source"), std::string::npos) << listing.out;
+  const auto rendered = run(tool() + " render-offline " + at("demo.tolv") + " --rate 44100 --out " + at("saved.wav"));
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  EXPECT_EQ(number_after(rendered.out, "\"frames\""), 825288.0) << rendered.out;
+}
+
+}  // namespace
