@@ -158,7 +158,7 @@ base_core::expected<LoadedProject, std::string> load(const Options& o) {
     if (!opened) return base_core::unexpected(opened.error().message());
     loaded.session = session_of(opened->document);
     if (opened->manifest) {
-      auto restored = restore_bundle_audio(opened->document, *o.project, *opened->manifest);
+      auto restored = restore_bundle_audio(opened->document, *opened->manifest, std::move(opened->assets));
       if (!restored) return base_core::unexpected(restored.error());
       if (*restored) {
         loaded.stems = std::move((*restored)->stems);
