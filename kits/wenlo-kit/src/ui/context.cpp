@@ -76,6 +76,9 @@ Context::Context(ContextOptions options) : options_(options) {
 }
 
 Context::~Context() {
+  // Entries may still point into the rest of the context (a record other threads wake the
+  // window through), so they go while it stands.
+  memory_.clear();
   fonts_->release_fonts();
   if (ImGui::GetCurrentContext() == imgui_) ImGui::SetCurrentContext(nullptr);
   ImGui::DestroyContext(imgui_);

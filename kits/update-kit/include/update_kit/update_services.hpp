@@ -1,0 +1,56 @@
+#pragma once
+// Everything the updater's record and tasks do outside the process, as one set of calls whose
+// errors are already texts. The system set calls the release layer; tests hand in fakes.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "base_core/expected.hpp"
+#include "update_kit_release/download.hpp"
+#include "update_kit_release/net_seam.hpp"
+#include "update_kit_release/prefs.hpp"
+#include "update_kit_release/release_record.hpp"
+#include "update_kit_release/semver.hpp"
+#include "update_kit_release/update_platform.hpp"
+
+namespace update_kit {
+
+template <class T>
+using TextResult = base_core::expected<T, std::string>;
+
+using update_kit_release::Download;
+using update_kit_release::Prefs;
+
+struct UpdateServices {
+  std::function<std::uint64_t()> now;
+  std::function<TextResult<std::pair<Prefs, std::optional<update_kit_release::SemVer>>>(std::string_view product,
+                                                                                       std::string_view version)>
+      reconcile_pending;
+  std::function<void(std::string_view product, const update_kit_release::SemVer& version,
+                     update_kit_release::UpdatePlatform platform)>
+      remove_cached_installer;
+  std::function<TextResult<Prefs>(std::string_view product, bool value)> set_automatic;
+  std::function<TextResult<std::pair<Prefs, bool>>(std::string_view product, bool automatic)> record_check;
+  std::function<TextResult<Prefs>(std::string_view product, const Download& download)> set_pending;
+  std::function<TextResult<Prefs>(std::string_view product, std::string_view version)> clear_pending;
+  std::function<TextResult<std::optional<Download>>(std::string_view product, std::string_view version,
+                                                    update_kit_release::UpdatePlatform platform)>
+      check;
+  std::function<TextResult<std::filesystem::path>(std::string_view product, const Download& download,
+                                                  update_kit_release::DownloadProgress& progress)>
+      download;
+  std::function<TextResult<void>(const std::filesystem::path& installer, const Download& download)> launch_installer;
+  std::function<TextResult<void>(const std::filesystem::path& installer)> reveal_installer;
+  // Starts a thread running body; the error is the system's text.
+  std::function<TextResult<std::thread>(std::function<void()> body)> start_thread;
+};
+
+// The real operations; the seam reaches a test server and is never set in the application.
+UpdateServices system_update_services(update_kit_release::NetSeam seam = {});
+
+}  // namespace update_kit

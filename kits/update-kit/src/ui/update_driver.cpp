@@ -1,0 +1,170 @@
+#include "update_kit/update_driver.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "update_kit_release/update_platform.hpp"
+#include "wenlo_kit/ui/context.hpp"
+#include "wenlo_kit/ui/ui.hpp"
+
+namespace update_kit {
+namespace {
+
+namespace rel = update_kit_release;
+
+const wenlo_kit::WidgetId kPluginId = wenlo_kit::WidgetId::from_string("tolvane.update.record");
+const wenlo_kit::WidgetId kServicesId = wenlo_kit::WidgetId::from_string("tolvane.update.services");
+
+// Stops the record's download when the last copy of the plug-in goes, with the context.
+struct TaskStopper {
+  explicit TaskStopper(UpdateHandle s) : shared(std::move(s)) {}
+  TaskStopper(const TaskStopper&) = delete;
+  TaskStopper& operator=(const TaskStopper&) = delete;
+  ~TaskStopper() { stop_update_tasks(*shared); }
+  UpdateHandle shared;
+};
+
+struct UpdatePlugin {
+  UpdateHandle shared;
+  std::shared_ptr<TaskStopper> stopper;
+};
+
+UpdateHandle create_record(wenlo_kit::Context& ctx, std::string_view product_id, std::string_view current_version) {
+  auto shared = std::make_shared<UpdateShared>();
+  shared->product_id = std::string(product_id);
+  shared->current_version = std::string(current_version);
+  shared->platform = rel::kThisPlatform;
+  shared->services = ctx.memory().take<UpdateServices>(kServicesId).value_or(system_update_services());
+  shared->repaint = &ctx.repaint_signal();
+
+  auto reconciled = shared->services.reconcile_pending(product_id, current_version);
+  if (!reconciled) {
+    shared->prefs = Prefs{false, 0, std::nullopt};
+    shared->state = state::Failed{reconciled.error()};
+  } else {
+    auto& [prefs, cleared] = *reconciled;
+    if (cleared) shared->services.remove_cached_installer(product_id, *cleared, shared->platform);
+    shared->prefs = prefs;
+    if (prefs.pending) {
+      shared->state = state::Incomplete{};
+    } else {
+      shared->state = state::Idle{};
+    }
+  }
+  shared->dialog_open = std::holds_alternative<state::Incomplete>(shared->state);
+  ctx.memory().put(kPluginId, UpdatePlugin{shared, std::make_shared<TaskStopper>(shared)});
+  return shared;
+}
+
+bool daily_check_may_start(const UpdateState& state) {
+  return std::holds_alternative<state::Idle>(state) || std::holds_alternative<state::UpToDate>(state) ||
+         std::holds_alternative<state::Failed>(state);
+}
+
+void carry_out(const UpdateHandle& shared, const UpdateAction& action, const UpdateState& snapshot) {
+  UpdateShared& s = *shared;
+  if (auto* set = std::get_if<action::SetAutomatic>(&action)) {
+    auto prefs = s.services.set_automatic(s.product_id, set->value);
+    std::lock_guard lock(s.mutex);
+    if (prefs) {
+      s.prefs = std::move(*prefs);
+    } else {
+      s.state = state::Failed{prefs.error()};
+    }
+  } else if (std::holds_alternative<action::CheckNow>(action)) {
+    start_update_check(shared, false);
+  } else if (auto* download = std::get_if<action::Download>(&action)) {
+    {
+      std::lock_guard lock(s.mutex);
+      s.state = state::Downloading{0, download->download.size};
+    }
+    spawn_update_download(DownloadTask{download->download, shared, {}});
+  } else if (auto* install = std::get_if<action::Install>(&action)) {
+    {
+      std::lock_guard lock(s.mutex);
+      s.state = state::Installing{};
+    }
+    spawn_update_install(InstallTask{install->download, install->installer_path, shared});
+  } else if (auto* reveal = std::get_if<action::RevealInstaller>(&action)) {
+    auto revealed = s.services.reveal_installer(reveal->installer_path);
+    auto* downloaded = std::get_if<state::Downloaded>(&snapshot);
+    if (!revealed && downloaded != nullptr) {
+      std::lock_guard lock(s.mutex);
+      s.state = state::Downloaded{downloaded->download, downloaded->installer_path, revealed.error()};
+    }
+  }
+}
+
+// Dismissing the did-not-complete notice forgets the recorded hand-off.
+void close_dialog(const UpdateHandle& shared) {
+  UpdateShared& s = *shared;
+  std::optional<std::string> pending;
+  {
+    std::lock_guard lock(s.mutex);
+    s.dialog_open = false;
+    if (std::holds_alternative<state::Incomplete>(s.state)) {
+      s.state = state::Idle{};
+      pending = std::exchange(s.prefs.pending, std::nullopt);
+    }
+  }
+  if (!pending) return;
+  if (auto prefs = s.services.clear_pending(s.product_id, *pending)) {
+    std::lock_guard lock(s.mutex);
+    s.prefs = std::move(*prefs);
+  }
+}
+
+}  // namespace
+
+void set_update_services(wenlo_kit::Context& ctx, UpdateServices services) {
+  ctx.memory().put(kServicesId, std::move(services));
+}
+
+UpdateHandle find_update_record(const wenlo_kit::Context& ctx) {
+  auto plugin = ctx.memory().get<UpdatePlugin>(kPluginId);
+  return plugin ? plugin->shared : nullptr;
+}
+
+void close_updates(wenlo_kit::Context& ctx) {
+  // Taking the plug-in out drops the last copy, whose stopper joins the download.
+  (void)ctx.memory().take<UpdatePlugin>(kPluginId);
+}
+
+void run_update_frame(wenlo_kit::Ui& ui, std::string_view product_id, std::string_view current_version,
+                      const DrawUpdateDialog& draw) {
+  wenlo_kit::Context& ctx = ui.ctx();
+  UpdateHandle shared = find_update_record(ctx);
+  if (!shared) shared = create_record(ctx, product_id, current_version);
+
+  UpdateState snapshot;
+  bool automatic = false;
+  bool dialog_open = false;
+  std::uint64_t remaining = 0;
+  {
+    std::lock_guard lock(shared->mutex);
+    std::uint64_t now = shared->services.now();
+    snapshot = shared->state;
+    automatic = shared->prefs.automatic;
+    dialog_open = shared->dialog_open;
+    std::uint64_t last = shared->prefs.last_check;
+    // A last check in the future means the clock was turned back: check now.
+    if (now >= last && now - last <= rel::kCheckIntervalSecs) remaining = rel::kCheckIntervalSecs - (now - last);
+  }
+
+  if (automatic && daily_check_may_start(snapshot)) {
+    if (remaining == 0) {
+      start_update_check(shared, true);
+    } else {
+      ctx.request_repaint_after(static_cast<double>(remaining));
+    }
+  }
+
+  if (!dialog_open || !draw) return;
+  UpdateDialogResult result = draw(ui, UpdateDialogView{snapshot, shared->current_version, automatic});
+  for (const UpdateAction& action : result.actions) carry_out(shared, action, snapshot);
+  if (result.closed) close_dialog(shared);
+}
+
+}  // namespace update_kit
