@@ -29,7 +29,7 @@ TEST(Inspector, Summaries) {
 }
 
 struct InspectorRig : Rig {
-  explicit InspectorRig(float width = 900.0f) : Rig(inspector_view, {width, 40.0f}) { frame(); }
+  explicit InspectorRig(float width = 900.0f) : Rig(inspector_view, {width, 300.0f}) { frame(); }
   const wenlo_kit::AccessRecord* button(std::string_view label) const {
     return harness.last().access_labelled(label);
   }
@@ -109,6 +109,32 @@ TEST(Inspector, OneVelocityDragIsOneGesture) {
   for (const auto& s : sets) EXPECT_EQ(s.gesture, sets.front().gesture);
   EXPECT_NE(sets.front().gesture, 0u);
   EXPECT_EQ(rig.state.insert_velocity, sets.back().velocity);
+}
+
+TEST(Inspector, SelectsShowTheFirstHitAndSetEverySelectedHit) {
+  InspectorRig rig;
+  rig.state.selection = {"h3", "s1"};  // both at 1500 ms; the snare comes first in score order
+  rig.frame();
+  std::vector<std::string> combos;
+  std::vector<wenlo_kit::Rect> rects;
+  for (auto* r : rig.harness.last().access_with_role(wenlo_kit::WidgetRole::ComboBox)) {
+    combos.push_back(r->info.label.value_or(""));
+    rects.push_back(r->rect);
+  }
+  ASSERT_EQ(combos.size(), 2u);
+  EXPECT_EQ(combos, (std::vector<std::string>{"Snare", "Normal"}));
+  rig.harness.click(rects[0].center());
+  rig.frame();
+  rig.frame();
+  rig.frame();  // the popup has measured itself
+  const auto* ride = rig.harness.last().access_labelled("Ride");
+  ASSERT_NE(ride, nullptr);
+  rig.harness.click(ride->rect.center());
+  rig.frame();
+  ASSERT_EQ(rig.of<a::SetHitPiece>().size(), 1u);
+  EXPECT_EQ(rig.of<a::SetHitPiece>()[0].piece, 5);
+  EXPECT_EQ(rig.of<a::SetHitPiece>()[0].ids.size(), 2u);
+  EXPECT_EQ(rig.state.insert_piece, 5);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include "tolvane_views/workspace/inspector.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_app_ui/labels.hpp"
 #include "tolvane_views/texts.hpp"
 #include "tolvane_views/views_state.hpp"
 #include "wenlo_kit/components/button.hpp"
 #include "wenlo_kit/components/icon_button.hpp"
+#include "wenlo_kit/components/select.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 
 namespace tolvane_views::inspector {
@@ -17,6 +20,18 @@ namespace {
 using namespace wenlo_kit;
 namespace a = tolvane_app_core::ui_action;
 using tolvane_app_core::push_ui_action;
+
+using score_core::DrumArticulation;
+using score_core::DrumKitPiece;
+
+// The inspector's menu orders (not the lane order).
+constexpr std::array<DrumKitPiece, 10> kPieceMenu{DrumKitPiece::Kick,     DrumKitPiece::Snare,   DrumKitPiece::ClosedHat,
+                                                  DrumKitPiece::OpenHat,  DrumKitPiece::PedalHat, DrumKitPiece::Ride,
+                                                  DrumKitPiece::Crash,    DrumKitPiece::HighTom, DrumKitPiece::MidTom,
+                                                  DrumKitPiece::LowTom};
+constexpr std::array<DrumArticulation, 7> kArticulationMenu{
+    DrumArticulation::Normal,  DrumArticulation::Ghost,     DrumArticulation::Accent, DrumArticulation::Rimshot,
+    DrumArticulation::SideStick, DrumArticulation::Bell, DrumArticulation::Choke};
 
 constexpr IconCode kCloseIcon = 76, kDeleteIcon = 81, kDuplicateIcon = 79, kHearIcon = 104, kPaperIcon = 54;
 
@@ -117,6 +132,36 @@ void hit_bar_ui(const HitBarData& d, Ui& ui) {
   const auto& project = *d.view.project;
   const std::string place = position_text(project, d);
   badge::show(ui, Badge{place, Intent::Accent});
+  const CatalogLanguage lang = catalog_language(d.view.language);
+  std::array<SelectOption, kPieceMenu.size()> pieces;
+  std::size_t piece_index = 0;  // a piece outside the menu shows the first option
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    pieces[i].label = tolvane_app_ui::labels::kit_piece_label(lang, kPieceMenu[i]);
+    if (kPieceMenu[i] == d.first->piece) piece_index = i;
+  }
+  Select piece_select;
+  piece_select.id_source = "tv-hitbar-piece";
+  piece_select.size = ControlSize::Small;
+  if (piece_select.with_width(114.0f).show(ui, piece_index, pieces).changed()) {
+    const auto piece = static_cast<std::uint8_t>(kPieceMenu[piece_index]);
+    d.state.insert_piece = piece;
+    push_ui_action(d.actions, a::SetHitPiece{piece, d.ids});
+  }
+  std::array<SelectOption, kArticulationMenu.size()> articulations;
+  std::size_t articulation_index = 0;
+  for (std::size_t i = 0; i < articulations.size(); ++i) {
+    articulations[i].label = tolvane_app_ui::labels::articulation_label(lang, kArticulationMenu[i]);
+    if (kArticulationMenu[i] == d.first->articulation) articulation_index = i;
+  }
+  Select articulation_select;
+  articulation_select.id_source = "tv-hitbar-art";
+  articulation_select.size = ControlSize::Small;
+  if (articulation_select.with_width(96.0f).show(ui, articulation_index, articulations).changed()) {
+    const auto articulation = static_cast<std::uint8_t>(kArticulationMenu[articulation_index]);
+    d.state.insert_articulation = articulation;
+    push_ui_action(d.actions, a::SetHitArticulation{articulation, d.ids});
+  }
+
 
   weak_label(ui, std::string(app_text(d.view.language, "insp.velocity")) + " " +
                      std::string(dynamic_mark(d.first->velocity)));
