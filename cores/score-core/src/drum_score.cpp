@@ -73,7 +73,10 @@ void DrumScore::normalize() {
   tempo_bpm = std::isfinite(tempo_bpm) ? std::clamp(tempo_bpm, 20.0f, 320.0f) : 120.0f;
   if (!time_signature.is_valid()) time_signature = TimeSignature{};
   for (auto& event : events) event.apply_limits();
-  std::stable_sort(events.begin(), events.end(), sorts_before);
+  // Most edits keep the order, and the sort's temporary buffer is a fresh allocation of the
+  // whole event list.
+  if (!std::is_sorted(events.begin(), events.end(), sorts_before))
+    std::stable_sort(events.begin(), events.end(), sorts_before);
   if (!events.empty()) duration_ms = max_note_end(events, duration_ms);
 }
 

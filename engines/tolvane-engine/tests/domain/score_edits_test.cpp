@@ -69,7 +69,10 @@ TEST(EditHistory, UndoRedoAndANewRecordDropsTheRedoBranch) {
 
 TEST(EditHistory, KeepsTheNewestHundredSnapshots) {
   EditHistory history;
-  for (int i = 0; i < 101; ++i) history.record(titled(std::to_string(i)));
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(history.record(titled(std::to_string(i))).has_value());
+  const auto dropped = history.record(titled("100"));
+  ASSERT_TRUE(dropped.has_value());
+  EXPECT_EQ(dropped->title, "0");
   EXPECT_EQ(history.undo_depth(), 100u);
   std::string last;
   for (int i = 0; i < 100; ++i) {

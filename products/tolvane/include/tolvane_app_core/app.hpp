@@ -105,6 +105,8 @@ class App {
   // Keeps the score as it was before an edit for undo. The edits of one press-to-release
   // gesture (its number, 0 for none) share the entry of the first.
   void record_history(score_core::DrumScore before, std::uint64_t gesture = 0);
+  // A copy of the score, built in the storage of the last snapshot the history let go.
+  score_core::DrumScore copy_of_score();
   // Empties undo and redo; the next gesture edit starts an entry of its own.
   void clear_history();
   void undo_redo(bool undo);
@@ -186,6 +188,9 @@ class App {
   tolvane_engine::EditHistory history;
   // The gesture whose edits the newest undo entry holds (0: none is open).
   std::uint64_t open_gesture = 0;
+  // A whole-score copy per edit in fresh memory costs page faults that outweigh the edit on a
+  // large score; the snapshot dropped past the history's limit is reused for the next copy.
+  score_core::DrumScore spare_score;
   std::vector<score_core::DrumScoreEvent> clipboard;
   std::optional<tolvane_engine::PortableSourceBundle> stored_source;
   std::optional<std::filesystem::path> project_path;

@@ -29,8 +29,11 @@ struct EditHandler {
   template <class Op>
   bool edit(Op&& op, std::uint64_t gesture = 0) {
     if (!app.project.score) return false;
-    DrumScore edited = *app.project.score;
-    if (!op(edited)) return false;
+    DrumScore edited = app.copy_of_score();
+    if (!op(edited)) {
+      app.spare_score = std::move(edited);
+      return false;
+    }
     app.record_history(std::move(*app.project.score), gesture);
     app.project.score = std::move(edited);
     app.sync_after_edit();
@@ -65,7 +68,7 @@ struct EditHandler {
       app.document_name = "New Groove";
     }
     std::string id = app.next_hit_id("hit");
-    app.record_history(*app.project.score);
+    app.record_history(app.copy_of_score());
     tolvane_engine::add_manual_hit(*app.project.score, id, x.time_ms, static_cast<DrumKitPiece>(x.piece),
                                    static_cast<DrumArticulation>(x.articulation), x.velocity, 95);
     selection() = {std::move(id)};
@@ -208,9 +211,19 @@ bool App::apply_edit_action(const UiAction& action) {
 void App::record_history(DrumScore before, std::uint64_t gesture) {
   // A gesture records every frame (a velocity drag): only its first edit keeps a snapshot,
   // so one drag is one undo step and cannot flush the history.
-  if (gesture != 0 && gesture == open_gesture && history.can_undo()) return;
-  history.record(std::move(before));
+  if (gesture != 0 && gesture == open_gesture && history.can_undo()) {
+    spare_score = std::move(before);
+    return;
+  }
+  if (auto dropped = history.record(std::move(before))) spare_score = std::move(*dropped);
   open_gesture = gesture;
+}
+
+DrumScore App::copy_of_score() {
+  DrumScore copy = std::move(spare_score);
+  spare_score = DrumScore{};
+  copy = *project.score;  // assignment keeps the spare's capacity
+  return copy;
 }
 
 void App::clear_history() {
@@ -244,7 +257,7 @@ void App::paste_hits() {
   if (!project.score) return;
   const std::uint64_t earliest = paste_origin(clipboard, UINT64_MAX);
   const std::uint64_t anchor = project.playback_position_ms;
-  record_history(*project.score);
+  record_history(copy_of_score());
   std::vector<std::string> pasted;
   pasted.reserve(clipboard.size());
   for (const auto& hit : clipboard) {

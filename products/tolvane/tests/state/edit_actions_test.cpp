@@ -142,6 +142,23 @@ TEST(EditActions, RedoAfterANewEditDoesNothing) {
   EXPECT_EQ(times_of(f.project()), std::vector<std::uint64_t>{520});
 }
 
+// Past the history's limit each edit's copy reuses a dropped snapshot's storage: undo must still
+// walk back through every kept score unchanged, and a refused edit must not disturb the next.
+TEST(EditActions, UndoPastTheHistoryLimitRestoresEveryKeptScore) {
+  AppFixture f;
+  f.give_score({500, 900});
+  for (int i = 0; i < 130; ++i) {
+    f.dispatch(a::NudgeHits{1, {"h0"}});
+    f.dispatch(a::NudgeHits{0, {"h0"}});  // no change, no entry
+  }
+  for (std::uint64_t t = 629; t >= 530; --t) {
+    f.dispatch(a::Undo{});
+    ASSERT_EQ(times_of(f.project()), (std::vector<std::uint64_t>{t, 900})) << t;
+  }
+  f.dispatch(a::Undo{});  // the oldest kept entry is the last
+  EXPECT_EQ(times_of(f.project()), (std::vector<std::uint64_t>{530, 900}));
+}
+
 TEST(EditActions, AnEditWhilePlayingRestartsPlaybackWithTheEditedScore) {
   AppFixture f;
   f.give_score({500});

@@ -14,7 +14,8 @@ public:
   static constexpr std::size_t kMaxUndo = 100;
 
   // Pushes the score as it was before an edit (dropping the oldest past 100) and empties redo.
-  void record(score_core::DrumScore snapshot);
+  // Returns the dropped snapshot, so its storage can hold the next copy.
+  std::optional<score_core::DrumScore> record(score_core::DrumScore snapshot);
   // The newest undo snapshot, with `current` moved to redo; nothing when there is none.
   std::optional<score_core::DrumScore> undo(score_core::DrumScore current);
   // The newest redo snapshot, with `current` moved to undo; nothing when there is none.

@@ -2,10 +2,15 @@
 
 namespace tolvane_engine {
 
-void EditHistory::record(score_core::DrumScore snapshot) {
-  if (undo_.size() >= kMaxUndo) undo_.pop_front();
+std::optional<score_core::DrumScore> EditHistory::record(score_core::DrumScore snapshot) {
+  std::optional<score_core::DrumScore> dropped;
+  if (undo_.size() >= kMaxUndo) {
+    dropped = std::move(undo_.front());
+    undo_.pop_front();
+  }
   undo_.push_back(std::move(snapshot));
   redo_.clear();
+  return dropped;
 }
 
 std::optional<score_core::DrumScore> EditHistory::undo(score_core::DrumScore current) {
