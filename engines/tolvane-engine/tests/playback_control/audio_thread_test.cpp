@@ -113,8 +113,17 @@ TEST_F(AudioThreadTest, SamePlayTwiceKeepsOneStreamAndAPauseResumesWithoutReopen
   paused.playback_position_ms = 2000;
   audio.play(paused, std::nullopt, {tone_stem("drums", 3000)}, 1);
   EXPECT_EQ(status_when(audio, [](const TakenStatus& s) { return s.playing; }).position_ms, 2000u);
-  pump(2);
-  EXPECT_GE(status_when(audio, [](const TakenStatus& s) { return s.position_ms > 2000; }).position_ms, 2010u);
+  // The resumed transport reaches the callback through its mailbox, so the first periods may still
+  // render paused: pump a period now and then until the output moves (about 90 periods are left).
+  TakenStatus resumed;
+  EXPECT_TRUE(eventually([&] {
+    pump(1);
+    resumed = status_when(audio, [](const TakenStatus&) { return true; });
+    if (resumed.position_ms > 2000) return true;
+    std::this_thread::sleep_for(50ms);
+    return false;
+  }));
+  EXPECT_GE(resumed.position_ms, 2010u);
   EXPECT_EQ(streams(), 2u) << "resumed without reopening";
   EXPECT_FALSE(host_->streams()[1]->dropped());
   EXPECT_GT(repaints_.load(), 0);
