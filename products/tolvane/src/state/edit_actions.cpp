@@ -2,6 +2,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "base_core/numeric.hpp"
 #include "tolvane_app_core/app.hpp"
@@ -220,8 +221,7 @@ void App::record_history(DrumScore before, std::uint64_t gesture) {
 }
 
 DrumScore App::copy_of_score() {
-  DrumScore copy = std::move(spare_score);
-  spare_score = DrumScore{};
+  DrumScore copy = std::exchange(spare_score, {});
   copy = *project.score;  // assignment keeps the spare's capacity
   return copy;
 }

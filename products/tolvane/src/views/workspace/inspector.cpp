@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "tolvane_app_core/project_accessors.hpp"
-#include "tolvane_app_ui/labels.hpp"
+#include "tolvane_app_ui/inspector_options.hpp"
 #include "tolvane_views/texts.hpp"
 #include "tolvane_views/views_state.hpp"
 #include "wenlo_kit/components/button.hpp"
@@ -32,6 +32,13 @@ constexpr std::array<DrumKitPiece, 10> kPieceMenu{DrumKitPiece::Kick,     DrumKi
 constexpr std::array<DrumArticulation, 7> kArticulationMenu{
     DrumArticulation::Normal,  DrumArticulation::Ghost,     DrumArticulation::Accent, DrumArticulation::Rimshot,
     DrumArticulation::SideStick, DrumArticulation::Bell, DrumArticulation::Choke};
+
+// The option showing `value`; the first one when the menu lacks it.
+template <class T, std::size_t N>
+std::size_t menu_index(const std::array<T, N>& menu, T value) {
+  const auto it = std::find(menu.begin(), menu.end(), value);
+  return it == menu.end() ? 0 : static_cast<std::size_t>(it - menu.begin());
+}
 
 constexpr IconCode kCloseIcon = 76, kDeleteIcon = 81, kDuplicateIcon = 79, kHearIcon = 104, kPaperIcon = 54;
 
@@ -133,12 +140,8 @@ void hit_bar_ui(const HitBarData& d, Ui& ui) {
   const std::string place = position_text(project, d);
   badge::show(ui, Badge{place, Intent::Accent});
   const CatalogLanguage lang = catalog_language(d.view.language);
-  std::array<SelectOption, kPieceMenu.size()> pieces;
-  std::size_t piece_index = 0;  // a piece outside the menu shows the first option
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    pieces[i].label = tolvane_app_ui::labels::kit_piece_label(lang, kPieceMenu[i]);
-    if (kPieceMenu[i] == d.first->piece) piece_index = i;
-  }
+  const auto pieces = tolvane_app_ui::inspector::piece_select_options(kPieceMenu, lang);
+  std::size_t piece_index = menu_index(kPieceMenu, d.first->piece);
   Select piece_select;
   piece_select.id_source = "tv-hitbar-piece";
   piece_select.size = ControlSize::Small;
@@ -147,12 +150,8 @@ void hit_bar_ui(const HitBarData& d, Ui& ui) {
     d.state.insert_piece = piece;
     push_ui_action(d.actions, a::SetHitPiece{piece, d.ids});
   }
-  std::array<SelectOption, kArticulationMenu.size()> articulations;
-  std::size_t articulation_index = 0;
-  for (std::size_t i = 0; i < articulations.size(); ++i) {
-    articulations[i].label = tolvane_app_ui::labels::articulation_label(lang, kArticulationMenu[i]);
-    if (kArticulationMenu[i] == d.first->articulation) articulation_index = i;
-  }
+  const auto articulations = tolvane_app_ui::inspector::articulation_select_options(kArticulationMenu, lang);
+  std::size_t articulation_index = menu_index(kArticulationMenu, d.first->articulation);
   Select articulation_select;
   articulation_select.id_source = "tv-hitbar-art";
   articulation_select.size = ControlSize::Small;

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_app_ui/inspector_options.hpp"
+#include "tolvane_app_ui/labels.hpp"
 #include "tolvane_views/texts.hpp"
 #include "tolvane_views/piece_color.hpp"
 #include "tolvane_views/workspace/grid.hpp"
@@ -15,11 +17,6 @@ namespace {
 using namespace wenlo_kit;
 namespace a = tolvane_app_core::ui_action;
 
-// By piece value (kick .. high_tom); not translated.
-constexpr std::array<std::string_view, 10> kAbbreviations{"KD", "SD", "HH", "OH", "PH", "RD", "CR", "LT", "MT", "HT"};
-constexpr std::array<std::string_view, 10> kNameKeys{"kit.kick",  "kit.snare", "kit.closed_hat", "kit.open_hat",
-                                                     "kit.pedal_hat", "kit.ride", "kit.crash", "kit.low_tom",
-                                                     "kit.mid_tom", "kit.high_tom"};
 constexpr double kFlashSeconds = 0.14;
 constexpr float kRowWidth = 123.0f;
 
@@ -44,6 +41,7 @@ void lane_headers_ui(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_ap
 
   const float left = rect.left(), lh = metrics.lane_height;
   const FontId name_font = FontId::proportional(lh >= 20.0f ? 10.5f : 9.5f);
+  const CatalogLanguage language = catalog_language(view.language);
   const auto clicked_at = response.clicked_with(PointerButton::Primary) ? ctx.input().interact_pos() : std::nullopt;
   for (std::size_t i = 0; i < LANE_ORDER.size(); ++i) {
     const DrumKitPiece piece = LANE_ORDER[i];
@@ -60,10 +58,10 @@ void lane_headers_ui(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_ap
     }
     p.line_segment({left, bottom}, {left + kRowWidth, bottom}, Stroke{0.8f, theme.border.linear_multiply(0.45f)});
     p.circle_filled({left + 9.0f, cy}, 2.8f, color);
-    auto name = elide_text_to_width(p, app_text(view.language, kNameKeys[value]), name_font, 80.0f).layout;
+    auto name = elide_text_to_width(p, tolvane_app_ui::labels::kit_piece_label(language, piece), name_font, 80.0f).layout;
     paint_text_layout_tinted(p, left + 16.0f, cy - name->height() * 0.5f, name,
                              highlighted ? theme.text : theme.text_muted);
-    p.text({left + 117.0f, cy}, Align2::right_center(), std::string(kAbbreviations[value]), FontId::monospace(8.5f), color);
+    p.text({left + 117.0f, cy}, Align2::right_center(), std::string(tolvane_app_ui::kit_piece_code(piece)), FontId::monospace(8.5f), color);
 
     if (clicked_at && clicked_at->x >= left && clicked_at->x <= left + kRowWidth && clicked_at->y >= top &&
         clicked_at->y < bottom) {
