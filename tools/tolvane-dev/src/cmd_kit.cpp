@@ -286,7 +286,7 @@ int gallery_states(const tolvane_dev::GalleryPageInfo& page, const std::vector<S
   std::filesystem::create_directories(dir, ec);
   if (ec) return fail("kit-gallery: cannot make " + dir + ": " + ec.message());
   auto& values = tolvane_dev::gallery_option_values();
-  const std::string theme = values.count("--theme") != 0 ? values["--theme"] : "dark";
+  const std::string theme = tolvane_dev::gallery_option("--theme").value_or("dark");
   Value shots = Value::array();
   for (std::string_view state : states->choices) {
     values["--state"] = std::string(state);

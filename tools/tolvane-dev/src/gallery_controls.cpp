@@ -22,18 +22,13 @@ namespace {
 
 using namespace wenlo_kit;
 
-std::optional<std::string> option(std::string_view name) {
-  const auto& values = tolvane_dev::gallery_option_values();
-  auto it = values.find(std::string(name));
-  if (it == values.end()) return std::nullopt;
-  return it->second;
-}
+using tolvane_dev::gallery_option;
 
 ThemeKey page_key() {
-  const std::string theme = option("--theme").value_or("dark");
+  const std::string theme = gallery_option("--theme").value_or("dark");
   const ThemePreference preference = theme == "light" ? ThemePreference::Light : ThemePreference::Dark;
-  const bool compact = option("--density").value_or("comfortable") == "compact";
-  return make_theme_key(KitAccent::Blue, preference, option("--reduced-motion").has_value(), !compact);
+  const bool compact = gallery_option("--density").value_or("comfortable") == "compact";
+  return make_theme_key(KitAccent::Blue, preference, gallery_option("--reduced-motion").has_value(), !compact);
 }
 
 // The language names of the page's language select, so that their glyphs are baked.
@@ -46,7 +41,7 @@ void install_once(Context& ctx) {
   if (ctx.fonts().library() != nullptr) return;
   register_fonts(ctx);
   fonts::add_catalog_glyphs(ctx, TranslationCatalog{kLanguageNames, {}, CatalogLanguage::English});
-  const auto lang = detect_system_locale(option("--language").value_or("en")).value_or(CatalogLanguage::English);
+  const auto lang = detect_system_locale(gallery_option("--language").value_or("en")).value_or(CatalogLanguage::English);
   i18n::window::set_language(ctx, lang);
 }
 

@@ -24,28 +24,23 @@ struct LookOptions {
   CatalogLanguage language = CatalogLanguage::English;
 };
 
-std::optional<std::string> option(std::string_view name) {
-  const auto& values = tolvane_dev::gallery_option_values();
-  auto it = values.find(std::string(name));
-  if (it == values.end()) return std::nullopt;
-  return it->second;
-}
+using tolvane_dev::gallery_option;
 
 // kit-gallery has checked each value against the page's choices.
 LookOptions read_options() {
   LookOptions o;
-  const std::string theme = option("--theme").value_or("dark");
+  const std::string theme = gallery_option("--theme").value_or("dark");
   const ThemePreference preference = theme == "light"    ? ThemePreference::Light
                                      : theme == "system" ? ThemePreference::System
                                                          : ThemePreference::Dark;
-  const std::string accent = option("--accent").value_or("blue");
+  const std::string accent = gallery_option("--accent").value_or("blue");
   const KitAccent kit_accent = accent == "teal"       ? KitAccent::Teal
                                : accent == "orange"   ? KitAccent::Orange
                                : accent == "graphite" ? KitAccent::Graphite
                                                       : KitAccent::Blue;
-  const bool compact = option("--density").value_or("comfortable") == "compact";
-  o.key = make_theme_key(kit_accent, preference, option("--reduced-motion").has_value(), !compact);
-  if (auto v = option("--language")) o.language = detect_system_locale(*v).value_or(CatalogLanguage::English);
+  const bool compact = gallery_option("--density").value_or("comfortable") == "compact";
+  o.key = make_theme_key(kit_accent, preference, gallery_option("--reduced-motion").has_value(), !compact);
+  if (auto v = gallery_option("--language")) o.language = detect_system_locale(*v).value_or(CatalogLanguage::English);
   return o;
 }
 

@@ -138,22 +138,25 @@ void run_update_frame(wenlo_kit::Ui& ui, std::string_view product_id, std::strin
   UpdateHandle shared = find_update_record(ctx);
   if (!shared) shared = create_record(ctx, product_id, current_version);
 
+  // The state is copied only for the dialog: most frames have none open and copy nothing.
   UpdateState snapshot;
   bool automatic = false;
+  bool may_check = false;
   bool dialog_open = false;
   std::uint64_t remaining = 0;
   {
     std::lock_guard lock(shared->mutex);
     std::uint64_t now = shared->services.now();
-    snapshot = shared->state;
     automatic = shared->prefs.automatic;
-    dialog_open = shared->dialog_open;
+    may_check = daily_check_may_start(shared->state);
+    dialog_open = shared->dialog_open && draw;
+    if (dialog_open) snapshot = shared->state;
     std::uint64_t last = shared->prefs.last_check;
     // A last check in the future means the clock was turned back: check now.
     if (now >= last && now - last <= rel::kCheckIntervalSecs) remaining = rel::kCheckIntervalSecs - (now - last);
   }
 
-  if (automatic && daily_check_may_start(snapshot)) {
+  if (automatic && may_check) {
     if (remaining == 0) {
       start_update_check(shared, true);
     } else {
@@ -161,7 +164,7 @@ void run_update_frame(wenlo_kit::Ui& ui, std::string_view product_id, std::strin
     }
   }
 
-  if (!dialog_open || !draw) return;
+  if (!dialog_open) return;
   UpdateDialogResult result = draw(ui, UpdateDialogView{snapshot, shared->current_version, automatic});
   for (const UpdateAction& action : result.actions) carry_out(shared, action, snapshot);
   if (result.closed) close_dialog(shared);
