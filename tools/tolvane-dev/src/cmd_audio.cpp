@@ -1,5 +1,4 @@
 // decode, waveform and resample: opening songs and converting rates from the command line.
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -8,6 +7,7 @@
 #include "command.hpp"
 #include "float_wav.hpp"
 #include "json_core/write.hpp"
+#include "parse_number.hpp"
 #include "resample_core/resample.hpp"
 #include "tolvane_engine/audio/audio_source.hpp"
 #include "tolvane_engine/domain/session_json.hpp"
@@ -48,8 +48,7 @@ int resample_command(std::span<const std::string> args) {
   if (args.size() != 3) return fail("usage: resample IN.wav RATE OUT.wav");
   std::uint32_t rate = 0;
   const std::string& rate_text = args[1];
-  const auto parsed = std::from_chars(rate_text.data(), rate_text.data() + rate_text.size(), rate);
-  if (parsed.ec != std::errc() || parsed.ptr != rate_text.data() + rate_text.size()) {
+  if (!tolvane_dev::parse_number(rate_text, rate)) {
     return fail("RATE must be a whole number of hertz, got " + rate_text);
   }
   auto decoded = codec_core::decode_audio_file(args[0]);

@@ -1,7 +1,6 @@
 // render-tracks: plays WAV tracks offline through the playback renderer, chunk by chunk, as the
 // device callback would, and writes what it heard.
 // play-tracks: plays them on an output device through start_playback until they end.
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -16,12 +15,14 @@
 #include "command.hpp"
 #include "float_wav.hpp"
 #include "json_core/write.hpp"
+#include "parse_number.hpp"
 #include "playback_core/pitch_corrected_renderer.hpp"
 #include "tolvane_engine/playback/start_playback.hpp"
 
 namespace {
 
 using json_core::Value;
+using tolvane_dev::parse_number;
 
 constexpr const char* kUsage =
     "render-tracks TRACK.wav... [--gains G,..] [--speed X] [--loop A_MS,B_MS] [--from MS] [--rate R] "
@@ -35,12 +36,6 @@ int fail(const std::string& text) {
   out.push("error", Value::string(text));
   std::cout << json_core::write_pretty(out) << "\n";
   return 1;
-}
-
-template <class T>
-bool parse_number(const std::string& text, T& value) {
-  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-  return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
 }
 
 bool parse_list(const std::string& text, std::vector<double>& values) {

@@ -3,7 +3,6 @@
 // render-offline: renders what Play would play for a project (tracks, synthesized drums and
 // click, transport) through the playback renderer, chunk by chunk, without a device.
 // play: drives the audio thread as the application does and prints its status every 10 ms.
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "command.hpp"
 #include "float_wav.hpp"
 #include "json_core/write.hpp"
+#include "parse_number.hpp"
 #include "playback_core/pitch_corrected_renderer.hpp"
 #include "playback_core/player_track.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
@@ -28,6 +28,7 @@
 namespace {
 
 using json_core::Value;
+using tolvane_dev::parse_number;
 using namespace tolvane_engine;
 
 constexpr const char* kRenderUsage =
@@ -40,12 +41,6 @@ constexpr std::uint32_t kChunkFrames = 512;
 int fail(const std::string& text) {
   std::cerr << text << "\n";
   return 1;
-}
-
-template <class T>
-bool parse_number(const std::string& text, T& value) {
-  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-  return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
 }
 
 bool parse_pair(const std::string& text, char separator, std::uint64_t& a, std::uint64_t& b) {

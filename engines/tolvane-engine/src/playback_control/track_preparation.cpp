@@ -142,9 +142,7 @@ playback_core::TransportState build_transport_state(const PlaybackSession& s, st
 }
 
 std::uint64_t audio_buffer_duration_ms(const pcm_core::AudioBuffer& buffer) {
-  if (buffer.sample_rate == 0) return 0;
-  const double seconds = static_cast<double>(buffer.frame_count()) / static_cast<double>(buffer.sample_rate);
-  return base_core::saturating_cast<std::uint64_t>(seconds * 1000.0);
+  return base_core::saturating_cast<std::uint64_t>(buffer.duration_seconds() * 1000.0);
 }
 
 std::uint64_t max_track_duration_ms(std::span<const playback_core::PlaybackTrackInput> tracks, std::uint64_t initial) {
