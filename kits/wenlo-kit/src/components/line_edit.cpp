@@ -42,6 +42,40 @@ std::string im_label(WidgetId id) {
 
 }  // namespace
 
+EditorStyle::EditorStyle(Ui& ui, const Rect& rect, FontId font, Color32 text, Color32 hint, Color32 selection,
+                         const char* centred) {
+  const FontSet::Resolved resolved = ui.fonts().resolve(font);
+  font_ = const_cast<ImFont*>(resolved.font);
+  old_scale_ = font_ != nullptr ? font_->Scale : 1.0f;
+  if (font_ != nullptr && font_->FontSize > 0) font_->Scale = resolved.size / font_->FontSize;
+  if (font_ != nullptr) ImGui::PushFont(font_);
+  const float pad_x =
+      centred != nullptr ? std::max((rect.width() - ImGui::CalcTextSize(centred).x) * 0.5f, 2.0f) : 0.0f;
+  const float pad_y = std::max((rect.height() - ImGui::GetFontSize()) * 0.5f, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad_x, pad_y));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_Text, text.to_imgui());
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, hint.to_imgui());
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, 0u);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, 0u);
+  ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, selection.to_imgui());
+  const Rect clip = rect.intersect(ui.clip_rect());
+  ImGui::PushClipRect(ImVec2(clip.min.x, clip.min.y), ImVec2(clip.max.x, clip.max.y), false);
+  ImGui::SetCursorScreenPos(ImVec2(rect.min.x, rect.min.y));
+}
+
+EditorStyle::~EditorStyle() {
+  ImGui::PopClipRect();
+  ImGui::PopStyleColor(6);
+  ImGui::PopStyleVar(3);
+  if (font_ != nullptr) {
+    ImGui::PopFont();
+    font_->Scale = old_scale_;
+  }
+}
+
 void clear(Ui& ui, WidgetId id, std::string& text) {
   const ImGuiContext* g = ui.ctx().imgui();
   const ImGuiID im_id = ImGui::GetID(im_label(id).c_str());
@@ -61,7 +95,6 @@ Response show(Ui& ui, WidgetId id, const Rect& rect, std::string& text, const Op
   const ImGuiID im_id = ImGui::GetID(label.c_str());
   const bool editing = o.interactive && r.enabled && ui_state::is_focused(ctx, id) && ui.is_visible() &&
                        !ui.is_sizing_pass();
-  const Rect clip = rect.intersect(ui.clip_rect());
   if (!editing) {
     if (g.ActiveId == im_id) ImGui::ClearActiveID();
     ctx.memory().remove<bool>(clear_key(id));
@@ -75,22 +108,7 @@ Response show(Ui& ui, WidgetId id, const Rect& rect, std::string& text, const Op
     return r;
   }
 
-  const FontSet::Resolved resolved = ui.fonts().resolve(o.font);
-  auto* im_font = const_cast<ImFont*>(resolved.font);
-  const float old_scale = im_font != nullptr ? im_font->Scale : 1.0f;
-  if (im_font != nullptr && im_font->FontSize > 0) im_font->Scale = resolved.size / im_font->FontSize;
-  if (im_font != nullptr) ImGui::PushFont(im_font);
-  const float pad_y = std::max((rect.height() - ImGui::GetFontSize()) * 0.5f, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, pad_y));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-  ImGui::PushStyleColor(ImGuiCol_Text, o.text_color.to_imgui());
-  ImGui::PushStyleColor(ImGuiCol_TextDisabled, o.hint_color.to_imgui());
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
-  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, 0u);
-  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, 0u);
-  ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, o.selection.to_imgui());
-  ImGui::PushClipRect(ImVec2(clip.min.x, clip.min.y), ImVec2(clip.max.x, clip.max.y), false);
-  ImGui::SetCursorScreenPos(ImVec2(rect.min.x, rect.min.y));
+  const EditorStyle style(ui, rect, o.font, o.text_color, o.hint_color, o.selection);
   // The editor keeps its own copy while active: text changed by the caller starts it afresh.
   if (g.ActiveId == im_id && ctx.memory().get<std::string>(text_key(id)) != std::optional<std::string>(text)) {
     ImGui::ClearActiveID();
@@ -113,13 +131,6 @@ Response show(Ui& ui, WidgetId id, const Rect& rect, std::string& text, const Op
   g.NavActivateFlags = ImGuiActivateFlags_None;
   text.assign(buf.data());
   ctx.memory().put(text_key(id), text);
-  ImGui::PopClipRect();
-  ImGui::PopStyleColor(6);
-  ImGui::PopStyleVar(2);
-  if (im_font != nullptr) {
-    ImGui::PopFont();
-    im_font->Scale = old_scale;
-  }
   if (text != before) r.mark_changed();
   return r;
 }

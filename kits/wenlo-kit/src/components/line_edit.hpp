@@ -6,7 +6,25 @@
 
 #include "wenlo_kit/ui/ui.hpp"
 
+struct ImFont;
+
 namespace wenlo_kit::line_edit {
+
+// Dear ImGui's font, colours and frame for an editor drawn over rect in a kit font, without a box
+// of its own, until it goes. ImGui's editor aligns left: with `centred` the padding keeps that
+// text in the middle.
+class EditorStyle {
+ public:
+  EditorStyle(Ui& ui, const Rect& rect, FontId font, Color32 text, Color32 hint, Color32 selection,
+              const char* centred = nullptr);
+  ~EditorStyle();
+  EditorStyle(const EditorStyle&) = delete;
+  EditorStyle& operator=(const EditorStyle&) = delete;
+
+ private:
+  ImFont* font_;
+  float old_scale_;
+};
 
 struct Options {
   FontId font;

@@ -1,5 +1,7 @@
 #include "number_value_editor.hpp"
 
+#include "line_edit.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cinttypes>
@@ -74,26 +76,8 @@ TextEdit imgui_text_edit(Ui& ui, WidgetId id, const Rect& rect, FontId font, con
   char label[48];
   std::snprintf(label, sizeof label, "##wenlo-number-%016" PRIx64, id.value());
 
-  const FontSet::Resolved resolved = ui.fonts().resolve(font);
-  auto* im_font = const_cast<ImFont*>(resolved.font);
-  const float old_scale = im_font != nullptr ? im_font->Scale : 1.0f;
-  if (im_font != nullptr && im_font->FontSize > 0) im_font->Scale = resolved.size / im_font->FontSize;
-  if (im_font != nullptr) ImGui::PushFont(im_font);
-  // ImGui's editor aligns left; padding keeps the text centred as it grows.
-  const float text_w = ImGui::CalcTextSize(buf.data()).x;
-  const float pad_x = std::max((rect.width() - text_w) * 0.5f, 2.0f);
-  const float pad_y = std::max((rect.height() - ImGui::GetFontSize()) * 0.5f, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad_x, pad_y));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
-  ImGui::PushStyleColor(ImGuiCol_Text, t.text.to_imgui());
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
-  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, 0u);
-  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, 0u);
-  ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, color::with_alpha(t.accent, 96).to_imgui());
-  const Rect clip = rect.intersect(ui.clip_rect());
-  ImGui::PushClipRect(ImVec2(clip.min.x, clip.min.y), ImVec2(clip.max.x, clip.max.y), false);
-  ImGui::SetCursorScreenPos(ImVec2(rect.min.x, rect.min.y));
+  const line_edit::EditorStyle style(ui, rect, font, t.text, t.text_muted, color::with_alpha(t.accent, 96),
+                                    buf.data());
 
   const ImGuiID im_id = ImGui::GetID(label);
   if (activate) {
@@ -109,14 +93,6 @@ TextEdit imgui_text_edit(Ui& ui, WidgetId id, const Rect& rect, FontId font, con
   }
   out.deactivated = ImGui::IsItemDeactivated();
   out.text = buf.data();
-
-  ImGui::PopClipRect();
-  ImGui::PopStyleColor(5);
-  ImGui::PopStyleVar(3);
-  if (im_font != nullptr) {
-    ImGui::PopFont();
-    im_font->Scale = old_scale;
-  }
   return out;
 }
 

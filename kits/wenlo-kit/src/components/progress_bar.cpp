@@ -15,11 +15,6 @@ namespace wenlo_kit {
 
 namespace {
 
-Color32 scaled(Color32 c, float f) {
-  auto ch = [f](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * f)); };
-  return Color32{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
-
 Color32 white_at(std::uint8_t a) { return Color32{a, a, a, a}; }
 
 std::optional<std::string> value_text_of(const Ui& ui, const ProgressBarBody& b) {
@@ -85,7 +80,8 @@ Response progress_bar_body(Ui& ui, const ProgressBarBody& b) {
   const float x0 = bar.left() + start * w;
   const Rect fill{{x0, bar.top()}, {x0 + f, bar.bottom()}};
   if (b.height >= 5.0f) {
-    p.rect_filled(fill.expand(1.5f), CornerRadius::from_float(static_cast<float>(r.nw) + 1.5f), scaled(b.tone, 0.18f));
+    p.rect_filled(fill.expand(1.5f), CornerRadius::from_float(static_cast<float>(r.nw) + 1.5f),
+                  b.tone.gamma_multiply(0.18f));
   }
   p.rect_filled(fill, r, b.tone);
 

@@ -20,27 +20,6 @@ namespace {
 constexpr IconCode kSearchIcon = 1;
 constexpr IconCode kCloseIcon = 76;
 
-struct Metrics {
-  float text_size;
-  float height;
-  std::uint8_t radius;
-};
-
-Metrics metrics(ControlSize size, bool comfortable) {
-  switch (size) {
-    case ControlSize::Small: return {12, 24, 5};
-    case ControlSize::Medium: return {13, 28, 5};
-    case ControlSize::Large: return {13.5f, 34, 6};
-    case ControlSize::Default: break;
-  }
-  return comfortable ? Metrics{13, 28, 5} : Metrics{12, 24, 5};
-}
-
-Color32 scaled(Color32 c, float f) {
-  auto ch = [f](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * f)); };
-  return Color32{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
-
 struct FrameLook {
   Rect rect;
   std::uint8_t radius;
@@ -74,7 +53,8 @@ void paint_frame(Ui& ui, const Theme& th, Painter& painter, const PainterSlot& s
   painter.fill(slot, std::move(shapes));
   Painter p = ui.painter();
   if (f.show_icon) {
-    const Color32 ink = f.enabled ? color::mix(th.text_muted, th.accent_strong, f.t) : scaled(th.text_muted, 0.45f);
+    const Color32 ink =
+        f.enabled ? color::mix(th.text_muted, th.accent_strong, f.t) : th.text_muted.gamma_multiply(0.45f);
     paint_icon(kSearchIcon, p, Rect::from_center_size({f.rect.left() + 15.0f, f.rect.center().y}, {14.5f, 14.5f}), ink);
   }
   if (f.hint && f.width >= 96.0f && !f.has_text && !f.focused) {
@@ -135,7 +115,6 @@ void paint_hint_cap(Painter& painter, const Theme& t, const Rect& rect) {
 SearchFieldOutput search_field_ui(const SearchField& f, Ui& ui) {
   Context& ctx = ui.ctx();
   const Theme t = theme::of_ui(ui);
-  const Metrics m = metrics(f.size, t.comfortable);
   const float width = search_field::field_width(ui, f.width.value_or(280.0f), 72.0f);
   const std::string before = f.text;
   const WidgetId id = f.id.value_or(ui.make_id(f.id_source));
@@ -171,7 +150,7 @@ SearchFieldOutput search_field_ui(const SearchField& f, Ui& ui) {
     }
   }
 
-  auto [rect, slot_response] = ui.allocate_exact_size({width, m.height}, Sense::hover());
+  auto [rect, slot_response] = ui.allocate_exact_size({width, control_height(f.size, t.comfortable)}, Sense::hover());
   (void)slot_response;
   const bool show_clear = width >= 52.0f && !f.text.empty();
   float reserve = 8.0f;
@@ -188,7 +167,7 @@ SearchFieldOutput search_field_ui(const SearchField& f, Ui& ui) {
   const PainterSlot slot = under.reserve();
 
   line_edit::Options o;
-  o.font = FontId::proportional(m.text_size);
+  o.font = FontId::proportional(control_text_size(f.size, t.comfortable));
   o.text_color = t.text;
   o.hint = f.placeholder;
   o.hint_color = t.text_muted;
@@ -224,8 +203,9 @@ SearchFieldOutput search_field_ui(const SearchField& f, Ui& ui) {
     const float ft = animation::transition(0.14f, Easing::EaseOutCubic, ctx, id.child("focus"), has_focus ? 1.0f : 0.0f,
                                            t.reduced_motion, false)
                          .value;
+    const auto radius = static_cast<std::uint8_t>(f.size == ControlSize::Large ? 6 : 5);
     paint_frame(ui, t, under, slot,
-                FrameLook{rect, m.radius, has_focus, ft, enabled, width >= 64.0f, !f.text.empty(), width, f.hint});
+                FrameLook{rect, radius, has_focus, ft, enabled, width >= 64.0f, !f.text.empty(), width, f.hint});
   }
 
   if (out.cleared) out.response.mark_changed();

@@ -29,11 +29,6 @@ constexpr IconCode kCheck = 131;
 
 Color32 grey(std::uint8_t v) { return Color32{v, v, v, v}; }
 
-Color32 scaled(Color32 c, float f) {
-  auto ch = [f](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * f)); };
-  return Color32{ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
-
 struct Match {
   std::size_t index;
   const SelectOption* option;
@@ -89,7 +84,7 @@ bool option_row(Ui& ui, const PopupContext& c, const Match& m) {
     if (r.hovered() || r.has_focus()) {
       p.rect_filled(rect, CornerRadius::same(6), t.accent_tint);
     } else if (selected) {
-      p.rect_filled(rect, CornerRadius::same(6), scaled(t.accent_tint, 0.55f));
+      p.rect_filled(rect, CornerRadius::same(6), t.accent_tint.gamma_multiply(0.55f));
       const float bar_h = std::max(height - 10.0f, 8.0f);
       p.rect_filled(Rect{{rect.left() + 1.25f, rect.center().y - bar_h * 0.5f}, {rect.left() + 3.75f, rect.center().y + bar_h * 0.5f}},
                     CornerRadius::from_float(1.5f), t.accent);
@@ -246,9 +241,7 @@ Response Select::show(Ui& ui, std::size_t& index, std::span<const SelectOption> 
   if (!ui.is_enabled()) popup::close(ctx, popup_id);
   const bool comfortable = t.comfortable;
   const float height = control_height(size, comfortable);
-  const float text_size = size == ControlSize::Large                              ? 13.5f
-                          : size == ControlSize::Medium || (size == ControlSize::Default && comfortable) ? 13.0f
-                                                                                                        : 12.0f;
+  const float text_size = control_text_size(size, comfortable);
   const float w = width.value_or(180.0f);
   const float m = std::isnan(w) ? ui.available_width() : std::min(ui.available_width(), w);
   const Rect rect = ui.allocate_exact_size({std::max(m, 72.0f), height}, Sense::hover()).first;
