@@ -10,18 +10,9 @@
 
 using namespace wenlo_kit;
 
-namespace {
-
-constexpr std::array<CatalogLanguage, 10> kAll{
-    CatalogLanguage::English, CatalogLanguage::SimplifiedChinese, CatalogLanguage::TraditionalChinese,
-    CatalogLanguage::Japanese, CatalogLanguage::Korean, CatalogLanguage::German, CatalogLanguage::French,
-    CatalogLanguage::Spanish, CatalogLanguage::Portuguese, CatalogLanguage::Russian};
-
-}  // namespace
-
 TEST(DialogTexts, EveryLanguageHasAllSixtyNineWithTheirPlaceholders) {
   const auto english = dialog_texts(CatalogLanguage::English).entries();
-  for (CatalogLanguage l : kAll) {
+  for (CatalogLanguage l : kCatalogLanguages) {
     const auto texts = dialog_texts(l).entries();
     ASSERT_EQ(texts.size(), 69u);
     for (std::size_t i = 0; i < texts.size(); ++i) {

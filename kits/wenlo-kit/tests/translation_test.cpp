@@ -7,15 +7,6 @@
 
 using namespace wenlo_kit;
 
-namespace {
-
-constexpr std::array<CatalogLanguage, 10> kAll{
-    CatalogLanguage::English, CatalogLanguage::SimplifiedChinese, CatalogLanguage::TraditionalChinese,
-    CatalogLanguage::Japanese, CatalogLanguage::Korean, CatalogLanguage::German, CatalogLanguage::French,
-    CatalogLanguage::Spanish, CatalogLanguage::Portuguese, CatalogLanguage::Russian};
-
-}  // namespace
-
 TEST(KitCatalog, TheTwoRowsEveryLanguageSpells) {
   const std::array<std::string_view, 10> close{"Close", "关闭", "關閉", "閉じる", "닫기",
                                                "Schließen", "Fermer", "Cerrar", "Fechar", "Закрыть"};
@@ -24,9 +15,10 @@ TEST(KitCatalog, TheTwoRowsEveryLanguageSpells) {
       "{total} 件中 {start}–{end} 件", "전체 {total}개 중 {start}–{end}개", "{start}–{end} von {total}",
       "{start}–{end} sur {total}", "{start}–{end} de {total}", "{start}–{end} de {total}",
       "{start}–{end} из {total}"};
-  for (std::size_t i = 0; i < kAll.size(); ++i) {
-    EXPECT_EQ(i18n::kit_translate(kAll[i], "window.close"), close[i]) << language_tag(kAll[i]);
-    EXPECT_EQ(translate(kit_catalog(kAll[i]), "page.summary"), summary[i]) << language_tag(kAll[i]);
+  for (std::size_t i = 0; i < kCatalogLanguages.size(); ++i) {
+    const CatalogLanguage l = kCatalogLanguages[i];
+    EXPECT_EQ(i18n::kit_translate(l, "window.close"), close[i]) << language_tag(l);
+    EXPECT_EQ(translate(kit_catalog(l), "page.summary"), summary[i]) << language_tag(l);
   }
 }
 

@@ -1,21 +1,8 @@
 #include "wenlo_kit/menu/shortcut_label.hpp"
 
-#include <array>
-
 namespace wenlo_kit {
 
 namespace {
-
-constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kDisplayNames = {
-    "Down", "Left", "Right", "Up",
-    "Escape", "Tab", "Backspace", "Enter", "Space", "Insert", "Delete", "Home", "End", "PageUp", "PageDown",
-    "Comma", "Minus", "Period", "Plus", "Equals", "Semicolon", "OpenBracket", "CloseBracket", "Backslash", "Slash",
-    "Backtick", "Quote",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
-    "V", "W", "X", "Y", "Z",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-};
 
 // The short form a label ends in: arrows as arrows, punctuation as itself.
 std::string_view short_form(Key key, std::string_view name) {
@@ -54,10 +41,17 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 }  // namespace
 
+// The input names, with the arrows as bare directions.
 std::optional<std::string_view> key_display_name(Key key) {
-  const auto i = static_cast<std::size_t>(key);
-  if (i >= kDisplayNames.size()) return std::nullopt;
-  return kDisplayNames[i];
+  switch (key) {
+    case Key::ArrowDown: return "Down";
+    case Key::ArrowLeft: return "Left";
+    case Key::ArrowRight: return "Right";
+    case Key::ArrowUp: return "Up";
+    default: break;
+  }
+  if (static_cast<std::size_t>(key) >= static_cast<std::size_t>(Key::Count)) return std::nullopt;
+  return key_name(key);
 }
 
 std::optional<std::string_view> key_symbol(Key key) {

@@ -1,5 +1,6 @@
 #pragma once
 // Key-to-text lookup over static tables: an English base and one overlay per other language.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,11 @@ enum class CatalogLanguage : std::uint8_t {
   Russian = 9,
 };
 inline constexpr std::size_t kCatalogLanguageCount = 10;
+// Every language, in the order of their values.
+inline constexpr std::array<CatalogLanguage, kCatalogLanguageCount> kCatalogLanguages{
+    CatalogLanguage::English, CatalogLanguage::SimplifiedChinese, CatalogLanguage::TraditionalChinese,
+    CatalogLanguage::Japanese, CatalogLanguage::Korean, CatalogLanguage::German, CatalogLanguage::French,
+    CatalogLanguage::Spanish, CatalogLanguage::Portuguese, CatalogLanguage::Russian};
 // The stored byte of an optional language that is absent.
 inline constexpr std::uint8_t kNoLanguage = 10;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Memory entries of the kit's dialogs: the shortcuts dialog's search, the copy control's time,
-// the shake start, and the startup dialog's choice carried over a discarded pass.
+// and the shake start.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,17 +26,3 @@ void copy_time_set(Context& ctx, WidgetId control, double time);
 std::optional<double> shake_time_get(Context& ctx, WidgetId dialog);
 
 }  // namespace wenlo_kit::dialog
-
-namespace wenlo_kit::decision {
-
-// The startup dialog's choice (its own type T) under W / "decision".
-template <class T>
-void state_set(Context& ctx, WidgetId dialog, T choice) {
-  ctx.memory().put<T>(dialog.child("decision"), std::move(choice));
-}
-template <class T>
-std::optional<T> state_take(Context& ctx, WidgetId dialog) {
-  return ctx.memory().take<T>(dialog.child("decision"));
-}
-
-}  // namespace wenlo_kit::decision

@@ -2,7 +2,7 @@
 
 #include "wenlo_kit/dialogs/surface/footer_rows.hpp"
 #include "wenlo_kit/dialogs/surface/sheet.hpp"
-#include "wenlo_kit/memory/dialog_state.hpp"
+#include "wenlo_kit/memory/motion.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 
 namespace wenlo_kit {
@@ -63,14 +63,7 @@ StartupChoice StartupDialog::show_sheet(Context& ctx) const {
   } else if (sheet.closed) {
     choice.kind = Kind::Close;
   }
-
-  if (ctx.passes().will_discard()) {
-    if (choice.kind != Kind::None) decision::state_set<StartupChoice>(ctx, id, std::move(choice));
-    return {};
-  }
-  std::optional<StartupChoice> stored = decision::state_take<StartupChoice>(ctx, id);
-  if (choice.kind != Kind::None) return choice;
-  return stored.value_or(StartupChoice{});
+  return remembered(ctx, id.child("decision"), StartupChoice{}, choice);
 }
 
 }  // namespace wenlo_kit
