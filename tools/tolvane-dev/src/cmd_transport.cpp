@@ -121,7 +121,7 @@ std::optional<std::string> parse_options(std::span<const std::string> args, bool
 struct LoadedProject {
   PlaybackSession session;
   std::vector<StemTrack> stems;
-  std::optional<pcm_core::AudioBuffer> source;
+  std::shared_ptr<const pcm_core::AudioBuffer> source;
 };
 
 // The playback half of what the application keeps of an opened document.
@@ -147,7 +147,7 @@ base_core::expected<LoadedProject, std::string> load(const Options& o) {
     loaded.session.audio_metadata->duration_ms = demo->stems[0].duration_ms;
     loaded.session.audio_metadata->sample_rate = demo->mix.sample_rate;
     loaded.stems = std::move(demo->stems);
-    loaded.source = std::move(demo->mix);
+    loaded.source = std::make_shared<const pcm_core::AudioBuffer>(std::move(demo->mix));
   } else {
     auto opened = open_project_file(*o.project);
     if (!opened) return base_core::unexpected(opened.error().message());
@@ -157,7 +157,7 @@ base_core::expected<LoadedProject, std::string> load(const Options& o) {
       if (!restored) return base_core::unexpected(restored.error());
       if (*restored) {
         loaded.stems = std::move((*restored)->stems);
-        loaded.source = std::move((*restored)->decoded.audio);
+        loaded.source = std::make_shared<const pcm_core::AudioBuffer>(std::move((*restored)->decoded.audio));
       }
     }
   }

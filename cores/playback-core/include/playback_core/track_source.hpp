@@ -18,6 +18,8 @@ public:
 
 // Moves the buffer into a new shared source.
 std::shared_ptr<const TrackSource> share_track_source(pcm_core::AudioBuffer buffer);
+// Reads a buffer that is already shared in place: no copy.
+std::shared_ptr<const TrackSource> share_track_source(std::shared_ptr<const pcm_core::AudioBuffer> buffer);
 
 // One track handed to a playback output, in mixing order; the label is not used by the mix.
 struct PlaybackTrackInput {

@@ -99,7 +99,7 @@ void AudioThread::update_synth_score(std::uint64_t source_generation, std::uint6
   if (mailbox_) mailbox_->put_synth_score(SetSynthScoreCommand{std::move(score), source_generation, score_revision, duration_ms});
 }
 
-TransportAnswer AudioThread::play(const PlaybackSession& session, std::optional<pcm_core::AudioBuffer> source,
+TransportAnswer AudioThread::play(const PlaybackSession& session, std::shared_ptr<const pcm_core::AudioBuffer> source,
                                   std::vector<StemTrack> stems, std::uint64_t source_generation) {
   const std::uint64_t start = resolve_start_position(session, playback_length_ms(session));
   if (!mailbox_) {

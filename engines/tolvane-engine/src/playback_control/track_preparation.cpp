@@ -85,10 +85,10 @@ std::optional<playback_core::AudioOutputError> prepare_synth_tracks(SynthTrackCa
 }
 
 std::vector<playback_core::PlaybackTrackInput> audio_play_tracks(std::vector<StemTrack> stems,
-                                                                 std::optional<pcm_core::AudioBuffer> source) {
+                                                                 std::shared_ptr<const pcm_core::AudioBuffer> source) {
   std::vector<playback_core::PlaybackTrackInput> tracks;
   for (StemTrack& stem : stems) tracks.push_back({stem.id, playback_core::share_track_source(std::move(stem.audio))});
-  if (stems.empty() && source) tracks.push_back({"full_mix", playback_core::share_track_source(std::move(*source))});
+  if (stems.empty() && source) tracks.push_back({"full_mix", playback_core::share_track_source(std::move(source))});
   return tracks;
 }
 

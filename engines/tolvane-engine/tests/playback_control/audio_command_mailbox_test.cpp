@@ -17,7 +17,7 @@ std::unique_ptr<PlaybackSession> session_at(std::uint64_t playhead_ms) {
   return s;
 }
 
-PlayCommand play(std::uint64_t generation) { return PlayCommand{generation, session_at(generation), {}, std::nullopt}; }
+PlayCommand play(std::uint64_t generation) { return PlayCommand{generation, session_at(generation), {}, nullptr}; }
 
 // Each delivered command as a short word: "play 2", "load 7", "stop", "seek 40", "session 3",
 // "audition 5", "score 9"; "empty", "timeout" or "closed" for the outcomes.

@@ -89,7 +89,7 @@ TEST_F(AudioThreadTest, SamePlayTwiceKeepsOneStreamAndAPauseResumesWithoutReopen
   start(audio);
   EXPECT_TRUE(eventually([&] { return audio.sample_rate() == 48000; })) << "the audition output's rate";
   const PlaybackSession p = project(3000, 1000);
-  const TransportAnswer answer = audio.play(p, std::nullopt, {tone_stem("drums", 3000)}, 1);
+  const TransportAnswer answer = audio.play(p, nullptr, {tone_stem("drums", 3000)}, 1);
   EXPECT_EQ(answer.position_ms, 1000u);
   EXPECT_TRUE(answer.flag);
   EXPECT_TRUE(audio.is_playing());
@@ -97,7 +97,7 @@ TEST_F(AudioThreadTest, SamePlayTwiceKeepsOneStreamAndAPauseResumesWithoutReopen
   // Before the output moved, the status shows where the play starts.
   EXPECT_EQ(status_when(audio, [](const TakenStatus& s) { return s.playing; }).position_ms, 1000u);
 
-  audio.play(p, std::nullopt, {tone_stem("drums", 3000)}, 1);
+  audio.play(p, nullptr, {tone_stem("drums", 3000)}, 1);
   pump(10);
   TakenStatus moved = status_when(audio, [](const TakenStatus& s) { return s.position_ms > 1000; });
   EXPECT_TRUE(moved.playing);
@@ -111,7 +111,7 @@ TEST_F(AudioThreadTest, SamePlayTwiceKeepsOneStreamAndAPauseResumesWithoutReopen
   EXPECT_FALSE(status_when(audio, [](const TakenStatus& s) { return !s.playing; }).playing);
 
   paused.playback_position_ms = 2000;
-  audio.play(paused, std::nullopt, {tone_stem("drums", 3000)}, 1);
+  audio.play(paused, nullptr, {tone_stem("drums", 3000)}, 1);
   EXPECT_EQ(status_when(audio, [](const TakenStatus& s) { return s.playing; }).position_ms, 2000u);
   // The resumed transport reaches the callback through its mailbox, so the first periods may still
   // render paused: pump a period now and then until the output moves (about 90 periods are left).
@@ -133,7 +133,7 @@ TEST_F(AudioThreadTest, SamePlayTwiceKeepsOneStreamAndAPauseResumesWithoutReopen
 TEST_F(AudioThreadTest, ASeekShowsItsTargetUntilTheOutputMoves) {
   AudioThread audio;
   start(audio);
-  audio.play(project(5000, 0), std::nullopt, {tone_stem("drums", 5000)}, 1);
+  audio.play(project(5000, 0), nullptr, {tone_stem("drums", 5000)}, 1);
   await_stream(2);
   pump(1);
   status_when(audio, [](const TakenStatus& s) { return s.position_ms > 0; });
@@ -153,7 +153,7 @@ TEST_F(AudioThreadTest, ASeekShowsItsTargetUntilTheOutputMoves) {
 TEST_F(AudioThreadTest, TheEndStopsTheOutputAndTheNextPlayStartsFromZero) {
   AudioThread audio;
   start(audio);
-  audio.play(project(300, 0), std::nullopt, {tone_stem("drums", 300)}, 1);
+  audio.play(project(300, 0), nullptr, {tone_stem("drums", 300)}, 1);
   await_stream(2);
   pump(40);
   const TakenStatus ended = status_when(audio, [](const TakenStatus& s) { return !s.playing; });
@@ -166,7 +166,7 @@ TEST_F(AudioThreadTest, TheEndStopsTheOutputAndTheNextPlayStartsFromZero) {
   EXPECT_EQ(status_when(audio, [](const TakenStatus& s) { return s.position_ms != 5000; }).position_ms, 300u);
 
   // The shell copies the last position into the project: within 20 ms of the end starts over.
-  const TransportAnswer again = audio.play(project(300, 290), std::nullopt, {tone_stem("drums", 300)}, 1);
+  const TransportAnswer again = audio.play(project(300, 290), nullptr, {tone_stem("drums", 300)}, 1);
   EXPECT_EQ(again.position_ms, 0u);
   ASSERT_TRUE(eventually([&] { return streams() == 3; }));
 }
@@ -179,13 +179,13 @@ TEST_F(AudioThreadTest, AScoreEditWhilePlayingRebuildsTheOutputOnce) {
   p.score->duration_ms = 2000;
   p.score_revision = 1;
   audio.update_synth_score(1, 1, *p.score, 2000);
-  audio.play(p, std::nullopt, {tone_stem("drums", 2000)}, 1);
+  audio.play(p, nullptr, {tone_stem("drums", 2000)}, 1);
   ASSERT_TRUE(eventually([&] { return streams() == 2; }));
   status_when(audio, [](const TakenStatus& s) { return s.playing; });
 
   p.score_revision = 2;
   p.playback_position_ms = 500;
-  audio.play(p, std::nullopt, {tone_stem("drums", 2000)}, 1);
+  audio.play(p, nullptr, {tone_stem("drums", 2000)}, 1);
   ASSERT_TRUE(eventually([&] { return streams() == 3; }));
   EXPECT_TRUE(host_->streams()[1]->dropped()) << "the old output stopped first";
   EXPECT_EQ(status_when(audio, [](const TakenStatus& s) { return s.playing; }).position_ms, 500u);
@@ -197,7 +197,7 @@ TEST_F(AudioThreadTest, ALostOutputStopsWithItsTextAndTheNextPlayReopens) {
   AudioThread audio;
   start(audio);
   const PlaybackSession p = project(3000, 0);
-  audio.play(p, std::nullopt, {tone_stem("drums", 3000)}, 1);
+  audio.play(p, nullptr, {tone_stem("drums", 3000)}, 1);
   await_stream(2);
   pump(5);
   const std::uint64_t before = status_when(audio, [](const TakenStatus& s) { return s.position_ms > 50; }).position_ms;
@@ -208,7 +208,7 @@ TEST_F(AudioThreadTest, ALostOutputStopsWithItsTextAndTheNextPlayReopens) {
   EXPECT_EQ(lost.position_ms, before) << "the position is kept";
   EXPECT_TRUE(eventually([&] { return !audio.is_playing(); }));
 
-  audio.play(p, std::nullopt, {tone_stem("drums", 3000)}, 1);
+  audio.play(p, nullptr, {tone_stem("drums", 3000)}, 1);
   EXPECT_TRUE(eventually([&] { return streams() == 3; }));
 }
 
@@ -237,7 +237,7 @@ TEST_F(AudioThreadTest, SynthTracksOverTheMemoryBudgetAreLeftOut) {
   const std::string refused = "audio allocation failed for synthesized drum track (768000 bytes requested)";
 
   // With a stem to play it plays, and says why the drums are missing.
-  audio.play(p, std::nullopt, {tone_stem("drums", 2000)}, 1);
+  audio.play(p, nullptr, {tone_stem("drums", 2000)}, 1);
   TakenStatus played = status_when(audio, [](const TakenStatus& s) { return s.error.has_value(); });
   EXPECT_EQ(played.error, refused);
   EXPECT_TRUE(played.playing);
@@ -247,7 +247,7 @@ TEST_F(AudioThreadTest, SynthTracksOverTheMemoryBudgetAreLeftOut) {
   audio.stop();
   error_.reset();
   p.playback_position_ms = 700;
-  audio.play(p, std::nullopt, {}, 2);
+  audio.play(p, nullptr, {}, 2);
   const TakenStatus failed = status_when(audio, [](const TakenStatus& s) { return s.error.has_value(); });
   EXPECT_EQ(failed.error, refused);
   EXPECT_FALSE(failed.playing);
@@ -257,7 +257,7 @@ TEST_F(AudioThreadTest, SynthTracksOverTheMemoryBudgetAreLeftOut) {
 
 TEST_F(AudioThreadTest, NothingToPlayAndNoHandleThread) {
   AudioThread idle;  // never started
-  const TransportAnswer answer = idle.play(project(1000, 400), std::nullopt, {}, 1);
+  const TransportAnswer answer = idle.play(project(1000, 400), nullptr, {}, 1);
   EXPECT_EQ(answer.position_ms, 400u);
   EXPECT_FALSE(answer.flag);
   const TakenStatus first = idle.take_status();
@@ -270,7 +270,7 @@ TEST_F(AudioThreadTest, NothingToPlayAndNoHandleThread) {
   start(audio);
   PlaybackSession empty = default_session_state();
   empty.playback_position_ms = 120;
-  audio.play(empty, std::nullopt, {}, 1);
+  audio.play(empty, nullptr, {}, 1);
   const TakenStatus none = status_when(audio, [](const TakenStatus& s) { return s.error.has_value(); });
   EXPECT_EQ(none.error, "No playable audio or drum score is loaded.");
   EXPECT_EQ(none.position_ms, 120u);
@@ -295,7 +295,7 @@ TEST_F(AudioThreadWithoutDevice, PlayFailsWithTheDeviceTextAndTheThreadGoesOn) {
     AudioThread audio;
     audio.spawn({});
     ASSERT_TRUE(eventually([&] { return audio.sample_rate() == 48000; }));
-    audio.play(project(1000, 300), std::nullopt, {tone_stem("drums", 1000)}, 1);
+    audio.play(project(1000, 300), nullptr, {tone_stem("drums", 1000)}, 1);
     TakenStatus failed;
     ASSERT_TRUE(eventually([&] {
       failed = audio.take_status();
@@ -318,7 +318,7 @@ TEST_F(AudioThreadTest, DroppingTheHandleWhilePlayingEndsEveryThread) {
   {
     AudioThread audio;
     start(audio);
-    audio.play(project(3000, 0), std::nullopt, {tone_stem("drums", 3000)}, 1);
+    audio.play(project(3000, 0), nullptr, {tone_stem("drums", 3000)}, 1);
     ASSERT_TRUE(eventually([&] { return streams() == 2; }));
     bool named = false;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {

@@ -38,9 +38,7 @@ void AudioThreadPort::update_session(const tolvane_engine::ProjectState& project
 
 TransportPosition AudioThreadPort::play(const tolvane_engine::ProjectState& project, const SharedAudio& audio,
                                         const std::vector<tolvane_engine::StemTrack>& stems, std::uint64_t generation) {
-  std::optional<pcm_core::AudioBuffer> source;
-  if (audio) source = *audio;
-  const tolvane_engine::TransportAnswer answer = thread_.play(project, std::move(source), stems, generation);
+  const tolvane_engine::TransportAnswer answer = thread_.play(project, audio, stems, generation);
   return TransportPosition{answer.position_ms, answer.flag};
 }
 

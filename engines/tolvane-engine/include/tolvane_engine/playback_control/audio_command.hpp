@@ -24,7 +24,7 @@ struct PlayCommand {
   std::uint64_t source_generation = 0;
   std::unique_ptr<PlaybackSession> session;
   std::vector<StemTrack> stems;
-  std::optional<pcm_core::AudioBuffer> source;
+  std::shared_ptr<const pcm_core::AudioBuffer> source;
 };
 
 struct LoadSessionCommand {

@@ -72,7 +72,7 @@ public:
   void update_synth_score(std::uint64_t source_generation, std::uint64_t score_revision, score_core::DrumScore score,
                           std::uint64_t duration_ms);
   // The resolved start position, and whether the command was sent.
-  TransportAnswer play(const PlaybackSession& session, std::optional<pcm_core::AudioBuffer> source,
+  TransportAnswer play(const PlaybackSession& session, std::shared_ptr<const pcm_core::AudioBuffer> source,
                        std::vector<StemTrack> stems, std::uint64_t source_generation);
   // The position (at most `length_ms`) and the running flag.
   TransportAnswer seek(std::uint64_t position_ms, std::uint64_t length_ms);

@@ -43,7 +43,7 @@ std::optional<playback_core::AudioOutputError> prepare_synth_tracks(SynthTrackCa
 // A play's audio tracks: one per stem, labelled with its id, in order; only without stems one
 // "full_mix" over the source.
 std::vector<playback_core::PlaybackTrackInput> audio_play_tracks(std::vector<StemTrack> stems,
-                                                                 std::optional<pcm_core::AudioBuffer> source);
+                                                                 std::shared_ptr<const pcm_core::AudioBuffer> source);
 // Prepares the session's synthesized tracks (see prepare_synth_tracks) and appends "synth" and
 // "click"; appends nothing when they cannot be had.
 std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<playback_core::PlaybackTrackInput>& tracks,
