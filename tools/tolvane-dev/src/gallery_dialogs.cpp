@@ -18,12 +18,6 @@ namespace {
 
 using namespace wenlo_kit;
 
-std::string option(std::string_view name, std::string_view fallback) {
-  const auto& values = tolvane_dev::gallery_option_values();
-  auto it = values.find(std::string(name));
-  return it == values.end() ? std::string(fallback) : it->second;
-}
-
 void workspace(Ui& ui, const Theme& t) {
   Painter p = ui.painter();
   const Rect screen = ui.max_rect();
@@ -67,11 +61,11 @@ void dialogs_page(Ui& ui) {
     register_fonts(ctx);
     register_cjk_font(ctx);
   }
-  const bool light = option("--theme", "dark") == "light";
+  const bool light = tolvane_dev::gallery_option("--theme").value_or("dark") == "light";
   const Theme t = theme::apply_key_to_ui(
       make_theme_key(KitAccent::Orange, light ? ThemePreference::Light : ThemePreference::Dark, false, true), ui);
   workspace(ui, t);
-  const std::string state = option("--state", "startup");
+  const std::string state = tolvane_dev::gallery_option("--state").value_or("startup");
 
   if (state == "startup") {
     StartupDialog d;

@@ -18,12 +18,6 @@ namespace {
 
 using namespace wenlo_kit;
 
-std::string option(std::string_view name, std::string fallback) {
-  const auto& values = tolvane_dev::gallery_option_values();
-  auto it = values.find(std::string(name));
-  return it == values.end() ? fallback : it->second;
-}
-
 MenuItem item(std::string_view label, IconCode icon, std::optional<KeyboardShortcut> shortcut = std::nullopt) {
   MenuItem m = MenuItem::create(label);
   m.icon = icon;
@@ -103,7 +97,7 @@ void bar(Ui& ui, const Theme& t) {
 
 void open_as_asked(Context& ctx) {
   Opening& o = opening();
-  const std::string want = option("--open", "recent");
+  const std::string want = tolvane_dev::gallery_option("--open").value_or("recent");
   if (o.done || want == "none" || o.file.is_none()) return;
   MenuHost& host = menu::host(ctx);
   if (want == "edit") {
@@ -140,7 +134,7 @@ void menus_page(Ui& ui) {
     register_fonts(ctx);
     register_score_music_font(ctx);
   }
-  const bool light = option("--theme", "dark") == "light";
+  const bool light = tolvane_dev::gallery_option("--theme").value_or("dark") == "light";
   const Theme t = theme::apply_key_to_ui(
       make_theme_key(KitAccent::Blue, light ? ThemePreference::Light : ThemePreference::Dark, false, true), ui);
   ui.painter().rect_filled(ui.max_rect(), CornerRadius{}, t.bg);
