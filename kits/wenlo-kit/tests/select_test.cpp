@@ -274,3 +274,22 @@ TEST(SearchField, NarrowFieldsDropTheClearButtonAndMagnifier) {
     EXPECT_FLOAT_EQ(out.response.rect.left() - field.left(), width >= 64 ? 28 : 4) << width;
   }
 }
+
+TEST(Select, APopupAtTheRightEdgeOpensLeftwardsInsideTheWindow) {
+  Fixture f;
+  const auto frame = [&] {
+    f.h.frame([&](Ui& root) {
+      root.with_layout(Layout::right_to_left(Align::Min), [&](Ui& row) { f.r = f.select.show(row, f.index, f.options); });
+    });
+  };
+  frame();
+  ASSERT_GT(f.r.rect.left(), 1280.0f - 220.0f);
+  f.h.click(f.r.rect.center());
+  frame();
+  frame();
+  ASSERT_TRUE(f.open());
+  const auto area = popup::last_rect(f.h.ctx(), f.r.id.child("popup"));
+  ASSERT_TRUE(area.has_value());
+  EXPECT_LE(area->right(), 1280.0f + 0.5f);
+  EXPECT_GE(area->left(), 0.0f);
+}

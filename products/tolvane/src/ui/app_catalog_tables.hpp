@@ -8,7 +8,7 @@ namespace tolvane_app_ui::app_tables {
 
 using wenlo_kit::CatalogEntry;
 
-inline constexpr std::size_t kAppKeyCount = 37;
+inline constexpr std::size_t kAppKeyCount = 48;
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kEnglish{{
     {"kit.kick", "Kick"},
@@ -48,6 +48,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kEnglish{{
     {"insp.bars", "Bars"},
     {"insp.hits", "Hits"},
     {"paper.ivory", "Studio Ivory"},
+    {"tb.play", "Play"},
+    {"tb.pause", "Pause"},
+    {"tb.stop", "Stop"},
+    {"menu.jump_start", "Jump to Start / Loop A"},
+    {"tb.loop", "Loop"},
+    {"tb.quantize", "Quantize"},
+    {"dock.sensitivity", "Onset Sensitivity"},
+    {"dock.strength", "Quantize Strength"},
+    {"dock.transcribe", "Transcribe Audio"},
+    {"dock.retranscribe", "Re-Transcribe Audio"},
+    {"dock.auto_separate", "Separate Drums (HTDemucs)"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kSimplifiedChinese{{
@@ -88,6 +99,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kSimplifiedChinese{{
     {"insp.bars", "小节"},
     {"insp.hits", "击打"},
     {"paper.ivory", "工作室象牙白"},
+    {"tb.play", "播放"},
+    {"tb.pause", "暂停"},
+    {"tb.stop", "停止"},
+    {"menu.jump_start", "跳到开头 / 循环 A"},
+    {"tb.loop", "循环"},
+    {"tb.quantize", "量化"},
+    {"dock.sensitivity", "起音灵敏度"},
+    {"dock.strength", "量化强度"},
+    {"dock.transcribe", "转谱音频"},
+    {"dock.retranscribe", "重新转谱音频"},
+    {"dock.auto_separate", "分离鼓轨（HTDemucs）"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kTraditionalChinese{{
@@ -128,6 +150,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kTraditionalChinese{{
     {"insp.bars", "小節"},
     {"insp.hits", "擊打"},
     {"paper.ivory", "工作室象牙白"},
+    {"tb.play", "播放"},
+    {"tb.pause", "暫停"},
+    {"tb.stop", "停止"},
+    {"menu.jump_start", "跳到開頭 / 循環 A"},
+    {"tb.loop", "循環"},
+    {"tb.quantize", "量化"},
+    {"dock.sensitivity", "起音靈敏度"},
+    {"dock.strength", "量化強度"},
+    {"dock.transcribe", "轉譜音訊"},
+    {"dock.retranscribe", "重新轉譜音訊"},
+    {"dock.auto_separate", "分離鼓軌（HTDemucs）"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kJapanese{{
@@ -168,6 +201,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kJapanese{{
     {"insp.bars", "小節"},
     {"insp.hits", "ヒット"},
     {"paper.ivory", "スタジオアイボリー"},
+    {"tb.play", "再生"},
+    {"tb.pause", "一時停止"},
+    {"tb.stop", "停止"},
+    {"menu.jump_start", "先頭 / ループ A へ移動"},
+    {"tb.loop", "ループ"},
+    {"tb.quantize", "クオンタイズ"},
+    {"dock.sensitivity", "オンセット感度"},
+    {"dock.strength", "クオンタイズ強度"},
+    {"dock.transcribe", "オーディオを採譜"},
+    {"dock.retranscribe", "オーディオを再採譜"},
+    {"dock.auto_separate", "ドラムを分離（HTDemucs）"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kKorean{{
@@ -208,6 +252,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kKorean{{
     {"insp.bars", "마디"},
     {"insp.hits", "타격"},
     {"paper.ivory", "스튜디오 아이보리"},
+    {"tb.play", "재생"},
+    {"tb.pause", "일시정지"},
+    {"tb.stop", "정지"},
+    {"menu.jump_start", "처음 / 루프 A로 이동"},
+    {"tb.loop", "루프"},
+    {"tb.quantize", "퀀타이즈"},
+    {"dock.sensitivity", "온셋 감도"},
+    {"dock.strength", "퀀타이즈 강도"},
+    {"dock.transcribe", "오디오 채보"},
+    {"dock.retranscribe", "오디오 다시 채보"},
+    {"dock.auto_separate", "드럼 분리 (HTDemucs)"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kGerman{{
@@ -248,6 +303,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kGerman{{
     {"insp.bars", "Takte"},
     {"insp.hits", "Schläge"},
     {"paper.ivory", "Studio-Elfenbein"},
+    {"tb.play", "Wiedergabe"},
+    {"tb.pause", "Pause"},
+    {"tb.stop", "Stopp"},
+    {"menu.jump_start", "Zum Anfang / Loop A"},
+    {"tb.loop", "Loop"},
+    {"tb.quantize", "Quantisieren"},
+    {"dock.sensitivity", "Onset-Empfindlichkeit"},
+    {"dock.strength", "Quantisierungsstärke"},
+    {"dock.transcribe", "Audio transkribieren"},
+    {"dock.retranscribe", "Audio neu transkribieren"},
+    {"dock.auto_separate", "Drums trennen (HTDemucs)"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kFrench{{
@@ -288,6 +354,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kFrench{{
     {"insp.bars", "mesures"},
     {"insp.hits", "frappes"},
     {"paper.ivory", "Ivoire studio"},
+    {"tb.play", "Lecture"},
+    {"tb.pause", "Pause"},
+    {"tb.stop", "Arrêt"},
+    {"menu.jump_start", "Aller au début / boucle A"},
+    {"tb.loop", "Boucle"},
+    {"tb.quantize", "Quantifier"},
+    {"dock.sensitivity", "Sensibilité des attaques"},
+    {"dock.strength", "Force de quantification"},
+    {"dock.transcribe", "Transcrire l’audio"},
+    {"dock.retranscribe", "Retranscrire l’audio"},
+    {"dock.auto_separate", "Séparer la batterie (HTDemucs)"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kSpanish{{
@@ -328,6 +405,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kSpanish{{
     {"insp.bars", "compases"},
     {"insp.hits", "golpes"},
     {"paper.ivory", "Marfil de estudio"},
+    {"tb.play", "Reproducir"},
+    {"tb.pause", "Pausa"},
+    {"tb.stop", "Detener"},
+    {"menu.jump_start", "Ir al inicio / bucle A"},
+    {"tb.loop", "Bucle"},
+    {"tb.quantize", "Cuantizar"},
+    {"dock.sensitivity", "Sensibilidad de ataques"},
+    {"dock.strength", "Fuerza de cuantización"},
+    {"dock.transcribe", "Transcribir audio"},
+    {"dock.retranscribe", "Volver a transcribir audio"},
+    {"dock.auto_separate", "Separar batería (HTDemucs)"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kPortuguese{{
@@ -368,6 +456,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kPortuguese{{
     {"insp.bars", "compassos"},
     {"insp.hits", "batidas"},
     {"paper.ivory", "Marfim de estúdio"},
+    {"tb.play", "Reproduzir"},
+    {"tb.pause", "Pausar"},
+    {"tb.stop", "Parar"},
+    {"menu.jump_start", "Ir para o início / loop A"},
+    {"tb.loop", "Loop"},
+    {"tb.quantize", "Quantizar"},
+    {"dock.sensitivity", "Sensibilidade de ataques"},
+    {"dock.strength", "Força de quantização"},
+    {"dock.transcribe", "Transcrever áudio"},
+    {"dock.retranscribe", "Retranscrever áudio"},
+    {"dock.auto_separate", "Separar bateria (HTDemucs)"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kRussian{{
@@ -408,6 +507,17 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kRussian{{
     {"insp.bars", "тактов"},
     {"insp.hits", "ударов"},
     {"paper.ivory", "Студийная слоновая кость"},
+    {"tb.play", "Воспроизвести"},
+    {"tb.pause", "Пауза"},
+    {"tb.stop", "Стоп"},
+    {"menu.jump_start", "В начало / к точке A"},
+    {"tb.loop", "Петля"},
+    {"tb.quantize", "Квантовать"},
+    {"dock.sensitivity", "Чувствительность атак"},
+    {"dock.strength", "Сила квантования"},
+    {"dock.transcribe", "Транскрибировать аудио"},
+    {"dock.retranscribe", "Транскрибировать заново"},
+    {"dock.auto_separate", "Отделить барабаны (HTDemucs)"},
 }};
 
 }  // namespace tolvane_app_ui::app_tables

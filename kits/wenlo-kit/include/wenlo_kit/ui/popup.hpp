@@ -1,7 +1,8 @@
 #pragma once
 // Kit popups: at most one open at a time (menus included), shown in a foreground area under the
-// widget that opened it. A press outside both the popup and that widget, or Escape,
-// closes it.
+// widget that opened it, moved left where it would leave the window. A press outside both the
+// popup and that widget, or Escape, closes it.
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -37,7 +38,11 @@ auto below_widget(Ui& ui, WidgetId popup_id, const Response& widget, StyleRef st
   Context& ctx = ui.ctx();
   if (!is_open(ctx, popup_id)) return out;
   const float w = width.value_or(style->spacing.menu_width);
-  const auto shown = Area(popup_id).order(Order::Foreground).fixed_pos(widget.rect.left_bottom() + Vec2{0.0f, 4.0f}).show(ctx, [&](Ui& area) {
+  // Kept inside the window: an anchor near the right edge opens its popup leftwards.
+  const Rect screen = ctx.screen_rect();
+  const float x = std::clamp(widget.rect.left(), screen.left(), std::max(screen.right() - w, screen.left()));
+  const Vec2 pos{x, widget.rect.bottom() + 4.0f};
+  const auto shown = Area(popup_id).order(Order::Foreground).fixed_pos(pos).show(ctx, [&](Ui& area) {
     area.set_style(style);
     const Frame frame = Frame::popup(*style);
     return frame.show(area, [&](Ui& inner) {
