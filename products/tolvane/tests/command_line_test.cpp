@@ -63,3 +63,42 @@ TEST(CommandLine, AcceptanceSmokeIntoAMissingFolderFails) {
 }
 
 }  // namespace
+
+#include "tolvane_app/command_line.hpp"
+
+namespace {
+
+TEST(CommandLine, FileRuleTakesOnlyAnExistingFileAsFirstArgument) {
+  tolvane_testing::TempDir dir;
+  const auto file = dir / "take.wav";
+  tolvane_testing::write_file(file, "x");
+  std::filesystem::create_symlink(file, dir / "link.wav");
+  struct Case {
+    std::vector<std::string> args;
+    bool is_file;
+  };
+  const Case cases[] = {
+      {{file.string()}, true},
+      {{(dir / "link.wav").string()}, true},
+      {{file.string(), "--version"}, true},  // later arguments are never looked at
+      {{dir.path().string()}, false},
+      {{(dir / "missing.wav").string()}, false},
+      {{"--version", file.string()}, false},
+      {{"-x"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tolvane_app::file_argument(c.args).has_value(), c.is_file) << (c.args.empty() ? "" : c.args[0]);
+  }
+}
+
+TEST(CommandLine, WithoutAWindowSystemTheGuiReportsWhy) {
+  for (const char* args : {"", "--version x", "--help x", "-V"}) {
+    auto r = run("env -u DISPLAY -u WAYLAND_DISPLAY " + tolvane() + " " + args);
+    EXPECT_EQ(r.exit_code, 1) << args;
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(r.err.rfind("Tolvane could not start: ", 0), 0u) << r.err;
+  }
+}
+
+}  // namespace

@@ -25,11 +25,11 @@ base_core::expected<void, std::string> write_png(const std::filesystem::path& pa
   return {};
 }
 
-base_core::expected<PngImage, std::string> read_png(const std::filesystem::path& path) {
-  png_image in;
-  std::memset(&in, 0, sizeof in);
-  in.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&in, path.c_str())) {
+namespace {
+
+// Reads the pixels of an image whose header was read.
+base_core::expected<PngImage, std::string> finish_read(png_image& in, bool begun) {
+  if (!begun) {
     std::string reason = in.message[0] != '\0' ? in.message : "not a PNG file";
     png_image_free(&in);
     return base_core::unexpected(std::move(reason));
@@ -45,6 +45,25 @@ base_core::expected<PngImage, std::string> read_png(const std::filesystem::path&
     return base_core::unexpected(std::move(reason));
   }
   return image;
+}
+
+png_image fresh_image() {
+  png_image in;
+  std::memset(&in, 0, sizeof in);
+  in.version = PNG_IMAGE_VERSION;
+  return in;
+}
+
+}  // namespace
+
+base_core::expected<PngImage, std::string> read_png(const std::filesystem::path& path) {
+  png_image in = fresh_image();
+  return finish_read(in, png_image_begin_read_from_file(&in, path.c_str()) != 0);
+}
+
+base_core::expected<PngImage, std::string> decode_png(std::span<const std::uint8_t> bytes) {
+  png_image in = fresh_image();
+  return finish_read(in, !bytes.empty() && png_image_begin_read_from_memory(&in, bytes.data(), bytes.size()) != 0);
 }
 
 }  // namespace wenlo_kit

@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
+#include "host/window_moves.hpp"
 #include "wenlo_kit/host/open_url.hpp"
 
 namespace wenlo_kit {
@@ -190,6 +191,9 @@ base_core::expected<std::unique_ptr<WindowHost>, HostError> WindowHost::open(Win
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_DECORATED, options.decorated ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  if (!options.x11_class.empty()) host::set_window_class_hints(options.x11_class.c_str());
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
     const std::string why = last_glfw_error();
@@ -199,6 +203,12 @@ base_core::expected<std::unique_ptr<WindowHost>, HostError> WindowHost::open(Win
   std::unique_ptr<WindowHost> host(new WindowHost());
   host->options_ = options;
   host->window_ = window;
+  host->moves_ = std::make_unique<host::WindowMoves>(window, options.min_width, options.min_height);
+  if (options.icon && options.icon->width > 0 && options.icon->height > 0 &&
+      options.icon->rgba.size() == static_cast<std::size_t>(options.icon->width) * static_cast<std::size_t>(options.icon->height) * 4) {
+    GLFWimage image{options.icon->width, options.icon->height, options.icon->rgba.data()};
+    glfwSetWindowIcon(window, 1, &image);
+  }
   if (options.min_width > 0 || options.min_height > 0) {
     glfwSetWindowSizeLimits(window, options.min_width > 0 ? options.min_width : GLFW_DONT_CARE,
                             options.min_height > 0 ? options.min_height : GLFW_DONT_CARE, GLFW_DONT_CARE,
@@ -305,20 +315,26 @@ void WindowHost::apply_output(const FrameOutput& out) {
       case ViewportCommand::Kind::Restore: glfwRestoreWindow(window_); break;
       case ViewportCommand::Kind::Focus: glfwFocusWindow(window_); break;
       case ViewportCommand::Kind::Fullscreen: break;  // not offered on this platform
+      case ViewportCommand::Kind::BeginMove: moves_->begin(std::nullopt); break;
+      case ViewportCommand::Kind::BeginResize:
+        if (c.edge <= static_cast<std::uint8_t>(ResizeEdge::SouthWest)) moves_->begin(static_cast<ResizeEdge>(c.edge));
+        break;
     }
   }
   if (out.copied_text) glfwSetClipboardString(window_, out.copied_text->c_str());
   for (const std::string& url : out.open_urls) open_url_in_browser(url);
-  const auto shape = static_cast<std::size_t>(out.cursor);
-  if (cursors_.size() <= shape) cursors_.resize(shape + 1, nullptr);
-  if (cursors_[shape] == nullptr) cursors_[shape] = glfwCreateStandardCursor(glfw_cursor(out.cursor));
-  glfwSetCursor(window_, static_cast<GLFWcursor*>(cursors_[shape]));
+  if (!host::set_diagonal_cursor(window_, out.cursor)) {
+    const auto shape = static_cast<std::size_t>(out.cursor);
+    if (cursors_.size() <= shape) cursors_.resize(shape + 1, nullptr);
+    if (cursors_[shape] == nullptr) cursors_[shape] = glfwCreateStandardCursor(glfw_cursor(out.cursor));
+    glfwSetCursor(window_, static_cast<GLFWcursor*>(cursors_[shape]));
+  }
   if (close && !cancel) closed_ = true;
 }
 
 bool WindowHost::run_frame(const Context::UiFn& ui, bool wait) {
   if (!is_open()) return false;
-  if (wait && !last_output_.repaint && events_.empty()) {
+  if (wait && !last_output_.repaint && events_.empty() && !moves_->active()) {
     const double after = last_output_.repaint_after;
     if (std::isfinite(after)) {
       glfwWaitEventsTimeout(after);
@@ -328,6 +344,7 @@ bool WindowHost::run_frame(const Context::UiFn& ui, bool wait) {
   } else {
     glfwPollEvents();
   }
+  moves_->follow();
   const bool close_requested = viewport_.close_requested;
   ImGui::SetCurrentContext(ctx_->imgui());
   if (desktop_ != nullptr) ctx_->styles().set_system_theme(desktop_->current());

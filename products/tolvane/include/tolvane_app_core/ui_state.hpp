@@ -102,6 +102,8 @@ struct UiState {
   LayoutCache layout_cache;
   float score_split = 0.56f;
   float dock_width = 356.0f;
+  float waveform_height = 70.0f;  // the waveform pane above the editor, at most 172
+  float grid_zoom = 1.0f;
   ViewStateSlot views;
 };
 

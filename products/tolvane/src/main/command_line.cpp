@@ -5,7 +5,17 @@
 
 namespace tolvane_app {
 
-int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+std::optional<std::filesystem::path> file_argument(const std::vector<std::string>& args) {
+  if (args.empty() || args[0].empty() || args[0][0] == '-') return std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path path(args[0]);
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) return std::nullopt;
+  return path;
+}
+
+int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const GuiStarter& start_gui) {
   if (!args.empty() && args[0] == "--acceptance-smoke") {
     if (args.size() == 3 && args[1] == "--output-dir") {
       auto report = tolvane_engine::run_acceptance_smoke(args[2]);
@@ -27,8 +37,12 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
     out << "Tolvane\n\nUsage: tolvane [FILE | --acceptance-smoke --output-dir <directory> | --version | --help]\n";
     return 0;
   }
-  err << "Tolvane could not start: this build has no window yet\n";
-  return 1;
+  auto ran = start_gui(file_argument(args));
+  if (!ran) {
+    err << "Tolvane could not start: " << ran.error() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace tolvane_app

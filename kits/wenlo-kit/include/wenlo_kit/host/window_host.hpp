@@ -17,6 +17,9 @@
 struct GLFWwindow;
 
 namespace wenlo_kit {
+namespace host {
+class WindowMoves;
+}
 
 struct HostError {
   enum class Kind : std::uint8_t { Init, Window, Screenshot };
@@ -34,6 +37,10 @@ struct WindowOptions {
   int min_width = 0;
   int min_height = 0;
   bool visible = true;
+  // Off: no system title bar or frame; the ui draws its own and moves the window by commands.
+  bool decorated = true;
+  std::string x11_class;  // class and instance name; empty: GLFW's default
+  std::optional<PngImage> icon;
   Color32 clear_color = Color32::from_rgb(0, 0, 0);
   // Frames advance a scripted clock (1/60 s each, plus `advance`) instead of the wall clock.
   bool scripted_clock = false;
@@ -88,6 +95,7 @@ private:
   std::uint64_t frames_ = 0;
   std::optional<Vec2> pointer_;
   std::vector<void*> cursors_;
+  std::unique_ptr<host::WindowMoves> moves_;
 };
 
 }  // namespace wenlo_kit

@@ -35,11 +35,25 @@ enum class CursorIcon : std::uint8_t {
 
 // What the ui asks of its window.
 struct ViewportCommand {
-  enum class Kind : std::uint8_t { Close, CancelClose, Title, Minimize, Maximize, Restore, Fullscreen, Focus };
+  enum class Kind : std::uint8_t {
+    Close, CancelClose, Title, Minimize, Maximize, Restore, Fullscreen, Focus,
+    BeginMove,    // the window follows the pointer while the primary button stays down
+    BeginResize,  // the edge `edge` follows the pointer (ResizeEdge)
+  };
   Kind kind = Kind::Close;
   bool flag = false;
   std::string text;
+  std::uint8_t edge = 0;
+
+  static ViewportCommand of(Kind kind) {
+    ViewportCommand c;
+    c.kind = kind;
+    return c;
+  }
 };
+
+// The window edge a resize drags: North, South, East, West, then the four corners.
+enum class ResizeEdge : std::uint8_t { North, South, East, West, NorthEast, SouthEast, NorthWest, SouthWest };
 
 struct FrameOutput {
   bool repaint = false;                                           // run another frame at once

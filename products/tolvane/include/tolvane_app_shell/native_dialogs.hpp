@@ -1,0 +1,44 @@
+#pragma once
+// The native file dialogs through zenity, and opening addresses through xdg-open. Programs are
+// started by posix_spawnp with an argument vector: no shell ever reads a file name or title.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tolvane_app_core/ports/dialog_port.hpp"
+
+namespace tolvane_app_shell {
+
+inline constexpr const char* kNoFileDialog = "File dialogs need zenity or a desktop file chooser.";
+
+struct ProgramResult {
+  bool started = false;
+  int exit_code = -1;  // -1 when it did not end by itself
+  std::string out;     // standard output, at most 64 KiB
+};
+
+// Runs argv[0] (found on PATH) and waits for it.
+ProgramResult run_program(const std::vector<std::string>& argv);
+// Starts argv[0] without waiting; the child is reaped when it ends. False when it did not start.
+bool start_program(const std::vector<std::string>& argv);
+
+// zenity's arguments for one file dialog.
+std::vector<std::string> zenity_file_args(const tolvane_app_core::FileDialogRequest& request);
+
+class ZenityDialogs final : public tolvane_app_core::DialogPort {
+ public:
+  // `on_error` gets the text for a dialog that could not be shown.
+  explicit ZenityDialogs(std::function<void(std::string)> on_error) : on_error_(std::move(on_error)) {}
+  std::optional<std::filesystem::path> choose_file(const tolvane_app_core::FileDialogRequest& request) override;
+  bool confirm_replace(const std::filesystem::path& path) override;
+
+ private:
+  std::function<void(std::string)> on_error_;
+};
+
+// Opens an address in the desktop's browser; false when xdg-open did not start.
+bool open_url(const std::string& url);
+
+}  // namespace tolvane_app_shell

@@ -1,0 +1,90 @@
+#include "tolvane_app_shell/shell_window.hpp"
+
+#include "kit_ports.hpp"
+#include "tolvane_app_shell/native_dialogs.hpp"
+#include "tolvane_app_shell/shell_texts.hpp"
+#include "wenlo_kit/fonts/fonts.hpp"
+#include "wenlo_kit/look.hpp"
+
+namespace tolvane_app_shell {
+
+using tolvane_app_core::App;
+
+wenlo_kit::WindowOptions native_options(const ShellOptions& options) {
+  wenlo_kit::WindowOptions o;
+  o.title = "Tolvane";
+  o.width = options.width;
+  o.height = options.height;
+  o.min_width = 1020;
+  o.min_height = 680;
+  o.decorated = false;
+  o.x11_class = "tolvane";
+  o.icon = options.icon;
+  // (12, 12, 12) at alpha 180, premultiplied.
+  o.clear_color = wenlo_kit::Color32::from_rgba_premultiplied(9, 9, 9, 180);
+  o.scripted_clock = options.scripted_clock;
+  return o;
+}
+
+base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open(ShellOptions options) {
+  auto host = wenlo_kit::WindowHost::open(native_options(options));
+  if (!host) return base_core::unexpected(wenlo_kit::to_string(host.error()));
+  std::unique_ptr<ShellWindow> shell(new ShellWindow());
+  shell->host_ = std::move(*host);
+  shell->hooks_ = std::move(options.hooks);
+  wenlo_kit::Context& ctx = shell->host_->ctx();
+  ctx.memory().clear();
+  wenlo_kit::install_look(ctx, 0);
+  wenlo_kit::fonts::add_catalog_glyphs(ctx, shell_catalog(0));
+
+  tolvane_app_core::AppPorts ports;
+  ShellWindow* self = shell.get();
+  ports.dialogs = std::make_shared<ZenityDialogs>([self](std::string text) {
+    if (self->app_) self->app_->error_text = std::move(text);
+  });
+  ports.window = std::make_shared<KitWindowPort>(ctx);
+  ports.language = std::make_shared<KitLanguagePort>(ctx);
+  tolvane_app_core::AppStartup startup;
+  startup.file = std::move(options.file);
+  shell->app_ = App::create(std::move(ports), std::move(startup));
+  return shell;
+}
+
+ShellWindow::~ShellWindow() {
+  if (app_) app_->on_exit();
+  app_.reset();
+}
+
+bool ShellWindow::frame(bool wait) {
+  wenlo_kit::Context& ctx = host_->ctx();
+  const bool open = host_->run_frame(
+      [&](wenlo_kit::Ui& root) {
+        const int pass = ctx.passes().pass_index();
+        if (pass == 0) app_->logic();
+        app_->ui(tolvane_app_core::UiPass{static_cast<std::uint32_t>(pass), false},
+                 [&](const tolvane_app_core::ViewModel& model, tolvane_app_core::UiState& state,
+                     tolvane_app_core::ActionList& actions) { return root_view(root, model, state, actions, hooks_); });
+        if (hooks_.updater) hooks_.updater(ctx);
+      },
+      wait);
+  for (const std::string& url : host_->last_output().open_urls) open_url(url);
+  return open;
+}
+
+void ShellWindow::run() {
+  while (frame()) {
+  }
+}
+
+base_core::expected<void, std::string> run_gui(std::optional<wenlo_kit::PngImage> icon,
+                                              std::optional<std::filesystem::path> file) {
+  ShellOptions options;
+  options.icon = std::move(icon);
+  options.file = std::move(file);
+  auto shell = ShellWindow::open(std::move(options));
+  if (!shell) return base_core::unexpected(shell.error());
+  (*shell)->run();
+  return {};
+}
+
+}  // namespace tolvane_app_shell

@@ -1,0 +1,43 @@
+#!/bin/bash
+# The main road through the real window, driven by xdotool: open "take 1.wav" (the dialogs are a
+# zenity stand-in answering from a list), select all, raise the velocity, save, export the PDF,
+# quit. Stills of each step go to the folder. Usage: main_road.sh FOLDER TOLVANE
+set -u
+T=$1; BIN=$2
+export HOME=$T/home; mkdir -p "$HOME" "$T/fakebin"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-}
+cat > "$T/answers" <<ANS
+$T/take 1.wav
+$T/take_1
+$T/take_1.pdf
+ANS
+cat > "$T/fakebin/zenity" <<'Z'
+#!/bin/sh
+d=$(dirname "$0")/..
+printf '%s\n' "$*" >> "$d/zenity.log"
+line=$(head -n 1 "$d/answers"); sed -i 1d "$d/answers"
+[ -z "$line" ] && exit 1
+printf '%s\n' "$line"
+Z
+chmod +x "$T/fakebin/zenity"
+export PATH=$T/fakebin:$PATH
+shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1420x880 -i "$DISPLAY" -frames:v 1 "$T/$1.png"; }
+wait_name() { for i in $(seq 1 ${2:-600}); do xdotool search --name "^$1\$" >/dev/null 2>&1 && return 0; sleep 0.2; done; echo "no window named $1" >&2; return 1; }
+"$BIN" & pid=$!
+wait_name "Tolvane" || exit 3
+wid=$(xdotool search --name "^Tolvane$" | head -1)
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+sleep 1; shot 1-start
+xdotool key Escape; xdotool key ctrl+o
+wait_name "Tolvane · take 1.wav •" 900 || { shot fail-open; kill $pid; exit 4; }
+sleep 0.5; shot 2-opened
+xdotool key ctrl+a; sleep 0.3; xdotool key shift+Up; sleep 0.3; xdotool key ctrl+s
+wait_name "Tolvane · take_1.tolv" 600 || { shot fail-save; kill $pid; exit 5; }
+shot 3-saved
+xdotool key ctrl+e
+for i in $(seq 1 300); do [ -s "$T/take_1.pdf" ] && break; sleep 0.2; done
+sleep 1; shot 4-exported
+xdotool key ctrl+q
+wait $pid; rc=$?
+echo "exit=$rc"
+exit $rc
