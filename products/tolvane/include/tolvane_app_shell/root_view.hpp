@@ -30,7 +30,4 @@ struct ShellHooks {
 // Draws the window; returns true when a view wants another frame.
 bool root_view(wenlo_kit::Ui& root, const ViewModel& model, UiState& state, ActionList& actions, const ShellHooks& hooks);
 
-// The five menu headings of the bar without their popups.
-void menu_headings(wenlo_kit::Ui& ui, const ViewModel& model, UiState& state, ActionList& actions);
-
 }  // namespace tolvane_app_shell

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "tolvane_app_shell/menus.hpp"
+#include "tolvane_app_shell/modal_layer.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
 #include "tolvane_app_shell/status_bar.hpp"
 #include "tolvane_app_shell/toast_host.hpp"
 #include "wenlo_kit/i18n/language.hpp"
 #include "wenlo_kit/input/focus.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
+#include "wenlo_kit/menu/menu_host.hpp"
 #include "wenlo_kit/paint/surface_painters.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 
@@ -42,17 +45,6 @@ void workspace_column(Ui& ui, const ViewModel& model, UiState& state, ActionList
 
 }  // namespace
 
-void menu_headings(Ui& ui, const ViewModel& model, UiState&, ActionList&) {
-  const Texts tr(model.language);
-  const Theme t = theme::of_ui(ui);
-  for (const char* key : {"menu.file", "menu.edit", "menu.playback", "menu.view", "menu.help"}) {
-    const auto layout = ui.painter().layout(std::string(tr(key)), FontId{13.0f, FontFamily::Button}, t.text);
-    const auto [rect, r] = ui.allocate_exact_size({layout->width() + 14.0f, 26.0f}, Sense::hover());
-    if (ui.is_rect_visible(rect)) ui.painter().text_layout(rect.center() - layout->size * 0.5f, layout);
-    r.widget_info([&] { return WidgetInfo::labeled(WidgetRole::Button, true, layout->text); });
-  }
-}
-
 bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& actions, const ShellHooks& hooks) {
   Context& ctx = root.ctx();
   const Theme t = theme::apply_key_to_ui(model.theme_key, root);
@@ -63,6 +55,7 @@ bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& act
   if (hooks.key_owners) {
     owners = hooks.key_owners(ctx);
   } else {
+    owners.popup_open = menu::host(ctx).any_open();
     owners.widget_focused = ui_state::focused_id(ctx).has_value();
   }
   app_keys::handle_shortcuts(ctx, model, state, actions, owners);
@@ -70,7 +63,7 @@ bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& act
   const Rect screen = root.max_rect();
   Painter p = root.painter();
   p.rect_filled(screen, CornerRadius{}, t.bg);
-  const Rect bar = title_bar(root, model, state, actions, hooks.menus ? hooks.menus : MenuRow(menu_headings));
+  const Rect bar = title_bar(root, model, state, actions, hooks.menus ? hooks.menus : MenuRow(menu_bar_row));
   const Rect status = status_bar(root, model);
 
   // The page between the bars.
@@ -95,7 +88,11 @@ bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& act
     state.startup_shown = false;
   }
   // The modal layer: the busy overlay or the open modal, then the toasts.
-  run(hooks.modals, root, model, state, actions);
+  if (hooks.modals) {
+    hooks.modals(root, model, state, actions);
+  } else {
+    modal_layer(root, model, state, actions);
+  }
   toast_stack(ctx, state, actions);
   return false;
 }

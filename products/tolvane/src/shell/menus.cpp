@@ -1,0 +1,295 @@
+#include "tolvane_app_shell/menus.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_app_shell/shell_texts.hpp"
+#include "wenlo_kit/menu/menu_bar.hpp"
+#include "wenlo_kit/menu/menu_button.hpp"
+#include "wenlo_kit/menu/menu_host.hpp"
+#include "wenlo_kit/menu/menu_style.hpp"
+#include "wenlo_kit/theme/theme_apply.hpp"
+
+namespace tolvane_app_shell {
+namespace {
+
+using namespace wenlo_kit;
+using tolvane_app_core::ActionList;
+using tolvane_app_core::push_ui_action;
+using tolvane_app_core::UiState;
+using tolvane_app_core::ViewModel;
+namespace a = tolvane_app_core::ui_action;
+
+constexpr std::array<double, 8> kSpeeds{0.5, 0.65, 0.75, 0.85, 1.0, 1.15, 1.25, 1.5};
+constexpr std::array<std::string_view, 10> kLanguageNames{
+    "English", "简体中文", "繁體中文", "日本語", "한국어", "Deutsch", "Français", "Español", "Português", "Русский"};
+
+// What every menu body is handed, read once per pass.
+struct Menus {
+  Texts tr;
+  const ViewModel& model;
+  UiState& state;
+  ActionList& actions;
+  bool score_loaded;
+  bool has_document;
+  bool has_selection;
+  bool loop_exists;
+  bool loop_enabled;
+
+  MenuItem item(std::string_view key, IconCode icon, bool enabled = true) const {
+    MenuItem m = MenuItem::create(tr(key));
+    m.icon = icon;
+    m.enabled = enabled;
+    return m;
+  }
+};
+
+KeyboardShortcut command(Key key) { return {Modifiers::ctrl_command(), key}; }
+KeyboardShortcut command_shift(Key key) {
+  Modifiers m = Modifiers::ctrl_command();
+  m.shift = true;
+  return {m, key};
+}
+KeyboardShortcut plain(Key key) { return {Modifiers::none(), key}; }
+
+MenuItem with_shortcut(MenuItem m, KeyboardShortcut s) {
+  m.shortcut = s;
+  return m;
+}
+
+void separator(Ui& ui) {
+  const auto [rect, r] = ui.allocate_exact_size({ui.available_width(), 6.0f}, Sense::hover());
+  if (ui.is_rect_visible(rect)) {
+    ui.painter().line_segment({rect.min.x, rect.center().y}, {rect.max.x, rect.center().y},
+                              Stroke{1.0f, theme::of_ui(ui).border});
+  }
+}
+
+// A submenu row: the kit's menu button inside the menu, running `rows` in the keyboard frame.
+template <class F>
+void submenu(Ui& ui, std::string_view label, F&& rows) {
+  menu::menu_button(ui, label, [&](Ui& m, const MenuIds& ids) { menu::keyboard_body(m, ids, rows); });
+}
+
+void recent_files_menu(Ui& ui, const Menus& c) {
+  if (c.model.recent_files.empty()) {
+    c.item("menu.recent_empty", 197, false).show(ui);
+    return;
+  }
+  for (const std::string& path : c.model.recent_files) {
+    MenuItem m = MenuItem::create(recent_file_label(path));
+    m.icon = recent_file_icon(path);
+    if (menu_item_clicked(ui, m)) push_ui_action(c.actions, a::OpenPath{path});
+  }
+}
+
+void file_menu(Ui& ui, const Menus& c) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.new_blank", 55), command(Key::N)))) push_ui_action(c.actions, a::NewBlank{});
+  if (menu_item_clicked(ui, c.item("menu.open_demo", 217))) push_ui_action(c.actions, a::OpenDemo{});
+  separator(ui);
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.open_audio", 57), command(Key::O)))) {
+    push_ui_action(c.actions, a::OpenAudio{false});
+  }
+  if (menu_item_clicked(ui, c.item("menu.open_project", 50))) push_ui_action(c.actions, a::OpenProject{});
+  submenu(ui, c.tr("menu.recent"), [&](Ui& m) { recent_files_menu(m, c); });
+  separator(ui);
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.save_project", 65, c.score_loaded), command(Key::S)))) {
+    push_ui_action(c.actions, a::Save{});
+  }
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.save_project_as", 55, c.score_loaded), command_shift(Key::S)))) {
+    push_ui_action(c.actions, a::SaveAs{});
+  }
+  separator(ui);
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.export_pdf", 64, c.score_loaded), command(Key::E)))) {
+    push_ui_action(c.actions, a::ExportPdf{});
+  }
+  if (menu_item_clicked(ui, c.item("menu.export_midi", 115, c.score_loaded))) push_ui_action(c.actions, a::ExportMidi{});
+  separator(ui);
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.quit", 28), command(Key::Q)))) push_ui_action(c.actions, a::Quit{});
+}
+
+void edit_menu(Ui& ui, const Menus& c) {
+  const tolvane_app_core::HitIds ids(c.state.selection.begin(), c.state.selection.end());
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.undo", 77, c.model.can_undo), command(Key::Z)))) push_ui_action(c.actions, a::Undo{});
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.redo", 78, c.model.can_redo), command_shift(Key::Z)))) {
+    push_ui_action(c.actions, a::Redo{});
+  }
+  separator(ui);
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.copy", 79, c.has_selection), command(Key::C)))) {
+    push_ui_action(c.actions, a::CopyHits{ids});
+  }
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.paste", 68, c.model.clipboard_filled && c.score_loaded), command(Key::V)))) {
+    push_ui_action(c.actions, a::PasteHits{});
+  }
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.duplicate", 79, c.has_selection), command(Key::D)))) {
+    push_ui_action(c.actions, a::DuplicateHits{ids});
+  }
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.delete", 81, c.has_selection), plain(Key::Delete)))) {
+    push_ui_action(c.actions, a::DeleteHits{ids});
+  }
+  separator(ui);
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.select_all", 131, c.score_loaded), command(Key::A)))) {
+    push_ui_action(c.actions, a::SelectAll{});
+  }
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.quantize", 100, c.score_loaded), plain(Key::Q)))) {
+    push_ui_action(c.actions, a::QuantizeScore{});
+  }
+  if (menu_item_clicked(ui, c.item("menu.tempo_meter", 124, c.score_loaded))) push_ui_action(c.actions, a::OpenTempoModal{});
+}
+
+void loop_menu(Ui& ui, const Menus& c) {
+  MenuItem toggle = with_shortcut(c.item("menu.loop_toggle", 112, c.has_document), plain(Key::L));
+  toggle.checked = c.loop_enabled;
+  if (menu_item_clicked(ui, toggle)) push_ui_action(c.actions, a::ToggleLoop{});
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.loop_set_a", 108, c.has_document), plain(Key::OpenBracket)))) {
+    push_ui_action(c.actions, a::SetLoopStart{});
+  }
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.loop_set_b", 109, c.has_document), plain(Key::CloseBracket)))) {
+    push_ui_action(c.actions, a::SetLoopEnd{});
+  }
+  separator(ui);
+  if (menu_item_clicked(ui, c.item("menu.loop_clear", 76, c.has_document && c.loop_exists))) push_ui_action(c.actions, a::ClearLoop{});
+}
+
+void speed_menu(Ui& ui, const Menus& c) {
+  const auto checked = checked_speed(c.model.project != nullptr ? c.model.project->speed : 1.0);
+  for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%.2f\xC3\x97", kSpeeds[i]);  // a point in every language
+    MenuItem m = MenuItem::create(label);
+    m.icon = 183;
+    m.checked = checked == i;
+    if (menu_item_clicked(ui, m)) push_ui_action(c.actions, a::SetSpeed{kSpeeds[i]});
+  }
+}
+
+void playback_menu(Ui& ui, const Menus& c) {
+  const bool playing = c.model.project != nullptr && c.model.project->playing;
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.play_pause", playing ? 105 : 104, c.has_document), plain(Key::Space)))) {
+    push_ui_action(c.actions, a::TogglePlayback{});
+  }
+  if (menu_item_clicked(ui, c.item("menu.stop", 106, c.has_document))) push_ui_action(c.actions, a::Stop{});
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.jump_start", 108, c.has_document), plain(Key::Home)))) {
+    push_ui_action(c.actions, a::Seek{c.loop_enabled ? c.model.project->loop_region->start_ms : 0});
+  }
+  separator(ui);
+  submenu(ui, c.tr("menu.loop_sub"), [&](Ui& m) { loop_menu(m, c); });
+  submenu(ui, c.tr("menu.speed_sub"), [&](Ui& m) { speed_menu(m, c); });
+  MenuItem metronome = with_shortcut(c.item("menu.metronome", 124), plain(Key::M));
+  metronome.checked = c.model.project != nullptr && c.model.project->metronome_enabled;
+  if (menu_item_clicked(ui, metronome)) push_ui_action(c.actions, a::ToggleMetronome{});
+}
+
+// One checked row per value; a click records the value's action.
+template <class Action, std::size_t N>
+void choice_menu(Ui& ui, const Menus& c, const std::array<std::pair<std::string_view, std::uint8_t>, N>& rows,
+                 const std::array<IconCode, N>& icons, std::uint8_t current) {
+  for (std::size_t i = 0; i < N; ++i) {
+    MenuItem m = c.item(rows[i].first, icons[i]);
+    m.checked = current == rows[i].second;
+    if (menu_item_clicked(ui, m)) push_ui_action(c.actions, Action{rows[i].second});
+  }
+}
+
+void view_menu(Ui& ui, const Menus& c) {
+  submenu(ui, c.tr("menu.theme_sub"), [&](Ui& m) {
+    choice_menu<a::SetThemePreference, 3>(m, c, {{{"theme.system", 0}, {"theme.dark", 2}, {"theme.light", 1}}},
+                                          {202, 201, 200}, static_cast<std::uint8_t>(c.model.theme));
+  });
+  submenu(ui, c.tr("menu.accent_sub"), [&](Ui& m) {
+    choice_menu<a::SetAccent, 4>(m, c, {{{"accent.orange", 0}, {"accent.teal", 1}, {"accent.blue", 2}, {"accent.graphite", 3}}},
+                                 {99, 99, 99, 99}, static_cast<std::uint8_t>(c.model.accent));
+  });
+  submenu(ui, c.tr("menu.paper_sub"), [&](Ui& m) {
+    // Any style but match-theme checks Studio Ivory.
+    const std::uint8_t paper = c.model.paper_style == tolvane_app_core::PaperStyle::MatchTheme ? 0 : 1;
+    choice_menu<a::SetPaperStyle, 2>(m, c, {{{"paper.theme", 0}, {"paper.ivory", 1}}}, {98, 54}, paper);
+  });
+  submenu(ui, c.tr("menu.language_sub"), [&](Ui& m) {
+    for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
+      MenuItem row = MenuItem::create(kLanguageNames[i]);
+      row.icon = 196;
+      row.checked = c.model.language == i;
+      if (menu_item_clicked(m, row)) push_ui_action(c.actions, a::SetLanguage{static_cast<std::uint8_t>(i)});
+    }
+  });
+  separator(ui);
+  MenuItem follow = with_shortcut(c.item("menu.auto_scroll", 46), plain(Key::F));
+  follow.checked = c.model.auto_scroll;
+  if (menu_item_clicked(ui, follow)) push_ui_action(c.actions, a::ToggleAutoScroll{});
+  if (menu_item_clicked(ui, c.item("menu.reset_zoom", 45))) {
+    c.state.score_zoom = 1000;
+    c.state.grid_zoom = 1.0f;
+  }
+}
+
+void help_menu(Ui& ui, const Menus& c) {
+  // The updater's row goes first once the updater is built.
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.settings", 195), command(Key::Comma)))) {
+    push_ui_action(c.actions, a::OpenSettings{});
+  }
+  separator(ui);
+  if (menu_item_clicked(ui, c.item("menu.about", 132))) push_ui_action(c.actions, a::OpenAbout{});
+}
+
+}  // namespace
+
+bool menu_item_clicked(Ui& ui, const MenuItem& item) {
+  const Response r = item.show(ui);
+  if (!r.clicked() || !item.enabled) return false;
+  menu::close_menu(ui);
+  return true;
+}
+
+std::string recent_file_label(std::string_view path) {
+  const auto slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+IconCode recent_file_icon(std::string_view path) {
+  std::string lower(path);
+  for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  if (lower.ends_with(".tolv")) return 56;
+  if (lower.ends_with(".mid")) return 115;
+  return 57;
+}
+
+std::span<const double> practice_speeds() { return kSpeeds; }
+
+std::optional<std::size_t> checked_speed(double speed) {
+  for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
+    if (std::abs(speed - kSpeeds[i]) < 0.015) return i;
+  }
+  return std::nullopt;
+}
+
+void menu_bar_row(Ui& ui, const ViewModel& model, UiState& state, ActionList& actions) {
+  const auto* project = model.project;
+  const bool loop_exists = project != nullptr && project->loop_region.has_value();
+  const Menus c{Texts(model.language),
+                model,
+                state,
+                actions,
+                project != nullptr && project->score.has_value(),
+                project != nullptr && tolvane_app_core::has_document(*project),
+                !state.selection.empty(),
+                loop_exists,
+                loop_exists && project->loop_region->enabled};
+  MenuConfig config;
+  config.bar = true;
+  config.style = menu::menu_style_change(theme::of_ui(ui));
+  menu::menu_bar_row(ui, config, nullptr, [&](Ui& bar) {
+    const auto title = [&](std::string_view key, void (*body)(Ui&, const Menus&)) {
+      menu::menu_button(bar, c.tr(key), [&](Ui& m, const MenuIds& ids) { menu::keyboard_body(m, ids, [&](Ui& rows) { body(rows, c); }); });
+    };
+    title("menu.file", file_menu);
+    title("menu.edit", edit_menu);
+    title("menu.playback", playback_menu);
+    title("menu.view", view_menu);
+    title("menu.help", help_menu);
+  });
+}
+
+}  // namespace tolvane_app_shell

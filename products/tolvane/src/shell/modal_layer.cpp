@@ -1,0 +1,166 @@
+#include "tolvane_app_shell/modal_layer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_app_shell/busy_overlay.hpp"
+#include "tolvane_app_shell/shell_texts.hpp"
+#include "wenlo_kit/components/button.hpp"
+#include "wenlo_kit/components/modal.hpp"
+#include "wenlo_kit/components/number_field.hpp"
+#include "wenlo_kit/components/segmented_control.hpp"
+#include "wenlo_kit/theme/theme_apply.hpp"
+
+namespace tolvane_app_shell {
+namespace {
+
+using namespace wenlo_kit;
+using tolvane_app_core::ActionList;
+using tolvane_app_core::push_ui_action;
+using tolvane_app_core::UiState;
+using tolvane_app_core::ViewModel;
+namespace a = tolvane_app_core::ui_action;
+
+// The footer's buttons from the right end: the first drawn sits at the right.
+template <class F>
+void footer_row(Ui& f, F&& buttons) {
+  f.with_layout(Layout::right_to_left(Align::Center), std::forward<F>(buttons));
+}
+
+std::string preset_label(float bpm) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(bpm));
+  return text;
+}
+
+void tempo_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& actions) {
+  const Texts tr(model.language);
+  Modal m;
+  m.id = WidgetId::from_string("tv-tempo-modal");
+  m.title = tr("tempo.title");
+  m.subtitle = tr("tempo.subtitle");
+  m.icon = 124;
+  m.icon_tone = Intent::Accent;
+  m.close_label = tr("common.cancel");
+  m.with_width(440);
+  bool apply = false, cancel = false;
+  const auto response = modal::show(
+      ui.ctx(), m,
+      [&](Ui& body) {
+        body.style_mut().spacing.item_spacing.y = 10.0f;
+        body.label(std::string(tr("tempo.bpm")), FontId::proportional(12.5f));
+        body.horizontal([&](Ui& row) {
+          NumberField field{.id_source = "tv-tempo-bpm", .value = state.tempo_bpm, .step = 1.0, .min = 40.0f, .max = 260.0f,
+                            .width = 120.0f};
+          number_field::show(field, row);
+          row.label("BPM");
+          for (float preset : kTempoPresets) {
+            const std::string label = preset_label(preset);
+            if (Button::ghost(label).show(row).clicked()) state.tempo_bpm = preset;
+          }
+        });
+        body.label(std::string(tr("tempo.meter")), FontId::proportional(12.5f));
+        std::array<SegmentOption, kMeterOptions.size()> segments;
+        for (std::size_t i = 0; i < kMeterOptions.size(); ++i) segments[i].label = kMeterOptions[i].label;
+        std::size_t selected = meter_option_index(state.tempo_numerator, state.tempo_denominator);
+        SegmentedControl control;
+        control.id_source = "tv-tempo-meter";
+        control.width(body.available_width());
+        if (segmented_control::show(control, body, selected, segments).changed() && selected < kMeterOptions.size()) {
+          state.tempo_numerator = kMeterOptions[selected].numerator;
+          state.tempo_denominator = kMeterOptions[selected].denominator;
+        }
+      },
+      [&](Ui& footer) {
+        footer_row(footer, [&](Ui& row) {
+          apply = Button::primary(tr("common.apply")).show(row).clicked();
+          cancel = Button::ghost(tr("common.cancel")).show(row).clicked();
+        });
+      });
+  if (apply) {
+    // The fields are sent, whatever the highlighted meter option.
+    push_ui_action(actions, a::SetTempoAndMeter{std::clamp(state.tempo_bpm, 40.0f, 260.0f), state.tempo_numerator,
+                                                state.tempo_denominator});
+    state.modal = tolvane_app_core::kModalNone;
+  } else if (cancel || response.dismissed) {
+    state.modal = tolvane_app_core::kModalNone;
+  }
+}
+
+// The unsaved-changes question before a parked open request or quit.
+void confirm_leave(Ui& ui, const ViewModel& model, UiState& state, ActionList& actions) {
+  const Texts tr(model.language);
+  std::string detail(model.document_name);
+  if (detail.empty()) detail = model.project != nullptr ? tolvane_app_core::display_title(*model.project) : "Untitled Groove";
+  Modal m;
+  m.id = WidgetId::from_string("tv-confirm-leave");
+  m.title = tr("leave.title");
+  m.subtitle = detail;
+  m.icon = 133;
+  m.icon_tone = Intent::Warning;
+  m.close_label = tr("common.cancel");
+  m.with_width(440);
+  bool discard = false, keep = false;
+  const auto response = modal::show(
+      ui.ctx(), m, [&](Ui& body) { body.label(std::string(tr("leave.body")), FontId::proportional(12.5f)); },
+      [&](Ui& footer) {
+        footer_row(footer, [&](Ui& row) {
+          discard = Button::danger(tr("leave.discard")).show(row).clicked();
+          keep = Button::ghost(tr("common.cancel")).show(row).clicked();
+        });
+      });
+  if (discard) {
+    state.modal = tolvane_app_core::kModalNone;
+    push_ui_action(actions, a::RunParkedRequest{});
+  } else if (keep || response.dismissed) {
+    state.modal = tolvane_app_core::kModalNone;
+    push_ui_action(actions, a::DropParkedRequest{});
+  }
+}
+
+// The product, its version and the engine it is built on.
+void about_modal(Ui& ui, const ViewModel& model, UiState& state) {
+  const Texts tr(model.language);
+  Modal m;
+  m.id = WidgetId::from_string("tv-about-modal");
+  m.title = "Tolvane";
+  m.subtitle = tr("start.subtitle");
+  m.icon = 115;
+  m.icon_tone = Intent::Accent;
+  m.close_label = tr("common.close");
+  m.with_width(620);
+  const Theme t = theme::of_ui(ui);
+  const auto response = modal::show(ui.ctx(), m, [&](Ui& body) {
+    body.label("Version " + std::string(kVersion), FontId::monospace(12.0f), t.text_muted);
+    body.label("Engine: C++20, Dear ImGui on OpenGL 3, Bravura (SMuFL) music font", FontId::monospace(12.0f), t.text_muted);
+  });
+  if (response.dismissed) state.modal = tolvane_app_core::kModalNone;
+}
+
+}  // namespace
+
+std::size_t meter_option_index(std::uint8_t numerator, std::uint8_t denominator) {
+  for (std::size_t i = 0; i < kMeterOptions.size(); ++i) {
+    if (kMeterOptions[i].numerator == numerator && kMeterOptions[i].denominator == denominator) return i;
+  }
+  return 0;
+}
+
+void modal_layer(Ui& ui, const ViewModel& model, UiState& state, ActionList& actions) {
+  // A running job's overlay takes the place of any modal, which shows again when it ends.
+  if (model.busy != nullptr) {
+    busy_overlay_show(ui, *model.busy, model, actions);
+    return;
+  }
+  switch (state.modal) {
+    case tolvane_app_core::kModalSettings: settings_modal(ui, model, state, actions); break;
+    case tolvane_app_core::kModalAbout:
+    case tolvane_app_core::kModalShortcuts: about_modal(ui, model, state); break;
+    case tolvane_app_core::kModalTempo: tempo_modal(ui, model, state, actions); break;
+    case tolvane_app_core::kModalConfirmLeave: confirm_leave(ui, model, state, actions); break;
+    default: break;
+  }
+}
+
+}  // namespace tolvane_app_shell

@@ -1,0 +1,148 @@
+#include "tolvane_app_shell/menus.hpp"
+
+#include <gtest/gtest.h>
+
+#include "shell_fixture.hpp"
+
+namespace {
+
+using namespace shell_test;
+using wenlo_kit::WidgetRole;
+
+// Opens a bar menu by clicking its title; returns the frame that shows its rows.
+const wenlo_kit_testing::FrameRecord& open_menu(ShellFixture& s, const char* title) {
+  s.frame();
+  const auto& f = s.frame();
+  const auto* t = f.access_labelled(title);
+  EXPECT_NE(t, nullptr) << title;
+  s.h.click(t->rect.center());
+  s.frame();
+  s.frame();
+  return s.frame();
+}
+
+bool enabled(const wenlo_kit_testing::FrameRecord& f, const std::string& label) {
+  const auto* r = f.access_labelled(label);
+  EXPECT_NE(r, nullptr) << label;
+  return r != nullptr && r->info.enabled;
+}
+
+TEST(Menus, RowStatesWithoutADocument) {
+  ShellFixture s;
+  const auto& file = open_menu(s, "File");
+  for (const char* row : {"New Blank Drum Score", "Load Pocket Study Demo", "Open Song Audio (AI Separate + Transcribe)...",
+                          "Open Project (.tolv)...", "Recent Files", "Quit"}) {
+    EXPECT_TRUE(enabled(file, row)) << row;
+  }
+  for (const char* row : {"Save Project", "Save Project As...", "Export Drum Sheet (PDF)...", "Export General MIDI (Ch. 10)..."}) {
+    EXPECT_FALSE(enabled(file, row)) << row;
+  }
+  ShellFixture e;
+  const auto& edit = open_menu(e, "Edit");
+  for (const char* row : {"Undo", "Redo", "Copy Selected Hits", "Paste at Playhead", "Duplicate Selected Hits",
+                          "Delete Selected Hits", "Select All Hits", "Quantize Groove", "Tempo & Time Signature..."}) {
+    EXPECT_FALSE(enabled(edit, row)) << row;
+  }
+  ShellFixture p;
+  const auto& playback = open_menu(p, "Playback");
+  EXPECT_FALSE(enabled(playback, "Play / Pause"));
+  EXPECT_FALSE(enabled(playback, "Stop"));
+  EXPECT_FALSE(enabled(playback, "Jump to Start / Loop A"));
+  EXPECT_TRUE(enabled(playback, "Metronome Click"));
+  EXPECT_TRUE(enabled(playback, "A/B Practice Loop"));
+}
+
+TEST(Menus, RowStatesWithAScoreAndNoSelection) {
+  ShellFixture s;
+  s.give_score({0, 500});
+  const auto& edit = open_menu(s, "Edit");
+  EXPECT_FALSE(enabled(edit, "Copy Selected Hits"));
+  EXPECT_FALSE(enabled(edit, "Delete Selected Hits"));
+  EXPECT_FALSE(enabled(edit, "Paste at Playhead"));
+  EXPECT_TRUE(enabled(edit, "Select All Hits"));
+  EXPECT_TRUE(enabled(edit, "Quantize Groove"));
+  EXPECT_TRUE(enabled(edit, "Tempo & Time Signature..."));
+}
+
+TEST(Menus, ARowClickRecordsItsActionAndClosesTheMenu) {
+  ShellFixture s;
+  const auto& file = open_menu(s, "File");
+  s.h.click(file.access_labelled("Load Pocket Study Demo")->rect.center());
+  s.frame();
+  EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"OpenDemo"});
+  s.frame();
+  const auto& after = s.frame();
+  EXPECT_EQ(after.access_labelled("New Blank Drum Score"), nullptr) << "the menu closed";
+  EXPECT_EQ(s.window->titles.back(), "Tolvane \xC2\xB7 Pocket Study");
+}
+
+TEST(Menus, ArrowsSkipDisabledRowsAndWrap) {
+  ShellFixture s;
+  open_menu(s, "File");
+  std::vector<std::string> focused;
+  for (int i = 0; i < 8; ++i) {
+    s.h.tap(Key::ArrowDown);
+    s.frame();
+    const auto& f = s.frame();
+    std::string label;
+    for (const auto& r : f.access) {
+      if (f.focused && r.id == *f.focused) label = r.info.label.value_or("");
+    }
+    focused.push_back(label);
+  }
+  EXPECT_EQ(focused, (std::vector<std::string>{"New Blank Drum Score", "Load Pocket Study Demo",
+                                               "Open Song Audio (AI Separate + Transcribe)...", "Open Project (.tolv)...",
+                                               "Recent Files", "Quit", "New Blank Drum Score", "Load Pocket Study Demo"}));
+}
+
+TEST(Menus, WithHitsSelectedAndEditOpenArrowsAndDeleteLeaveTheScoreAlone) {
+  ShellFixture s;
+  s.give_score({0, 500});
+  s.app->live_ui.selection = {"h0"};
+  open_menu(s, "Edit");
+  const auto before = s.app->project.score->events;
+  for (Key k : {Key::ArrowDown, Key::Delete, Key::ArrowLeft}) {
+    s.h.tap(k);
+    s.frame();
+    for (const auto& name : s.recorded_names()) EXPECT_NE(name, "DeleteHits");
+  }
+  EXPECT_EQ(s.app->project.score->events, before);
+}
+
+TEST(Menus, ResetZoomWritesTheUiState) {
+  ShellFixture s;
+  s.app->live_ui.score_zoom = 1500;
+  s.app->live_ui.grid_zoom = 2.0f;
+  const auto& view = open_menu(s, "View");
+  s.h.click(view.access_labelled("Reset Zoom (100%)")->rect.center());
+  s.frame();
+  EXPECT_TRUE(s.recorded.empty());
+  EXPECT_EQ(s.app->live_ui.score_zoom, 1000);
+  EXPECT_EQ(s.app->live_ui.grid_zoom, 1.0f);
+}
+
+TEST(Menus, RecentFileLabelsAndIcons) {
+  struct Case {
+    const char* path;
+    const char* label;
+    wenlo_kit::IconCode icon;
+  };
+  const Case cases[] = {{"C:\\Songs\\Groove.TOLV", "Groove.TOLV", 56}, {"D:/midi/beat.mid", "beat.mid", 115},
+                        {"C:\\take.midi", "take.midi", 57}, {"song.wav", "song.wav", 57}, {"/tmp/dir/", "", 57}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(tolvane_app_shell::recent_file_label(c.path), c.label);
+    EXPECT_EQ(tolvane_app_shell::recent_file_icon(c.path), c.icon) << c.path;
+  }
+}
+
+TEST(Menus, SpeedRowChecked) {
+  struct Case {
+    double speed;
+    std::optional<std::size_t> row;
+  };
+  for (const Case c : {Case{0.70, std::nullopt}, Case{0.74, 2}, Case{0.76, 2}, Case{1.15, 5}, Case{1.0, 4}}) {
+    EXPECT_EQ(tolvane_app_shell::checked_speed(c.speed), c.row) << c.speed;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "tolvane_app_shell/modal_layer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "shell_fixture.hpp"
+#include "tolvane_app_shell/busy_overlay.hpp"
+
+namespace {
+
+using namespace shell_test;
+using tolvane_app_shell::StageState;
+
+const wenlo_kit::AccessRecord* settle(ShellFixture& s, const std::string& label) {
+  for (int i = 0; i < 4; ++i) s.frame();
+  const auto* r = s.h.last().access_labelled(label);
+  EXPECT_NE(r, nullptr) << label;
+  return r;
+}
+
+void click(ShellFixture& s, const std::string& label) {
+  const auto* r = settle(s, label);
+  if (r == nullptr) return;
+  s.h.click(r->rect.center());
+  s.frame();
+}
+
+TEST(BusyOverlay, StatusStagesAndLanguage) {
+  struct Case {
+    std::uint32_t kind, window, windows;
+    bool separates;
+    std::uint8_t language;
+    std::string status;
+    std::optional<std::string> note;
+    std::size_t active;
+  };
+  const Case cases[] = {
+      {kStageSeparate, 3, 12, true, 0, "Separating drums & backing locally (window 3 of 12)\xE2\x80\xA6", "Window 3 / 12", 2},
+      {kStageSeparate, 0, 0, true, 0, "Separating original drums & backing track\xE2\x80\xA6", std::nullopt, 2},
+      {kStageOther, 0, 0, false, 0, "Reading the stem", std::nullopt, 1},
+      {kStageLoadModel, 0, 0, false, 5, "Loading local HTDemucs drum separation model\xE2\x80\xA6", std::nullopt, 1},
+      {kStageDetect, 0, 0, false, 2, "正在识别底鼓、军鼓、踩镲、通鼓与速度…", std::nullopt, 1},
+      {kStageDecode, 0, 0, false, 0, "Decoding audio file & building waveform\xE2\x80\xA6", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    BusyOverlay busy;
+    busy.label = "Reading the stem";
+    busy.stage = BusyStage{c.kind, c.window, c.windows};
+    busy.separates = c.separates;
+    ViewModel model;
+    model.language = c.language;
+    const auto t = tolvane_app_shell::busy_overlay_texts(busy, model);
+    EXPECT_EQ(t.status, c.status);
+    EXPECT_EQ(t.window_note, c.note);
+    ASSERT_EQ(t.stages.size(), c.separates ? 5u : 3u);
+    for (std::size_t i = 0; i < t.stages.size(); ++i) {
+      const StageState want = i < c.active ? StageState::Done : i == c.active ? StageState::Active : StageState::Pending;
+      EXPECT_EQ(t.stages[i].second, want) << c.status << " stage " << i;
+    }
+    EXPECT_EQ(t.detail, c.language == 2 ? "正在处理音频文件" : "Processing audio file");
+  }
+}
+
+TEST(BusyOverlay, TakesThePlaceOfTheModalAndCancelRecordsCancelJob) {
+  ShellFixture s;
+  s.app->live_ui.modal = kModalSettings;
+  BusyOverlay busy;
+  busy.cancellable = true;
+  busy.detail = "take.wav";
+  s.app->busy = busy;
+  EXPECT_EQ(s.h.last().access_labelled("Studio Preferences"), nullptr);
+  click(s, "Cancel");
+  EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"CancelJob"});
+  EXPECT_EQ(s.h.last().access_labelled("Studio Preferences"), nullptr);
+  s.app->busy.reset();
+  EXPECT_NE(settle(s, "Done"), nullptr) << "the settings modal shows again";
+
+  // Without a token there is nothing to cancel.
+  ShellFixture plain;
+  busy.cancellable = false;
+  plain.app->busy = busy;
+  for (int i = 0; i < 4; ++i) plain.frame();
+  EXPECT_EQ(plain.h.last().access_labelled("Cancel"), nullptr);
+}
+
+TEST(TempoModal, ApplySendsTheClampedTempoAndTheFields) {
+  struct Case {
+    float bpm;
+    std::uint8_t numerator, denominator;
+    float sent;
+  };
+  for (const Case c : {Case{300, 4, 4, 260}, Case{12, 3, 4, 40}, Case{96, 2, 2, 96}}) {
+    ShellFixture s;
+    s.give_score({0});
+    s.app->live_ui.modal = kModalTempo;
+    s.app->live_ui.tempo_bpm = c.bpm;
+    s.app->live_ui.tempo_numerator = c.numerator;
+    s.app->live_ui.tempo_denominator = c.denominator;
+    click(s, "Apply");
+    ASSERT_EQ(s.recorded.size(), 1u) << c.bpm;
+    const auto& sent = std::get<ui_action::SetTempoAndMeter>(s.recorded[0]);
+    EXPECT_EQ(sent.bpm, c.sent);
+    EXPECT_EQ(sent.numerator, c.numerator);
+    EXPECT_EQ(sent.denominator, c.denominator);
+    EXPECT_EQ(s.app->live_ui.modal, kModalNone);
+  }
+  EXPECT_EQ(tolvane_app_shell::meter_option_index(2, 2), 0u);
+  EXPECT_EQ(tolvane_app_shell::meter_option_index(12, 8), 5u);
+}
+
+TEST(TempoModal, PresetsAndCancel) {
+  ShellFixture s;
+  s.give_score({0});
+  s.app->live_ui.modal = kModalTempo;
+  click(s, "106");
+  EXPECT_EQ(s.app->live_ui.tempo_bpm, 106.0f);
+  click(s, "Cancel");
+  EXPECT_TRUE(s.recorded.empty());
+  EXPECT_EQ(s.app->live_ui.modal, kModalNone);
+}
+
+TEST(SettingsModal, ChoicesRecordTheirValuesAndLightIsSaved) {
+  ShellFixture s;
+  s.app->live_ui.modal = kModalSettings;
+  click(s, "Light");
+  EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"SetThemePreference"});
+  EXPECT_EQ(std::get<ui_action::SetThemePreference>(s.recorded[0]).theme, 1);
+  EXPECT_NE(tolvane_testing::read_file(s.dir / "config/settings.json").find("\"theme\": \"light\""), std::string::npos);
+  click(s, "Light");  // already selected: no change
+  EXPECT_TRUE(s.recorded.empty());
+  click(s, "Graphite");
+  EXPECT_EQ(std::get<ui_action::SetAccent>(s.recorded.at(0)).accent, 3);
+  click(s, "Studio Ivory");
+  EXPECT_EQ(std::get<ui_action::SetPaperStyle>(s.recorded.at(0)).style, 1);
+  click(s, "Done");
+  EXPECT_EQ(s.app->live_ui.modal, kModalNone);
+}
+
+TEST(ConfirmLeave, QuitWithUnsavedEditsAsksAndTheAnswerRunsOrDropsIt) {
+  ShellFixture s;
+  s.give_score({0});
+  s.app->dirty = true;
+  s.frame();
+  s.h.tap(Key::Q, ctrl());
+  s.frame();
+  EXPECT_EQ(s.app->live_ui.modal, kModalConfirmLeave);
+  EXPECT_NE(settle(s, "Groove"), nullptr) << "the document's name";
+  click(s, "Cancel");
+  EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"DropParkedRequest"});
+  EXPECT_EQ(s.window->closes, 0);
+  s.h.tap(Key::Q, ctrl());
+  s.frame();
+  click(s, "Discard & Continue");
+  EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"RunParkedRequest"});
+  EXPECT_EQ(s.window->closes, 1);
+}
+
+}  // namespace
