@@ -1,6 +1,6 @@
 #pragma once
-// The native file dialogs through zenity, and opening addresses through xdg-open. Programs are
-// started by posix_spawnp with an argument vector: no shell ever reads a file name or title.
+// The native file dialogs through zenity, started by posix_spawnp with an argument vector: no
+// shell ever reads a file name or title.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -21,8 +21,6 @@ struct ProgramResult {
 
 // Runs argv[0] (found on PATH) and waits for it.
 ProgramResult run_program(const std::vector<std::string>& argv);
-// Starts argv[0] without waiting; the child is reaped when it ends. False when it did not start.
-bool start_program(const std::vector<std::string>& argv);
 
 // zenity's arguments for one file dialog.
 std::vector<std::string> zenity_file_args(const tolvane_app_core::FileDialogRequest& request);
@@ -37,8 +35,5 @@ class ZenityDialogs final : public tolvane_app_core::DialogPort {
  private:
   std::function<void(std::string)> on_error_;
 };
-
-// Opens an address in the desktop's browser; false when xdg-open did not start.
-bool open_url(const std::string& url);
 
 }  // namespace tolvane_app_shell

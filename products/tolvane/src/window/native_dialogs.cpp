@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 
 extern char** environ;
 
@@ -68,20 +67,6 @@ ProgramResult run_program(const std::vector<std::string>& argv) {
   return result;
 }
 
-bool start_program(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  auto args = argv_of(argv);
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  std::thread([pid] { wait_for(pid); }).detach();
-  return true;
-}
-
 std::vector<std::string> zenity_file_args(const tolvane_app_core::FileDialogRequest& request) {
   std::vector<std::string> args{"zenity", "--file-selection", "--title=" + request.title};
   std::string filter = request.filter_name + " |";
@@ -117,7 +102,5 @@ bool ZenityDialogs::confirm_replace(const std::filesystem::path& path) {
   if (!r.started && on_error_) on_error_(kNoFileDialog);
   return r.started && r.exit_code == 0;
 }
-
-bool open_url(const std::string& url) { return start_program({"xdg-open", url}); }
 
 }  // namespace tolvane_app_shell

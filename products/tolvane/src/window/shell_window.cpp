@@ -67,7 +67,6 @@ bool ShellWindow::frame(bool wait) {
         if (hooks_.updater) hooks_.updater(ctx);
       },
       wait);
-  for (const std::string& url : host_->last_output().open_urls) open_url(url);
   return open;
 }
 
