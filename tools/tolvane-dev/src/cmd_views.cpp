@@ -18,6 +18,7 @@
 #include "tolvane_views/workspace/inspector.hpp"
 #include "tolvane_views/workspace/mixer.hpp"
 #include "tolvane_views/workspace/waveform.hpp"
+#include "update_dialog_shot.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit/host/window_host.hpp"
 #include "wenlo_kit/paint/recorder.hpp"
@@ -142,6 +143,7 @@ ActionList draw(Ui& root, const Options& o, App& app) {
 }
 
 int view_shot(std::span<const std::string> args) {
+  if (tolvane_dev::wants_update_dialog(args)) return tolvane_dev::update_dialog_shot(args);
   Options o;
   if (auto bad = parse(args, o, true)) return fail("view-shot: " + *bad);
   std::string error;
@@ -271,7 +273,8 @@ int view_trace(std::span<const std::string> args) {
 }
 
 const tolvane_dev::Registration view_shot_reg{
-    "view-shot", "view-shot --view grid|waveform|inspector|mixer [--project demo|FILE] [--theme dark|light] [--select N] --out OUT.png", &view_shot};
+    "view-shot", "view-shot --view grid|waveform|inspector|mixer [--project demo|FILE] [--theme dark|light] [--select N] --out OUT.png\n"
+    "  view-shot --view update-dialog --state idle|checking|up-to-date|available|downloading|downloaded|installing|ready|failed|incomplete [--theme dark|light] [--language TAG] --out OUT.png", &view_shot};
 const tolvane_dev::Registration view_trace_reg{
     "view-trace", "view-trace --view grid|waveform|inspector|mixer [--project demo|FILE] [--theme dark|light] [--select N] --script STEPS.json", &view_trace};
 

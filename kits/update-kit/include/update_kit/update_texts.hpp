@@ -30,4 +30,7 @@ const UpdateTexts& update_texts(wenlo_kit::CatalogLanguage language);
 // The texts of the window's interface language (English while none is stored).
 const UpdateTexts& update_texts(const wenlo_kit::Context& ctx);
 
+// Every language's texts as a catalog, so that their characters can be baked into the fonts.
+const wenlo_kit::TranslationCatalog& update_text_catalog();
+
 }  // namespace update_kit

@@ -1,5 +1,8 @@
 #include "update_kit/update_texts.hpp"
 
+#include <array>
+#include <cstddef>
+
 #include "wenlo_kit/i18n/language.hpp"
 
 namespace update_kit {
@@ -77,6 +80,44 @@ const UpdateTexts& update_texts(CatalogLanguage language) {
 
 const UpdateTexts& update_texts(const wenlo_kit::Context& ctx) {
   return update_texts(wenlo_kit::i18n::window::current_language(ctx));
+}
+
+namespace {
+
+constexpr std::size_t kSlots = 13;
+constexpr std::array<std::string_view, kSlots> kSlotKeys{
+    "update.title",          "update.automatic",      "update.check",          "update.checking",
+    "update.up_to_date",     "update.new_version",    "update.download",       "update.downloading",
+    "update.show_installer", "update.install",        "update.installing",     "update.ready",
+    "update.failed"};
+
+using Table = std::array<wenlo_kit::CatalogEntry, kSlots>;
+
+Table table_of(const UpdateTexts& t) {
+  const std::array<std::string_view, kSlots> texts{
+      t.title,       t.automatic_label,   t.check_button,          t.checking_label, t.up_to_date,
+      t.new_version, t.download_button,   t.downloading_label,     t.show_installer_button,
+      t.install_button, t.installing_label, t.ready_message,       t.failed_message};
+  Table table;
+  for (std::size_t i = 0; i < kSlots; ++i) table[i] = {kSlotKeys[i], texts[i]};
+  return table;
+}
+
+}  // namespace
+
+const wenlo_kit::TranslationCatalog& update_text_catalog() {
+  static const std::array<Table, wenlo_kit::kCatalogLanguageCount> tables = [] {
+    std::array<Table, wenlo_kit::kCatalogLanguageCount> all;
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = table_of(update_texts(static_cast<CatalogLanguage>(i)));
+    return all;
+  }();
+  static const std::array<wenlo_kit::CatalogOverlay, wenlo_kit::kCatalogLanguageCount - 1> overlays = [] {
+    std::array<wenlo_kit::CatalogOverlay, wenlo_kit::kCatalogLanguageCount - 1> all;
+    for (std::size_t i = 1; i < tables.size(); ++i) all[i - 1] = {tables[i], static_cast<CatalogLanguage>(i)};
+    return all;
+  }();
+  static const wenlo_kit::TranslationCatalog catalog{tables[0], overlays, CatalogLanguage::English};
+  return catalog;
 }
 
 }  // namespace update_kit
