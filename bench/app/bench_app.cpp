@@ -1,11 +1,19 @@
 // Prints the time of one NudgeHits dispatch (every hit selected, and eight hits) on scores of
 // 1,000 and 10,000 hits. The budget at 10,000 hits is 4 ms: an edit runs between two frames on
-// the GUI thread. The first 100 edits each keep a new whole-score undo snapshot in memory never
-// touched before; once the history holds 100, the dropped snapshot's memory is reused. The two
-// phases are printed apart because page faults on fresh memory cost very differently by machine.
+// the GUI thread. Edits come as the window gives them, one per 60 Hz frame with the frame logic
+// in between. The first 100 edits each keep a new whole-score undo snapshot; once the history
+// holds 100, the dropped snapshot's memory is reused. The two phases are printed apart because
+// page faults on fresh memory cost very differently by machine. Each case runs in a process of
+// its own, so none reuses the memory an earlier one freed; its peak resident memory is printed
+// last (the full history holds 101 scores).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -57,12 +65,19 @@ Figures time_nudges(std::size_t hits, std::size_t selected) {
   HitIds ids;
   for (std::size_t i = 0; i < selected; ++i) ids.push_back(app->project.score->events[i * (hits / selected)].id);
   std::vector<double> ms;
+  // The window shows the document for a frame before the first edit can come.
+  app->logic();
+  auto frame = Clock::now() + std::chrono::microseconds(16667);
+  std::this_thread::sleep_until(frame);
   for (std::size_t r = 0; r < kFilling + kFull; ++r) {
+    app->logic();
     ActionList list;
     list.push_back(ui_action::NudgeHits{1, ids});
     const auto t0 = Clock::now();
     app->dispatch_ui_actions(std::move(list));
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    frame += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(frame);
   }
   Figures f;
   std::tie(f.filling_median, f.filling_worst) = median_and_worst({ms.begin(), ms.begin() + kFilling});
@@ -74,12 +89,24 @@ Figures time_nudges(std::size_t hits, std::size_t selected) {
 
 int main() {
   std::printf("NudgeHits dispatch, ms, median / worst (budget 4 ms at 10,000 hits)\n");
-  std::printf("                             history filling    history full\n");
+  std::printf("                             history filling    history full    peak MB\n");
   for (std::size_t hits : {1000u, 10000u}) {
     for (std::size_t selected : {hits, std::size_t{8}}) {
-      const Figures f = time_nudges(hits, selected);
-      std::printf("  %6zu hits, %6zu selected: %6.3f / %6.3f    %6.3f / %6.3f\n", hits, selected, f.filling_median,
-                  f.filling_worst, f.full_median, f.full_worst);
+      std::fflush(stdout);
+      const pid_t child = fork();
+      if (child < 0) return 1;
+      if (child == 0) {
+        const Figures f = time_nudges(hits, selected);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("  %6zu hits, %6zu selected: %6.3f / %6.3f    %6.3f / %6.3f   %6.1f\n", hits, selected,
+                    f.filling_median, f.filling_worst, f.full_median, f.full_worst,
+                    static_cast<double>(usage.ru_maxrss) / 1024.0);
+        std::fflush(stdout);
+        _exit(0);
+      }
+      int status = 0;
+      if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
     }
   }
   return 0;

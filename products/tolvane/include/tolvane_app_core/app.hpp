@@ -21,6 +21,7 @@
 #include "tolvane_app_core/ports/language_port.hpp"
 #include "tolvane_app_core/ports/window_port.hpp"
 #include "tolvane_app_core/settings_file.hpp"
+#include "tolvane_app_core/snapshot_reserve.hpp"
 #include "tolvane_app_core/ui_action.hpp"
 #include "tolvane_app_core/ui_state.hpp"
 #include "tolvane_app_core/view_model.hpp"
@@ -105,8 +106,11 @@ class App {
   // Keeps the score as it was before an edit for undo. The edits of one press-to-release
   // gesture (its number, 0 for none) share the entry of the first.
   void record_history(score_core::DrumScore before, std::uint64_t gesture = 0);
-  // A copy of the score, built in the storage of the last snapshot the history let go.
+  // A copy of the score, built in the storage of the last snapshot the history let go, else in
+  // storage the reserve made ready.
   score_core::DrumScore copy_of_score();
+  // Once a frame: has the reserve make storage ready while the history still grows.
+  void keep_snapshot_storage_ready();
   // Empties undo and redo; the next gesture edit starts an entry of its own.
   void clear_history();
   void undo_redo(bool undo);
@@ -191,6 +195,9 @@ class App {
   // A whole-score copy per edit in fresh memory costs page faults that outweigh the edit on a
   // large score; the snapshot dropped past the history's limit is reused for the next copy.
   score_core::DrumScore spare_score;
+  // Until the history holds its limit, there is no dropped snapshot: the copies go to storage
+  // written ahead of time off the GUI thread.
+  SnapshotReserve snapshot_reserve;
   std::vector<score_core::DrumScoreEvent> clipboard;
   std::optional<tolvane_engine::PortableSourceBundle> stored_source;
   std::optional<std::filesystem::path> project_path;

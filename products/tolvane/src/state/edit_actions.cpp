@@ -222,8 +222,22 @@ void App::record_history(DrumScore before, std::uint64_t gesture) {
 
 DrumScore App::copy_of_score() {
   DrumScore copy = std::exchange(spare_score, {});
-  copy = *project.score;  // assignment keeps the spare's capacity
+  const std::size_t events = project.score->events.size();
+  if (copy.events.capacity() < events) copy.events = snapshot_reserve.take(events);
+  copy = *project.score;  // assignment keeps the storage's capacity
   return copy;
+}
+
+void App::keep_snapshot_storage_ready() {
+  // Once the history holds its limit, every edit reuses the snapshot it drops; the edit that
+  // reaches the limit has none yet.
+  const bool reuses_dropped = history.undo_depth() >= tolvane_engine::EditHistory::kMaxUndo &&
+                              project.score && spare_score.events.capacity() >= project.score->events.size();
+  if (project.score && !reuses_dropped) {
+    snapshot_reserve.prepare(project.score->events.size());
+  } else {
+    snapshot_reserve.release();
+  }
 }
 
 void App::clear_history() {
@@ -244,9 +258,9 @@ void App::sync_after_edit() {
 }
 
 void App::undo_redo(bool undo) {
-  if (!project.score) return;
-  auto restored = undo ? history.undo(*project.score) : history.redo(*project.score);
-  if (!restored) return;
+  if (!project.score || !(undo ? history.can_undo() : history.can_redo())) return;
+  // The current score moves to the other stack: no whole-score copy.
+  auto restored = undo ? history.undo(std::move(*project.score)) : history.redo(std::move(*project.score));
   open_gesture = 0;
   project.score = std::move(*restored);
   live_ui.selection.clear();

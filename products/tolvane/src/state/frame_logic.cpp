@@ -20,6 +20,7 @@ void App::logic() {
   std::erase_if(live_ui.toasts, [&](const Toast& t) { return now - t.created >= kToastLifetime; });
   poll_playback();
   refresh_status();
+  keep_snapshot_storage_ready();
   if (window) {
     if (window->close_requested() && dirty && !close_allowed) {
       window->cancel_close();

@@ -1,6 +1,9 @@
 // Score edits through the undo history: what changes, what is recorded, what is selected.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app_fixture.hpp"
 
 namespace app_test {
@@ -157,6 +160,47 @@ TEST(EditActions, UndoPastTheHistoryLimitRestoresEveryKeptScore) {
   }
   f.dispatch(a::Undo{});  // the oldest kept entry is the last
   EXPECT_EQ(times_of(f.project()), (std::vector<std::uint64_t>{530, 900}));
+}
+
+// Before the history is full, the copies go to storage made ahead, full of default hits: each
+// edit and each undo must give exactly its score, whatever the storage held or its size.
+TEST(EditActions, EditsInStorageMadeAheadKeepExactlyTheirScores) {
+  AppFixture f;
+  f.give_score({500, 900, 1300});
+  const auto ready = [&] {
+    f.app->logic();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (f.app->snapshot_reserve.ready_count() != SnapshotReserve::kAhead &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(f.app->snapshot_reserve.ready_count(), SnapshotReserve::kAhead);
+  };
+  const std::vector<UiAction> edits = {
+      a::NudgeHits{5, {"h1"}},          a::DeleteHits{{"h0"}},
+      a::AddHit{90, 2, 0, 2000},        a::DuplicateHits{{"h1", "h2"}},
+      a::ShiftHitsAcrossPieces{1, {"h2"}}, a::ClearBar{0},
+  };
+  const auto hits = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : f.project().score->events)
+      out.push_back(e.id + "@" + std::to_string(e.timestamp_ms) + "/" + std::to_string(static_cast<int>(e.piece)));
+    return out;
+  };
+  std::vector<std::vector<std::string>> before;
+  for (const auto& edit : edits) {
+    ready();
+    before.push_back(hits());
+    f.dispatch(edit);
+    ASSERT_NE(hits(), before.back()) << action_name(edit);
+  }
+  const auto last = hits();
+  for (std::size_t i = edits.size(); i-- > 0;) {
+    ready();
+    f.dispatch(a::Undo{});
+    EXPECT_EQ(hits(), before[i]) << "undo of " << action_name(edits[i]);
+  }
+  for (std::size_t i = 0; i < edits.size(); ++i) f.dispatch(a::Redo{});
+  EXPECT_EQ(hits(), last);
 }
 
 TEST(EditActions, AnEditWhilePlayingRestartsPlaybackWithTheEditedScore) {
