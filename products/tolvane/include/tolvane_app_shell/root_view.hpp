@@ -21,8 +21,8 @@ struct ShellHooks {
   // Over the page: the startup sheet, then the modal dialogs under the toasts.
   ViewHook startup;
   ViewHook modals;
-  // Runs after the final pass's dispatch (the updater's driver).
-  std::function<void(wenlo_kit::Context& ctx)> updater;
+  // Runs after the dispatch of every pass the toolkit keeps (the updater's driver).
+  std::function<void(wenlo_kit::Ui& root)> updater;
   // Who else holds the keyboard this frame (an open popup, a focused widget).
   std::function<app_keys::KeyOwners(wenlo_kit::Context& ctx)> key_owners;
 };

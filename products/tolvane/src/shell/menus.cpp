@@ -6,6 +6,7 @@
 
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "update_kit/update_dialog.hpp"
 #include "wenlo_kit/menu/menu_bar.hpp"
 #include "wenlo_kit/menu/menu_button.hpp"
 #include "wenlo_kit/menu/menu_host.hpp"
@@ -226,7 +227,7 @@ void view_menu(Ui& ui, const Menus& c) {
 }
 
 void help_menu(Ui& ui, const Menus& c) {
-  // The updater's row goes first once the updater is built.
+  update_kit::update_menu_entry(ui);
   if (menu_item_clicked(ui, with_shortcut(c.item("menu.settings", 195), command(Key::Comma)))) {
     push_ui_action(c.actions, a::OpenSettings{});
   }

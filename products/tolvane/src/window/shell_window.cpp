@@ -1,8 +1,10 @@
 #include "tolvane_app_shell/shell_window.hpp"
 
 #include "kit_ports.hpp"
+#include "base_core/version.hpp"
 #include "tolvane_app_shell/native_dialogs.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "update_kit/update_dialog.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit/look.hpp"
 
@@ -36,6 +38,7 @@ base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open
   ctx.memory().clear();
   wenlo_kit::install_look(ctx, 0);
   wenlo_kit::fonts::add_catalog_glyphs(ctx, shell_catalog(0));
+  wenlo_kit::fonts::add_catalog_glyphs(ctx, update_kit::update_text_catalog());
 
   tolvane_app_core::AppPorts ports;
   ShellWindow* self = shell.get();
@@ -51,6 +54,8 @@ base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open
 }
 
 ShellWindow::~ShellWindow() {
+  // A download still running is stopped and its thread joined before anything else goes.
+  if (host_) update_kit::close_updates(host_->ctx());
   if (app_) app_->on_exit();
   app_.reset();
 }
@@ -64,7 +69,7 @@ bool ShellWindow::frame(bool wait) {
         app_->ui(tolvane_app_core::UiPass{static_cast<std::uint32_t>(pass), false},
                  [&](const tolvane_app_core::ViewModel& model, tolvane_app_core::UiState& state,
                      tolvane_app_core::ActionList& actions) { return root_view(root, model, state, actions, hooks_); });
-        if (hooks_.updater) hooks_.updater(ctx);
+        if (hooks_.updater && !ctx.passes().will_discard()) hooks_.updater(root);
       },
       wait);
   return open;
@@ -80,6 +85,9 @@ base_core::expected<void, std::string> run_gui(std::optional<wenlo_kit::PngImage
   ShellOptions options;
   options.icon = std::move(icon);
   options.file = std::move(file);
+  options.hooks.updater = [](wenlo_kit::Ui& root) {
+    update_kit::update_dialog_ui(root, base_core::kProductName, base_core::kProductVersion);
+  };
   auto shell = ShellWindow::open(std::move(options));
   if (!shell) return base_core::unexpected(shell.error());
   (*shell)->run();

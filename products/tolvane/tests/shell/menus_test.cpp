@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_fixture.hpp"
+#include "update_kit/update_dialog.hpp"
 
 namespace {
 
@@ -143,6 +144,33 @@ TEST(Menus, SpeedRowChecked) {
   for (const Case c : {Case{0.70, std::nullopt}, Case{0.74, 2}, Case{0.76, 2}, Case{1.15, 5}, Case{1.0, 4}}) {
     EXPECT_EQ(tolvane_app_shell::checked_speed(c.speed), c.row) << c.speed;
   }
+}
+
+TEST(Menus, HelpOpensWithTheUpdaterRowOnceTheUpdaterRanInTheWindow) {
+  ShellFixture s;
+  const auto& before = open_menu(s, "Help");
+  ASSERT_NE(before.access_labelled("Preferences..."), nullptr);
+  EXPECT_EQ(before.access_labelled("Software Update"), nullptr);
+
+  // Automatic checking off in a stand-in preference file: the updater runs but starts nothing.
+  update_kit::UpdateServices services;
+  services.now = [] { return std::uint64_t{1'800'000'000}; };
+  services.reconcile_pending = [](std::string_view, std::string_view) {
+    return update_kit::TextResult<std::pair<update_kit::Prefs, std::optional<update_kit_release::SemVer>>>(
+        std::pair{update_kit::Prefs{false, 0, std::nullopt}, std::nullopt});
+  };
+  update_kit::set_update_services(s.h.ctx(), std::move(services));
+  s.h.frame([](wenlo_kit::Ui& root) { update_kit::update_dialog_ui(root, "tolvane", "0.1.12"); });
+  const auto& help = s.frame();
+  const auto* row = help.access_labelled("Software Update");
+  ASSERT_NE(row, nullptr);
+  EXPECT_LT(row->rect.min.y, help.access_labelled("Preferences...")->rect.min.y);
+  s.h.click(row->rect.center());
+  s.frame();
+  const auto record = update_kit::find_update_record(s.h.ctx());
+  std::lock_guard lock(record->mutex);
+  EXPECT_TRUE(record->dialog_open);
+  EXPECT_TRUE(s.recorded.empty());
 }
 
 }  // namespace
