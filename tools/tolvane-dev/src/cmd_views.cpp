@@ -13,6 +13,7 @@
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/frame_driver.hpp"
 #include "tolvane_app_ui/labels.hpp"
+#include "tolvane_views/score/score_view.hpp"
 #include "tolvane_views/texts.hpp"
 #include "tolvane_views/workspace/grid.hpp"
 #include "tolvane_views/workspace/inspector.hpp"
@@ -44,6 +45,7 @@ const std::vector<ViewInfo>& views() {
       {"waveform", &tolvane_views::waveform::waveform_panel, {1000.0f, 110.0f}},
       {"inspector", &tolvane_views::inspector::inspector_view, {1000.0f, 40.0f}},
       {"mixer", &tolvane_views::mixer::mixer_panel, {356.0f, 420.0f}},
+      {"score", &tolvane_views::score::score_view_ui, {1180.0f, 560.0f}},
   };
   return all;
 }
@@ -60,6 +62,8 @@ struct Options {
   std::string out;
   std::string script;
   std::size_t select = 0;  // the first hits selected
+  PaperStyle paper = PaperStyle::MatchTheme;
+  std::uint16_t zoom = 1000;  // the staff zoom, per mille
 };
 
 std::optional<std::string> parse(std::span<const std::string> args, Options& o, bool shot) {
@@ -78,6 +82,11 @@ std::optional<std::string> parse(std::span<const std::string> args, Options& o, 
       o.out = v;
     } else if (a == "--select" && !v.empty() && v.find_first_not_of("0123456789") == std::string::npos) {
       o.select = std::stoul(v);
+    } else if (a == "--paper" && (v == "ivory" || v == "theme")) {
+      o.paper = v == "ivory" ? PaperStyle::StudioIvory : PaperStyle::MatchTheme;
+    } else if (a == "--zoom" && !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos &&
+               std::stoul(v) <= 65535) {
+      o.zoom = static_cast<std::uint16_t>(std::stoul(v));
     } else if (a == "--script" && !shot) {
       o.script = v;
     } else {
@@ -150,6 +159,8 @@ int view_shot(std::span<const std::string> args) {
   auto app = open_app(o.project, error);
   if (!error.empty()) return fail("view-shot: " + error, 1);
   select_first(*app, o.select);
+  app->settings.paper_style = o.paper;
+  app->live_ui.score_zoom = o.zoom;
   WindowOptions window;
   window.title = "Tolvane view";
   window.width = static_cast<int>(o.view->size.x);
@@ -160,6 +171,7 @@ int view_shot(std::span<const std::string> args) {
   if (!host) return fail("view-shot: " + to_string(host.error()), 1);
   fonts::add_catalog_glyphs((*host)->ctx(), tolvane_app_ui::app_catalog(CatalogLanguage::English));
   fonts::add_catalog_glyphs((*host)->ctx(), tolvane_views::symbol_glyphs());
+  register_score_music_font((*host)->ctx());
   (*host)->capture_frames(true);
   for (int i = 0; i < 4; ++i) {
     (*host)->run_frame([&](Ui& ui) { draw(ui, o, *app); }, false);
@@ -209,6 +221,8 @@ int view_trace(std::span<const std::string> args) {
   auto app = open_app(o.project, error);
   if (!error.empty()) return fail("view-trace: " + error, 1);
   select_first(*app, o.select);
+  app->settings.paper_style = o.paper;
+  app->live_ui.score_zoom = o.zoom;
 
   Context ctx;
   ctx.access().listen(true);
@@ -273,9 +287,9 @@ int view_trace(std::span<const std::string> args) {
 }
 
 const tolvane_dev::Registration view_shot_reg{
-    "view-shot", "view-shot --view grid|waveform|inspector|mixer [--project demo|FILE] [--theme dark|light] [--select N] --out OUT.png\n"
+    "view-shot", "view-shot --view grid|waveform|inspector|mixer|score [--project demo|FILE] [--theme dark|light] [--paper ivory|theme] [--zoom PERMILLE] [--select N] --out OUT.png\n"
     "  view-shot --view update-dialog --state idle|checking|up-to-date|available|downloading|downloaded|installing|ready|failed|incomplete [--theme dark|light] [--language TAG] --out OUT.png", &view_shot};
 const tolvane_dev::Registration view_trace_reg{
-    "view-trace", "view-trace --view grid|waveform|inspector|mixer [--project demo|FILE] [--theme dark|light] [--select N] --script STEPS.json", &view_trace};
+    "view-trace", "view-trace --view grid|waveform|inspector|mixer|score [--project demo|FILE] [--theme dark|light] [--paper ivory|theme] [--zoom PERMILLE] [--select N] --script STEPS.json", &view_trace};
 
 }  // namespace

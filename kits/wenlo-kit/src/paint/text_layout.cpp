@@ -97,6 +97,7 @@ std::shared_ptr<const TextLayout> layout_text(const FontSet& fonts, std::string 
   const ImFont& f = *resolved.font;
   const float scale = resolved.size / f.FontSize;
   const float line_height = resolved.size;
+  out->ascent = f.Ascent * scale;
   const bool wrap = std::isfinite(wrap_width) && wrap_width > 0.0f;
   const char* base = out->text.data();
   const char* end = base + out->text.size();

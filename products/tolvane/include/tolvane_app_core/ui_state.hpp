@@ -49,10 +49,13 @@ struct LaneFlash {
   double until_s = 0.0;  // toolkit time at which the flash ends
 };
 
-// The score view's cached layout, keyed by the score revision it was laid out for.
+// The score view's cached layout and what it was laid out for; grid index 6: nothing cached.
 struct LayoutCache {
   std::shared_ptr<const tolvane_engine::ScoreLayout> layout;
-  std::uint64_t key = 0;
+  std::uint8_t grid_index = 6;
+  std::int64_t revision = 0;  // -1: the placeholder score
+  std::int32_t width_key = 0;
+  std::uint32_t zoom = 0;
 };
 
 // The views' own state between frames (scroll positions, drags, hovers, sizes). The application
@@ -100,6 +103,7 @@ struct UiState {
   // The number of the newest press-to-release gesture; a view takes the next one at a press.
   std::uint64_t last_gesture = 0;
   LayoutCache layout_cache;
+  std::optional<std::uint64_t> score_follow_system;  // the system following last scrolled to
   float score_split = 0.56f;
   float dock_width = 356.0f;
   float waveform_height = 70.0f;  // the waveform pane above the editor, at most 172

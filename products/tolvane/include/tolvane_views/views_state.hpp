@@ -31,6 +31,37 @@ struct HitDrag {
   std::uint8_t target_piece = 0;
 };
 
+// The insert preview of the score view: where a hit would go under the pointer.
+struct ScoreHover {
+  std::uint64_t measure = 0;
+  std::uint64_t time_ms = 0;
+  float x = 0.0f;  // page points
+  float y = 0.0f;
+  std::optional<std::uint8_t> piece;
+};
+
+// The score's open context menu: what it was opened on.
+struct ScoreContextMenu {
+  std::optional<std::string> note_id;
+  wenlo_kit::Vec2 screen;
+  std::uint64_t measure = 0;
+  std::uint64_t time_ms = 0;  // snapped to the grid
+  std::uint8_t piece = 0;
+  std::uint8_t open_submenu = 0;  // 0 none, 1 articulation, 2 kit piece
+  wenlo_kit::Vec2 size;           // of the menu and its submenu when last shown
+  wenlo_kit::Vec2 submenu_size;
+};
+
+inline constexpr std::uint8_t kMarqueeReplacing = 0;
+inline constexpr std::uint8_t kMarqueeAdding = 1;
+inline constexpr std::uint8_t kMarqueeNone = 2;
+
+struct ScoreMarquee {
+  wenlo_kit::Vec2 start;  // page points
+  wenlo_kit::Vec2 end;
+  std::uint8_t state = kMarqueeNone;
+};
+
 struct ViewsState {
   // Groove grid.
   float grid_zoom = 1.0f;  // 0.5 .. 2.5
@@ -45,6 +76,16 @@ struct ViewsState {
 
   // Hit inspector: the gesture of the velocity drag in progress (0: none yet).
   std::uint64_t inspector_gesture = 0;
+
+  // Score view.
+  std::optional<ScoreHover> score_hover;
+  std::optional<ScoreContextMenu> score_context_menu;
+  std::optional<HitDrag> score_drag;
+  ScoreMarquee score_marquee;
+  wenlo_kit::DragStartState score_press;
+  std::optional<std::uint64_t> score_last_position;
+  bool score_follow_detached = false;
+  float score_scroll_y = 0.0f;
 
   // Waveform panel.
   std::optional<std::uint64_t> waveform_loop_anchor;

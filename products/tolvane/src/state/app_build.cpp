@@ -82,7 +82,10 @@ void App::load_synth_score() {
                             project_duration_ms(project));
 }
 
-void App::reset_view_cache() { live_ui.layout_cache = LayoutCache{}; }
+void App::reset_view_cache() {
+  live_ui.layout_cache = LayoutCache{};
+  live_ui.score_follow_system.reset();
+}
 
 std::string App::next_hit_id(std::string_view prefix) {
   for (;;) {

@@ -8,7 +8,7 @@ namespace tolvane_app_ui::app_tables {
 
 using wenlo_kit::CatalogEntry;
 
-inline constexpr std::size_t kAppKeyCount = 48;
+inline constexpr std::size_t kAppKeyCount = 54;
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kEnglish{{
     {"kit.kick", "Kick"},
@@ -59,6 +59,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kEnglish{{
     {"dock.transcribe", "Transcribe Audio"},
     {"dock.retranscribe", "Re-Transcribe Audio"},
     {"dock.auto_separate", "Separate Drums (HTDemucs)"},
+    {"menu.view_score", "Drum Score"},
+    {"start.explore", "Try Demo Groove"},
+    {"ctx.add_here", "Add Hit Here"},
+    {"ctx.clear_bar", "Clear Measure"},
+    {"insp.articulation", "Articulation"},
+    {"insp.piece", "Kit Piece"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kSimplifiedChinese{{
@@ -110,6 +116,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kSimplifiedChinese{{
     {"dock.transcribe", "转谱音频"},
     {"dock.retranscribe", "重新转谱音频"},
     {"dock.auto_separate", "分离鼓轨（HTDemucs）"},
+    {"menu.view_score", "鼓谱"},
+    {"start.explore", "试试示例律动"},
+    {"ctx.add_here", "在此添加击打"},
+    {"ctx.clear_bar", "清空小节"},
+    {"insp.articulation", "演奏法"},
+    {"insp.piece", "鼓件"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kTraditionalChinese{{
@@ -161,6 +173,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kTraditionalChinese{{
     {"dock.transcribe", "轉譜音訊"},
     {"dock.retranscribe", "重新轉譜音訊"},
     {"dock.auto_separate", "分離鼓軌（HTDemucs）"},
+    {"menu.view_score", "鼓譜"},
+    {"start.explore", "試試示範律動"},
+    {"ctx.add_here", "在此新增擊打"},
+    {"ctx.clear_bar", "清空小節"},
+    {"insp.articulation", "演奏法"},
+    {"insp.piece", "鼓件"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kJapanese{{
@@ -212,6 +230,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kJapanese{{
     {"dock.transcribe", "オーディオを採譜"},
     {"dock.retranscribe", "オーディオを再採譜"},
     {"dock.auto_separate", "ドラムを分離（HTDemucs）"},
+    {"menu.view_score", "ドラム譜"},
+    {"start.explore", "デモグルーヴを試す"},
+    {"ctx.add_here", "ここにヒットを追加"},
+    {"ctx.clear_bar", "小節をクリア"},
+    {"insp.articulation", "奏法"},
+    {"insp.piece", "キットピース"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kKorean{{
@@ -263,6 +287,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kKorean{{
     {"dock.transcribe", "오디오 채보"},
     {"dock.retranscribe", "오디오 다시 채보"},
     {"dock.auto_separate", "드럼 분리 (HTDemucs)"},
+    {"menu.view_score", "드럼 악보"},
+    {"start.explore", "데모 그루브 체험"},
+    {"ctx.add_here", "여기에 타격 추가"},
+    {"ctx.clear_bar", "마디 지우기"},
+    {"insp.articulation", "주법"},
+    {"insp.piece", "킷 피스"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kGerman{{
@@ -314,6 +344,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kGerman{{
     {"dock.transcribe", "Audio transkribieren"},
     {"dock.retranscribe", "Audio neu transkribieren"},
     {"dock.auto_separate", "Drums trennen (HTDemucs)"},
+    {"menu.view_score", "Schlagzeugnoten"},
+    {"start.explore", "Demo-Groove ausprobieren"},
+    {"ctx.add_here", "Schlag hier einfügen"},
+    {"ctx.clear_bar", "Takt leeren"},
+    {"insp.articulation", "Spielweise"},
+    {"insp.piece", "Kit-Teil"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kFrench{{
@@ -365,6 +401,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kFrench{{
     {"dock.transcribe", "Transcrire l’audio"},
     {"dock.retranscribe", "Retranscrire l’audio"},
     {"dock.auto_separate", "Séparer la batterie (HTDemucs)"},
+    {"menu.view_score", "Partition de batterie"},
+    {"start.explore", "Essayer le groove de démo"},
+    {"ctx.add_here", "Ajouter un coup ici"},
+    {"ctx.clear_bar", "Vider la mesure"},
+    {"insp.articulation", "Articulation"},
+    {"insp.piece", "Élément du kit"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kSpanish{{
@@ -416,6 +458,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kSpanish{{
     {"dock.transcribe", "Transcribir audio"},
     {"dock.retranscribe", "Volver a transcribir audio"},
     {"dock.auto_separate", "Separar batería (HTDemucs)"},
+    {"menu.view_score", "Partitura de batería"},
+    {"start.explore", "Probar el groove de demostración"},
+    {"ctx.add_here", "Añadir golpe aquí"},
+    {"ctx.clear_bar", "Vaciar compás"},
+    {"insp.articulation", "Articulación"},
+    {"insp.piece", "Pieza del kit"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kPortuguese{{
@@ -467,6 +515,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kPortuguese{{
     {"dock.transcribe", "Transcrever áudio"},
     {"dock.retranscribe", "Retranscrever áudio"},
     {"dock.auto_separate", "Separar bateria (HTDemucs)"},
+    {"menu.view_score", "Partitura de bateria"},
+    {"start.explore", "Experimentar o groove de demonstração"},
+    {"ctx.add_here", "Adicionar batida aqui"},
+    {"ctx.clear_bar", "Limpar compasso"},
+    {"insp.articulation", "Articulação"},
+    {"insp.piece", "Peça do kit"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kRussian{{
@@ -518,6 +572,12 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kRussian{{
     {"dock.transcribe", "Транскрибировать аудио"},
     {"dock.retranscribe", "Транскрибировать заново"},
     {"dock.auto_separate", "Отделить барабаны (HTDemucs)"},
+    {"menu.view_score", "Барабанная партия"},
+    {"start.explore", "Попробовать демо-грув"},
+    {"ctx.add_here", "Добавить удар здесь"},
+    {"ctx.clear_bar", "Очистить такт"},
+    {"insp.articulation", "Приём"},
+    {"insp.piece", "Элемент установки"},
 }};
 
 }  // namespace tolvane_app_ui::app_tables

@@ -25,6 +25,10 @@ struct ScoreLayoutMetrics {
   float staff_offset = 48.0f;
   std::uint8_t grid_index = 3;  // 0..5: 1, 2, 3, 4, 6, 8 subdivisions per beat
   bool operator==(const ScoreLayoutMetrics&) const = default;
+
+  // The view's metrics: width kept in 460..2800, scale in 0.7..1.8, and the staff space, system
+  // pitch and staff offset grown with the scale within their own bounds.
+  static ScoreLayoutMetrics create(float page_width, float scale, std::uint8_t grid_index);
 };
 
 struct SystemLayout {

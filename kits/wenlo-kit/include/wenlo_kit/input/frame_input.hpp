@@ -79,6 +79,8 @@ public:
   // Scroll areas take the delta they used.
   void consume_smooth_scroll(Vec2 used) { smooth_scroll_ -= used; }
   float zoom_delta() const { return zoom_; }
+  // A view that applied the zoom gesture takes it, so nothing else zooms with it.
+  void consume_zoom() { zoom_ = 1.0f; }
 
   const std::vector<std::string>& dropped_files() const { return raw_.dropped_files; }
   const std::vector<std::string>& hovered_files() const { return raw_.hovered_files; }

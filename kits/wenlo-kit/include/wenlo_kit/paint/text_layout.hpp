@@ -88,6 +88,7 @@ struct TextLayout {
   Rect ink = Rect::nothing(); // union of the rows' ink
   const ImFont* im_font = nullptr;
   float draw_size = 0.0f;     // pixel size the glyphs are drawn at
+  float ascent = 0.0f;        // from a row's top down to its baseline
 
   Rect rect() const { return Rect{{}, size}; }
   float width() const { return size.x; }
