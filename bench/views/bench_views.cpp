@@ -1,5 +1,5 @@
-// The groove grid following the playhead across a 500-measure score (6,000 hits) for 600
-// frames while the zoom sweeps 0.5 .. 2.5. First the kit's own work per frame (layout, paint
+// The groove grid, then the score view (bench_score.cpp), following the playhead across a
+// 500-measure score (6,000 hits) for 600 frames; the grid's zoom sweeps 0.5 .. 2.5. First the kit's own work per frame (layout, paint
 // recording into Dear ImGui draw lists, input), without a window; then the same frames drawn
 // through OpenGL 3 in a window, which this program opens under xvfb-run when no display is set.
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bench_common/timing.hpp"
+#include "bench_score.hpp"
+#include "long_score.hpp"
 #include "tolvane_views/views_state.hpp"
 #include "tolvane_views/workspace/grid.hpp"
 #include "wenlo_kit/host/window_host.hpp"
@@ -18,37 +20,11 @@
 namespace {
 
 using namespace wenlo_kit;
-using score_core::DrumKitPiece;
+using bench_views::kMeasures;
+using bench_views::long_project;
 
 constexpr int kFrames = 600;
-constexpr std::uint64_t kMeasures = 500;
 constexpr float kWidth = 1000.0f, kHeight = 330.0f;
-
-tolvane_engine::ProjectState long_project() {
-  tolvane_engine::ProjectState p;
-  score_core::DrumScore s = score_core::DrumScore::new_empty("Long", 120.0f, kMeasures);
-  for (std::uint64_t bar = 0; bar < kMeasures; ++bar) {
-    const std::uint64_t t0 = bar * 2000;
-    for (std::uint64_t i = 0; i < 8; ++i) {
-      score_core::DrumScoreEvent hat;
-      hat.id = "h" + std::to_string(bar * 8 + i);
-      hat.timestamp_ms = t0 + i * 250;
-      hat.piece = DrumKitPiece::ClosedHat;
-      hat.velocity = static_cast<std::uint8_t>(60 + 8 * i);
-      s.events.push_back(hat);
-      if (i % 2 == 0) {
-        score_core::DrumScoreEvent low = hat;
-        low.id = (i % 4 == 0 ? "k" : "s") + std::to_string(bar * 8 + i);
-        low.piece = i % 4 == 0 ? DrumKitPiece::Kick : DrumKitPiece::Snare;
-        s.events.push_back(low);
-      }
-    }
-  }
-  s.normalize();
-  p.score = std::move(s);
-  p.playing = true;
-  return p;
-}
 
 struct Run {
   tolvane_engine::ProjectState project = long_project();
@@ -117,11 +93,15 @@ int windowed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--window") return windowed();
+  if (argc > 1 && std::string(argv[1]) == "--window") {
+    const int grid = windowed();
+    return bench_views::score_windowed() != 0 ? 1 : grid;
+  }
   headless();
+  bench_views::score_headless();
   std::fflush(stdout);
   const std::string self = argv[0];
-  if (std::getenv("DISPLAY") != nullptr) return windowed();
+  if (std::getenv("DISPLAY") != nullptr) return windowed() != 0 || bench_views::score_windowed() != 0;
   if (!bench_common::shell("xvfb-run -a '" + self + "' --window")) std::printf("through OpenGL 3: xvfb-run failed\n");
   return 0;
 }

@@ -15,6 +15,9 @@ struct ScoreRig : Rig {
     project.score_revision = 1;
   }
 
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
   const tolvane_engine::ScoreLayout& layout() const { return *state.layout_cache.layout; }
   tolvane_views::ViewsState& views() { return tolvane_views::views_state(state); }
   // The page's top-left corner on screen: the paper fill.

@@ -318,7 +318,8 @@ void paint_insert_preview(Painter& painter, const PagePaint& in) {
   const Rect box = Rect::from_min_size({in.origin.x + left, in.origin.y + m.staff_top - 3.1f * b}, {w, 17.0f});
   painter.rect(box, CornerRadius::same(4), color::mix(pal.paper, pc, 0.2f), Stroke{1.0f, pc.linear_multiply(0.65f)},
                StrokeKind::Inside);
-  painter.text_layout({box.left() + 6.0f, box.center().y - galley->height() / 2.0f}, std::move(galley));
+  const Vec2 text_at{box.left() + 6.0f, box.center().y - galley->height() / 2.0f};
+  painter.text_layout(text_at, std::move(galley));
 }
 
 void paint_drag_preview(Painter& painter, const PagePaint& in) {
