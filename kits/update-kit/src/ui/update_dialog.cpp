@@ -10,6 +10,7 @@
 #include "wenlo_kit/components/modal.hpp"
 #include "wenlo_kit/components/progress_bar.hpp"
 #include "wenlo_kit/components/row_scope.hpp"
+#include "wenlo_kit/components/separators.hpp"
 #include "wenlo_kit/components/toggle.hpp"
 #include "wenlo_kit/dialogs/parts/dialog_text.hpp"
 #include "wenlo_kit/dialogs/parts/row_end.hpp"
@@ -24,13 +25,10 @@ namespace {
 
 using namespace wenlo_kit;
 
-constexpr IconCode kArrowIcon = 10;
-constexpr IconCode kFolderIcon = 50;
 constexpr IconCode kDownloadIcon = 61;
 constexpr IconCode kRefreshIcon = 93;
 constexpr IconCode kWarningIcon = 134;
 constexpr IconCode kCheckIcon = 139;
-constexpr IconCode kClockIcon = 197;
 constexpr IconCode kCloudIcon = 209;
 
 constexpr FontId kLargeFont = dialogs::strong(13.5f);
@@ -67,13 +65,6 @@ void update_icon(Ui& ui, IconCode code, float size, Color32 color) {
   if (!ui.is_rect_visible(slot)) return;
   Painter painter = ui.painter();
   paint_icon(code, painter, slot, color);
-}
-
-void update_section_divider(Ui& ui) {
-  const Theme t = theme::of_ui(ui);
-  auto [line, response] = ui.allocate_exact_size({ui.available_width(), 1.0f}, Sense::hover());
-  (void)response;
-  ui.painter().rect_filled(line, {}, t.border);
 }
 
 template <class F>
@@ -137,7 +128,7 @@ void update_state_callouts(Ui& ui, std::string_view current_version, const Updat
       });
       row(p, 8.0f, [&](Ui& r) {
         badge::show(r, Badge{version_text(current_version), Intent::Neutral});
-        update_icon(r, kArrowIcon, 13.0f, t.text_muted);
+        update_icon(r, icon::kArrowRight, 13.0f, t.text_muted);
         badge::show(r, Badge{version_text(available->download.version), Intent::Accent});
       });
     });
@@ -181,7 +172,7 @@ void update_automatic_row(Ui& ui, bool automatic, std::string_view label, std::v
   b.layout = Layout::left_to_right(Align::Center);
   Ui r(ui, b);
   r.style_mut().spacing.item_spacing.x = 10.0f;
-  update_icon(r, kClockIcon, 15.0f, t.accent_strong);
+  update_icon(r, icon::kClock, 15.0f, t.accent_strong);
   dialogs::line_text(r, label, FontId::proportional(13.0f), t.text);
   bool value = automatic;
   dialogs::row_end(r, [&](Ui& end) {
@@ -197,7 +188,7 @@ void update_body(Ui& ui, const UpdateState& state, std::string_view current_vers
   ui.style_mut().spacing.item_spacing.y = 14.0f;
   if (!std::holds_alternative<state::Idle>(state)) {
     update_state_callouts(ui, current_version, state, texts);
-    update_section_divider(ui);
+    separator_line(ui, theme::of_ui(ui));
   }
   update_automatic_row(ui, automatic, texts.automatic_label, actions);
 }
@@ -243,7 +234,7 @@ void update_footer_row(Ui& ui, const UpdateState& state, const UpdateTexts& text
                        std::vector<UpdateAction>& actions, bool& closed) {
   constexpr float kGap = 8.0f;
   auto* downloaded = std::get_if<state::Downloaded>(&state);
-  const Button reveal = dialog_button_of(Button::ghost(texts.show_installer_button), kFolderIcon);
+  const Button reveal = dialog_button_of(Button::ghost(texts.show_installer_button), icon::kFolder);
   const Button close = dialog_button_of(Button::secondary(close_text), kNoIcon);
   const auto primary = primary_of(state, texts);
 
