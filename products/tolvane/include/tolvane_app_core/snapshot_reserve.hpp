@@ -30,6 +30,8 @@ class SnapshotReserve {
   // Lets every ready storage go and makes no more until the next prepare.
   void release();
   std::size_t ready_count();
+  // The reserve has stopped for good (no thread, or its storage could not be made).
+  bool is_off();
 
  private:
   void discard_ready();
@@ -38,6 +40,7 @@ class SnapshotReserve {
   std::mutex lock_;
   std::condition_variable_any wake_;
   std::size_t target_ = 0;  // hits per storage; 0 while none is wanted
+  bool off_ = false;        // no thread or no memory for it: edits copy into fresh memory
   std::vector<std::vector<score_core::DrumScoreEvent>> ready_;
   std::vector<std::vector<score_core::DrumScoreEvent>> discarded_;  // freed by the filler
   std::jthread filler_;  // last: stopped and joined before the rest goes

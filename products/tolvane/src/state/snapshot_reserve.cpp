@@ -1,5 +1,7 @@
 #include "tolvane_app_core/snapshot_reserve.hpp"
 
+#include <exception>
+#include <system_error>
 #include <utility>
 
 namespace tolvane_app_core {
@@ -17,10 +19,17 @@ bool fits(std::size_t storage, std::size_t events) { return storage >= events &&
 void SnapshotReserve::prepare(std::size_t events) {
   {
     std::lock_guard hold(lock_);
-    if (target_ != 0 && fits(target_, events)) return;
+    if (off_ || (target_ != 0 && fits(target_, events))) return;
+    if (!filler_.joinable()) {
+      try {
+        filler_ = std::jthread([this](std::stop_token stop) { fill(std::move(stop)); });
+      } catch (const std::system_error&) {
+        off_ = true;
+        return;
+      }
+    }
     target_ = storage_size_for(events);
     discard_ready();
-    if (!filler_.joinable()) filler_ = std::jthread([this](std::stop_token stop) { fill(std::move(stop)); });
   }
   wake_.notify_one();
 }
@@ -45,6 +54,11 @@ void SnapshotReserve::release() {
     discard_ready();
   }
   wake_.notify_one();
+}
+
+bool SnapshotReserve::is_off() {
+  std::lock_guard hold(lock_);
+  return off_;
 }
 
 std::size_t SnapshotReserve::ready_count() {
@@ -74,7 +88,16 @@ void SnapshotReserve::fill(std::stop_token stop) {
     hold.unlock();
     // Default hits written over the whole storage: the copy later assigns over them, so every
     // page is already faulted in when the edit runs.
-    Storage storage(size);
+    Storage storage;
+    try {
+      storage.resize(size);
+    } catch (const std::exception&) {  // no memory for it: stop making storage ahead
+      hold.lock();
+      off_ = true;
+      target_ = 0;
+      discard_ready();
+      continue;
+    }
     hold.lock();
     if (target_ == size) {
       ready_.push_back(std::move(storage));

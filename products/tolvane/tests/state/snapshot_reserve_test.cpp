@@ -47,5 +47,18 @@ TEST(SnapshotReserve, KeepsAFewStoragesOfTheScoresSizeReady) {
   reserve.prepare(200000);  // going away while the filler works must not hang
 }
 
+TEST(SnapshotReserve, StorageThatCannotBeMadeTurnsTheReserveOff) {
+  SnapshotReserve reserve;
+  reserve.prepare(std::vector<score_core::DrumScoreEvent>().max_size());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!reserve.is_off() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(reserve.is_off()) << "the filler must survive storage it cannot make";
+  reserve.prepare(10);
+  EXPECT_EQ(reserve.ready_count(), 0u);
+  EXPECT_TRUE(reserve.take(10).empty()) << "edits then copy into fresh memory as before";
+}
+
 }  // namespace
 }  // namespace tolvane_app_core
