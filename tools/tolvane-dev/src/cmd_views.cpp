@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command.hpp"
+#include "parse_number.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/frame_driver.hpp"
 #include "tolvane_app_ui/labels.hpp"
@@ -18,6 +19,7 @@
 #include "tolvane_views/workspace/grid.hpp"
 #include "tolvane_views/workspace/inspector.hpp"
 #include "tolvane_views/workspace/mixer.hpp"
+#include "tolvane_views/workspace/page.hpp"
 #include "tolvane_views/workspace/waveform.hpp"
 #include "update_dialog_shot.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
@@ -39,6 +41,15 @@ struct ViewInfo {
   Vec2 size;  // the region a page would give it
 };
 
+// The page as the window's central panel shows it: 12 points in from the sides, 8 from the bars.
+void workspace_page(Ui& ui, const ViewModel& view, UiState& state, ActionList& actions) {
+  UiBuilder b;
+  b.max_rect = Margin{12.0f, 12.0f, 8.0f, 8.0f}.shrink(ui.max_rect());
+  b.layout = Layout::top_down(Align::Min);
+  Ui page(ui, b);
+  tolvane_views::page::page_content(page, view, state, actions);
+}
+
 const std::vector<ViewInfo>& views() {
   static const std::vector<ViewInfo> all{
       {"grid", &tolvane_views::grid::groove_grid_view, {1000.0f, 330.0f}},
@@ -46,6 +57,8 @@ const std::vector<ViewInfo>& views() {
       {"inspector", &tolvane_views::inspector::inspector_view, {1000.0f, 40.0f}},
       {"mixer", &tolvane_views::mixer::mixer_panel, {356.0f, 420.0f}},
       {"score", &tolvane_views::score::score_view_ui, {1180.0f, 560.0f}},
+      // Between the title bar and the status strip of a 1420 x 880 window.
+      {"workspace", &workspace_page, {1420.0f, 807.0f}},
   };
   return all;
 }
@@ -64,7 +77,18 @@ struct Options {
   std::size_t select = 0;  // the first hits selected
   PaperStyle paper = PaperStyle::MatchTheme;
   std::uint16_t zoom = 1000;  // the staff zoom, per mille
+  std::optional<Vec2> size;
+  Vec2 region() const { return size.value_or(view->size); }
 };
+
+std::optional<Vec2> parse_size(const std::string& v) {
+  const auto x = v.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  int w = 0, h = 0;
+  if (!tolvane_dev::parse_number(v.substr(0, x), w) || !tolvane_dev::parse_number(v.substr(x + 1), h)) return std::nullopt;
+  if (w < 100 || h < 100 || w > 8000 || h > 8000) return std::nullopt;
+  return Vec2{static_cast<float>(w), static_cast<float>(h)};
+}
 
 std::optional<std::string> parse(std::span<const std::string> args, Options& o, bool shot) {
   std::string view = "grid";
@@ -87,6 +111,8 @@ std::optional<std::string> parse(std::span<const std::string> args, Options& o, 
     } else if (a == "--zoom" && !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos &&
                std::stoul(v) <= 65535) {
       o.zoom = static_cast<std::uint16_t>(std::stoul(v));
+    } else if (a == "--size" && parse_size(v)) {
+      o.size = parse_size(v);
     } else if (a == "--script" && !shot) {
       o.script = v;
     } else {
@@ -163,8 +189,8 @@ int view_shot(std::span<const std::string> args) {
   app->live_ui.score_zoom = o.zoom;
   WindowOptions window;
   window.title = "Tolvane view";
-  window.width = static_cast<int>(o.view->size.x);
-  window.height = static_cast<int>(o.view->size.y);
+  window.width = static_cast<int>(o.region().x);
+  window.height = static_cast<int>(o.region().y);
   window.scripted_clock = true;
   window.watch_desktop_theme = false;
   auto host = WindowHost::open(window);
@@ -229,7 +255,7 @@ int view_trace(std::span<const std::string> args) {
   Recorder recorder;
   ctx.set_recorder(&recorder);
   double time = 0.0;
-  const Rect screen = Rect::from_min_size({}, o.view->size);
+  const Rect screen = Rect::from_min_size({}, o.region());
   RawInput pending;
   std::uint64_t frame_index = 0;
   const auto run = [&] {
@@ -287,9 +313,9 @@ int view_trace(std::span<const std::string> args) {
 }
 
 const tolvane_dev::Registration view_shot_reg{
-    "view-shot", "view-shot --view grid|waveform|inspector|mixer|score [--project demo|FILE] [--theme dark|light] [--paper ivory|theme] [--zoom PERMILLE] [--select N] --out OUT.png\n"
+    "view-shot", "view-shot --view grid|waveform|inspector|mixer|score|workspace [--project demo|FILE] [--theme dark|light] [--paper ivory|theme] [--zoom PERMILLE] [--size WxH] [--select N] --out OUT.png\n"
     "  view-shot --view update-dialog --state idle|checking|up-to-date|available|downloading|downloaded|installing|ready|failed|incomplete [--theme dark|light] [--language TAG] --out OUT.png", &view_shot};
 const tolvane_dev::Registration view_trace_reg{
-    "view-trace", "view-trace --view grid|waveform|inspector|mixer|score [--project demo|FILE] [--theme dark|light] [--paper ivory|theme] [--zoom PERMILLE] [--select N] --script STEPS.json", &view_trace};
+    "view-trace", "view-trace --view grid|waveform|inspector|mixer|score|workspace [--project demo|FILE] [--theme dark|light] [--paper ivory|theme] [--zoom PERMILLE] [--size WxH] [--select N] --script STEPS.json", &view_trace};
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "tolvane_views/workspace/page.hpp"
 #include "views_fixture.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
@@ -83,6 +85,83 @@ TEST(DockColumn, MixerInsideTenPointMarginsAtLeast240By180) {
     EXPECT_LE(used.right(), rig.region.left() + 10.0f + std::max(inner.x, 240.0f) + 0.5f) << size.x;
     EXPECT_GT(used.right(), rig.region.left() + inner.x - 40.0f) << size.x;
   }
+}
+
+TEST(PageSplits, Geometry) {
+  EXPECT_EQ(tolvane_views::page::dock_reset_width(680.0f), 312.0f);
+  EXPECT_EQ(tolvane_views::page::dock_reset_width(1139.0f), 312.0f);
+  EXPECT_EQ(tolvane_views::page::dock_reset_width(1140.0f), 356.0f);
+  // A page area under 320 high still splits T = 312.
+  const auto low = tolvane_views::page::score_split(200.0f, 0.56f);
+  EXPECT_FLOAT_EQ(low.total, 312.0f);
+  EXPECT_FLOAT_EQ(low.top_min, 0.45f * 312.0f);
+  EXPECT_FLOAT_EQ(low.bottom_min, 0.48f * 312.0f);
+  EXPECT_FLOAT_EQ(low.primary, 312.0f - 0.48f * 312.0f);  // held below the grid's minimum
+  // A stored 0.9 is drawn as 0.74 of T, within the pane minimums.
+  EXPECT_FLOAT_EQ(tolvane_views::page::score_split(900.0f, 0.9f).primary, 0.74f * 892.0f);
+  EXPECT_FLOAT_EQ(tolvane_views::page::score_split(600.0f, 0.9f).primary, 592.0f - 196.0f);
+  EXPECT_FLOAT_EQ(tolvane_views::page::score_split(900.0f, 0.1f).primary, 0.28f * 892.0f);
+}
+
+using PageView = void (*)(wenlo_kit::Ui&, const tolvane_app_core::ViewModel&, tolvane_app_core::UiState&,
+                          tolvane_app_core::ActionList&);
+
+void grid_and_dock(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
+                   tolvane_app_core::ActionList& actions) {
+  tolvane_views::page::grid_mixer_split(ui, view, state, actions, wenlo_kit::theme::of_ui(ui));
+}
+
+TEST(PageSplits, DockColumnFrom680AndItsResetWidth) {
+  for (auto [width, dock, reset] : {std::tuple{679.0f, false, 0.0f}, std::tuple{680.0f, true, 312.0f},
+                                    std::tuple{1139.0f, true, 312.0f}, std::tuple{1140.0f, true, 356.0f}}) {
+    PageRig rig(grid_and_dock, {width, 420.0f});
+    rig.state.dock_width = 330.0f;
+    rig.frame();
+    EXPECT_EQ(rig.harness.last().access_labelled("Master") != nullptr, dock) << width;
+    if (!dock) continue;
+    // The dock takes its stored width at the right; the handle is the 8 points left of it.
+    const float handle_x = rig.region.right() - 330.0f - 4.0f;
+    const Vec2 handle{handle_x, rig.region.center().y};
+    rig.harness.click(handle);
+    rig.frame();
+    rig.harness.click(handle);
+    rig.frame();
+    EXPECT_FLOAT_EQ(rig.state.dock_width, reset) << width;
+  }
+}
+
+TEST(PageSplits, ScoreFractionIsKeptInRange) {
+  PageRig rig(
+      [](auto& ui, const auto& view, auto& state, auto& actions) {
+        tolvane_views::page::score_bottom_split(ui, view, state, actions, wenlo_kit::theme::of_ui(ui));
+      },
+      {1200.0f, 900.0f});
+  rig.state.score_split = 0.9f;
+  rig.frame();
+  EXPECT_FLOAT_EQ(rig.state.score_split, 0.74f);
+  rig.state.score_split = 0.05f;
+  rig.frame();
+  EXPECT_FLOAT_EQ(rig.state.score_split, 0.28f);
+}
+
+TEST(Page, WaveformCappedAndTheErrorCallout) {
+  PageRig rig(tolvane_views::page::page_content, {1396.0f, 760.0f});
+  rig.state.waveform_height = 300.0f;
+  rig.frame();
+  EXPECT_FLOAT_EQ(rig.state.waveform_height, 172.0f);
+  EXPECT_EQ(rig.harness.last().access_labelled("Dismiss"), nullptr);
+
+  const std::string error = "The file could not be read.";
+  rig.model.error_text = error;
+  rig.frame();
+  const auto* dismiss = rig.harness.last().access_labelled("Dismiss");
+  ASSERT_NE(dismiss, nullptr);
+  const auto* play = rig.harness.last().access_labelled("Play");
+  ASSERT_NE(play, nullptr);
+  EXPECT_GT(dismiss->rect.top(), play->rect.bottom());
+  rig.harness.click(dismiss->rect.center());
+  rig.frame();
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"DismissError"}));
 }
 
 }  // namespace

@@ -19,3 +19,40 @@ void dock_column(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tol
                  tolvane_app_core::ActionList& actions, const wenlo_kit::Theme& theme);
 
 }  // namespace tolvane_views::workspace
+
+namespace tolvane_views::page {
+
+// The dock column is shown from this page width on.
+inline constexpr float kDockFrom = 680.0f;
+// The dock's width after a double-click on its handle.
+inline float dock_reset_width(float page_width) { return page_width < 1140.0f ? 312.0f : 356.0f; }
+
+// The score/grid split over T = max(height, 320) − 8: the pane minimums and the score pane's
+// size for a stored fraction (kept in 0.28 .. 0.74).
+struct ScoreSplit {
+  float total = 0.0f;
+  float top_min = 0.0f;
+  float bottom_min = 0.0f;
+  float top_max = 0.0f;
+  float primary = 0.0f;
+};
+ScoreSplit score_split(float available_height, float fraction);
+
+// The central page: transport strip, error callout, then the waveform above the score and grid.
+void page_content(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
+                  tolvane_app_core::ActionList& actions);
+// The score panel above the grid and dock.
+void score_bottom_split(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
+                        tolvane_app_core::ActionList& actions, const wenlo_kit::Theme& theme);
+// The groove grid, with the dock column at its right when the page is wide enough.
+void grid_mixer_split(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
+                      tolvane_app_core::ActionList& actions, const wenlo_kit::Theme& theme);
+void grid_panel(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
+                tolvane_app_core::ActionList& actions, const wenlo_kit::Theme& theme);
+// The inspector strip, a rule and the score view.
+void score_panel(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
+                 tolvane_app_core::ActionList& actions, const wenlo_kit::Theme& theme);
+// A full-width 1 px line in the border colour.
+void paint_rule(wenlo_kit::Ui& ui, const wenlo_kit::Theme& theme);
+
+}  // namespace tolvane_views::page
