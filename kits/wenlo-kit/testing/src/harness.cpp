@@ -85,6 +85,11 @@ Harness& Harness::drop_files(std::vector<std::string> paths) {
   return *this;
 }
 
+Harness& Harness::hover_files(std::vector<std::string> paths) {
+  hovered_ = std::move(paths);
+  return *this;
+}
+
 Harness& Harness::advance(double seconds) {
   if (seconds > 0.0) time_ += seconds;
   return *this;
@@ -96,6 +101,7 @@ const FrameRecord& Harness::frame(const UiFn& ui) {
   raw.time = time_;
   raw.screen_rect = Rect::from_min_size({}, options_.size);
   raw.modifiers = held_;
+  raw.hovered_files = hovered_;
   pending_ = RawInput{};
   pending_.screen_rect = raw.screen_rect;
   last_ = FrameRecord{};

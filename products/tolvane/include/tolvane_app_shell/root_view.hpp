@@ -12,6 +12,8 @@ namespace tolvane_app_shell {
 using ViewHook = std::function<void(wenlo_kit::Ui& ui, const ViewModel& model, UiState& state, ActionList& actions)>;
 
 struct ShellHooks {
+  // The whole page between the bars; when set it takes the place of the column below.
+  ViewHook page;
   // The workspace column, top to bottom.
   ViewHook transport;
   ViewHook waveform;

@@ -72,7 +72,11 @@ bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& act
   page.layout = Layout::top_down(Align::Min);
   page.id_salt = "tv-page";
   Ui page_ui(root, page);
-  workspace_column(page_ui, model, state, actions, hooks);
+  if (hooks.page) {
+    hooks.page(page_ui, model, state, actions);
+  } else {
+    workspace_column(page_ui, model, state, actions, hooks);
+  }
 
   if (!ui_input::no_hovered_files(ctx)) {
     Painter overlay = ctx.layer_painter(LayerId{Order::Foreground, WidgetId::from_string("tv-drop")});

@@ -4,6 +4,9 @@
 #include "base_core/version.hpp"
 #include "tolvane_app_shell/native_dialogs.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "tolvane_app_ui/labels.hpp"
+#include "tolvane_views/texts.hpp"
+#include "tolvane_views/workspace/page.hpp"
 #include "update_kit/update_dialog.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit/look.hpp"
@@ -34,11 +37,14 @@ base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open
   std::unique_ptr<ShellWindow> shell(new ShellWindow());
   shell->host_ = std::move(*host);
   shell->hooks_ = std::move(options.hooks);
+  if (!shell->hooks_.page && !shell->hooks_.transport) shell->hooks_.page = tolvane_views::page::page_content;
   wenlo_kit::Context& ctx = shell->host_->ctx();
   ctx.memory().clear();
   wenlo_kit::install_look(ctx, 0);
   wenlo_kit::fonts::add_catalog_glyphs(ctx, shell_catalog(0));
   wenlo_kit::fonts::add_catalog_glyphs(ctx, update_kit::update_text_catalog());
+  wenlo_kit::fonts::add_catalog_glyphs(ctx, tolvane_app_ui::app_catalog(wenlo_kit::CatalogLanguage::English));
+  wenlo_kit::fonts::add_catalog_glyphs(ctx, tolvane_views::symbol_glyphs());
 
   tolvane_app_core::AppPorts ports;
   ShellWindow* self = shell.get();

@@ -70,6 +70,8 @@ public:
   Harness& hold_modifiers(wenlo_kit::Modifiers m);
   Harness& viewport(wenlo_kit::ViewportInfo info);
   Harness& drop_files(std::vector<std::string> paths);
+  // Files dragged over the window from the next frame on, until changed (none: nothing hovers).
+  Harness& hover_files(std::vector<std::string> paths);
   // Moves the clock on before the next frame (each frame also adds frame_dt).
   Harness& advance(double seconds);
 
@@ -85,6 +87,7 @@ private:
   wenlo_kit::Recorder recorder_;
   wenlo_kit::RawInput pending_;
   wenlo_kit::Modifiers held_;
+  std::vector<std::string> hovered_;
   double time_ = 0.0;
   FrameRecord last_;
 };

@@ -1,0 +1,112 @@
+// The window with the workspace page in it: the keys an open menu or popup needs stay with it,
+// and the drop overlay follows the files dragged over the window.
+#include <gtest/gtest.h>
+
+#include "shell_fixture.hpp"
+#include "tolvane_views/workspace/page.hpp"
+#include "wenlo_kit/menu/menu_host.hpp"
+#include "wenlo_kit/ui/popup.hpp"
+
+namespace {
+
+using namespace shell_test;
+
+struct WorkspaceFixture : ShellFixture {
+  WorkspaceFixture() {
+    hooks.page = tolvane_views::page::page_content;
+    give_score({0, 500, 1000});
+    app->live_ui.selection = {"h0", "h1"};
+    frame();
+    frame();
+  }
+  void click(std::string_view label) {
+    const auto* r = h.last().access_labelled(label);
+    ASSERT_NE(r, nullptr) << label;
+    h.advance(1.0).click(r->rect.center());
+    frame();
+    frame();
+    frame();
+  }
+  std::string focused_label() const {
+    const auto& f = h.last();
+    for (const auto& r : f.access) {
+      if (f.focused && r.id == *f.focused) return r.info.label.value_or("");
+    }
+    return "";
+  }
+  bool recorded(std::string_view name) const {
+    for (const auto& n : recorded_names()) {
+      if (n == name) return true;
+    }
+    return false;
+  }
+  bool shows_text(std::string_view text) const {
+    for (auto* t : h.last().shapes<wenlo_kit::TextShape>()) {
+      if (t->layout->text == text) return true;
+    }
+    return false;
+  }
+};
+
+TEST(WorkspaceKeys, AnOpenEditMenuKeepsArrowsAndEscape) {
+  WorkspaceFixture s;
+  s.click("Edit");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 2; ++i) {
+    s.h.tap(Key::ArrowDown);
+    s.frame();
+    EXPECT_FALSE(s.recorded("ShiftHitsAcrossPieces"));
+    s.frame();
+    rows.push_back(s.focused_label());
+  }
+  EXPECT_NE(rows[0], "");
+  EXPECT_NE(rows[0], rows[1]);  // the row moved, not the hits
+  EXPECT_EQ(s.app->project.score->events[0].piece, score_core::DrumKitPiece::Snare);
+
+  s.h.tap(Key::Escape);
+  s.frame();
+  s.frame();
+  EXPECT_FALSE(wenlo_kit::menu::host(s.h.ctx()).any_open());
+  EXPECT_EQ(s.app->live_ui.selection, (std::set<std::string>{"h0", "h1"}));
+}
+
+TEST(WorkspaceKeys, TheAnalysisPopoverKeepsEscape) {
+  WorkspaceFixture s;
+  s.click("AI Sensitivity & Quantize Strength");
+  ASSERT_NE(s.h.last().access_labelled("Onset Sensitivity"), nullptr);
+  EXPECT_TRUE(wenlo_kit::popup::any_open(s.h.ctx()));
+  // A press on the popup's own margin keeps it open and leaves no widget focused.
+  s.h.advance(1.0).click(s.h.last().access_labelled("Onset Sensitivity")->rect.left_top() - Vec2{0.0f, 4.0f});
+  s.frame();
+  s.frame();
+  ASSERT_TRUE(wenlo_kit::popup::any_open(s.h.ctx()));
+  EXPECT_FALSE(s.h.last().focused.has_value());
+  s.h.tap(Key::ArrowUp);
+  s.frame();
+  EXPECT_FALSE(s.recorded("ShiftHitsAcrossPieces"));
+  s.h.tap(Key::Escape);
+  s.frame();
+  s.frame();
+  EXPECT_FALSE(wenlo_kit::popup::any_open(s.h.ctx()));
+  EXPECT_EQ(s.app->live_ui.selection, (std::set<std::string>{"h0", "h1"}));
+}
+
+TEST(WorkspaceDrop, TheOverlayShowsWhileFilesAreDraggedOver) {
+  for (auto [language, text] : {std::pair<std::uint8_t, const char*>{0, "Drop audio file or .tolv project"},
+                                {1, "拖入音频文件或 .tolv 工程"},
+                                {2, "拖入音频文件或 .tolv 工程"},
+                                {6, "Drop audio file or .tolv project"}}) {
+    WorkspaceFixture s;
+    s.app->settings.locale = language;
+    s.frame();
+    EXPECT_FALSE(s.shows_text(text));
+    s.h.hover_files({"/music/take.wav"});
+    s.frame();
+    EXPECT_TRUE(s.shows_text(text)) << int(language);
+    s.h.hover_files({});
+    s.frame();
+    EXPECT_FALSE(s.shows_text(text)) << int(language);
+  }
+}
+
+}  // namespace
