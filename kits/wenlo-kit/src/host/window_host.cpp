@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
+#include "host/drag_hover.hpp"
 #include "host/window_moves.hpp"
 #include "wenlo_kit/host/open_url.hpp"
 
@@ -145,6 +146,8 @@ struct WindowHost::Callbacks {
     const Vec2 p{static_cast<float>(x), static_cast<float>(y)};
     host(w).pointer_ = p;
     host(w).events_.push_back(Event::pointer_moved(p));
+    // While a drag runs its source holds the pointer: motion here means no drag is over us.
+    host(w).drag_->ended();
   }
   static void cursor_enter(GLFWwindow* w, int entered) {
     if (!entered) {
@@ -177,6 +180,7 @@ struct WindowHost::Callbacks {
     glfwSetWindowShouldClose(w, GLFW_FALSE);  // the ui decides whether the window closes
   }
   static void drop(GLFWwindow* w, int count, const char** paths) {
+    host(w).drag_->ended();
     for (int i = 0; i < count; ++i) host(w).dropped_.emplace_back(paths[i]);
   }
   static void refresh(GLFWwindow* w) { host(w).ctx_->repaint_signal().raise(); }
@@ -204,6 +208,7 @@ base_core::expected<std::unique_ptr<WindowHost>, HostError> WindowHost::open(Win
   host->options_ = options;
   host->window_ = window;
   host->moves_ = std::make_unique<host::WindowMoves>(window, options.min_width, options.min_height);
+  host->drag_ = std::make_unique<host::DragHover>(window);
   if (options.icon && options.icon->width > 0 && options.icon->height > 0 &&
       options.icon->rgba.size() == static_cast<std::size_t>(options.icon->width) * static_cast<std::size_t>(options.icon->height) * 4) {
     GLFWimage image{options.icon->width, options.icon->height, options.icon->rgba.data()};
@@ -287,6 +292,8 @@ RawInput WindowHost::collect_input() {
   raw.time = options_.scripted_clock ? static_cast<double>(frames_) / 60.0 + script_time_ : glfwGetTime();
   raw.events = std::exchange(events_, {});
   raw.dropped_files = std::exchange(dropped_, {});
+  // The paths of hovering files are known only at the drop.
+  if (drag_->hovering()) raw.hovered_files.emplace_back();
   raw.modifiers.ctrl = raw.modifiers.command = glfwGetKey(window_, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS ||
                                               glfwGetKey(window_, GLFW_KEY_RIGHT_CONTROL) == GLFW_PRESS;
   raw.modifiers.shift =
@@ -344,6 +351,7 @@ bool WindowHost::run_frame(const Context::UiFn& ui, bool wait) {
   } else {
     glfwPollEvents();
   }
+  drag_->observe();
   moves_->follow();
   const bool close_requested = viewport_.close_requested;
   ImGui::SetCurrentContext(ctx_->imgui());

@@ -19,6 +19,7 @@ struct GLFWwindow;
 namespace wenlo_kit {
 namespace host {
 class WindowMoves;
+class DragHover;
 }
 
 struct HostError {
@@ -96,6 +97,7 @@ private:
   std::optional<Vec2> pointer_;
   std::vector<void*> cursors_;
   std::unique_ptr<host::WindowMoves> moves_;
+  std::unique_ptr<host::DragHover> drag_;
 };
 
 }  // namespace wenlo_kit
