@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tolvane_views/texts.hpp"
+#include "tolvane_views/score/score_view.hpp"
 #include "tolvane_views/workspace/grid.hpp"
 #include "tolvane_views/workspace/toolbar.hpp"
 #include "tolvane_views/workspace/waveform.hpp"
@@ -23,15 +23,6 @@ template <class F>
 void fill_pane(Ui& pane, F&& content) {
   pane.set_min_size(pane.available_size());
   content(pane);
-}
-
-// Until the engraved score is drawn here: the area it will take, marked as such.
-void score_area(Ui& ui, const Theme& t) {
-  const Rect r = ui.allocate_space(ui.available_size());
-  if (!ui.is_rect_visible(r)) return;
-  Painter p = ui.painter();
-  p.rect_filled(r, CornerRadius{}, t.bg_raised);
-  p.text(r.center(), Align2::center_center(), "Score", FontId::proportional(13.0f), t.text_muted);
 }
 
 }  // namespace
@@ -55,7 +46,7 @@ void score_panel(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_co
                                      {size.x, std::max(inner.available_height(), 108.0f)});
     b.id_salt = "tv-score";
     Ui score(inner, b);
-    score_area(score, theme);
+    score::score_view_ui(score, view, state, actions);
   });
 }
 
