@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "tolvane_testing/fixtures.hpp"
@@ -21,8 +22,14 @@ std::vector<std::string> thread_names() {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
-    std::string name = read_file(task.path() / "comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
+    // A thread may end between the listing and the read; it is then simply not there.
+    std::ifstream in(task.path() / "comm");
+    std::string name;
+    try {
+      if (!std::getline(in, name)) continue;
+    } catch (const std::ios_base::failure&) {
+      continue;
+    }
     names.push_back(name);
   }
   return names;
