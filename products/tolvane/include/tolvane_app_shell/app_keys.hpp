@@ -20,6 +20,7 @@ using tolvane_app_core::ViewModel;
 struct KeyOwners {
   bool popup_open = false;    // a menu or popup is open
   bool widget_focused = false;  // a focused widget takes arrows, Space, Enter and Escape
+  bool waveform_keys = false;   // the waveform has the keyboard: Left, Right, Home and End are its own
 };
 
 // Runs the three key groups unless the startup sheet, a modal or the busy overlay is up. While

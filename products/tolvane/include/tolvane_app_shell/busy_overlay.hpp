@@ -9,11 +9,12 @@
 #include "tolvane_app_core/busy_stage.hpp"
 #include "tolvane_app_core/ui_action.hpp"
 #include "tolvane_app_core/view_model.hpp"
+#include "wenlo_kit/dialogs/progress/progress_dialog.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 
 namespace tolvane_app_shell {
 
-enum class StageState : std::uint8_t { Done, Active, Pending };
+using wenlo_kit::StageState;
 
 struct BusyTexts {
   std::string title;

@@ -27,6 +27,10 @@ std::size_t meter_option_index(std::uint8_t numerator, std::uint8_t denominator)
 void modal_layer(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& model, tolvane_app_core::UiState& state,
                  tolvane_app_core::ActionList& actions);
 
+// The about dialog with the notation legend; its shortcuts button opens the shortcuts dialog.
+void about_modal(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& model, tolvane_app_core::UiState& state);
+void shortcuts_modal(wenlo_kit::Ui& ui, tolvane_app_core::UiState& state);
+
 void settings_modal(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& model, tolvane_app_core::UiState& state,
                     tolvane_app_core::ActionList& actions);
 

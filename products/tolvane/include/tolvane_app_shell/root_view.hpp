@@ -12,9 +12,11 @@ namespace tolvane_app_shell {
 using ViewHook = std::function<void(wenlo_kit::Ui& ui, const ViewModel& model, UiState& state, ActionList& actions)>;
 
 struct ShellHooks {
-  // The whole page between the bars; when set it takes the place of the column below.
+  // The whole page between the title bar and the status strip (12 px from the window's sides,
+  // 8 px from the bars). Without it the page is the shell's own workspace column: the transport
+  // strip, the error callout, and the waveform above the editor in a split, from the three
+  // hooks below.
   ViewHook page;
-  // The workspace column, top to bottom.
   ViewHook transport;
   ViewHook waveform;
   ViewHook editor;

@@ -1,5 +1,5 @@
 #pragma once
-// The shell's texts: its translation catalog (English and nine overlays) and the view model's
+// The shell's texts from the application catalog (English and nine overlays) and the view model's
 // language byte as a catalog language.
 #include <cstdint>
 #include <string_view>
@@ -9,9 +9,12 @@
 namespace tolvane_app_shell {
 
 inline constexpr std::string_view kVersion = "0.1.12";
+// The product's pages the about dialog links to.
+inline constexpr std::string_view kWebsite = "https://www.ostrel-software.com/tolvane";
+inline constexpr std::string_view kPrivacyPage = "https://www.ostrel-software.com/privacy";
 
 wenlo_kit::CatalogLanguage catalog_language(std::uint8_t language);
-// The catalog for a language byte (a byte past the ten languages reads as English).
+// The application catalog for a language byte (a byte past the ten languages reads as English).
 wenlo_kit::TranslationCatalog shell_catalog(std::uint8_t language);
 
 // Looks keys up in one language.

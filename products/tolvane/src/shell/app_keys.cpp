@@ -92,7 +92,8 @@ bool command_keys(FrameInput& input, const ViewModel& model, bool has_score, con
   return false;
 }
 
-bool transport_keys(FrameInput& input, const ViewModel& model, bool has_document, bool has_score, ActionList& actions) {
+bool transport_keys(FrameInput& input, const ViewModel& model, bool has_document, bool has_score, bool waveform_keys,
+                    ActionList& actions) {
   auto key = [&](Key k, bool condition, auto action) {
     if (!plain(input, k) || !condition) return false;
     push_ui_action(actions, action);
@@ -103,7 +104,7 @@ bool transport_keys(FrameInput& input, const ViewModel& model, bool has_document
   if (model.project != nullptr && model.project->loop_region && model.project->loop_region->enabled) {
     home = model.project->loop_region->start_ms;
   }
-  if (key(Key::Home, has_document, a::Seek{home})) return true;
+  if (!waveform_keys && key(Key::Home, has_document, a::Seek{home})) return true;
   if (key(Key::L, has_document, a::ToggleLoop{})) return true;
   if (key(Key::OpenBracket, has_document, a::SetLoopStart{})) return true;
   if (key(Key::CloseBracket, has_document, a::SetLoopEnd{})) return true;
@@ -113,8 +114,8 @@ bool transport_keys(FrameInput& input, const ViewModel& model, bool has_document
   return false;
 }
 
-void hit_edit_keys(FrameInput& input, const ViewModel& model, const HitIds& ids, std::uint64_t nudge_ms, UiState& state,
-                   ActionList& actions) {
+void hit_edit_keys(FrameInput& input, const ViewModel& model, const HitIds& ids, std::uint64_t nudge_ms,
+                   bool waveform_keys, UiState& state, ActionList& actions) {
   const bool selected = !ids.empty();
   auto articulation = [&](DrumArticulation art) {
     push_ui_action(actions, a::SetHitArticulation{static_cast<std::uint8_t>(art), ids});
@@ -137,11 +138,13 @@ void hit_edit_keys(FrameInput& input, const ViewModel& model, const HitIds& ids,
       return articulation(next);
     }
     if (plain(input, Key::Delete) || plain(input, Key::Backspace)) return push_ui_action(actions, a::DeleteHits{ids});
-    if (shifted(input, Key::ArrowLeft)) return push_ui_action(actions, a::NudgeHits{-10, ids});
-    if (shifted(input, Key::ArrowRight)) return push_ui_action(actions, a::NudgeHits{10, ids});
-    const auto step = static_cast<std::int64_t>(nudge_ms);
-    if (plain_unshifted(input, Key::ArrowLeft)) return push_ui_action(actions, a::NudgeHits{-step, ids});
-    if (plain_unshifted(input, Key::ArrowRight)) return push_ui_action(actions, a::NudgeHits{step, ids});
+    if (!waveform_keys) {
+      if (shifted(input, Key::ArrowLeft)) return push_ui_action(actions, a::NudgeHits{-10, ids});
+      if (shifted(input, Key::ArrowRight)) return push_ui_action(actions, a::NudgeHits{10, ids});
+      const auto step = static_cast<std::int64_t>(nudge_ms);
+      if (plain_unshifted(input, Key::ArrowLeft)) return push_ui_action(actions, a::NudgeHits{-step, ids});
+      if (plain_unshifted(input, Key::ArrowRight)) return push_ui_action(actions, a::NudgeHits{step, ids});
+    }
     const int mean = selection_mean_velocity(model, ids);
     if (shifted(input, Key::ArrowUp)) {
       return push_ui_action(actions, a::SetHitVelocity{static_cast<std::uint8_t>(std::min(mean + 10, 127)), ids});
@@ -165,9 +168,9 @@ void handle_shortcuts(wenlo_kit::Context& ctx, const ViewModel& model, UiState& 
   const bool keys_elsewhere = owners.popup_open || owners.widget_focused;
   wenlo_kit::ui_input::consume_app_shortcuts(
       ctx, {[&](FrameInput& in) { return command_keys(in, model, has_score, ids, actions); },
-            [&](FrameInput& in) { return !keys_elsewhere && transport_keys(in, model, has_document, has_score, actions); },
+            [&](FrameInput& in) { return !keys_elsewhere && transport_keys(in, model, has_document, has_score, owners.waveform_keys, actions); },
             [&](FrameInput& in) {
-              if (!keys_elsewhere) hit_edit_keys(in, model, ids, nudge, state, actions);
+              if (!keys_elsewhere) hit_edit_keys(in, model, ids, nudge, owners.waveform_keys, state, actions);
             }});
 }
 

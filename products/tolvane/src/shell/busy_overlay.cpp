@@ -3,10 +3,6 @@
 #include <array>
 
 #include "tolvane_app_shell/shell_texts.hpp"
-#include "wenlo_kit/components/button.hpp"
-#include "wenlo_kit/components/modal.hpp"
-#include "wenlo_kit/components/progress_bar.hpp"
-#include "wenlo_kit/theme/theme_apply.hpp"
 
 namespace tolvane_app_shell {
 namespace {
@@ -89,40 +85,24 @@ void busy_overlay_show(Ui& ui, const BusyOverlay& busy, const tolvane_app_core::
                        tolvane_app_core::ActionList& actions) {
   const BusyTexts texts = busy_overlay_texts(busy, model);
   const Texts tr(model.language);
-  const Theme t = theme::of_ui(ui);
-  Modal m;
-  m.id = WidgetId::from_string("tv-busy-modal");
-  m.title = texts.title;
-  m.subtitle = texts.detail;
-  m.icon = 217;
-  m.icon_tone = Intent::Accent;
-  m.close_button = false;
-  m.dismiss_on_scrim_click = false;
-  m.close_on_escape = false;
-  m.with_width(480);
-  bool cancel = false;
-  const auto body = [&](Ui& b) {
-    b.label(texts.status, FontId::proportional(12.5f), t.text);
-    for (const auto& [name, state] : texts.stages) {
-      const Color32 c = state == StageState::Active ? t.accent_strong : state == StageState::Done ? t.text : t.text_muted;
-      b.label((state == StageState::Done ? "\xE2\x9C\x93 " : state == StageState::Active ? "\xE2\x80\xA2 " : "  ") + name,
-              FontId::proportional(12.0f), c);
-    }
-    ProgressBar bar;
-    bar.id_source = "tv-busy-progress";
-    bar.progress = busy.fraction;
-    bar.show_value = true;
-    progress_bar::show(bar, b);
-    std::string elapsed = std::to_string(static_cast<int>(busy.elapsed_s)) + " s";
-    if (texts.window_note) elapsed = *texts.window_note + " \xC2\xB7 " + elapsed;
-    b.label(elapsed, FontId::proportional(11.0f), t.text_muted);
-  };
-  if (busy.cancellable) {
-    modal::show(ui.ctx(), m, body, [&](Ui& f) { cancel = Button::ghost(tr("dock.cancel")).show(f).clicked(); });
-  } else {
-    modal::show(ui.ctx(), m, body);
-  }
-  if (cancel) tolvane_app_core::push_ui_action(actions, tolvane_app_core::ui_action::CancelJob{});
+  std::vector<ProgressStage> stages;
+  stages.reserve(texts.stages.size());
+  for (const auto& [name, state] : texts.stages) stages.push_back({name, state});
+  ProgressDialog d;
+  d.progress = busy.fraction;
+  d.id = WidgetId::from_string("tv-busy-modal");
+  d.title = texts.title;
+  d.status = texts.status;
+  d.stages = stages;
+  d.detail = texts.detail;
+  if (texts.window_note) d.note = *texts.window_note;
+  d.cancel_label = tr("dock.cancel");
+  d.elapsed = busy.elapsed_s;
+  d.width = 480.0f;
+  d.cancellable = busy.cancellable;
+  d.cancelling = false;
+  d.icon = 217;
+  if (d.show(ui.ctx())) tolvane_app_core::push_ui_action(actions, tolvane_app_core::ui_action::CancelJob{});
 }
 
 }  // namespace tolvane_app_shell

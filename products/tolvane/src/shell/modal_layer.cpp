@@ -10,7 +10,7 @@
 #include "wenlo_kit/components/modal.hpp"
 #include "wenlo_kit/components/number_field.hpp"
 #include "wenlo_kit/components/segmented_control.hpp"
-#include "wenlo_kit/theme/theme_apply.hpp"
+#include "wenlo_kit/dialogs/decision/decision_dialog.hpp"
 
 namespace tolvane_app_shell {
 namespace {
@@ -93,49 +93,22 @@ void confirm_leave(Ui& ui, const ViewModel& model, UiState& state, ActionList& a
   const Texts tr(model.language);
   std::string detail(model.document_name);
   if (detail.empty()) detail = model.project != nullptr ? tolvane_app_core::display_title(*model.project) : "Untitled Groove";
-  Modal m;
-  m.id = WidgetId::from_string("tv-confirm-leave");
-  m.title = tr("leave.title");
-  m.subtitle = detail;
-  m.icon = 133;
-  m.icon_tone = Intent::Warning;
-  m.close_label = tr("common.cancel");
-  m.with_width(440);
-  bool discard = false, keep = false;
-  const auto response = modal::show(
-      ui.ctx(), m, [&](Ui& body) { body.label(std::string(tr("leave.body")), FontId::proportional(12.5f)); },
-      [&](Ui& footer) {
-        footer_row(footer, [&](Ui& row) {
-          discard = Button::danger(tr("leave.discard")).show(row).clicked();
-          keep = Button::ghost(tr("common.cancel")).show(row).clicked();
-        });
-      });
-  if (discard) {
-    state.modal = tolvane_app_core::kModalNone;
-    push_ui_action(actions, a::RunParkedRequest{});
-  } else if (keep || response.dismissed) {
-    state.modal = tolvane_app_core::kModalNone;
-    push_ui_action(actions, a::DropParkedRequest{});
+  DecisionDialog d;
+  d.kind = DecisionKind::custom(tr("leave.title"), tr("leave.body"));
+  d.id = WidgetId::from_string("tv-confirm-leave");
+  d = d.with_destructive_label(tr("leave.discard")).with_cancel_label(tr("common.cancel")).with_detail(detail);
+  switch (d.show(ui.ctx())) {
+    case DecisionOutcome::Discard:
+      state.modal = tolvane_app_core::kModalNone;
+      push_ui_action(actions, a::RunParkedRequest{});
+      break;
+    case DecisionOutcome::KeepEditing:
+      state.modal = tolvane_app_core::kModalNone;
+      push_ui_action(actions, a::DropParkedRequest{});
+      break;
+    case DecisionOutcome::None:
+    case DecisionOutcome::Save: break;
   }
-}
-
-// The product, its version and the engine it is built on.
-void about_modal(Ui& ui, const ViewModel& model, UiState& state) {
-  const Texts tr(model.language);
-  Modal m;
-  m.id = WidgetId::from_string("tv-about-modal");
-  m.title = "Tolvane";
-  m.subtitle = tr("start.subtitle");
-  m.icon = 115;
-  m.icon_tone = Intent::Accent;
-  m.close_label = tr("common.close");
-  m.with_width(620);
-  const Theme t = theme::of_ui(ui);
-  const auto response = modal::show(ui.ctx(), m, [&](Ui& body) {
-    body.label("Version " + std::string(kVersion), FontId::monospace(12.0f), t.text_muted);
-    body.label("Engine: C++20, Dear ImGui on OpenGL 3, Bravura (SMuFL) music font", FontId::monospace(12.0f), t.text_muted);
-  });
-  if (response.dismissed) state.modal = tolvane_app_core::kModalNone;
 }
 
 }  // namespace
@@ -155,8 +128,8 @@ void modal_layer(Ui& ui, const ViewModel& model, UiState& state, ActionList& act
   }
   switch (state.modal) {
     case tolvane_app_core::kModalSettings: settings_modal(ui, model, state, actions); break;
-    case tolvane_app_core::kModalAbout:
-    case tolvane_app_core::kModalShortcuts: about_modal(ui, model, state); break;
+    case tolvane_app_core::kModalAbout: about_modal(ui, model, state); break;
+    case tolvane_app_core::kModalShortcuts: shortcuts_modal(ui, state); break;
     case tolvane_app_core::kModalTempo: tempo_modal(ui, model, state, actions); break;
     case tolvane_app_core::kModalConfirmLeave: confirm_leave(ui, model, state, actions); break;
     default: break;

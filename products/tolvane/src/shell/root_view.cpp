@@ -6,8 +6,12 @@
 #include "tolvane_app_shell/menus.hpp"
 #include "tolvane_app_shell/modal_layer.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "tolvane_app_shell/startup_sheet.hpp"
 #include "tolvane_app_shell/status_bar.hpp"
 #include "tolvane_app_shell/toast_host.hpp"
+#include "tolvane_views/views_state.hpp"
+#include "wenlo_kit/components/callout.hpp"
+#include "wenlo_kit/components/split_pane.hpp"
 #include "wenlo_kit/i18n/language.hpp"
 #include "wenlo_kit/input/focus.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
@@ -24,22 +28,23 @@ void run(const ViewHook& hook, Ui& ui, const ViewModel& model, UiState& state, A
   if (hook) hook(ui, model, state, actions);
 }
 
-// The workspace column: transport strip, then the waveform above the editor.
+// The workspace column: transport strip, the error callout, then the waveform above the editor.
 void workspace_column(Ui& ui, const ViewModel& model, UiState& state, ActionList& actions, const ShellHooks& hooks) {
   ui.style_mut().spacing.item_spacing.y = 8.0f;
   run(hooks.transport, ui, model, state, actions);
-  const Rect rest = ui.available_rect_before_wrap();
-  const float waveform = std::clamp(state.waveform_height, 0.0f, std::max(rest.height(), 0.0f));
-  UiBuilder top;
-  top.max_rect = Rect::from_min_size(rest.min, {rest.width(), waveform});
-  top.id_salt = "tv-waveform";
-  Ui top_ui(ui, top);
-  run(hooks.waveform, top_ui, model, state, actions);
-  UiBuilder bottom;
-  bottom.max_rect = Rect{{rest.min.x, rest.min.y + waveform + 8.0f}, rest.max};
-  bottom.id_salt = "tv-editor";
-  Ui bottom_ui(ui, bottom);
-  run(hooks.editor, bottom_ui, model, state, actions);
+  if (model.error_text) {
+    Callout callout = Callout::make("tv-error-callout", *model.error_text);
+    callout.tone = 4;
+    callout.dismissible = true;
+    if (callout_ui(callout, ui).dismissed) tolvane_app_core::push_ui_action(actions, tolvane_app_core::ui_action::DismissError{});
+  }
+  SplitPane split;
+  split.id_source = "tv-waveform-editor-split";
+  split.side = SplitSide::Top;
+  split.default_primary(70.0f).min_panes(50.0f, 340.0f);
+  split_pane::show(
+      split, ui, state.waveform_height, [&](Ui& top) { run(hooks.waveform, top, model, state, actions); },
+      [&](Ui& bottom) { run(hooks.editor, bottom, model, state, actions); });
   state.waveform_height = std::min(state.waveform_height, 172.0f);
 }
 
@@ -57,6 +62,7 @@ bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& act
   } else {
     owners.popup_open = menu::host(ctx).any_open();
     owners.widget_focused = ui_state::focused_id(ctx).has_value();
+    owners.waveform_keys = tolvane_views::views_state(state).waveform_owns_keys;
   }
   app_keys::handle_shortcuts(ctx, model, state, actions, owners);
 
@@ -85,11 +91,10 @@ bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& act
                              is_chinese(model.language) ? "拖入音频文件或 .tolv 工程" : "Drop audio file or .tolv project");
   }
   window_resize_edges(ctx);
-  // Without a startup view there is no sheet to close, so the empty workspace takes the keys.
   if (hooks.startup) {
     hooks.startup(root, model, state, actions);
   } else {
-    state.startup_shown = false;
+    startup_dialog_content(root, model, state, actions);
   }
   // The modal layer: the busy overlay or the open modal, then the toasts.
   if (hooks.modals) {

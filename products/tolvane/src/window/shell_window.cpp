@@ -4,7 +4,6 @@
 #include "base_core/version.hpp"
 #include "tolvane_app_shell/native_dialogs.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
-#include "tolvane_app_ui/labels.hpp"
 #include "tolvane_views/texts.hpp"
 #include "tolvane_views/workspace/page.hpp"
 #include "update_kit/update_dialog.hpp"
@@ -43,7 +42,6 @@ base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open
   wenlo_kit::install_look(ctx, 0);
   wenlo_kit::fonts::add_catalog_glyphs(ctx, shell_catalog(0));
   wenlo_kit::fonts::add_catalog_glyphs(ctx, update_kit::update_text_catalog());
-  wenlo_kit::fonts::add_catalog_glyphs(ctx, tolvane_app_ui::app_catalog(wenlo_kit::CatalogLanguage::English));
   wenlo_kit::fonts::add_catalog_glyphs(ctx, tolvane_views::symbol_glyphs());
 
   tolvane_app_core::AppPorts ports;

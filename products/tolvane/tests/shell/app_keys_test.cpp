@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_fixture.hpp"
+#include "tolvane_views/views_state.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 
 namespace {
@@ -178,17 +179,32 @@ TEST(Shortcuts, AnOpenMenuOrFocusedWidgetKeepsItsKeys) {
   ShellFixture s;
   s.give_score({0, 500});
   s.app->live_ui.selection = {"h0"};
-  s.hooks.key_owners = [](wenlo_kit::Context&) { return keys::KeyOwners{true, false}; };
+  s.hooks.key_owners = [](wenlo_kit::Context&) { return keys::KeyOwners{true, false, false}; };
   s.frame();
   // With a menu open, ArrowDown and Delete leave the score alone; Ctrl commands still run.
   EXPECT_TRUE(tap(s, Key::ArrowDown).empty());
   EXPECT_TRUE(tap(s, Key::Delete).empty());
   EXPECT_TRUE(tap(s, Key::Space).empty());
   EXPECT_EQ(tap(s, Key::S, ctrl()), std::vector<std::string>{"Save"});
-  s.hooks.key_owners = [](wenlo_kit::Context&) { return keys::KeyOwners{false, true}; };
+  s.hooks.key_owners = [](wenlo_kit::Context&) { return keys::KeyOwners{false, true, false}; };
   EXPECT_TRUE(tap(s, Key::Escape).empty());
   EXPECT_EQ(s.app->live_ui.selection.size(), 1u);
   EXPECT_EQ(tap(s, Key::Q, ctrl()), std::vector<std::string>{"Quit"});
+}
+
+TEST(Shortcuts, TheWaveformKeepsLeftRightAndHome) {
+  ShellFixture s;
+  s.give_score({0, 500});
+  s.app->live_ui.selection = {"h0"};
+  tolvane_views::views_state(s.app->live_ui).waveform_owns_keys = true;
+  s.frame();
+  for (const Key k : {Key::ArrowLeft, Key::ArrowRight, Key::Home}) {
+    EXPECT_TRUE(tap(s, k).empty()) << static_cast<int>(k);
+    EXPECT_TRUE(tap(s, k, shift()).empty()) << static_cast<int>(k);
+  }
+  EXPECT_EQ(tap(s, Key::ArrowUp), std::vector<std::string>{"ShiftHitsAcrossPieces"});
+  tolvane_views::views_state(s.app->live_ui).waveform_owns_keys = false;
+  EXPECT_EQ(tap(s, Key::ArrowLeft), std::vector<std::string>{"NudgeHits"});
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ wait_name "Tolvane" || exit 3
 wid=$(xdotool search --name "^Tolvane$" | head -1)
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 1; shot 1-start
-xdotool key Escape; xdotool key ctrl+o
+xdotool key Escape; sleep 1; shot 1-closed; xdotool key ctrl+o
 wait_name "Tolvane · take 1.wav •" 900 || { shot fail-open; kill $pid; exit 4; }
 sleep 0.5; shot 2-opened
 xdotool key ctrl+a; sleep 0.3; xdotool key shift+Up; sleep 0.3; xdotool key ctrl+s

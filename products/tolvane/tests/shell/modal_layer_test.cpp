@@ -154,4 +154,28 @@ TEST(ConfirmLeave, QuitWithUnsavedEditsAsksAndTheAnswerRunsOrDropsIt) {
   EXPECT_EQ(s.window->closes, 1);
 }
 
+TEST(AboutDialog, LegendAndShortcutsButtonTakeTheSlotAndClosingLeavesNoModal) {
+  ShellFixture s;
+  s.app->live_ui.modal = kModalAbout;
+  EXPECT_NE(settle(s, "Kick (KD)"), nullptr);
+  EXPECT_NE(s.h.last().access_labelled("Below line 1 (\xC3\x97)"), nullptr);
+  click(s, "Shortcuts");
+  EXPECT_EQ(s.app->live_ui.modal, kModalShortcuts);
+  EXPECT_NE(settle(s, "Play / Pause transport"), nullptr);
+  EXPECT_EQ(s.h.last().access_labelled("Kick (KD)"), nullptr);
+  s.h.tap(Key::Escape);
+  for (int i = 0; i < 4; ++i) s.frame();
+  EXPECT_EQ(s.app->live_ui.modal, kModalNone) << "not back to the about dialog";
+}
+
+TEST(ConfirmLeave, WithoutANameOrScoreTheQuestionNamesAnUntitledGroove) {
+  ShellFixture s;
+  s.app->live_ui.modal = kModalConfirmLeave;
+  EXPECT_NE(settle(s, "Untitled Groove"), nullptr);
+  s.h.tap(Key::Escape);
+  s.frame();
+  EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"DropParkedRequest"});
+  EXPECT_EQ(s.app->live_ui.modal, kModalNone);
+}
+
 }  // namespace

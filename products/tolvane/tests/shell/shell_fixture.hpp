@@ -42,6 +42,8 @@ struct ShellFixture {
         app(App::build(AppPorts{audio, dialogs, window, clock, std::make_shared<EnglishLanguage>()}, AppSettings{},
                        SettingsStore(dir / "config/settings.json"), false)) {
     wenlo_kit::install_look(h.ctx(), app->theme_key);
+    // Most cases start on the workspace; the startup cases turn the sheet back on.
+    app->live_ui.startup_shown = false;
   }
 
   const wenlo_kit_testing::FrameRecord& frame() {

@@ -30,11 +30,32 @@ TEST(ShellWindow, StartPictureInDarkLightAndGerman) {
       {"--theme light", {248, 249, 252}, {240, 242, 247}, "File"},
       {"--theme dark --language de", {14, 15, 20}, {21, 23, 30}, "Datei"},
   };
+  // The startup sheet, 588 px wide in the middle of the 1420 px window, over the scrim.
+  {
+    tolvane_testing::TempDir dir;
+    const fs::path shot = dir / "sheet.png";
+    const auto r = wenlo_kit_testing::xvfb_run("env HOME=" + shell_quote(dir.path().string()) + " " + bin("tolvane-dev") +
+                                               " shell-shot --frames 30 --theme dark --out " + shell_quote(shot.string()));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"label\": \"Try Demo Groove\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"label\": \"Transcribe Song Audio\""), std::string::npos);
+    auto png = wenlo_kit::read_png(shot);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ(pixel(*png, 408, 440), pixel(*png, 200, 440)) << "scrim left of the sheet";
+    EXPECT_EQ(pixel(*png, 1020, 440), pixel(*png, 1200, 440)) << "scrim right of the sheet (past its shadow)";
+    EXPECT_NE(pixel(*png, 424, 440), pixel(*png, 200, 440)) << "the sheet's left part";
+    EXPECT_NE(pixel(*png, 996, 440), pixel(*png, 1200, 440)) << "the sheet's right part";
+    EXPECT_NE(pixel(*png, 700, 22), (std::array<int, 3>{14, 15, 20})) << "the title bar under the scrim";
+  }
+  // Escape closes the sheet; the bars in each theme and language.
   for (const auto& c : cases) {
     tolvane_testing::TempDir dir;
     const fs::path shot = dir / "start.png";
+    const fs::path events = dir / "escape.json";
+    tolvane_testing::write_file(events, R"([{"key": "Escape"}, {"frames": 20}])");
     const auto r = wenlo_kit_testing::xvfb_run("env HOME=" + shell_quote(dir.path().string()) + " " + bin("tolvane-dev") +
-                                               " shell-shot --frames 30 " + c.args + " --out " + shell_quote(shot.string()));
+                                               " shell-shot --frames 30 " + c.args + " --events " +
+                                               shell_quote(events.string()) + " --out " + shell_quote(shot.string()));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("\"title\": \"Tolvane\""), std::string::npos);
     EXPECT_NE(r.out.find("\"settled\": true"), std::string::npos) << "an idle window asks for no frames";
