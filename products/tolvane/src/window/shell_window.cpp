@@ -2,6 +2,7 @@
 
 #include "kit_ports.hpp"
 #include "base_core/version.hpp"
+#include "tolvane_app_core/ports/audio_thread_port.hpp"
 #include "tolvane_app_shell/native_dialogs.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
 #include "tolvane_views/texts.hpp"
@@ -49,6 +50,8 @@ base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open
   ports.dialogs = std::make_shared<ZenityDialogs>([self](std::string text) {
     if (self->app_) self->app_->error_text = std::move(text);
   });
+  // Without a sound device the audio thread still runs and reports why through its status.
+  ports.audio = std::make_shared<tolvane_app_core::AudioThreadPort>();
   ports.window = std::make_shared<KitWindowPort>(ctx);
   ports.language = std::make_shared<KitLanguagePort>(ctx);
   tolvane_app_core::AppStartup startup;
