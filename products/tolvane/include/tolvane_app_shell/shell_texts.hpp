@@ -17,6 +17,10 @@ wenlo_kit::CatalogLanguage catalog_language(std::uint8_t language);
 // The application catalog for a language byte (a byte past the ten languages reads as English).
 wenlo_kit::TranslationCatalog shell_catalog(std::uint8_t language);
 
+// The symbols of the shell's untranslated texts (the notation legend, the shortcut keys), as a
+// catalog whose characters the window bakes beside the application catalog's.
+wenlo_kit::TranslationCatalog shell_symbol_glyphs();
+
 // Looks keys up in one language.
 struct Texts {
   wenlo_kit::TranslationCatalog catalog;

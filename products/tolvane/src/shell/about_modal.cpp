@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "tolvane_app_shell/modal_layer.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
@@ -57,30 +58,29 @@ constexpr std::array<AboutFact, 1> kFacts{{
     {"Engine", "C++20 \xC2\xB7 Dear ImGui on OpenGL 3 \xC2\xB7 Bravura (SMuFL) music font", true},
 }};
 
-// The notation legend in two columns of five rows.
+// The notation legend in two columns of five rows: the piece and its code on the left of each
+// row, its place on the staff at the right end.
 void legend(Ui& ui, const Theme& theme, std::uint8_t language) {
   const CatalogLanguage lang = catalog_language(language);
   const float column = std::max((ui.available_width() - 24.0f) * 0.5f, 200.0f);
-  ui.horizontal([&](Ui& row) {
-    row.style_mut().spacing.item_spacing.x = 24.0f;
-    for (std::size_t c = 0; c < 2; ++c) {
-      row.vertical([&](Ui& col) {
-        col.set_width(column);
-        col.style_mut().spacing.item_spacing.y = 5.0f;
-        for (std::size_t i = c * 5; i < c * 5 + 5; ++i) {
-          const LegendRow& entry = kLegend[i];
-          col.horizontal([&](Ui& line) {
-            line.label(std::string(tolvane_app_ui::labels::kit_piece_label(lang, entry.piece)) + " (" +
-                           std::string(tolvane_app_ui::kit_piece_code(entry.piece)) + ")",
-                       FontId::proportional(11.5f), theme.text);
-            line.with_layout(Layout::right_to_left(Align::Center), [&](Ui& end) {
-              end.label(std::string(entry.position), FontId::proportional(11.0f), theme.text_muted);
-            });
-          });
-        }
-      });
-    }
-  });
+  constexpr float kRow = 16.0f;
+  const auto [area, _] = ui.allocate_exact_size({column * 2.0f + 24.0f, kRow * 5.0f + 5.0f * 4.0f}, Sense::hover());
+  for (std::size_t i = 0; i < kLegend.size(); ++i) {
+    const LegendRow& entry = kLegend[i];
+    const float x = area.min.x + static_cast<float>(i / 5) * (column + 24.0f);
+    const float y = area.min.y + static_cast<float>(i % 5) * (kRow + 5.0f);
+    UiBuilder b;
+    b.max_rect = Rect::from_min_size({x, y}, {column, kRow});
+    b.layout = Layout::left_to_right(Align::Center);
+    b.id_salt = "tv-about-legend-" + std::to_string(i);
+    Ui line(ui, b);
+    line.label(std::string(tolvane_app_ui::labels::kit_piece_label(lang, entry.piece)) + " (" +
+                   std::string(tolvane_app_ui::kit_piece_code(entry.piece)) + ")",
+               FontId::proportional(11.5f), theme.text);
+    line.with_layout(Layout::right_to_left(Align::Center), [&](Ui& end) {
+      end.label(std::string(entry.position), FontId::proportional(11.0f), theme.text_muted);
+    });
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open
   wenlo_kit::fonts::add_catalog_glyphs(ctx, shell_catalog(0));
   wenlo_kit::fonts::add_catalog_glyphs(ctx, update_kit::update_text_catalog());
   wenlo_kit::fonts::add_catalog_glyphs(ctx, tolvane_views::symbol_glyphs());
+  wenlo_kit::fonts::add_catalog_glyphs(ctx, shell_symbol_glyphs());
 
   tolvane_app_core::AppPorts ports;
   ShellWindow* self = shell.get();

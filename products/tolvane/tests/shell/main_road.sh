@@ -23,16 +23,23 @@ chmod +x "$T/fakebin/zenity"
 export PATH=$T/fakebin:$PATH
 shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1420x880 -i "$DISPLAY" -frames:v 1 "$T/$1.png"; }
 wait_name() { for i in $(seq 1 ${2:-600}); do xdotool search --name "^$1\$" >/dev/null 2>&1 && return 0; sleep 0.2; done; echo "no window named $1" >&2; return 1; }
+# On a failed step: what the dialogs were asked and what the window last showed.
+failed() {
+  shot "fail-$1"; echo "step $1 failed; the window is named:" >&2
+  xdotool search --name "^Tolvane" getwindowname %@ >&2 2>/dev/null
+  echo "zenity was asked:" >&2; cat "$T/zenity.log" >&2 2>/dev/null
+  kill $pid; exit "$2"
+}
 "$BIN" & pid=$!
 wait_name "Tolvane" || exit 3
 wid=$(xdotool search --name "^Tolvane$" | head -1)
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 1; shot 1-start
 xdotool key Escape; sleep 1; shot 1-closed; xdotool key ctrl+o
-wait_name "Tolvane · take 1.wav •" 900 || { shot fail-open; kill $pid; exit 4; }
+wait_name "Tolvane · take 1.wav •" 900 || failed open 4
 sleep 0.5; shot 2-opened
 xdotool key ctrl+a; sleep 0.3; xdotool key shift+Up; sleep 0.3; xdotool key ctrl+s
-wait_name "Tolvane · take_1.tolv" 600 || { shot fail-save; kill $pid; exit 5; }
+wait_name "Tolvane · take_1.tolv" 600 || failed save 5
 shot 3-saved
 xdotool key ctrl+e
 for i in $(seq 1 300); do [ -s "$T/take_1.pdf" ] && break; sleep 0.2; done

@@ -158,7 +158,18 @@ TEST(AboutDialog, LegendAndShortcutsButtonTakeTheSlotAndClosingLeavesNoModal) {
   ShellFixture s;
   s.app->live_ui.modal = kModalAbout;
   EXPECT_NE(settle(s, "Kick (KD)"), nullptr);
-  EXPECT_NE(s.h.last().access_labelled("Below line 1 (\xC3\x97)"), nullptr);
+  // Two columns of five rows, each position at the end of its piece's row.
+  const auto& f = s.h.last();
+  const auto* crash = f.access_labelled("Crash (CR)");
+  const auto* mid = f.access_labelled("Mid Tom (MT)");
+  const auto* pedal = f.access_labelled("Pedal Hi-Hat (PH)");
+  const auto* below = f.access_labelled("Below line 1 (\xC3\x97)");
+  ASSERT_TRUE(crash && mid && pedal && below);
+  EXPECT_FLOAT_EQ(crash->rect.center().y, mid->rect.center().y);
+  EXPECT_GT(mid->rect.min.x, crash->rect.max.x);
+  EXPECT_NEAR(pedal->rect.center().y - mid->rect.center().y, 4 * 21.0f, 1.0f);
+  EXPECT_NEAR(below->rect.center().y, pedal->rect.center().y, 1.0f);
+  EXPECT_GT(below->rect.min.x, pedal->rect.max.x);
   click(s, "Shortcuts");
   EXPECT_EQ(s.app->live_ui.modal, kModalShortcuts);
   EXPECT_NE(settle(s, "Play / Pause transport"), nullptr);
