@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "imgui.h"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_shell/root_view.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
@@ -68,6 +69,13 @@ int main() {
   };
   for (int i = 0; i < 60; ++i) frame({});  // the sheet's entrance settles
   const bool sheet = app->live_ui.startup_shown;
+  // What a frame draws, to show the timed frames do the work.
+  const auto vertices = [&] {
+    ImGui::SetCurrentContext(ctx.imgui());
+    const ImDrawData* d = ImGui::GetDrawData();
+    return d != nullptr ? d->TotalVtxCount : 0;
+  };
+  const int sheet_vertices = vertices();
   const std::vector<double> sheet_ms = timed();
 
   frame({Event::key_event(Key::Escape, true, {}), Event::key_event(Key::Escape, false, {})});
@@ -77,11 +85,12 @@ int main() {
          Event::pointer_button(file, PointerButton::Primary, false, {})});
   for (int i = 0; i < 10; ++i) frame({});
   const bool menu_open = menu::host(ctx).any_open();
+  const int menu_vertices = vertices();
   const std::vector<double> menu_ms = timed();
 
-  std::printf("root view at 1420x880, startup sheet (%s): median %.3f ms, p95 %.3f ms (target 2)\n",
-              sheet ? "shown" : "NOT SHOWN", sheet_ms[kFrames / 2], sheet_ms[kFrames * 95 / 100]);
-  std::printf("root view, File menu open (%s): median %.3f ms, p95 %.3f ms (target 2)\n",
-              menu_open ? "open" : "NOT OPEN", menu_ms[kFrames / 2], menu_ms[kFrames * 95 / 100]);
+  std::printf("root view at 1420x880, startup sheet (%s, %d vertices): median %.3f ms, p95 %.3f ms (target 2)\n",
+              sheet ? "shown" : "NOT SHOWN", sheet_vertices, sheet_ms[kFrames / 2], sheet_ms[kFrames * 95 / 100]);
+  std::printf("root view, File menu open (%s, %d vertices): median %.3f ms, p95 %.3f ms (target 2)\n",
+              menu_open ? "open" : "NOT OPEN", menu_vertices, menu_ms[kFrames / 2], menu_ms[kFrames * 95 / 100]);
   return sheet && menu_open ? 0 : 1;
 }
