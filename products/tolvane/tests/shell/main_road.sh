@@ -3,6 +3,9 @@
 # zenity stand-in answering from a list), select all, raise the velocity, save, export the PDF,
 # quit. Stills of each step go to the folder. Usage: main_road.sh FOLDER TOLVANE
 set -u
+# xdotool matches the window names (· and •) as UTF-8 only under a UTF-8 locale; a bare CI
+# environment has none set.
+export LC_ALL=C.UTF-8
 T=$1; BIN=$2
 export HOME=$T/home; mkdir -p "$HOME" "$T/fakebin"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-}
