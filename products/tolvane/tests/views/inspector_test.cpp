@@ -73,6 +73,18 @@ TEST(Inspector, HitBarPlaceAndButtons) {
   EXPECT_TRUE(rig.shows_text("120 BPM · 4/4 · 2 Bars · 16 Hits · 1/16"));
 }
 
+TEST(Inspector, GrooveOverviewZoomsTheStaff) {
+  InspectorRig rig;
+  rig.state.score_zoom = 1250;
+  rig.frame();
+  EXPECT_TRUE(rig.shows_text("125%"));
+  const auto* percent = rig.button("125%");
+  ASSERT_NE(percent, nullptr);
+  rig.harness.click(percent->rect.center());
+  rig.frame();
+  EXPECT_EQ(rig.state.score_zoom, 1000) << "the percentage resets the zoom";
+}
+
 TEST(Inspector, NarrowStripsHideTheNudges) {
   for (auto [width, shown] : {std::pair{900.0f, true}, std::pair{420.0f, false}}) {
     InspectorRig rig(width);

@@ -37,7 +37,9 @@ std::string summary_text(const tolvane_engine::ProjectState& project, std::uint8
 
 void hit_bar_ui(const HitBarData& data, wenlo_kit::Ui& ui);
 void hit_actions(const HitBarData& data, wenlo_kit::Ui& ui);
-void groove_overview(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::ActionList& actions);
+// The summary, the staff zoom on `score_zoom` and the paper toggle.
+void groove_overview(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, std::uint16_t& score_zoom,
+                     tolvane_app_core::ActionList& actions);
 
 // The strip's content: the hit bar while hits are selected, else the groove overview.
 void inspector_view(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,

@@ -13,6 +13,7 @@
 #include "wenlo_kit/components/icon_button.hpp"
 #include "wenlo_kit/components/select.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
+#include "wenlo_notation_kit/staff_zoom.hpp"
 
 namespace tolvane_views::inspector {
 namespace {
@@ -180,11 +181,13 @@ void hit_bar_ui(const HitBarData& d, Ui& ui) {
   ui.horizontal([&](Ui& inner) { hit_actions(d, inner); });
 }
 
-void groove_overview(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::ActionList& actions) {
+void groove_overview(Ui& ui, const tolvane_app_core::ViewModel& view, std::uint16_t& score_zoom,
+                     tolvane_app_core::ActionList& actions) {
   ui.style_mut().spacing.item_spacing.x = 8.0f;
   weak_label(ui, summary_text(*view.project, view.language));
   ui.horizontal([&](Ui& inner) {
     inner.style_mut().spacing.item_spacing.x = 6.0f;
+    wenlo_notation_kit::staff_zoom::staff_zoom_control(inner, score_zoom, app_text(view.language, "menu.reset_zoom"));
     const auto paper = static_cast<std::uint8_t>(view.paper_style);
     Button toggle = Button::ghost(app_text(view.language, "paper.ivory"));
     toggle.leading_icon = kPaperIcon;
@@ -200,7 +203,7 @@ void inspector_view(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app
     row.set_min_height(26.0f);
     auto ids = selected_ids(project, state);
     if (ids.empty()) {
-      groove_overview(row, view, actions);
+      groove_overview(row, view, state.score_zoom, actions);
       return;
     }
     const score_core::DrumScoreEvent* first = nullptr;
