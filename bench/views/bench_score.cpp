@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_common/window_bench.hpp"
 #include "long_score.hpp"
 #include "tolvane_views/score/score_view.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
@@ -100,19 +101,11 @@ int score_headless() {
 }
 
 int score_windowed() {
-  WindowOptions options;
-  options.width = static_cast<int>(kWidth);
-  options.height = static_cast<int>(kHeight);
-  options.scripted_clock = true;
-  options.watch_desktop_theme = false;
-  auto host = WindowHost::open(options);
-  if (!host) {
-    std::printf("score through OpenGL 3: %s\n", to_string(host.error()).c_str());
-    return 1;
-  }
-  register_score_music_font((*host)->ctx());
+  auto host = bench_common::open_bench_window(kWidth, kHeight, "score through OpenGL 3");
+  if (!host) return 1;
+  register_score_music_font(host->ctx());
   Run run;
-  run_frames(run, [&](int) { (*host)->run_frame([&](Ui& ui) { run.draw(ui); }, false); }, "whole frame, OpenGL 3 (Mesa)");
+  run_frames(run, [&](int) { host->run_frame([&](Ui& ui) { run.draw(ui); }, false); }, "whole frame, OpenGL 3 (Mesa)");
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_common/timing.hpp"
+#include "bench_common/window_bench.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
 #include "tolvane_views/workspace/page.hpp"
 #include "wenlo_kit/host/window_host.hpp"
@@ -70,23 +71,10 @@ int headless() {
 }
 
 int windowed() {
-  WindowOptions options;
-  options.width = static_cast<int>(kWidth);
-  options.height = static_cast<int>(kHeight);
-  options.scripted_clock = true;
-  options.watch_desktop_theme = false;
-  auto host = WindowHost::open(options);
-  if (!host) {
-    std::printf("through OpenGL 3: %s\n", to_string(host.error()).c_str());
-    return 1;
-  }
+  auto host = bench_common::open_bench_window(kWidth, kHeight, "through OpenGL 3");
+  if (!host) return 1;
   Run run;
-  std::vector<double> ms;
-  for (int i = 0; i < kFrames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    (*host)->run_frame([&](Ui& ui) { run.draw(ui); }, false);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+  const auto ms = bench_common::time_window_frames(*host, kFrames, [&](Ui& ui) { run.draw(ui); });
   report("whole frame through OpenGL 3 (Mesa)", ms, "60 fps budget 16.7 ms");
   return 0;
 }
