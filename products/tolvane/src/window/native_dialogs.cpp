@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "portal_file_chooser.hpp"
+
 extern char** environ;
 
 namespace tolvane_app_shell {
@@ -35,6 +37,10 @@ std::string replace_question(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::string kept_file_text(const std::filesystem::path& path) {
+  return "A file named \"" + path.filename().string() + "\" already exists. It was kept: without zenity Tolvane cannot ask before replacing it.";
+}
 
 ProgramResult run_program(const std::vector<std::string>& argv) {
   ProgramResult result;
@@ -85,21 +91,25 @@ std::vector<std::string> zenity_file_args(const tolvane_app_core::FileDialogRequ
   return args;
 }
 
-std::optional<std::filesystem::path> ZenityDialogs::choose_file(const tolvane_app_core::FileDialogRequest& request) {
+std::optional<std::filesystem::path> NativeFileDialogs::choose_file(const tolvane_app_core::FileDialogRequest& request) {
   ProgramResult r = run_program(zenity_file_args(request));
-  if (!r.started || (r.exit_code != 0 && r.exit_code != 1)) {
-    if (on_error_) on_error_(kNoFileDialog);
-    return std::nullopt;
+  if (r.started && r.exit_code == 1) return std::nullopt;  // cancelled
+  if (r.started && r.exit_code == 0) {
+    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r')) r.out.pop_back();
+    if (r.out.empty()) return std::nullopt;
+    return std::filesystem::path(r.out);
   }
-  if (r.exit_code != 0) return std::nullopt;  // cancelled
-  while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r')) r.out.pop_back();
-  if (r.out.empty()) return std::nullopt;
-  return std::filesystem::path(r.out);
+  // No zenity, or it could not show a dialog: the desktop's own file chooser.
+  PortalAnswer answer = portal_choose_file(request);
+  if (answer.kind == PortalAnswer::Kind::Chosen) return std::move(answer.path);
+  if (answer.kind == PortalAnswer::Kind::Unavailable && on_error_) on_error_(kNoFileDialog);
+  return std::nullopt;
 }
 
-bool ZenityDialogs::confirm_replace(const std::filesystem::path& path) {
+bool NativeFileDialogs::confirm_replace(const std::filesystem::path& path) {
   const ProgramResult r = run_program({"zenity", "--question", "--no-markup", "--title=Replace File", "--text=" + replace_question(path)});
-  if (!r.started && on_error_) on_error_(kNoFileDialog);
+  // The desktop portal has no question to ask; without one the file is kept.
+  if (!r.started && on_error_) on_error_(kept_file_text(path));
   return r.started && r.exit_code == 0;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using tolvane_app_core::FileDialogKind;
 using tolvane_app_core::file_dialog_request;
-using tolvane_app_shell::ZenityDialogs;
+using tolvane_app_shell::NativeFileDialogs;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -72,7 +72,7 @@ TEST(FileDialogs, ZenityArgumentsForEachDialog) {
 
 TEST(FileDialogs, NamesAreArgumentsAndNeverShellText) {
   FakeZenity zenity("/tmp/out.tolv");
-  ZenityDialogs dialogs(nullptr);
+  NativeFileDialogs dialogs(nullptr);
   auto request = file_dialog_request(FileDialogKind::SaveProject);
   const std::string name = "It's \"my\" $(touch " + (zenity.dir / "x").string() + ") `id`.tolv";
   request.initial_name = name;
@@ -85,7 +85,7 @@ TEST(FileDialogs, NamesAreArgumentsAndNeverShellText) {
 
 TEST(FileDialogs, CancelMissingProgramAndReplaceQuestion) {
   std::vector<std::string> errors;
-  ZenityDialogs dialogs([&](std::string e) { errors.push_back(std::move(e)); });
+  NativeFileDialogs dialogs([&](std::string e) { errors.push_back(std::move(e)); });
   {
     FakeZenity cancel("", 1);
     EXPECT_EQ(dialogs.choose_file(file_dialog_request(FileDialogKind::OpenAudio)), std::nullopt);
@@ -103,9 +103,13 @@ TEST(FileDialogs, CancelMissingProgramAndReplaceQuestion) {
     EXPECT_FALSE(dialogs.confirm_replace("/tmp/a.pdf"));
   }
   const std::string old = std::getenv("PATH");
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string old_bus = bus ? bus : "";
   setenv("PATH", "/nonexistent", 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);  // and no desktop portal
   EXPECT_EQ(dialogs.choose_file(file_dialog_request(FileDialogKind::OpenAudio)), std::nullopt);
   setenv("PATH", old.c_str(), 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", old_bus.c_str(), 1);
   EXPECT_EQ(errors, std::vector<std::string>{"File dialogs need zenity or a desktop file chooser."});
 }
 
