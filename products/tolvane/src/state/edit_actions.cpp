@@ -67,6 +67,9 @@ struct EditHandler {
       blank.events.clear();
       app.project.score = std::move(blank);
       app.document_name = "New Groove";
+      // A groove written from nothing has no source audio: a save must not ask for one.
+      if (!app.decoded_audio && !app.project.source_path && !app.stored_source)
+        app.project.input_kind = tolvane_engine::InputKind::RhythmEvents;
     }
     std::string id = app.next_hit_id("hit");
     app.record_history(app.copy_of_score());

@@ -78,6 +78,30 @@ TEST(RealWorker, TheDemoExportsItsDrumSheet) {
   EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
 }
 
+// The empty window invites writing notes straight away: that groove has no audio behind it, and
+// it saves and opens again like any other.
+TEST(RealWorker, AGrooveWrittenIntoTheEmptyWindowSaves) {
+  AppFixture f(true);
+  ASSERT_FALSE(f.project().score);
+  f.frame({a::AddHit{100, 0, 0, 500}});
+  ASSERT_TRUE(f.project().score);
+  f.dialogs().answers.push_back(f.dir / "sketch");
+  f.frame({a::Save{}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_TRUE(std::filesystem::exists(f.dir / "sketch.tolv"));
+  EXPECT_FALSE(f.app->dirty);
+
+  f.frame({a::NewBlank{}});
+  f.frame({a::OpenPath{(f.dir / "sketch.tolv").string()}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_TRUE(f.project().score);
+  ASSERT_EQ(f.project().score->events.size(), 1u);
+  EXPECT_EQ(f.project().score->events[0].timestamp_ms, 500u);
+  EXPECT_EQ(f.project().score->title, "New Groove");
+}
+
 TEST(RealWorker, AProjectWhoseSourcePathNamesAnotherFileDoesNotSave) {
   AppFixture f(true);
   tolvane_testing::write_file(f.dir / "private.txt", "not a song, and nobody chose it");
