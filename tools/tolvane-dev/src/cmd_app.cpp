@@ -11,6 +11,7 @@
 #include "command.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/frame_driver.hpp"
+#include "tolvane_engine/project/project_document.hpp"
 
 namespace {
 
@@ -42,6 +43,23 @@ class HeadlessWindow final : public WindowPort {
   bool closed = false;
 };
 
+// With "latin1": true, a step's paths are read as Latin-1: each character up to U+00FF is one
+// byte, so a script can name a file whose name is not UTF-8.
+std::string path_of(const json& step, const char* key) {
+  std::string text = step.value(key, std::string());
+  if (!step.value("latin1", false)) return text;
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+      bytes.push_back(static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F)));
+    } else {
+      bytes.push_back(static_cast<char>(c));
+    }
+  }
+  return bytes;
+}
+
 HitIds ids_of(const json& step, const App& app) {
   const json& ids = step.value("ids", json::array());
   if (ids == "selection") return HitIds(app.live_ui.selection.begin(), app.live_ui.selection.end());
@@ -56,7 +74,7 @@ struct Payload {
   T get(const char* key, T fallback) const { return s.value(key, fallback); }
 
   void operator()(a::OpenAudio& x) const { x.drum_stem = get("drum_stem", false); }
-  void operator()(a::OpenPath& x) const { x.path = get("path", std::string()); }
+  void operator()(a::OpenPath& x) const { x.path = path_of(s, "path"); }
   void operator()(a::Seek& x) const { x.position_ms = get("position_ms", std::uint64_t{0}); }
   void operator()(a::SetLoop& x) const {
     x.start_ms = get("start_ms", std::uint64_t{0});
@@ -141,6 +159,7 @@ json state_line(const App& app, const std::string& step) {
           {"toasts", toasts},
           {"error", app.error_text ? json(*app.error_text) : json(nullptr)},
           {"dirty", app.dirty},
+          {"modal", app.live_ui.modal},
           {"recents", app.settings.recent_files}};
 }
 
@@ -164,6 +183,18 @@ bool wait_job(App& app, double timeout_s) {
   }
   run_frame(app, {});
   return true;
+}
+
+// The open document as a save would write it, without the waveform.
+json document_line(const App& app) {
+  json document = json::parse(tolvane_engine::write_project_document(app.snapshot_project()), nullptr, false);
+  if (document.is_object()) {
+    json& session = document["project"]["session"];
+    session.erase("waveform");
+    session.erase("waveformLevels");
+  }
+  return {{"step", "dump"}, {"document", std::move(document)}, {"undo", app.history.can_undo()},
+          {"redo", app.history.can_redo()}};
 }
 
 int fail(const std::string& text, int code) {
@@ -198,12 +229,21 @@ int app_script_command(std::span<const std::string> args) {
       if (!done) return fail("the job did not end within " + std::to_string(timeout) + " s", 1);
       continue;
     }
+    if (step.is_object() && step.contains("sleep_ms")) {
+      // Time for a caller to change files under the App between two steps.
+      std::this_thread::sleep_for(std::chrono::milliseconds(step["sleep_ms"].get<std::int64_t>()));
+      continue;
+    }
+    if (name == "dump") {
+      std::cout << document_line(*app).dump() << std::endl;
+      continue;
+    }
     auto action = action_from_name(name);
     if (!action) return fail("unknown action " + name, 2);
     dialogs->answer.reset();
     dialogs->replace = false;
     if (step.is_object()) {
-      if (step.contains("dialog") && !step["dialog"].is_null()) dialogs->answer = step["dialog"].get<std::string>();
+      if (step.contains("dialog") && !step["dialog"].is_null()) dialogs->answer = path_of(step, "dialog");
       dialogs->replace = step.value("replace", false);
       try {
         std::visit(Payload{step, *app}, *action);
