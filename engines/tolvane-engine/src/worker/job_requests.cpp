@@ -61,7 +61,7 @@ struct RequestRunner {
     if (request.cancel.is_cancelled()) return finish(event::Cancelled{});
     std::optional<pcm_core::AudioBuffer> audio;
     if (request.analyse) audio = decoded->audio;
-    finish(event::AudioDecoded{std::move(*decoded), request.input_kind});
+    finish(event::AudioDecoded{std::move(*decoded), request.input_kind, request.path});
     if (!audio) return finish(event::Finished{});
     std::string title = path_file_stem(request.path).value_or("Untitled Groove");
     // The analysis fills what is left of the bar after decoding.

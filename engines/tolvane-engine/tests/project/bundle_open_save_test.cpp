@@ -117,6 +117,24 @@ TEST_F(SavedBundle, ResavesFromItsOwnBundleOverIt) {
   EXPECT_EQ(gone.error().message(), "The project bundle containing the original source audio is unavailable.");
 }
 
+// Songs copied from older systems can carry names that are not UTF-8; the project still saves.
+TEST(BundleSave, ASourceNamedInAnotherEncodingSavesUnderAReadableName) {
+  TempDir dir;
+  const auto source = dir / "caf\xe9.wav";
+  make_source_wav(source);
+  TolvaneProjectDocument document = audio_document(source);
+  document.project.session.source_name = "caf\xEF\xBF\xBD.wav";  // the text the window shows
+  auto saved = save_portable_project(dir / "song", document, user_audio(source));
+  ASSERT_TRUE(saved) << saved.error().message();
+  ASSERT_TRUE(saved->manifest.source);
+  EXPECT_EQ(saved->manifest.source->original_name, "caf\xEF\xBF\xBD.wav");
+  EXPECT_EQ(saved->manifest.source->entry, "assets/source.wav");
+  EXPECT_EQ(saved->manifest.source->sha256, base_core::sha256_file_hex(source).value());
+  auto opened = open_project_file(saved->path);
+  ASSERT_TRUE(opened) << opened.error().message();
+  EXPECT_EQ(opened->document, saved->document);
+}
+
 TEST(BundleSave, RefusalsLeaveTheFolderAsItWas) {
   TempDir dir;
   const auto source = dir / "mix.wav";

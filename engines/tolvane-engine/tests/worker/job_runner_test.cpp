@@ -36,7 +36,7 @@ std::vector<std::size_t> kinds_of(const std::vector<WorkerEvent>& events) {
 }
 
 template <class T>
-constexpr std::size_t kind = [] {
+const std::size_t kind = [] {
   WorkerEvent probe{{}, T{}};
   return probe.body.index();
 }();

@@ -156,7 +156,7 @@ TEST(WorkerCommands, OpenPrintsAFileNameThatIsNotUtf8Lossily) {
                                  " synth 2 sine 220")
                 .exit_code,
             0);
-  // A save refuses such a name; the file got it afterwards, as files from elsewhere do.
+  // The file gets such a name after the save, as files from elsewhere do.
   const auto saved = tolvane_testing::run(dev() + " project-save-demo " + shell_quote((dir / "take.tolv").string()) +
                                           " --source " + shell_quote((dir / "tone.wav").string()));
   ASSERT_EQ(saved.exit_code, 0) << saved.err;

@@ -62,7 +62,8 @@ struct ResultHandler {
     const bool stem = e.input_kind == tolvane_engine::kInputDrumStem;
     const std::string title = after_last_separator(decoded.metadata.path);
     ProjectState next = fresh_project();
-    next.source_path = decoded.metadata.path;
+    // The file itself, not its display text: a name that is not UTF-8 must still be found again.
+    next.source_path = e.path.string();
     next.source_name = title;
     next.audio_metadata = decoded.metadata;
     next.waveform = std::move(decoded.waveform);
@@ -84,7 +85,7 @@ struct ResultHandler {
     app.source_origin = tolvane_engine::SourceOrigin::opened_by_user;
     app.recorded_fingerprint.reset();
     app.document_name = title;
-    replace_document(std::move(next), decoded.metadata.path);
+    replace_document(std::move(next), e.path);
     if (app.busy) {
       app.busy->detail = title;
       app.busy->stage = BusyStage{app.busy->separates ? kStageLoadModel : kStageDetect, 0, 0};

@@ -27,6 +27,7 @@ struct Fakes {
 // A decoded file of 2 s of silence, as the worker reports it.
 inline tolvane_engine::event::AudioDecoded decoded_event(std::string path, std::uint8_t input_kind = 0) {
   tolvane_engine::event::AudioDecoded e;
+  e.path = path;
   e.decoded.metadata.path = std::move(path);
   e.decoded.metadata.duration_ms = 2000;
   e.decoded.audio.layout = pcm_core::ChannelLayout::mono();

@@ -162,7 +162,8 @@ void a_document_path_is_checked_against_its_record() {
   // A file decoded in this run was picked by the user.
   f.pretend_job("Decoding & transcribing audio", true);
   ev::AudioDecoded decoded;
-  decoded.decoded.metadata.path = (f.dir / "song.wav").string();
+  decoded.path = f.dir / "song.wav";
+  decoded.decoded.metadata.path = decoded.path.string();
   f.app->apply_job_message(f.event_of_job(std::move(decoded)));
   save = f.app->save_job(f.dir / "out.tolv");
   EXPECT_EQ(std::get<tolvane_engine::PortableSourceFile>(save.source).origin, tolvane_engine::SourceOrigin::opened_by_user);

@@ -12,6 +12,7 @@ namespace app_test {
 namespace {
 
 namespace a = ui_action;
+namespace fs = std::filesystem;
 using tolvane_testing::read_file;
 using tolvane_testing::run;
 using tolvane_testing::shell_quote;
@@ -100,6 +101,33 @@ TEST(RealWorker, AGrooveWrittenIntoTheEmptyWindowSaves) {
   ASSERT_EQ(f.project().score->events.size(), 1u);
   EXPECT_EQ(f.project().score->events[0].timestamp_ms, 500u);
   EXPECT_EQ(f.project().score->title, "New Groove");
+}
+
+// A song whose name is not UTF-8 (copied from an older system) is found again by the save,
+// which embeds it.
+TEST(RealWorker, ASongNamedInAnotherEncodingSavesWithItsAudio) {
+  AppFixture f(true);
+  const fs::path song = f.dir / "caf\xe9.wav";
+  // Six noise bursts half a second apart.
+  ASSERT_EQ(run("sox -n -r 8000 -c 1 " + shell_quote(song.string()) +
+                " synth 0.03 pinknoise fade 0 0.03 0.025 pad 0 0.47 repeat 5")
+                .exit_code,
+            0);
+  f.frame({a::OpenPath{song.string()}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_TRUE(f.project().source_path);
+  EXPECT_EQ(*f.project().source_path, song.string());
+  // Not UTF-8: kept out of the recent files rather than stored mangled.
+  EXPECT_TRUE(f.app->settings.recent_files.empty());
+
+  f.dialogs().answers.push_back(f.dir / "cafe");
+  f.frame({a::Save{}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved cafe.tolv");
+  const auto listed = run("unzip -l " + shell_quote((f.dir / "cafe.tolv").string()));
+  EXPECT_NE(listed.out.find("assets/source.wav"), std::string::npos) << listed.out;
 }
 
 TEST(RealWorker, AProjectWhoseSourcePathNamesAnotherFileDoesNotSave) {

@@ -82,6 +82,9 @@ struct Progress {
 struct AudioDecoded {
   DecodedAudio decoded;
   std::uint8_t input_kind = kInputFullMix;
+  // The file decoded, as named; the metadata's path is text for display, lossy when the name is
+  // not UTF-8.
+  std::filesystem::path path;
 };
 struct Finished {};
 struct MidiImported {

@@ -126,10 +126,13 @@ base_core::expected<TolvaneBundleAsset, ProjectError> add_source_asset(const Por
   TolvaneBundleAsset asset;
   if (const auto* file = std::get_if<PortableSourceFile>(&source)) {
     auto metadata = TRY(regular_source_metadata(file->path));
-    auto name = utf8_file_name(file->path);
-    if (!name) return fail(C::SourceNameNotUtf8);
-    TRY_VOID(check_asset_name(*name));
-    asset.original_name = *name;
+    // The stored name is only shown and gives the entry its extension: a name that is not UTF-8,
+    // as files from elsewhere may carry, is kept with its stray bytes replaced rather than
+    // leaving the project unsaved.
+    std::string name = base_core::utf8_lossy(file->path.filename().native());
+    if (name.empty()) return fail(C::SourceNameNotUtf8);
+    TRY_VOID(check_asset_name(name));
+    asset.original_name = std::move(name);
     asset.sha256 = TRY(sha256_file_hex(file->path));
     asset.size_bytes = metadata.size_bytes;
   } else {
