@@ -38,7 +38,13 @@ wait_name "Tolvane" || exit 3
 wid=$(xdotool search --name "^Tolvane$" | head -1)
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 1; shot 1-start
-xdotool key Escape; sleep 1; shot 1-closed; xdotool key ctrl+o
+xdotool key Escape; sleep 1; shot 1-closed
+# A key that reaches the window while the closing sheet still holds the keys is dropped; on a
+# loaded machine that can take longer than the pause above, so ask again until the dialog runs.
+for attempt in 1 2 3 4 5; do
+  xdotool key ctrl+o
+  for i in $(seq 1 50); do [ -s "$T/zenity.log" ] && break 2; sleep 0.2; done
+done
 wait_name "Tolvane · take 1.wav •" 900 || failed open 4
 sleep 0.5; shot 2-opened
 xdotool key ctrl+a; sleep 0.3; xdotool key shift+Up; sleep 0.3; xdotool key ctrl+s
