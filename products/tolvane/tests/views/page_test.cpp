@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "tolvane_views/workspace/grid.hpp"
 #include "tolvane_views/workspace/page.hpp"
 #include "views_fixture.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
@@ -95,8 +96,13 @@ TEST(PageSplits, Geometry) {
   const auto low = tolvane_views::page::score_split(200.0f, 0.56f);
   EXPECT_FLOAT_EQ(low.total, 312.0f);
   EXPECT_FLOAT_EQ(low.top_min, 0.45f * 312.0f);
-  EXPECT_FLOAT_EQ(low.bottom_min, 0.48f * 312.0f);
-  EXPECT_FLOAT_EQ(low.primary, 312.0f - 0.48f * 312.0f);  // held below the grid's minimum
+  // The grid pane takes what the score's minimum leaves, up to the grid panel's 180.
+  EXPECT_FLOAT_EQ(low.bottom_min, 312.0f - 0.45f * 312.0f);
+  EXPECT_FLOAT_EQ(low.primary, 0.45f * 312.0f);
+  // From T = 332 (a 340 pane, the least the waveform split leaves) the grid gets its 180 in full.
+  const auto least = tolvane_views::page::score_split(340.0f, 0.56f);
+  EXPECT_FLOAT_EQ(least.bottom_min, 180.0f);
+  EXPECT_FLOAT_EQ(least.primary, 332.0f - 180.0f);
   // A stored 0.9 is drawn as 0.74 of T, within the pane minimums.
   EXPECT_FLOAT_EQ(tolvane_views::page::score_split(900.0f, 0.9f).primary, 0.74f * 892.0f);
   EXPECT_FLOAT_EQ(tolvane_views::page::score_split(600.0f, 0.9f).primary, 592.0f - 196.0f);
@@ -162,6 +168,30 @@ TEST(Page, WaveformCappedAndTheErrorCallout) {
   rig.harness.click(dismiss->rect.center());
   rig.frame();
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"DismissError"}));
+}
+
+// The page of the smallest window (1020 x 680, less the bars and margins): with the waveform at
+// either end of its range the groove grid's lane column, and the velocity strip at its foot, end
+// inside the pane the grid is given.
+TEST(Page, TheGrooveGridFitsTheSmallestWindow) {
+  for (float waveform : {70.0f, 172.0f}) {
+    PageRig rig(tolvane_views::page::page_content, {996.0f, 591.0f});
+    rig.state.waveform_height = waveform;
+    rig.frame();
+    rig.frame();
+    const wenlo_kit::PaintRecord* lanes = nullptr;
+    for (const auto& r : rig.harness.last().paints) {
+      const auto* s = std::get_if<RectShape>(&r.shape);
+      if (s != nullptr && s->fill == rig.theme.bg && s->rect.width() == tolvane_views::grid::kHeaderColumnWidth) {
+        lanes = &r;
+      }
+    }
+    ASSERT_NE(lanes, nullptr) << waveform;
+    const Rect column = std::get<RectShape>(lanes->shape).rect;
+    EXPECT_LE(column.bottom(), lanes->clip.bottom() + 0.5f) << waveform;
+    EXPECT_LE(column.bottom(), rig.region.bottom() + 0.5f) << waveform;
+    EXPECT_GE(column.height(), 180.0f) << waveform;
+  }
 }
 
 }  // namespace

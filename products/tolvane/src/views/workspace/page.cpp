@@ -18,6 +18,8 @@ using namespace wenlo_kit;
 namespace a = tolvane_app_core::ui_action;
 using tolvane_app_core::push_ui_action;
 
+constexpr Vec2 kGridPanelMin{320.0f, 180.0f};
+
 // A pane's content gets the whole pane rectangle.
 template <class F>
 void fill_pane(Ui& pane, F&& content) {
@@ -52,7 +54,7 @@ void score_panel(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_co
 
 void grid_panel(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
                 tolvane_app_core::ActionList& actions, const Theme& theme) {
-  const Vec2 size = ui.available_size().max(Vec2{320.0f, 180.0f});
+  const Vec2 size = ui.available_size().max(kGridPanelMin);
   Frame::none().with_fill(theme.bg_raised).show(ui, [&](Ui& inner) {
     UiBuilder b;
     b.max_rect = Rect::from_min_size(inner.available_rect_before_wrap().min, size);
@@ -89,7 +91,9 @@ ScoreSplit score_split(float available_height, float fraction) {
   ScoreSplit s;
   s.total = std::max(available_height, 320.0f) - 8.0f;
   s.top_min = std::min(0.45f * s.total, 150.0f);
-  s.bottom_min = std::min(0.48f * s.total, 196.0f);
+  // The grid pane keeps the grid panel's least height while the score's least height leaves it
+  // room; a shorter pane would cut off the velocity strip at the grid's foot.
+  s.bottom_min = std::min(std::max(0.48f * s.total, std::min(kGridPanelMin.y, s.total - s.top_min)), 196.0f);
   s.top_max = std::max(s.total - s.bottom_min, s.top_min);
   s.primary = std::clamp(std::clamp(fraction, 0.28f, 0.74f) * s.total, s.top_min, s.top_max);
   return s;
