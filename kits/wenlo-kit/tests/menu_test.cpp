@@ -191,6 +191,35 @@ TEST(MenuBar, ClickingOpenTitleClosesWithoutRingAndClickOutsideCloses) {
   EXPECT_FALSE(f.open("File"));
 }
 
+TEST(MenuBar, EscapeClosesAPointerOpenedMenuAndLeavesNoFocus) {
+  MenuFixture f;
+  const Color32 strong = theme::of_ctx(f.h.ctx()).accent_strong;
+  f.open_file();
+  f.h.move_to({900, 600});
+  f.frame();
+  f.tap(Key::Escape);
+  const FrameRecord& closed = f.frames(2);
+  EXPECT_FALSE(f.open("File"));
+  EXPECT_FALSE(f.h.ctx().focus().focused().has_value());
+  EXPECT_EQ(rings(closed, strong, 5).size(), 0u);
+  // A key after it opens nothing.
+  f.tap(Key::Space);
+  f.tap(Key::ArrowDown);
+  f.frames(2);
+  EXPECT_FALSE(f.open("File"));
+
+  // Once a key has moved in the menu, Escape hands the focus back to the title.
+  f.h.click(f.titles.at("File").rect.center());
+  f.frames(3);
+  f.tap(Key::ArrowDown);
+  f.frame();
+  ASSERT_TRUE(f.focused(f.rows.at("Open")));
+  f.tap(Key::Escape);
+  f.frame();
+  EXPECT_FALSE(f.open("File"));
+  EXPECT_TRUE(f.focused(f.titles.at("File")));
+}
+
 TEST(MenuBar, CloseBehaviours) {
   struct Case {
     PopupCloseBehavior behavior;

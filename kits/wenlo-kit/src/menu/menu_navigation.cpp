@@ -83,13 +83,28 @@ void navigation_load(Ui& ui, WidgetId popup, bool keyboard_click, bool was_open)
 
 void close_and_refocus(Ui& ui, const MenuIds& ids) {
   Context& ctx = ui.ctx();
-  if (!ids.parent.is_none()) {
-    host(ctx).set_open_child(ids.parent, std::nullopt);
-  } else {
+  const bool top = ids.parent.is_none();
+  // A bar menu the pointer alone drove leaves no focus on its title, so the keys that follow
+  // reach the page again instead of walking the bar or reopening the menu.
+  bool refocus = !top;
+  if (top) {
+    const MenuNavigationState s = ui_state::menu_nav_get(ctx, ids.popup);
+    const std::optional<WidgetId> focused = ctx.focus().focused();
+    refocus = s.keyboard || (focused && std::any_of(s.items.begin(), s.items.end(),
+                                                    [&](const MenuEntry& e) { return e.id == *focused; }));
+  }
+  if (top) {
     host(ctx).close(ids.popup);
+  } else {
+    host(ctx).set_open_child(ids.parent, std::nullopt);
   }
   ui_state::menu_nav_dismiss(ctx, ids.popup);
-  focus_item(ctx, ids.button);
+  if (refocus) {
+    focus_item(ctx, ids.button);
+  } else {
+    ctx.focus().surrender(ids.button);
+    ctx.request_repaint();
+  }
 }
 
 namespace {

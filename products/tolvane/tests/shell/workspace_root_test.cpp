@@ -70,6 +70,22 @@ TEST(WorkspaceKeys, AnOpenEditMenuKeepsArrowsAndEscape) {
   EXPECT_EQ(s.app->live_ui.selection, (std::set<std::string>{"h0", "h1"}));
 }
 
+TEST(WorkspaceKeys, AfterEscapeClosesAClickedMenuTheArrowsMoveTheHitsAgain) {
+  WorkspaceFixture s;
+  s.click("File");
+  ASSERT_TRUE(wenlo_kit::menu::host(s.h.ctx()).any_open());
+  s.h.tap(Key::Escape);
+  s.frame();
+  s.frame();
+  EXPECT_FALSE(wenlo_kit::menu::host(s.h.ctx()).any_open());
+  EXPECT_EQ(s.focused_label(), "");
+  s.h.tap(Key::ArrowUp);
+  s.frame();
+  EXPECT_TRUE(s.recorded("ShiftHitsAcrossPieces"));
+  s.frame();
+  EXPECT_FALSE(wenlo_kit::menu::host(s.h.ctx()).any_open());
+}
+
 TEST(WorkspaceKeys, TheAnalysisPopoverKeepsEscape) {
   WorkspaceFixture s;
   s.click("AI Sensitivity & Quantize Strength");
