@@ -25,7 +25,9 @@ namespace a = tolvane_app_core::ui_action;
 // The footer's buttons from the right end: the first drawn sits at the right.
 template <class F>
 void footer_row(Ui& f, F&& buttons) {
-  f.with_layout(Layout::right_to_left(Align::Center), std::forward<F>(buttons));
+  // A row as high as its buttons: a bare right-to-left layout would centre them in the whole
+  // height left in the dialog and stretch its footer down the screen.
+  f.with_layout(Layout::right_to_left(Align::Center), std::forward<F>(buttons), true);
 }
 
 std::string preset_label(float bpm) {

@@ -133,8 +133,10 @@ void settings_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& 
         section_card(body, [&](Ui& card) { workflow_section(card, model, actions, tr); });
       },
       [&](Ui& footer) {
-        footer.with_layout(Layout::right_to_left(Align::Center),
-                           [&](Ui& row) { done = Button::primary(tr("common.done")).show(row).clicked(); });
+        // A row as high as the button, so the footer does not stretch down the screen.
+        footer.with_layout(
+            Layout::right_to_left(Align::Center),
+            [&](Ui& row) { done = Button::primary(tr("common.done")).show(row).clicked(); }, true);
       });
   // Every change is applied and saved already: closing only closes.
   if (done || response.dismissed) state.modal = tolvane_app_core::kModalNone;

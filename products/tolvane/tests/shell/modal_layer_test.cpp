@@ -118,6 +118,27 @@ TEST(TempoModal, PresetsAndCancel) {
   EXPECT_EQ(s.app->live_ui.modal, kModalNone);
 }
 
+// The footer's buttons sit just under the body: the dialog is as tall as its content, not the
+// screen.
+TEST(ModalFooters, StandRightUnderTheBody) {
+  struct Case {
+    std::uint8_t modal;
+    const char* last_in_body;
+    const char* button;
+  };
+  for (const Case c : {Case{kModalTempo, "12/8", "Apply"}, Case{kModalSettings, "Follow Playhead", "Done"}}) {
+    ShellFixture s;
+    s.give_score({0});
+    s.app->live_ui.modal = c.modal;
+    for (int i = 0; i < 6; ++i) s.frame();
+    const auto* body = s.h.last().access_labelled(c.last_in_body);
+    const auto* button = s.h.last().access_labelled(c.button);
+    ASSERT_NE(body, nullptr) << c.last_in_body;
+    ASSERT_NE(button, nullptr) << c.button;
+    EXPECT_LT(button->rect.top() - body->rect.bottom(), 80.0f) << c.button;
+  }
+}
+
 TEST(SettingsModal, ChoicesRecordTheirValuesAndLightIsSaved) {
   ShellFixture s;
   s.app->live_ui.modal = kModalSettings;
