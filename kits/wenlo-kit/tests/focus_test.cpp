@@ -115,3 +115,26 @@ TEST(Focus, ClickingFocusesAndPressingElsewhereTakesFocusAway) {
   });
   EXPECT_TRUE(clicked);
 }
+
+TEST(Focus, APointerFocusHoldsTheKeysOnlyWhenTheWidgetLocksSome) {
+  Harness h;
+  Row row;
+  h.frame(std::ref(row));
+  h.click({50, 10}).frame(std::ref(row));
+  ASSERT_EQ(h.last().focused, row.ids[1]);
+  h.frame(std::ref(row));
+  EXPECT_FALSE(h.ctx().focus().holds_keys()) << "a clicked plain widget";
+  // Tab moves the focus from the keyboard: the next widget holds the keys.
+  h.tap(Key::Tab).frame(std::ref(row));
+  ASSERT_EQ(h.last().focused, row.ids[2]);
+  EXPECT_TRUE(h.ctx().focus().holds_keys());
+
+  // A clicked widget that locks the arrows (a slider) holds them from its filter on.
+  row.extra = [&](Ui& ui) { ui_state::lock_focus_arrows(ui.ctx(), row.ids[0]); };
+  h.click({10, 10}).frame(std::ref(row));
+  ASSERT_EQ(h.last().focused, row.ids[0]);
+  EXPECT_FALSE(h.ctx().focus().holds_keys());
+  h.frame(std::ref(row));
+  h.frame(std::ref(row));
+  EXPECT_TRUE(h.ctx().focus().holds_keys());
+}

@@ -19,6 +19,13 @@ void FocusManager::give(WidgetId id) {
   if (!focused_ || *focused_ != id) filter_ = {};
   focused_ = id;
   given_this_frame_ = true;
+  by_pointer_ = false;
+}
+
+void FocusManager::give_by_pointer(WidgetId id) {
+  const bool kept = focused_ && *focused_ == id && !by_pointer_;  // a keyboard focus clicked again
+  give(id);
+  by_pointer_ = !kept;
 }
 
 void FocusManager::surrender(WidgetId id) {
@@ -47,6 +54,7 @@ void FocusManager::begin_frame(const FrameInput& input) {
   given_this_frame_ = false;
   // A filter belongs to the widget that set it last frame, and only while it keeps focus.
   const FocusFilter filter = focused_ && filter_owner_ && *filter_owner_ == *focused_ ? filter_ : FocusFilter{};
+  held_ = filter;
   filter_ = {};
   filter_owner_.reset();
   frame_move_ = FocusMove::None;
@@ -106,6 +114,7 @@ void FocusManager::end_frame() {
   };
   const int n = static_cast<int>(focusables_.size());
   const int current = focused_ ? index_of(*focused_) : -1;
+  if (pending_ != FocusMove::None) by_pointer_ = false;  // a key moves or drops the focus
   switch (pending_) {
     case FocusMove::None:
       break;

@@ -268,7 +268,7 @@ Response Context::interact(const LayerId& layer, WidgetId id, const Rect& rect, 
   r.pointer_down_on = enabled && mine && pressing;
   if (enabled && sense.is_focusable()) {
     focus_.register_focusable(id, r.interact_rect);
-    if (mine && input_.any_pressed()) focus_.give(id);
+    if (mine && input_.any_pressed()) focus_.give_by_pointer(id);
   }
   r.has_focus_flag = focus_.is_focused(id);
   const auto last = focus_.focused_last_frame();

@@ -61,10 +61,14 @@ bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& act
     owners = hooks.key_owners(ctx);
   } else {
     owners.popup_open = menu::host(ctx).any_open();
-    owners.widget_focused = ui_state::focused_id(ctx).has_value();
+    // A button the pointer clicked keeps the focus but not the keys: Space still plays.
+    owners.widget_focused = ctx.focus().holds_keys();
     owners.waveform_keys = tolvane_views::views_state(state).waveform_owns_keys;
   }
+  const std::size_t before = actions.size();
   app_keys::handle_shortcuts(ctx, model, state, actions, owners);
+  // A key the shortcuts acted on does not also walk the focus from a clicked widget.
+  if (actions.size() > before && !owners.widget_focused) ctx.focus().cancel_move();
 
   const Rect screen = root.max_rect();
   Painter p = root.painter();

@@ -47,7 +47,9 @@ for attempt in 1 2 3 4 5; do
 done
 wait_name "Tolvane · take 1.wav •" 900 || failed open 4
 sleep 0.5; shot 2-opened
-xdotool key ctrl+a; sleep 0.3; xdotool key shift+Up; sleep 0.3; xdotool key ctrl+s
+# Each key in a frame of its own: the selection Ctrl+A makes is there after the frame, so a
+# Shift+Up read in the same frame (a slow frame on a loaded machine) would find none.
+xdotool key ctrl+a; sleep 1; xdotool key shift+Up; sleep 1; xdotool key ctrl+s
 wait_name "Tolvane · take_1.tolv" 600 || failed save 5
 shot 3-saved
 xdotool key ctrl+e

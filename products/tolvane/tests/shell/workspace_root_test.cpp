@@ -86,6 +86,22 @@ TEST(WorkspaceKeys, AfterEscapeClosesAClickedMenuTheArrowsMoveTheHitsAgain) {
   EXPECT_FALSE(wenlo_kit::menu::host(s.h.ctx()).any_open());
 }
 
+TEST(WorkspaceKeys, AClickedButtonLeavesSpaceAndTheArrowsToTheShortcuts) {
+  WorkspaceFixture s;
+  s.click("Loop");
+  ASSERT_EQ(s.focused_label(), "Loop");
+  s.h.tap(Key::Space);
+  s.frame();
+  EXPECT_TRUE(s.recorded("TogglePlayback"));
+  EXPECT_FALSE(s.recorded("ToggleLoop")) << "Space pressed the clicked button again";
+  s.frame();
+  s.h.tap(Key::ArrowUp);
+  s.frame();
+  EXPECT_TRUE(s.recorded("ShiftHitsAcrossPieces"));
+  s.frame();
+  EXPECT_EQ(s.focused_label(), "Loop") << "the arrow walked the focus too";
+}
+
 TEST(WorkspaceKeys, TheAnalysisPopoverKeepsEscape) {
   WorkspaceFixture s;
   s.click("AI Sensitivity & Quantize Strength");

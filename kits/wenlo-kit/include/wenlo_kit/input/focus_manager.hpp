@@ -38,6 +38,12 @@ public:
   void request(WidgetId id);
   // Focuses id at once, leaving a pending move in place.
   void give(WidgetId id);
+  // The same for a pointer press on a focusable widget.
+  void give_by_pointer(WidgetId id);
+  // The focus came from a pointer press (not from a key, Tab or a request) and the focused
+  // widget keeps none of the keys for itself: a clicked button, not a slider or a text field.
+  // Such a focus is no reason for the application to leave its shortcut keys alone.
+  bool holds_keys() const { return focused_ && (!by_pointer_ || held_ != FocusFilter{}); }
   // Gives up focus when id holds it.
   void surrender(WidgetId id);
   void clear();
@@ -59,6 +65,8 @@ private:
   std::optional<WidgetId> last_frame_;
   FocusFilter filter_;
   std::optional<WidgetId> filter_owner_;
+  FocusFilter held_;  // the focused widget's filter of the previous frame, for this one
+  bool by_pointer_ = false;
   FocusMove pending_ = FocusMove::None;
   FocusMove frame_move_ = FocusMove::None;
   bool given_this_frame_ = false;
