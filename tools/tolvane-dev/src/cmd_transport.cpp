@@ -208,6 +208,8 @@ int render_offline_command(std::span<const std::string> args) {
   auto loaded = load(o);
   if (!loaded) return fail(loaded.error());
   const PlaybackSession& session = loaded->session;
+  // The project may carry a loop of its own, saved with it.
+  if (session.loop_region && session.loop_region->enabled && !o.seconds) return fail("a loop never ends: give --seconds");
 
   // The tracks and transport a Play builds, rendered at the output rate.
   std::vector<playback_core::PlaybackTrackInput> tracks = audio_play_tracks(std::move(loaded->stems), std::move(loaded->source));
