@@ -1,5 +1,7 @@
 #include "wenlo_kit/ui/tooltip.hpp"
 
+#include <algorithm>
+
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/area.hpp"
 #include "wenlo_kit/ui/frame.hpp"
@@ -25,9 +27,17 @@ void show_hover_tooltip(Ui& ui, const Response& response, std::string_view text)
     return;
   }
   const Theme t = theme::of_ui(ui);
+  const FontId font = FontId::proportional(12);
+  // Beside the pointer, but kept on the screen: the hint of a control at the window's right or
+  // bottom edge would otherwise run off it.
+  const Vec2 size = ui.painter().layout(std::string(text), font, t.text)->size + Vec2{18, 12};
+  const Rect screen = ctx.screen_rect();
+  Vec2 pos = *pointer + Vec2{12, 18};
+  if (pos.x + size.x > screen.right() - 4) pos.x = std::max(screen.left() + 4, screen.right() - 4 - size.x);
+  if (pos.y + size.y > screen.bottom() - 4) pos.y = std::max(screen.top() + 4, pointer->y - 8 - size.y);
   Area(response.id.child("tooltip"))
       .order(Order::Tooltip)
-      .fixed_pos(*pointer + Vec2{12, 18})
+      .fixed_pos(pos)
       .interactable(false)
       .show(ctx, [&](Ui& tip) {
         Frame::popup(tip.style())
@@ -35,7 +45,7 @@ void show_hover_tooltip(Ui& ui, const Response& response, std::string_view text)
             .with_stroke(Stroke{1, t.border})
             .with_corner_radius(CornerRadius::same(6))
             .with_inner_margin(Margin::symmetric(8, 5))
-            .show(tip, [&](Ui& inner) { inner.label(std::string(text), FontId::proportional(12), t.text); });
+            .show(tip, [&](Ui& inner) { inner.label(std::string(text), font, t.text); });
       });
 }
 

@@ -40,9 +40,9 @@ public:
   void give(WidgetId id);
   // The same for a pointer press on a focusable widget.
   void give_by_pointer(WidgetId id);
-  // The focus came from a pointer press (not from a key, Tab or a request) and the focused
-  // widget keeps none of the keys for itself: a clicked button, not a slider or a text field.
-  // Such a focus is no reason for the application to leave its shortcut keys alone.
+  // Whether the focused widget holds the keys: not when a pointer press gave the focus (not a
+  // key, Tab or a request) and the widget keeps none of the keys for itself (a clicked button,
+  // not a slider or a text field); such a focus leaves the application its shortcut keys.
   bool holds_keys() const { return focused_ && (!by_pointer_ || held_ != FocusFilter{}); }
   // Gives up focus when id holds it.
   void surrender(WidgetId id);
