@@ -2,8 +2,6 @@
 // 500-measure score (6,000 hits) for 600 frames; the grid's zoom sweeps 0.5 .. 2.5. First the kit's own work per frame (layout, paint
 // recording into Dear ImGui draw lists, input), without a window; then the same frames drawn
 // through OpenGL 3 in a window, which this program opens under xvfb-run when no display is set.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,27 +43,12 @@ struct Run {
   }
 };
 
-void report(const char* what, std::vector<double> ms, const char* target) {
-  std::sort(ms.begin(), ms.end());
-  const double median = ms[ms.size() / 2], p95 = ms[ms.size() * 95 / 100];
-  std::printf("%-36s median %6.3f ms   p95 %6.3f ms   (%s)\n", what, median, p95, target);
-}
-
 int headless() {
-  Context ctx;
   Run run;
-  std::vector<double> ms;
-  for (int i = 0; i < kFrames; ++i) {
-    RawInput raw;
-    raw.time = i / 60.0;
-    raw.screen_rect = Rect::from_min_size({}, {kWidth, kHeight});
-    const auto start = std::chrono::steady_clock::now();
-    ctx.run_frame(std::move(raw), [&](Ui& ui) { run.draw(ui); });
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+  const auto ms = bench_common::time_headless_frames(kFrames, kWidth, kHeight, [&](Ui& ui) { run.draw(ui); });
   std::printf("groove grid, %llu measures, %zu hits, %d frames, zoom 0.5..2.5, following the playhead\n",
               static_cast<unsigned long long>(kMeasures), run.project.score->events.size(), kFrames);
-  report("kit work per frame (no GL)", ms, "target p95 < 2 ms");
+  bench_common::report_frames("kit work per frame (no GL)", ms, "target p95 < 2 ms");
   return 0;
 }
 
@@ -74,7 +57,7 @@ int windowed() {
   if (!host) return 1;
   Run run;
   const auto ms = bench_common::time_window_frames(*host, kFrames, [&](Ui& ui) { run.draw(ui); });
-  report("whole frame through OpenGL 3 (Mesa)", ms, "60 fps budget 16.7 ms");
+  bench_common::report_frames("whole frame through OpenGL 3 (Mesa)", ms, "60 fps budget 16.7 ms");
   return 0;
 }
 

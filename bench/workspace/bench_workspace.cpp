@@ -3,7 +3,6 @@
 // work per frame without a window, then the same frames through OpenGL 3 in a window, which this
 // program opens under xvfb-run when no display is set.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,27 +45,12 @@ struct Run {
   }
 };
 
-void report(const char* what, std::vector<double> ms, const char* target) {
-  std::sort(ms.begin(), ms.end());
-  const double median = ms[ms.size() / 2], p95 = ms[ms.size() * 95 / 100];
-  std::printf("%-36s median %6.3f ms   p95 %6.3f ms   (%s)\n", what, median, p95, target);
-}
-
 int headless() {
-  Context ctx;
   Run run;
-  std::vector<double> ms;
-  for (int i = 0; i < kFrames; ++i) {
-    RawInput raw;
-    raw.time = i / 60.0;
-    raw.screen_rect = Rect::from_min_size({}, {kWidth, kHeight});
-    const auto start = std::chrono::steady_clock::now();
-    ctx.run_frame(std::move(raw), [&](Ui& ui) { run.draw(ui); });
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+  const auto ms = bench_common::time_headless_frames(kFrames, kWidth, kHeight, [&](Ui& ui) { run.draw(ui); });
   std::printf("workspace page, demo groove (%zu hits), %d frames of playback, %.0f x %.0f\n",
               run.project.score->events.size(), kFrames, kWidth, kHeight);
-  report("kit work per frame (no GL)", ms, "60 fps budget 16.7 ms");
+  bench_common::report_frames("kit work per frame (no GL)", ms, "60 fps budget 16.7 ms");
   return 0;
 }
 
@@ -75,7 +59,7 @@ int windowed() {
   if (!host) return 1;
   Run run;
   const auto ms = bench_common::time_window_frames(*host, kFrames, [&](Ui& ui) { run.draw(ui); });
-  report("whole frame through OpenGL 3 (Mesa)", ms, "60 fps budget 16.7 ms");
+  bench_common::report_frames("whole frame through OpenGL 3 (Mesa)", ms, "60 fps budget 16.7 ms");
   return 0;
 }
 

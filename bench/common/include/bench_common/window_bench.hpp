@@ -1,5 +1,7 @@
 #pragma once
-// Whole frames through a real window (OpenGL under Xvfb), shared by the UI benchmarks.
+// Frames of the UI benchmarks: headless ones, and whole ones through a real window (OpenGL under
+// Xvfb).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "wenlo_kit/host/window_host.hpp"
+#include "wenlo_kit/ui/context.hpp"
 
 namespace bench_common {
 
@@ -25,6 +28,30 @@ inline std::unique_ptr<wenlo_kit::WindowHost> open_bench_window(float width, flo
     return nullptr;
   }
   return std::move(*host);
+}
+
+// Median and p95 of frame times in one line.
+inline void report_frames(const char* what, std::vector<double> ms, const char* target) {
+  std::sort(ms.begin(), ms.end());
+  const double median = ms[ms.size() / 2], p95 = ms[ms.size() * 95 / 100];
+  std::printf("%-36s median %6.3f ms   p95 %6.3f ms   (%s)\n", what, median, p95, target);
+}
+
+// Milliseconds of each of `frames` headless frames of a width × height screen drawing `draw`,
+// on a 60 Hz clock.
+inline std::vector<double> time_headless_frames(int frames, float width, float height,
+                                                const std::function<void(wenlo_kit::Ui&)>& draw) {
+  wenlo_kit::Context ctx;
+  std::vector<double> ms;
+  for (int i = 0; i < frames; ++i) {
+    wenlo_kit::RawInput raw;
+    raw.time = i / 60.0;
+    raw.screen_rect = wenlo_kit::Rect::from_min_size({}, {width, height});
+    const auto start = std::chrono::steady_clock::now();
+    ctx.run_frame(std::move(raw), [&](wenlo_kit::Ui& ui) { draw(ui); });
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return ms;
 }
 
 // Milliseconds of each of `frames` window frames drawing `draw`.

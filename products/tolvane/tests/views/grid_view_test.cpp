@@ -29,22 +29,6 @@ struct GridRig : Rig {
   float strip_bottom() const { return top() + 300.0f; }
   float header_y() const { return top() + 10.0f; }
 
-  // A press at from, the pointer moved through each point a frame at a time, released at the last.
-  void drag(Vec2 from, std::vector<Vec2> through) {
-    harness.move_to(from);
-    frame();
-    harness.press(from);
-    frame();
-    for (auto p : through) {
-      harness.move_to(p);
-      frame();
-      all.insert(all.end(), actions.begin(), actions.end());
-    }
-    harness.release(through.back());
-    frame();
-    all.insert(all.end(), actions.begin(), actions.end());
-  }
-  tolvane_app_core::ActionList all;
 };
 
 TEST(GrooveGrid, SixteenDiamondsAtTheirCentres) {

@@ -29,30 +29,11 @@ struct InputRig : ScoreRig {
     frame();
     harness.advance(1.0);  // no double-click with the next one
   }
-  // A press at from, the pointer moved through each point a frame at a time, released at the last.
+  // A drag of its own: earlier actions dropped, and no double-click with the next press.
   void drag(Vec2 from, std::vector<Vec2> through) {
     all.clear();
-    harness.move_to(from);
-    frame();
-    harness.press(from);
-    frame();
-    for (auto p : through) {
-      harness.move_to(p);
-      frame();
-      all.insert(all.end(), actions.begin(), actions.end());
-    }
-    harness.release(through.back());
-    frame();
-    all.insert(all.end(), actions.begin(), actions.end());
+    ScoreRig::drag(from, std::move(through));
     harness.advance(1.0);
-  }
-  template <class A>
-  std::vector<A> all_of() const {
-    std::vector<A> out;
-    for (const auto& x : all) {
-      if (const A* y = std::get_if<A>(&x)) out.push_back(*y);
-    }
-    return out;
   }
   // Empty paper inside measure i, above its staff.
   Vec2 paper(std::size_t i, float dx = 20.0f) const {
@@ -68,7 +49,6 @@ struct InputRig : ScoreRig {
   }
   const wenlo_kit::AccessRecord* row(std::string_view label) const { return harness.last().access_labelled(label); }
 
-  tolvane_app_core::ActionList all;
 };
 
 TEST(ScoreInput, AltPreviewsTheUnsnappedTimeAndThePieceUnderThePointer) {

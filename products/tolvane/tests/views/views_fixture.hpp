@@ -90,11 +90,28 @@ struct Rig {
   }
   template <class A>
   std::vector<A> of() const {
-    std::vector<A> out;
-    for (const auto& a : actions) {
-      if (const A* x = std::get_if<A>(&a)) out.push_back(*x);
+    return of_kind<A>(actions);
+  }
+  template <class A>
+  std::vector<A> all_of() const {
+    return of_kind<A>(all);
+  }
+
+  // A press at from, the pointer moved through each point a frame at a time, released at the
+  // last; the actions of the moves and the release are added to `all`.
+  void drag(wenlo_kit::Vec2 from, std::vector<wenlo_kit::Vec2> through) {
+    harness.move_to(from);
+    frame();
+    harness.press(from);
+    frame();
+    for (auto p : through) {
+      harness.move_to(p);
+      frame();
+      all.insert(all.end(), actions.begin(), actions.end());
     }
-    return out;
+    harness.release(through.back());
+    frame();
+    all.insert(all.end(), actions.begin(), actions.end());
   }
 
   wenlo_kit_testing::Harness harness;
@@ -102,9 +119,19 @@ struct Rig {
   tolvane_app_core::ViewModel model;
   tolvane_app_core::UiState state;
   tolvane_app_core::ActionList actions;
+  tolvane_app_core::ActionList all;  // gathered by drag
   wenlo_kit::Rect region;
 
  private:
+  template <class A>
+  static std::vector<A> of_kind(const tolvane_app_core::ActionList& list) {
+    std::vector<A> out;
+    for (const auto& a : list) {
+      if (const A* x = std::get_if<A>(&a)) out.push_back(*x);
+    }
+    return out;
+  }
+
   View view_;
   bool dark_;
 };

@@ -9,6 +9,7 @@
 #include "tolvane_views/score/score_view.hpp"
 #include "tolvane_views/texts.hpp"
 #include "tolvane_views/views_state.hpp"
+#include "wenlo_kit/components/text_units.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 
 namespace tolvane_views::score {
@@ -221,25 +222,7 @@ ScorePalette score_palette(const Theme& theme, bool studio_ivory) {
   return p;
 }
 
-std::string glyph_text(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
+std::string glyph_text(char32_t c) { return wenlo_kit::text_units::encode(std::u32string_view(&c, 1)); }
 
 std::string time_signature_glyphs(std::uint32_t number) {
   std::string out;
