@@ -1,7 +1,8 @@
-// Drum analysis accuracy and speed on the development corpus: per-class precision, recall and
-// F-measure at ±50 ms, onset F beside `aubioonset -O specflux` on the same files, a confusion table,
-// tempo within 4 % and speed, each for the tuning and the held-out soundfonts.
-//   bench-analysis [--dir DIR] [--files] [--dump DIR]
+// Drum analysis accuracy and speed. First table: recorded kits, each scored when left out of the
+// fitting (per-class precision, recall and F at ±50 ms, onset F beside `aubioonset -O specflux` on
+// the same files), their mean and worst kit against the goals. Second: the soundfont corpus with
+// its tuning and held-out halves, a confusion table and tempo within 4 %. Then the speed.
+//   bench-analysis [--dir DIR] [--files] [--dump DIR] [--no-kits]
 // --dump writes, for each -1 dBFS file, its frame records (NAME.f32, 30 floats a frame), its true hits
 // (NAME.truth.txt: bpm, then ms key), each frame's onset time (NAME.ms.u32), our events (NAME.events.txt: ms
 // piece velocity) and the envelope tempo estimate (NAME.tempo.txt: bpm confidence, or "none") for the tuning script.
@@ -14,13 +15,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bpm_core/tempo.hpp"
 #include "drum_fixtures.hpp"
-#include "midi_core/drum_import.hpp"
+#include "hit_tally.hpp"
+#include "kit_corpus.hpp"
 #include "onset_core/band_onsets.hpp"
 #include "onset_core/drum_hits.hpp"
 #include "onset_core/frame_features.hpp"
@@ -69,108 +72,6 @@ double aubio_tempo(const fs::path& wav) {
   return text.empty() ? 0.0 : std::atof(text.c_str());
 }
 
-// The classes scored: kick, snare, hi-hat (closed, open, pedal), ride, crash, toms.
-constexpr int kClasses = 6;
-constexpr const char* kClassNames[kClasses] = {"KD", "SD", "HH", "RD", "CY", "TT"};
-
-int class_of(score_core::DrumKitPiece piece) {
-  using P = score_core::DrumKitPiece;
-  switch (piece) {
-    case P::Kick: return 0;
-    case P::Snare: return 1;
-    case P::ClosedHat:
-    case P::OpenHat:
-    case P::PedalHat: return 2;
-    case P::Ride: return 3;
-    case P::Crash: return 4;
-    case P::LowTom:
-    case P::MidTom:
-    case P::HighTom: return 5;
-  }
-  return 1;
-}
-
-int class_of_key(std::uint8_t key) {
-  const auto mapped = midi_core::gm_note_to_piece(key);
-  return mapped ? class_of(mapped->first) : -1;
-}
-
-bool within_4_percent(double bpm, double truth) { return std::fabs(bpm - truth) <= 0.04 * truth; }
-
-struct Tally {
-  std::array<OnsetScore, kClasses> classes{};
-  OnsetScore ours, aubio;
-  std::array<std::array<int, kClasses + 1>, kClasses> confusion{};
-  int grooves = 0, tempo_ok = 0, aubio_tempo_ok = 0;
-};
-
-void score_file(const Groove& g, const onset_core::DrumHitAnalysis& analysis, const std::vector<double>& aubio,
-                double aubio_bpm, Tally& tally) {
-  std::vector<double> truth, detected;
-  std::array<std::vector<double>, kClasses> truth_by, detected_by;
-  for (const auto& h : g.hits) {
-    truth.push_back(h.time_ms);
-    truth_by[class_of_key(h.key)].push_back(h.time_ms);
-  }
-  for (const auto& e : analysis.events) {
-    detected.push_back(static_cast<double>(e.timestamp_ms));
-    detected_by[class_of(e.piece)].push_back(static_cast<double>(e.timestamp_ms));
-  }
-  for (int c = 0; c < kClasses; ++c) {
-    tally.classes[c].add(score_onsets(unique_times(truth_by[c], 1), unique_times(detected_by[c], 1), 50));
-  }
-  truth = unique_times(truth, 1);
-  tally.ours.add(score_onsets(truth, unique_times(detected, 1), 50));
-  tally.aubio.add(score_onsets(truth, aubio, 50));
-  // Confusion: each true hit against the detections within ±50 ms (its own class when present).
-  for (const auto& h : g.hits) {
-    const int want = class_of_key(h.key);
-    int column = kClasses;
-    double best = 51;
-    for (const auto& e : analysis.events) {
-      const double d = std::fabs(static_cast<double>(e.timestamp_ms) - h.time_ms);
-      if (d > 50) continue;
-      if (class_of(e.piece) == want) {
-        column = want;
-        break;
-      }
-      if (d < best) {
-        best = d;
-        column = class_of(e.piece);
-      }
-    }
-    ++tally.confusion[want][column];
-  }
-  ++tally.grooves;
-  tally.tempo_ok += within_4_percent(analysis.tempo_detected ? analysis.tempo_bpm : 0.0, g.bpm);
-  tally.aubio_tempo_ok += within_4_percent(aubio_bpm, g.bpm);
-}
-
-Tally merged(const Tally& a, const Tally& b) {
-  Tally t = a;
-  for (int c = 0; c < kClasses; ++c) {
-    t.classes[c].add(b.classes[c]);
-    for (int k = 0; k <= kClasses; ++k) t.confusion[c][k] += b.confusion[c][k];
-  }
-  t.ours.add(b.ours);
-  t.aubio.add(b.aubio);
-  t.grooves += b.grooves;
-  t.tempo_ok += b.tempo_ok;
-  t.aubio_tempo_ok += b.aubio_tempo_ok;
-  return t;
-}
-
-void print_confusion(const char* title, const Tally& t) {
-  std::printf("\nconfusion, %s (rows true, columns detected within ±50 ms)\n    ", title);
-  for (const char* name : kClassNames) std::printf("%6s", name);
-  std::printf("%6s\n", "miss");
-  for (int c = 0; c < kClasses; ++c) {
-    std::printf("%-4s", kClassNames[c]);
-    for (int k = 0; k <= kClasses; ++k) std::printf("%6d", t.confusion[c][k]);
-    std::printf("\n");
-  }
-}
-
 void dump(const fs::path& to, const std::string& name, const Groove& g, const std::vector<float>& mono,
           const onset_core::DrumHitAnalysis& analysis) {
   // The same -1 dBFS peak the detector brings its input to.
@@ -199,25 +100,124 @@ void dump(const fs::path& to, const std::string& name, const Groove& g, const st
   else tempo << "none\n";
 }
 
+// Goals of the recorded-kit table: class F as the mean over left-out kits, and the least any
+// class may reach on the worst kit; onset F at least the flux detector's.
+constexpr double kClassGoals[kClasses] = {0.90, 0.85, 0.85, 0.75, 0.70, 0.75};
+constexpr double kWorstKitGoal = 0.60;
+
+void print_kit_header(const char* first) {
+  std::printf("%-20s", first);
+  for (const char* name : kClassNames) std::printf(" | %-2s %5s %5s %5s", name, "P", "R", "F");
+  std::printf(" | onset %5s %5s %5s | aubio F\n", "P", "R", "F");
+}
+
+void print_kit_row(const std::string& name, const Tally& t) {
+  std::printf("%-20s", name.c_str());
+  for (const OnsetScore& c : t.classes) {
+    if (c.true_count == 0) std::printf(" |    %5.3f %5s %5s", c.precision(), "-", "-");
+    else std::printf(" |    %5.3f %5.3f %5.3f", c.precision(), c.recall(), c.f());
+  }
+  std::printf(" |       %5.3f %5.3f %5.3f |   %5.3f\n", t.ours.precision(), t.ours.recall(), t.ours.f(), t.aubio.f());
+}
+
+struct Timing {
+  double audio_seconds = 0, cpu_seconds = 0;
+};
+
+// Scores every kit's files; returns false when the corpus could not be made.
+bool kit_table(const fs::path& dir, bool files, Timing& timing) {
+  const auto corpus = build_kit_corpus(bench_grooves(), dir);
+  if (corpus.empty()) {
+    std::printf("kit corpus: rendering failed (see above)\n");
+    return false;
+  }
+  std::map<std::string, Tally> by_kit, by_variant;
+  for (const KitFile& f : corpus) {
+    const std::vector<float> mono = read_wav_mono(f.wav);
+    const double t0 = cpu_seconds();
+    const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {34, 0.62f, true});
+    timing.cpu_seconds += cpu_seconds() - t0;
+    timing.audio_seconds += static_cast<double>(mono.size()) / 44100.0;
+    if (!analysis) {
+      std::printf("%s: %s\n", f.wav.c_str(), analysis.error().message.c_str());
+      return false;
+    }
+    const Tally one = score_file(f.truth, *analysis, aubio_onsets(f.wav), 0.0);
+    by_kit[f.kit].add(one);
+    by_variant[f.variant].add(one);
+    if (files) {
+      std::printf("%-22s %-20s %-6s F %5.3f aubio %5.3f\n", f.groove.c_str(), f.kit.c_str(), f.variant.c_str(),
+                  one.ours.f(), one.aubio.f());
+    }
+  }
+  std::printf("recorded kits: %zu files (grooves x kits x dry/room at -1 and -20 dBFS and an MP3 round trip)\n",
+              corpus.size());
+  std::printf("each kit scored as left out of the fitting, ±50 ms, analysed as drum stems\n\n");
+  print_kit_header("left-out kit");
+  std::array<double, kClasses> sum{}, worst{};
+  std::array<int, kClasses> kits{};
+  std::array<std::string, kClasses> worst_kit;
+  worst.fill(1.0);
+  double onset_sum = 0, aubio_sum = 0;
+  for (const auto& [kit, t] : by_kit) {
+    print_kit_row(kit, t);
+    for (int c = 0; c < kClasses; ++c) {
+      if (t.classes[c].true_count == 0) continue;
+      sum[c] += t.classes[c].f();
+      ++kits[c];
+      if (t.classes[c].f() < worst[c]) {
+        worst[c] = t.classes[c].f();
+        worst_kit[c] = kit;
+      }
+    }
+    onset_sum += t.ours.f();
+    aubio_sum += t.aubio.f();
+  }
+  const double n = static_cast<double>(by_kit.size());
+  std::printf("\n%-20s", "class F");
+  for (const char* name : kClassNames) std::printf(" | %-2s %5s %5s %5s", name, "mean", "goal", "worst");
+  std::printf(" | onset mean, aubio mean\n%-20s", "");
+  bool met = onset_sum >= aubio_sum;
+  for (int c = 0; c < kClasses; ++c) {
+    const double mean = kits[c] ? sum[c] / kits[c] : 0.0;
+    met = met && mean >= kClassGoals[c] && worst[c] >= kWorstKitGoal;
+    std::printf(" |    %5.3f %5.2f %5.3f", mean, kClassGoals[c], worst[c]);
+  }
+  std::printf(" | %5.3f, %5.3f (goal: onset >= aubio)\n", onset_sum / n, aubio_sum / n);
+  std::printf("%-20s", "worst kit");
+  for (int c = 0; c < kClasses; ++c) std::printf(" | %-20.20s", worst_kit[c].c_str());
+  std::printf(" | goal: no class below %.2f\n", kWorstKitGoal);
+  std::printf("goals %s\n\nby rendering, all kits together\n", met ? "met" : "NOT met");
+  print_kit_header("variant");
+  for (const auto& [variant, t] : by_variant) print_kit_row(variant, t);
+  Tally all;
+  for (const auto& [kit, t] : by_kit) all.add(t);
+  print_confusion("recorded kits", all);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / "tolvane-bench-analysis-v2";
-  bool files = false;
+  bool files = false, kits = true;
   fs::path dump_dir;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) dir = argv[++i];
     else if (std::strcmp(argv[i], "--files") == 0) files = true;
     else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) dump_dir = argv[++i];
+    else if (std::strcmp(argv[i], "--no-kits") == 0) kits = false;
   }
   fs::create_directories(dir);
+  Timing timing;
+  if (kits && !kit_table(dir, files, timing)) return 1;
+
   constexpr int kLevels[2] = {-1, -20};
   Tally tally[2][2];  // [held out][level]
-  double audio_seconds = 0, analysis_cpu = 0;
   const auto grooves = bench_grooves();
   const auto fonts = bench_soundfonts();
 
-  std::printf("corpus: %zu General MIDI grooves x %zu soundfonts x peaks -1 and -20 dBFS, analysed as drum stems\n",
+  std::printf("\n\nsoundfonts: %zu General MIDI grooves x %zu soundfonts x peaks -1 and -20 dBFS, analysed as drum stems\n",
               grooves.size(), fonts.size());
   for (const Soundfont& f : fonts) std::printf("  %-15s %s\n", f.name.c_str(), f.held_out ? "held-out" : "tuning");
   if (files) std::printf("\n%-13s %-15s %4s %6s %6s %6s %6s %6s\n", "groove", "soundfont", "dB", "bpm", "ours", "aubio", "F", "aubioF");
@@ -227,8 +227,8 @@ int main(int argc, char** argv) {
         const Rendering r = render_groove(g, font, kLevels[level], dir);
         const double t0 = cpu_seconds();
         const auto analysis = onset_core::detect_drum_hits_mono(r.mono, 44100, {34, 0.62f, true});
-        analysis_cpu += cpu_seconds() - t0;
-        audio_seconds += static_cast<double>(r.mono.size()) / 44100.0;
+        timing.cpu_seconds += cpu_seconds() - t0;
+        timing.audio_seconds += static_cast<double>(r.mono.size()) / 44100.0;
         if (!analysis) {
           std::printf("%s: %s\n", g.name.c_str(), analysis.error().message.c_str());
           return 1;
@@ -237,21 +237,22 @@ int main(int argc, char** argv) {
           fs::create_directories(dump_dir);
           dump(dump_dir, g.name + "." + font.name, g, r.mono, *analysis);
         }
-        Tally one;
-        const auto aubio = aubio_onsets(r.wav);
-        const double aubio_bpm = aubio_tempo(r.wav);
-        score_file(g, *analysis, aubio, aubio_bpm, one);
-        tally[font.held_out][level] = merged(tally[font.held_out][level], one);
+        const Tally one = score_file(g, *analysis, aubio_onsets(r.wav), aubio_tempo(r.wav));
+        tally[font.held_out][level].add(one);
         if (files) {
           std::printf("%-13s %-15s %4d %6.1f %6.1f %6.1f %6.3f %6.3f\n", g.name.c_str(), font.name.c_str(),
-                      kLevels[level], g.bpm, analysis->tempo_detected ? analysis->tempo_bpm : 0.0, aubio_bpm,
+                      kLevels[level], g.bpm, analysis->tempo_detected ? analysis->tempo_bpm : 0.0, aubio_tempo(r.wav),
                       one.ours.f(), one.aubio.f());
         }
       }
     }
   }
 
-  const Tally split[2] = {merged(tally[0][0], tally[0][1]), merged(tally[1][0], tally[1][1])};
+  Tally split[2];
+  for (int held = 0; held < 2; ++held) {
+    split[held].add(tally[held][0]);
+    split[held].add(tally[held][1]);
+  }
   std::printf("\n%-6s | %-23s | %-23s | %5s %5s\n", "", "tuning", "held-out", "true", "");
   std::printf("%-6s | %7s %7s %7s | %7s %7s %7s |\n", "class", "P", "R", "F", "P", "R", "F");
   for (int c = 0; c < kClasses; ++c) {
@@ -287,7 +288,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   print_confusion("tuning", split[0]);
   print_confusion("held-out", split[1]);
-  std::printf("\nspeed: %.1f s of audio in %.3f CPU s = %.0fx real time\n", audio_seconds, analysis_cpu,
-              analysis_cpu > 0 ? audio_seconds / analysis_cpu : 0.0);
+  std::printf("\nspeed, the whole transcription on one core: %.1f s of audio in %.3f CPU s = %.0fx real time (goal >= 100x)\n",
+              timing.audio_seconds, timing.cpu_seconds,
+              timing.cpu_seconds > 0 ? timing.audio_seconds / timing.cpu_seconds : 0.0);
   return 0;
 }

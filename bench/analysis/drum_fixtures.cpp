@@ -193,6 +193,8 @@ Groove ballad_slow() {
   return b.done();
 }
 
+}  // namespace
+
 std::vector<std::uint8_t> groove_midi(const Groove& g) {
   using namespace midi_core;
   struct Timed {
@@ -246,6 +248,8 @@ std::vector<std::uint8_t> groove_midi(const Groove& g) {
   const SmfHeader header{SmfFormat::SingleTrack, SmfTiming{false, 480, SmpteFps::Fps24, 0}};
   return encode_smf(header, std::span<const SmfTrack>(&track, 1)).value();
 }
+
+namespace {
 
 bool run(const std::string& line) { return std::system(line.c_str()) == 0; }
 

@@ -32,6 +32,8 @@ struct Rendering {
 };
 
 std::vector<Groove> bench_grooves();
+// The groove as a single-track Standard MIDI File on channel 10, each note held a beat (cymbals two).
+std::vector<std::uint8_t> groove_midi(const Groove& groove);
 std::vector<Soundfont> bench_soundfonts();
 // Renders the groove dry through the soundfont and normalizes its peak to `peak_dbfs`; files that
 // already exist in dir are reused (their names hold everything they depend on).

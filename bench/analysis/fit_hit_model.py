@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""Fits the drum hit model: boosted decision trees, one set per class (kick, snare, hi-hat, ride,
+crash, tom), on the onset candidates `bench-analysis --dump-hits DIR` wrote (bench-side, not shipped).
+
+Each candidate's label for a class is whether a true hit of that class is matched to it (one to
+one, nearest first, within 50 ms, as the benchmark scores). Fitting is plain gradient boosting of
+the log-loss with fixed-depth trees on quantile bins, deterministic, numpy only.
+
+  fit_hit_model.py DIR --folds OUT     one model per recorded kit, fitted without that kit
+                                       (OUT/KIT.model), for the leave-one-kit-out table
+  fit_hit_model.py DIR --table FILE    the model of all kits as the C++ table the analysis builds in
+
+DIR holds index.txt ("name kit" lines; kit "-" for material that is never left out) and per name
+NAME.hits.f32 (candidates x features), NAME.hits.ms.u32 (their times) and NAME.truth.txt.
+"""
+import os, sys
+import numpy as np
+
+FEATURES = 80
+CLASSES = ["kick", "snare", "hat", "ride", "crash", "tom"]
+# GM key -> class (as the benchmark scores; keys of no scored piece are left out).
+KEY_CLASS = {35: 0, 36: 0, 37: 1, 38: 1, 40: 1, 42: 2, 44: 2, 46: 2, 51: 3, 53: 3, 59: 3, 49: 4, 52: 4, 55: 4,
+             57: 4, 41: 5, 43: 5, 45: 5, 47: 5, 48: 5, 50: 5}
+DEPTH, TREES, RATE, L2, BINS, MIN_HESSIAN = 3, 120, 0.12, 1.0, 48, 2.0
+NO_SPLIT = float(np.finfo(np.float32).max)
+
+
+def match(truth, det, window=50.0):
+    """Indices of det matched one to one to truth, nearest pairs first."""
+    pairs = []
+    j0 = 0
+    for i, t in enumerate(truth):
+        while j0 < len(det) and det[j0] < t - window:
+            j0 += 1
+        j = j0
+        while j < len(det) and det[j] <= t + window:
+            pairs.append((abs(det[j] - t), i, j))
+            j += 1
+    pairs.sort()
+    used_t, used_d = set(), set()
+    for _, i, j in pairs:
+        if i not in used_t and j not in used_d:
+            used_t.add(i)
+            used_d.add(j)
+    return used_d
+
+
+def load(folder):
+    rows = []
+    for line in open(os.path.join(folder, "index.txt")):
+        if not line.strip():
+            continue
+        name, kit = line.split()
+        base = os.path.join(folder, name)
+        X = np.fromfile(base + ".hits.f32", dtype=np.float32).reshape(-1, FEATURES)
+        ms = np.fromfile(base + ".hits.ms.u32", dtype=np.uint32).astype(np.float64)
+        lines = open(base + ".truth.txt").read().split("\n")[1:]
+        truth = [(float(l.split()[0]), int(l.split()[1])) for l in lines if l.strip()]
+        Y = np.zeros((len(ms), len(CLASSES)), dtype=np.float64)
+        for c in range(len(CLASSES)):
+            times = sorted(set(round(t, 0) for t, k in truth if KEY_CLASS.get(k) == c))
+            for j in match(times, list(ms)):
+                Y[j, c] = 1.0
+        rows.append((kit, X, Y))
+    return rows
+
+
+def bin_edges(X):
+    edges = []
+    for f in range(X.shape[1]):
+        q = np.quantile(X[:, f], np.linspace(0, 1, BINS + 1)[1:-1]).astype(np.float32)
+        edges.append(np.unique(q))
+    return edges
+
+
+def binned(X, edges):
+    return np.stack([np.searchsorted(edges[f], X[:, f], side="left") for f in range(X.shape[1])], axis=1).astype(
+        np.int32)
+
+
+def fit_class(Xb, edges, y):
+    n, F = Xb.shape
+    p0 = min(max(y.mean(), 1e-3), 1 - 1e-3)
+    base = float(np.log(p0 / (1 - p0)))
+    score = np.full(n, base)
+    nodes, leaves = 2 ** DEPTH - 1, 2 ** DEPTH
+    offsets = (np.arange(F) * BINS)[None, :]
+    all_splits, all_leaves = [], []
+    for _ in range(TREES):
+        p = 1.0 / (1.0 + np.exp(-score))
+        g, h = p - y, p * (1 - p)
+        node = np.zeros(n, dtype=np.int64)
+        splits = []
+        for d in range(DEPTH):
+            first, count = 2 ** d - 1, 2 ** d
+            local = node - first
+            idx = (local[:, None] * (F * BINS) + offsets + Xb).ravel()
+            size = count * F * BINS
+            G = np.bincount(idx, weights=np.repeat(g, F), minlength=size).reshape(count, F, BINS)
+            H = np.bincount(idx, weights=np.repeat(h, F), minlength=size).reshape(count, F, BINS)
+            GL, HL = np.cumsum(G, axis=2), np.cumsum(H, axis=2)
+            Gt, Ht = GL[:, :, -1:], HL[:, :, -1:]
+            GR, HR = Gt - GL, Ht - HL
+            gain = GL ** 2 / (HL + L2) + GR ** 2 / (HR + L2) - Gt ** 2 / (Ht + L2)
+            gain[(HL < MIN_HESSIAN) | (HR < MIN_HESSIAN)] = -1.0
+            for f in range(F):  # a bin past the last edge splits nothing
+                gain[:, f, len(edges[f]):] = -1.0
+            go_right = np.zeros(n, dtype=bool)
+            for k in range(count):
+                best = int(np.argmax(gain[k]))
+                f, b = divmod(best, BINS)
+                if gain[k, f, b] <= 1e-9:
+                    splits.append((0, NO_SPLIT))
+                    continue
+                splits.append((f, float(edges[f][b])))
+                here = local == k
+                go_right |= here & (Xb[:, f] > b)
+            node = 2 * node + 1 + go_right
+        leaf = node - nodes
+        Gl = np.bincount(leaf, weights=g, minlength=leaves)
+        Hl = np.bincount(leaf, weights=h, minlength=leaves)
+        values = (-RATE * Gl / (Hl + L2)).astype(np.float32)
+        score += values[leaf]
+        all_splits += splits
+        all_leaves += [float(v) for v in values]
+    return base, all_splits, all_leaves
+
+
+def fit(rows):
+    X = np.concatenate([r[1] for r in rows]).astype(np.float32)
+    Y = np.concatenate([r[2] for r in rows])
+    X = np.nan_to_num(X, nan=0.0)
+    edges = bin_edges(X)
+    Xb = binned(X, edges)
+    return [fit_class(Xb, edges, Y[:, c]) for c in range(len(CLASSES))]
+
+
+def write_model(model, path):
+    with open(path + ".part", "w") as f:
+        f.write(f"depth {DEPTH}\n")
+        for c, (base, splits, leaves) in enumerate(model):
+            f.write(f"class {c} {base!r} 0 {len(splits)} {len(leaves)}\n")
+            f.write(" ".join(f"{s[0]}:{np.float32(s[1])!r}" for s in splits) + "\n")
+            f.write(" ".join(repr(np.float32(v)) for v in leaves) + "\n")
+    os.replace(path + ".part", path)
+
+
+def cxx_float(v):
+    v = np.float32(v)
+    return "3.40282347e38f" if v == np.float32(NO_SPLIT) else f"{float(v):.9g}f"
+
+
+def write_table(model, path, kits):
+    out = ["// The drum hit model: boosted trees per class, fitted by bench/analysis/fit_hit_model.py on the",
+           f"// onsets of the bench-analysis corpus ({', '.join(kits)} and the tuning soundfonts).",
+           "// Written by that script; do not edit.", f"constexpr std::uint32_t kFittedDepth = {DEPTH};"]
+    for c, (base, splits, leaves) in enumerate(model):
+        name = CLASSES[c].capitalize()
+        out.append(f"constexpr float kBase{name} = {cxx_float(base)};")
+        out.append(f"constexpr HitSplit kSplits{name}[] = {{")
+        for i in range(0, len(splits), 6):
+            out.append("    " + " ".join(f"{{{s[0]}, {cxx_float(s[1])}}}," for s in splits[i:i + 6]))
+        out.append("};")
+        out.append(f"constexpr float kLeaves{name}[] = {{")
+        for i in range(0, len(leaves), 8):
+            out.append("    " + " ".join(f"{cxx_float(v)}," for v in leaves[i:i + 8]))
+        out.append("};")
+    with open(path + ".part", "w") as f:
+        f.write("\n".join(out) + "\n")
+    os.replace(path + ".part", path)
+
+
+def main():
+    folder = sys.argv[1]
+    rows = load(folder)
+    kits = sorted(set(r[0] for r in rows if r[0] != "-"))
+    if "--folds" in sys.argv:
+        out = sys.argv[sys.argv.index("--folds") + 1]
+        os.makedirs(out, exist_ok=True)
+        for kit in kits:
+            write_model(fit([r for r in rows if r[0] != kit]), os.path.join(out, kit + ".model"))
+            print(f"fitted without {kit}", file=sys.stderr, flush=True)
+    if "--table" in sys.argv:
+        write_table(fit(rows), sys.argv[sys.argv.index("--table") + 1], kits)
+
+
+if __name__ == "__main__":
+    main()
