@@ -76,7 +76,9 @@ int shell_shot(std::span<const std::string> args) {
   if (!opened) return fail(opened.error());
   auto& shell = **opened;
   auto& app = shell.app();
-  // The look asked for holds in memory only: the user's settings file is left alone.
+  // The look asked for, and the recent file the opened --file becomes, hold in memory only: the
+  // user's settings file is left alone.
+  app.settings_store = tolvane_app_core::SettingsStore::kept_in_memory(app.settings_store.path());
   if (!theme.empty()) {
     if (theme == "dark") app.settings.theme = ThemePreference::Dark;
     else if (theme == "light") app.settings.theme = ThemePreference::Light;

@@ -143,7 +143,7 @@ std::unique_ptr<App> open_app(const std::string& project, std::string& error) {
   AppPorts ports;
   ports.window = std::make_shared<QuietWindow>();
   AppStartup startup;
-  startup.settings = SettingsStore(std::nullopt);
+  startup.settings = SettingsStore::kept_in_memory(std::nullopt);
   auto app = App::create(std::move(ports), std::move(startup));
   run_frame(*app, {});
   UiAction open = project == "demo" ? UiAction{ui_action::OpenDemo{}} : UiAction{ui_action::OpenPath{project}};

@@ -75,13 +75,18 @@ void App::cancel_job() {
 }
 
 void App::remember_file(const std::filesystem::path& path) {
-  std::string text = path.string();
+  // A path typed relative to where Tolvane started names nothing once it runs elsewhere.
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  std::string text = ec ? path.string() : absolute.string();
   // A recent entry that is not UTF-8 could not be stored faithfully nor opened again.
   if (!is_valid_utf8(text)) return;
   settings.push_recent_file(std::move(text));
   persist_settings();
 }
 
-void App::persist_settings() { (void)settings_store.store(settings); }
+void App::persist_settings() {
+  if (auto notice = settings_store.store_and_report(settings)) error_text = std::move(notice);
+}
 
 }  // namespace tolvane_app_core

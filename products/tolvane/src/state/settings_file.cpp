@@ -1,12 +1,17 @@
 #include "tolvane_app_core/settings_file.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "base_core/regular_file.hpp"
+#include "base_core/utf8.hpp"
 
 namespace tolvane_app_core {
 namespace {
@@ -15,25 +20,47 @@ std::string errno_text(int error) { return std::generic_category().message(error
 
 bool is_absolute(const char* p) { return p != nullptr && p[0] == '/'; }
 
-// The whole file, or the errno of the failure.
-base_core::expected<std::string, int> read_all(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return base_core::unexpected(errno);
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return base_core::unexpected(error);
+// Far above ten recent paths of the longest length, fully escaped; a file beyond it is no settings.
+constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{1} << 20;
+
+std::string shown(const std::filesystem::path& path) { return base_core::utf8_lossy(path.native()); }
+
+// The file's bytes like any other file the program reads: a FIFO, device or folder is refused at
+// once and nothing past the cap is read; the failure names the file.
+base_core::expected<std::string, std::string> read_settings_bytes(const std::filesystem::path& path) {
+  auto bytes = base_core::read_regular_file(path, kMaxSettingsBytes);
+  if (!bytes) {
+    const auto& e = bytes.error();
+    switch (e.kind) {
+      case base_core::FileError::Kind::NotRegular: return base_core::unexpected(shown(path) + " is not a regular file");
+      case base_core::FileError::Kind::TooLarge:
+        return base_core::unexpected(shown(path) + " is larger than " + std::to_string(kMaxSettingsBytes) + " bytes");
+      case base_core::FileError::Kind::Os: return base_core::unexpected(shown(path) + ": " + errno_text(e.os_error));
     }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  return bytes;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+// Moves the file that did not read out of the way under the first free name settings.json.bak,
+// settings.json.bak.2, ...; a name already taken (an earlier unreadable file) is never replaced.
+base_core::expected<void, std::string> set_aside(const std::filesystem::path& path) {
+  for (int n = 1; n <= 100; ++n) {
+    std::filesystem::path backup = path;
+    backup += n == 1 ? std::string(".bak") : ".bak." + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0) return {};
+    const int error = errno;
+    if (error == ENOENT) return {};  // nothing left to keep
+    if (error == EEXIST) continue;
+    // A file system without the no-replace rename: look first, then rename.
+    struct stat st;
+    if (error == EINVAL && ::lstat(backup.c_str(), &st) != 0 && errno == ENOENT) {
+      if (::rename(path.c_str(), backup.c_str()) == 0) return {};
+      return base_core::unexpected(errno_text(errno));
+    }
+    if (error == EINVAL) continue;
+    return base_core::unexpected(errno_text(error));
+  }
+  return base_core::unexpected(std::string("no free backup name"));
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -61,10 +88,13 @@ std::optional<std::filesystem::path> settings_path() {
 }
 
 base_core::expected<std::optional<AppSettings>, std::string> read_settings_file(const std::filesystem::path& path) {
-  auto bytes = read_all(path);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return std::optional<AppSettings>{};
+  auto bytes = read_settings_bytes(path);
   if (!bytes) {
-    if (bytes.error() == ENOENT) return std::optional<AppSettings>{};
-    return base_core::unexpected("Could not read settings: " + errno_text(bytes.error()));
+    // A link whose target went away is no file either.
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::optional<AppSettings>{};
+    return base_core::unexpected("Could not read settings: " + bytes.error());
   }
   auto settings = parse_settings_json(*bytes);
   if (!settings) return base_core::unexpected("Settings file is malformed: " + settings.error().to_string());
@@ -100,6 +130,12 @@ base_core::expected<void, std::string> write_settings_file(const std::filesystem
   return save_settings(path, ".tolv-settings-", ".tmp", text);
 }
 
+SettingsStore SettingsStore::kept_in_memory(std::optional<std::filesystem::path> path) {
+  SettingsStore store(std::move(path));
+  store.drop_writes_ = true;
+  return store;
+}
+
 base_core::expected<std::optional<AppSettings>, std::string> SettingsStore::load() {
   if (!path_) return std::optional<AppSettings>{};
   auto loaded = read_settings_file(*path_);
@@ -108,18 +144,29 @@ base_core::expected<std::optional<AppSettings>, std::string> SettingsStore::load
 }
 
 base_core::expected<void, std::string> SettingsStore::store(const AppSettings& settings) {
+  if (drop_writes_) return {};
   if (!path_) return base_core::unexpected(std::string("User configuration directory is unavailable"));
+  // A file the user made read-only is theirs to keep; only its write bits say so (root passes
+  // every access check).
+  struct stat st;
+  if (::lstat(path_->c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0)
+    return base_core::unexpected(shown(*path_) + " is read-only");
   if (keep_unreadable_) {
-    auto old = read_all(*path_);
-    if (!old && old.error() != ENOENT) return base_core::unexpected("Could not keep the unreadable settings: " + errno_text(old.error()));
-    if (old) {
-      std::filesystem::path backup = *path_;
-      backup += ".bak";
-      TRY_VOID(save_settings(backup, ".tolv-settings-", ".tmp", *old));
-    }
+    if (auto kept = set_aside(*path_); !kept)
+      return base_core::unexpected("the unreadable " + shown(*path_) + " could not be set aside: " + kept.error());
     keep_unreadable_ = false;
   }
-  return write_settings_file(*path_, settings);
+  auto written = write_settings_file(*path_, settings);
+  if (!written) return base_core::unexpected(shown(*path_) + ": " + written.error());
+  return {};
+}
+
+std::optional<std::string> SettingsStore::store_and_report(const AppSettings& settings) {
+  auto stored = store(settings);
+  const bool said_before = failure_said_;
+  failure_said_ = !stored;
+  if (stored || said_before) return std::nullopt;
+  return "Settings could not be saved (" + stored.error() + "); changes last until Tolvane closes.";
 }
 
 }  // namespace tolvane_app_core

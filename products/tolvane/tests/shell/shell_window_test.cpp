@@ -99,4 +99,21 @@ TEST(ShellWindow, MainRoadOpenSelectSaveExportQuit) {
   EXPECT_EQ(settings.find('"', settings.find('[', recent)), settings.find("\"" + (dir / "take_1.tolv").string() + "\"", recent));
 }
 
+// The look a shot asks for and the file it opens stay out of the user's settings file.
+TEST(ShellWindow, AShotLeavesTheSettingsFileAlone) {
+  tolvane_testing::TempDir dir;
+  const fs::path settings = dir / ".config/ostrel-software/tolvane/settings.json";
+  fs::create_directories(settings.parent_path());
+  tolvane_testing::write_file(settings, "{\"theme\": \"dark\"}");
+  ASSERT_EQ(tolvane_testing::run(bin("tolvane-dev") + " midi-export-demo " + shell_quote((dir / "groove").string())).exit_code, 0);
+  tolvane_testing::write_file(dir / "wait.json", R"([{"frames": 40}])");
+  const auto r = wenlo_kit_testing::xvfb_run(
+      "env HOME=" + shell_quote(dir.path().string()) + " " + bin("tolvane-dev") +
+      " shell-shot --frames 30 --theme light --language de --file " + shell_quote((dir / "groove.mid").string()) +
+      " --events " + shell_quote((dir / "wait.json").string()) + " --out " + shell_quote((dir / "shot.png").string()));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"title\": \"Tolvane \u00b7 groove.mid\""), std::string::npos) << "the file was opened";
+  EXPECT_EQ(tolvane_testing::read_file(settings), "{\"theme\": \"dark\"}");
+}
+
 }  // namespace

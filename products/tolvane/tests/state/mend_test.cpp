@@ -205,6 +205,13 @@ void non_utf8_paths_stay_out_of_the_recent_files() {
   EXPECT_EQ(f.app->settings.recent_files, std::vector<std::string>{"/music/caf\xC3\xA9.wav"});
 }
 
+void recent_files_are_stored_absolute() {
+  AppFixture f;
+  f.app->remember_file("midi/funk16.mid");
+  ASSERT_EQ(f.app->settings.recent_files.size(), 1u);
+  EXPECT_EQ(f.app->settings.recent_files[0], (std::filesystem::current_path() / "midi/funk16.mid").string());
+}
+
 TEST(Mends, EachHoldsItsRow) {
   struct Row { const char* mend; void (*check)(); };
   const Row rows[] = {
@@ -216,8 +223,9 @@ TEST(Mends, EachHoldsItsRow) {
       {"every new document sends its synth score", every_new_document_sends_its_synth_score},
       {"a sourcePath read from a document is a recorded origin", a_document_path_is_checked_against_its_record},
       {"default file names carry no separators, controls or leading dots", default_file_names_are_safe},
-      {"an unreadable settings file is copied before it is replaced", an_unreadable_settings_file_is_kept},
+      {"an unreadable settings file is moved aside before it is replaced", an_unreadable_settings_file_is_kept},
       {"a non-UTF-8 path stays out of the recent files", non_utf8_paths_stay_out_of_the_recent_files},
+      {"a path typed relative is remembered from where Tolvane runs", recent_files_are_stored_absolute},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.mend);

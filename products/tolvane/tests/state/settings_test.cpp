@@ -111,6 +111,7 @@ TEST(SettingsFile, LivesInTheConfigFolder) {
   auto stored = nowhere.store(AppSettings{});
   ASSERT_FALSE(stored);
   EXPECT_EQ(stored.error(), "User configuration directory is unavailable");
+  EXPECT_TRUE(SettingsStore::kept_in_memory(std::nullopt).store(AppSettings{})) << "a tool's store drops its saves";
 }
 
 TEST(SettingsFile, RecentFilesPutTheNewestFirstExactlyOnce) {
@@ -190,6 +191,77 @@ TEST(Startup, AFileOnTheCommandLineStartsItsJobBeforeTheFirstFrame) {
   Started started(dir, dir / "groove.mid");
   EXPECT_FALSE(started.app->live_ui.startup_shown);
   EXPECT_EQ(started.app->job_label, "Importing drum MIDI");
+}
+
+// Whatever stands at settings.json, the start returns at once with the defaults and a notice
+// that names the file; a FIFO used to hang before the window, /dev/zero to fill memory.
+TEST(SettingsFile, AnythingButASmallRegularFileStartsWithDefaultsAndSaysWhy) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::filesystem::path& path);
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, " is not a regular file"},
+      {"link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       " is not a regular file"},
+      {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, " is not a regular file"},
+      {"2 MB of spaces", [](const std::filesystem::path& p) { write_file(p, std::string(2 << 20, ' ')); },
+       " is larger than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tolvane_testing::TempDir dir;
+    const auto path = dir / "settings.json";
+    c.make(path);
+    Started started(dir);
+    EXPECT_EQ(started.app->settings, AppSettings{});
+    ASSERT_TRUE(started.app->error_text);
+    EXPECT_EQ(*started.app->error_text, "Settings unreadable (Could not read settings: " + path.string() + c.cause +
+                                            "); started with studio defaults.");
+  }
+  tolvane_testing::TempDir dir;
+  std::filesystem::create_symlink(dir / "gone.json", dir / "settings.json");
+  EXPECT_FALSE(*read_settings_file(dir / "settings.json")) << "a dangling link is no file";
+}
+
+// A save that cannot be made is said once, naming the file, and then not at every change; a
+// file that did not read is moved aside without replacing the one an earlier run moved aside.
+TEST(SettingsFile, SavesThatFailAreSaidOnceAndEveryUnreadableFileIsKept) {
+  tolvane_testing::TempDir dir;
+  const auto path = dir / "settings.json";
+  write_file(path, "{\"theme\": \"light\"}");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  Started read_only(dir);
+  EXPECT_EQ(read_only.app->settings.theme, ThemePreference::Light);
+  const auto change = [](App& app, std::uint8_t theme) {
+    ActionList actions;
+    actions.push_back(ui_action::SetThemePreference{theme});
+    app.dispatch_ui_actions(std::move(actions));
+  };
+  change(*read_only.app, 2);
+  ASSERT_TRUE(read_only.app->error_text);
+  EXPECT_EQ(*read_only.app->error_text,
+            "Settings could not be saved (" + path.string() + " is read-only); changes last until Tolvane closes.");
+  read_only.app->error_text.reset();
+  change(*read_only.app, 0);
+  EXPECT_FALSE(read_only.app->error_text) << "said once";
+  EXPECT_EQ(read_file(path), "{\"theme\": \"light\"}");
+  EXPECT_EQ(read_only.app->settings.theme, ThemePreference::System) << "kept in memory";
+  ::chmod(path.c_str(), 0644);
+
+  // Two runs, each meeting a broken file: both broken files are kept.
+  for (const char* broken : {"{\"theme\": \"Dark\"}", "{\"accent\": 7}"}) {
+    write_file(path, broken);
+    Started started(dir);
+    ASSERT_TRUE(started.app->error_text);
+    started.app->error_text.reset();
+    change(*started.app, 1);
+    EXPECT_FALSE(started.app->error_text) << *started.app->error_text;
+  }
+  EXPECT_EQ(read_file(dir / "settings.json.bak"), "{\"theme\": \"Dark\"}");
+  EXPECT_EQ(read_file(dir / "settings.json.bak.2"), "{\"accent\": 7}");
+  EXPECT_EQ(parse_settings_json(read_file(path))->theme, ThemePreference::Light);
 }
 
 }  // namespace

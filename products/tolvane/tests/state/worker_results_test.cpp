@@ -31,7 +31,7 @@ TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
     f.pretend_job("Decoding & transcribing audio", true);
     f.app->busy = BusyOverlay{"Decoding", std::nullopt, {}, 0.03f, 0, c.kind == 0, true};
     const auto generation = f.app->document_generation;
-    f.app->apply_job_message(f.event_of_job(decoded_event("C:\\Music\\take 1.wav", c.kind)));
+    f.app->apply_job_message(f.event_of_job(decoded_event("/Music/take 1.wav", c.kind)));
     EXPECT_EQ(f.app->document_name, "take 1.wav");
     EXPECT_EQ(f.project().source_name, "take 1.wav");
     ASSERT_EQ(f.app->stems.size(), 1u);
@@ -45,7 +45,7 @@ TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
     EXPECT_EQ(f.app->busy->detail, "take 1.wav");
     EXPECT_EQ(f.app->busy->stage.kind, c.stage);
     EXPECT_TRUE(f.app->job_label);  // the transcription follows in the same job
-    EXPECT_EQ(f.app->settings.recent_files.front(), "C:\\Music\\take 1.wav");
+    EXPECT_EQ(f.app->settings.recent_files.front(), "/Music/take 1.wav");
   }
 }
 
