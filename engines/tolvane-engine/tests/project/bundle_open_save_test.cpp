@@ -133,6 +133,18 @@ TEST(BundleSave, ASourceNamedInAnotherEncodingSavesUnderAReadableName) {
   auto opened = open_project_file(saved->path);
   ASSERT_TRUE(opened) << opened.error().message();
   EXPECT_EQ(opened->document, saved->document);
+
+  // The bundle itself may carry such a name too: it is written where the user chose.
+  const auto& src = *saved->manifest.source;
+  const PortableAudio bundled{{drums_stem()},
+                              PortableSourceBundle{saved->path, src.entry, src.original_name, src.sha256, src.size_bytes}};
+  for (const char* name : {"caf\xe9.tolv", "t\xe9l\xe9"}) {
+    auto again = save_portable_project(dir / name, opened->document, bundled);
+    ASSERT_TRUE(again) << name << ": " << again.error().message();
+    EXPECT_TRUE(std::filesystem::is_regular_file(again->path)) << name;
+    EXPECT_EQ(again->path.filename().string().back(), 'v') << name;
+    ASSERT_TRUE(open_project_file(again->path)) << name;
+  }
 }
 
 TEST(BundleSave, RefusalsLeaveTheFolderAsItWas) {
@@ -185,6 +197,9 @@ TEST(BundleSave, RefusalsLeaveTheFolderAsItWas) {
       {"folder target", doc, user_audio(source), dir / "taken.tolv", "output must name a regular file"},
       {"forced name of a folder", doc, user_audio(source), dir / "taken",
        "Save stopped: taken.tolv already exists and was not the file chosen; choose that file to replace it."},
+      // 251 bytes and the extension pass the file system's 255: nothing exists, the name is too long.
+      {"251-byte name", doc, user_audio(source), dir / std::string(251, 'b'),
+       "Save stopped: the name " + std::string(251, 'b') + ".tolv is longer than the file system allows."},
   };
   for (const auto& c : cases) {
     auto saved = save_portable_project(c.target, c.document, c.audio);

@@ -16,8 +16,8 @@ std::string default_file_name(std::string_view title, std::string_view extension
 std::filesystem::path with_filter_extension(const std::filesystem::path& path, std::string_view extension);
 // The lower-cased (ASCII) extension without the dot; empty when missing or not UTF-8.
 std::string lower_extension(const std::filesystem::path& path);
-// The file name when it is valid UTF-8.
-std::optional<std::string> utf8_file_name(const std::filesystem::path& path);
+// The file name as the window shows it, stray bytes replaced by U+FFFD; none without a name.
+std::optional<std::string> shown_file_name(const std::filesystem::path& path);
 bool is_valid_utf8(std::string_view text);
 
 }  // namespace tolvane_app_core

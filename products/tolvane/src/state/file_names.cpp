@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base_core/utf8.hpp"
+
 namespace tolvane_app_core {
 namespace {
 
@@ -81,10 +83,10 @@ std::filesystem::path with_filter_extension(const std::filesystem::path& path, s
   return out;
 }
 
-std::optional<std::string> utf8_file_name(const std::filesystem::path& path) {
+std::optional<std::string> shown_file_name(const std::filesystem::path& path) {
   std::string name = path.filename().string();
-  if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
-  return name;
+  if (name.empty()) return std::nullopt;
+  return base_core::utf8_lossy(name);
 }
 
 }  // namespace tolvane_app_core

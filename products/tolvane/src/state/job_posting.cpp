@@ -15,7 +15,7 @@ std::optional<BusyOverlay> busy_overlay_record(const tolvane_engine::WorkerReque
   if (const auto* decode = std::get_if<tolvane_engine::job::DecodeAudio>(&request.job)) {
     BusyOverlay overlay;
     overlay.label = label;
-    overlay.detail = utf8_file_name(decode->path);
+    overlay.detail = shown_file_name(decode->path);
     overlay.stage = BusyStage{kStageDecode, 0, 0};
     overlay.fraction = 0.03f;
     overlay.separates =

@@ -96,7 +96,7 @@ struct ResultHandler {
 
   void operator()(ev::MidiImported& e) {
     app.finish_job();
-    const std::string name = utf8_file_name(e.path).value_or("Imported MIDI");
+    const std::string name = shown_file_name(e.path).value_or("Imported MIDI");
     ProjectState next = fresh_project();
     next.score = std::move(e.score);
     next.source_path = e.path.string();
@@ -142,7 +142,7 @@ struct ResultHandler {
     app.finish_job();
     auto& saved = e.saved;
     app.project_path = saved.path;
-    const std::string name = utf8_file_name(saved.path).value_or("Project.tolv");
+    const std::string name = shown_file_name(saved.path).value_or("Project.tolv");
     app.document_name = name;
     if (const auto& source = saved.manifest.source)
       app.stored_source =
@@ -189,7 +189,7 @@ struct ResultHandler {
     app.source_origin = tolvane_engine::SourceOrigin::recorded;
     app.recorded_fingerprint = e.document.project.session.source_fingerprint;
     app.project_path = e.path;
-    const std::string name = utf8_file_name(e.path).value_or("Project.tolv");
+    const std::string name = shown_file_name(e.path).value_or("Project.tolv");
     app.document_name = name;
     replace_document(std::move(next), e.path);
     if (!e.notices.empty()) app.error_text = e.notices.front();
@@ -198,7 +198,7 @@ struct ResultHandler {
 
   void operator()(ev::Exported& e) {
     app.finish_job();
-    app.push_toast("Exported " + e.kind + ": " + utf8_file_name(e.path).value_or(e.kind), 2);
+    app.push_toast("Exported " + e.kind + ": " + shown_file_name(e.path).value_or(e.kind), 2);
   }
 
   void operator()(ev::Failed& e) {

@@ -128,6 +128,25 @@ TEST(RealWorker, ASongNamedInAnotherEncodingSavesWithItsAudio) {
   EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved cafe.tolv");
   const auto listed = run("unzip -l " + shell_quote((f.dir / "cafe.tolv").string()));
   EXPECT_NE(listed.out.find("assets/source.wav"), std::string::npos) << listed.out;
+
+  // A bundle named so opens, saves over itself and saves as another such name; the window
+  // shows the names with the stray bytes replaced.
+  const fs::path latin = f.dir / "caf\xe9.tolv";
+  fs::rename(f.dir / "cafe.tolv", latin);
+  f.frame({a::OpenPath{latin.string()}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_EQ(f.app->document_name, "caf\xEF\xBF\xBD.tolv");
+  f.frame({a::Save{}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved caf\xEF\xBF\xBD.tolv");
+  f.dialogs().answers.push_back(f.dir / "t\xe9l\xe9.tolv");
+  f.frame({a::SaveAs{}});
+  wait_job(f);
+  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_TRUE(fs::is_regular_file(f.dir / "t\xe9l\xe9.tolv"));
+  EXPECT_EQ(f.app->document_name, "t\xEF\xBF\xBDl\xEF\xBF\xBD.tolv");
 }
 
 TEST(RealWorker, AProjectWhoseSourcePathNamesAnotherFileDoesNotSave) {

@@ -105,7 +105,7 @@ TEST(WorkerResults, ASaveLeavesTheDocumentDirtyWhenItChangedMeanwhile) {
   }
 }
 
-TEST(WorkerResults, ASaveUnderANonUtf8NameIsCalledProjectTolv) {
+TEST(WorkerResults, ASaveUnderANonUtf8NameShowsItWithTheStrayBytesReplaced) {
   AppFixture f;
   f.give_score({100});
   f.pretend_job("Saving portable .tolv project", false);
@@ -113,8 +113,9 @@ TEST(WorkerResults, ASaveUnderANonUtf8NameIsCalledProjectTolv) {
   saved.saved.document = f.app->snapshot_project();
   saved.saved.path = f.dir / "caf\xE9.tolv";
   f.app->apply_job_message(f.event_of_job(std::move(saved)));
-  EXPECT_EQ(f.app->document_name, "Project.tolv");
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved Project.tolv");
+  EXPECT_EQ(f.app->document_name, "caf\xEF\xBF\xBD.tolv");
+  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved caf\xEF\xBF\xBD.tolv");
+  EXPECT_EQ(f.app->project_path, f.dir / "caf\xE9.tolv") << "the next Save writes the file itself";
   EXPECT_TRUE(f.app->settings.recent_files.empty());
 }
 

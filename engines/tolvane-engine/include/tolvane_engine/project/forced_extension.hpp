@@ -13,7 +13,8 @@ namespace tolvane_engine {
 // The path with that extension; an extension equal to it ignoring ASCII case is kept.
 std::filesystem::path with_forced_extension(const std::filesystem::path& path, std::string_view extension);
 // with_forced_extension, refused when it names another existing entry than `chosen`:
-// "{action} stopped: {name} already exists and was not the file chosen; choose that file to replace it."
+// "{action} stopped: {name} already exists and was not the file chosen; choose that file to replace it.",
+// when the name is too long for the file system, or with the system's text when it cannot be looked up.
 base_core::expected<std::filesystem::path, std::string> forced_extension_target(const std::filesystem::path& chosen,
                                                                                 std::string_view extension,
                                                                                 std::string_view action);

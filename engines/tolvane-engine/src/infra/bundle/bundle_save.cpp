@@ -29,10 +29,12 @@ bool is_blank(std::string_view s) {
   return true;
 }
 
-std::optional<std::string> utf8_file_name(const std::filesystem::path& path) {
-  std::string name = path.filename().string();
-  if (name.empty() || !base_core::is_valid_utf8(name)) return std::nullopt;
-  return name;
+// The target's name as messages show it: the file is written under the name the user chose,
+// whatever its bytes; only the text has its stray bytes replaced.
+std::optional<std::string> display_file_name(const std::filesystem::path& path) {
+  const std::string_view name = path_file_name(path);
+  if (name.empty()) return std::nullopt;
+  return base_core::utf8_lossy(name);
 }
 
 // The temporary stem WAV files of one save, gone on every way out.
@@ -246,7 +248,7 @@ base_core::expected<SavedPortableProject, ProjectError> save_portable_project(co
   std::string manifest_bytes = write_bundle_manifest(manifest);
   if (manifest_bytes.size() > kBundleDocumentLimit) return fail(C::ManifestTooLarge);
 
-  auto display_name = utf8_file_name(target);
+  auto display_name = display_file_name(target);
   if (!display_name) return fail(C::InvalidProjectPath);
 
   bundle_write::BundleWritePlan plan;

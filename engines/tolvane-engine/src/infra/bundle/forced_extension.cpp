@@ -1,7 +1,9 @@
 #include "tolvane_engine/project/forced_extension.hpp"
 
-#include <system_error>
+#include <errno.h>
+#include <sys/stat.h>
 
+#include "base_core/os_error.hpp"
 #include "base_core/utf8.hpp"
 
 namespace tolvane_engine {
@@ -50,11 +52,16 @@ base_core::expected<std::filesystem::path, std::string> forced_extension_target(
                                                                                 std::string_view extension,
                                                                                 std::string_view action) {
   std::filesystem::path forced = with_forced_extension(chosen, extension);
-  if (forced == chosen) return forced;
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(forced, error);
-  if (status.type() == std::filesystem::file_type::not_found) return forced;
-  return base_core::unexpected(std::string(action) + " stopped: " + forced.filename().string() +
+  const std::string name = base_core::utf8_lossy(path_file_name(forced));
+  const std::string stopped = std::string(action) + " stopped: ";
+  struct stat st;
+  // Only "nothing there" lets a forced name through: a name too long to exist is no free name.
+  const int error = ::lstat(forced.c_str(), &st) == 0 ? 0 : errno;
+  if (error == ENAMETOOLONG) return base_core::unexpected(stopped + "the name " + name + " is longer than the file system allows.");
+  if (forced == chosen || error == ENOENT) return forced;
+  if (error != 0)
+    return base_core::unexpected(stopped + name + " could not be looked up: " + base_core::os_error_text(error) + ".");
+  return base_core::unexpected(stopped + name +
                                " already exists and was not the file chosen; choose that file to replace it.");
 }
 
