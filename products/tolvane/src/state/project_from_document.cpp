@@ -28,6 +28,15 @@ tolvane_engine::ProjectState project_from_document(const tolvane_engine::Tolvane
   p.mixer = session.mixer_state;
   p.analysis_options = document.project.analysis_options;
   p.playback_position_ms = document.project.workspace.playback_position_ms;
+  // Shown as a save or the next edit would leave it: a tempo of 1e39 or a hit past the end is
+  // settled now, not at the first edit.
+  if (p.score) p.score->normalize();
+  p.mixer.master_volume = fitted(p.mixer.master_volume, 0.0f, 2.0f, 1.0f);
+  for (auto& stem : p.mixer.stems) stem.volume = fitted(stem.volume, 0.0f, 2.0f, 1.0f);
+  auto& options = p.analysis_options;
+  options.sensitivity = fitted(options.sensitivity, 0.0f, 1.0f, 0.62f);
+  options.quantize_strength = fitted(options.quantize_strength, 0.0f, 1.0f, 0.85f);
+  if (options.quantization.find_first_not_of(" \t\n\r\f\v") == std::string::npos) options.quantization = "1/16";
   if (const auto& practice = document.project.workspace.practice) {
     const tolvane_engine::PracticeSettings defaults;
     tolvane_engine::PracticeSettings fit = *practice;

@@ -144,6 +144,47 @@ TEST(WorkerResults, AnOpenedProjectHasItsPracticeValuesFitted) {
   EXPECT_FALSE(f.app->dirty);
 }
 
+// What the status shows of an opened score is what the next edit leaves: the tempo and the
+// length are settled on open.
+TEST(WorkerResults, AnOpenedScoreIsShownNormalized) {
+  struct Case {
+    const char* name;
+    float tempo;
+    std::vector<std::uint64_t> times;
+    const char* tempo_text;
+  };
+  const Case cases[] = {
+      {"tempo beyond a float", std::numeric_limits<float>::infinity(), {0, 500}, " · 120 BPM"},
+      {"tempo below the range", 3.0f, {0, 500}, " · 20 BPM"},
+      {"a hit at the end of time", 120.0f, {0, UINT64_MAX - 1}, " · 120 BPM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f;
+    f.pretend_job("Opening .tolv project", false);
+    ev::ProjectOpened opened;
+    score_core::DrumScore score;
+    score.title = "Opened";
+    score.tempo_bpm = c.tempo;
+    score.duration_ms = 2000;
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      score_core::DrumScoreEvent e;
+      e.id = "t" + std::to_string(i);
+      e.timestamp_ms = c.times[i];
+      score.events.push_back(e);
+    }
+    opened.document.project.session.score = score;
+    opened.path = f.dir / "odd.tolv";
+    f.app->apply_job_message(f.event_of_job(std::move(opened)));
+    f.app->refresh_status();
+    score.normalize();
+    const std::string bars = std::to_string(score.measure_count()) + " bars";
+    EXPECT_EQ(f.app->status_line, "Opened · 2 hits · " + bars + c.tempo_text);
+    ASSERT_TRUE(f.project().score);
+    EXPECT_EQ(*f.project().score, score);
+  }
+}
+
 TEST(WorkerResults, RestoreWarningsReachTheCalloutInsteadOfAToast) {
   AppFixture f;
   f.pretend_job("Opening .tolv project", false);
