@@ -235,7 +235,7 @@ int render_offline_command(std::span<const std::string> args) {
   shared->request_seek(start_frame);
   player.controls.transport.publish(build_transport_state(session, ids, o.rate, true));
   playback_core::PitchCorrectedRenderer renderer(static_cast<float>(o.rate), std::move(player.renderer));
-  renderer.pitch()->set_for_speed(0.0f, session.speed);
+  renderer.pitch()->set_for_speed(0.0f, playback_speed(session));
 
   const std::uint64_t limit = o.seconds ? static_cast<std::uint64_t>(std::ceil(*o.seconds * o.rate)) : UINT64_MAX;
   pcm_core::AudioBuffer out{pcm_core::ChannelLayout::stereo(), {}, o.rate, false};

@@ -48,7 +48,7 @@ void seek_output(ActivePlayback& p, std::uint64_t position_ms) {
 }
 
 void republish(ActivePlayback& p, const PlaybackSession& session, bool playing) {
-  if (auto* pitch = p.handle.pitch()) pitch->set_for_speed(0.0f, session.speed);
+  if (auto* pitch = p.handle.pitch()) pitch->set_for_speed(0.0f, playback_speed(session));
   p.handle.publish_transport(build_transport_state(session, p.track_ids, p.rate, playing));
   p.playing = playing;
 }

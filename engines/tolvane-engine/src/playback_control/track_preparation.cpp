@@ -123,6 +123,10 @@ float transport_track_gain(const std::string& id, const PlaybackSession& s, bool
   return solo ? 0.0f : 1.0f;
 }
 
+double playback_speed(const PlaybackSession& session) {
+  return std::isnan(session.speed) ? 1.0 : std::clamp(session.speed, 0.5, 1.5);
+}
+
 playback_core::TransportState build_transport_state(const PlaybackSession& s, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing) {
   playback_core::TransportState t;
@@ -135,7 +139,7 @@ playback_core::TransportState build_transport_state(const PlaybackSession& s, st
     t.loop_end_frame = std::max(ms_to_frames(loop->hi, rate), base_core::saturating_add<std::uint64_t>(t.loop_start_frame, 1));
   }
   t.master_gain = clamp_level(s.mixer.master_volume);
-  t.speed = std::clamp(s.speed, 0.5, 1.5);
+  t.speed = playback_speed(s);
   t.gain_ramp_seconds = 0.004f;
   t.playing = playing;
   return t;

@@ -17,4 +17,9 @@ inline double number_after(const std::string& text, const std::string& label) {
   return colon == std::string::npos ? -1.0 : std::strtod(text.c_str() + colon + 1, nullptr);
 }
 
+// One figure of `sox FILE -n stat` ("Length (seconds)", "Maximum amplitude").
+inline double sox_stat(const std::string& file, const std::string& name) {
+  return number_after(tolvane_testing::run("sox " + tolvane_testing::shell_quote(file) + " -n stat 2>&1").out, name);
+}
+
 }  // namespace tolvane_engine::testing

@@ -15,11 +15,7 @@ using tolvane_testing::shell_quote;
 
 using tolvane_engine::testing::dev_tool;
 using tolvane_engine::testing::number_after;
-
-// A figure of sox's `stat` report, e.g. "Length (seconds)".
-double sox_stat(const std::string& file, const std::string& name) {
-  return number_after(run("sox " + shell_quote(file) + " -n stat 2>&1").out, name);
-}
+using tolvane_engine::testing::sox_stat;
 
 TEST(RenderTracksCommand, SpeedLengthensTheMixAndKeepsItsPitch) {
   if (!std::filesystem::exists(dev_tool())) GTEST_SKIP() << "tolvane-dev is not built";

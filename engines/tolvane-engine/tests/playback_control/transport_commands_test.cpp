@@ -12,6 +12,7 @@ namespace {
 
 using tolvane_engine::testing::dev_tool;
 using tolvane_engine::testing::number_after;
+using tolvane_engine::testing::sox_stat;
 using tolvane_testing::run;
 using tolvane_testing::shell_quote;
 
@@ -142,6 +143,49 @@ TEST_F(TransportCommands, ASavedDemoWithoutASourceKeepsItsMixAndBothStems) {
   const auto rendered = run(tool() + " render-offline " + at("demo.tolv") + " --rate 44100 --out " + at("saved.wav"));
   ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
   EXPECT_EQ(number_after(rendered.out, "\"frames\""), 825288.0) << rendered.out;
+}
+
+// A project saved with a speed beyond 1.5 plays at 1.5, tempo and pitch alike: a 440 Hz source
+// keeps its pitch (it fell to 327 Hz when only the tempo was clamped).
+TEST_F(TransportCommands, ASavedSpeedBeyondTheRangePlaysAtTheRangesEdgeAndKeepsThePitch) {
+  ASSERT_EQ(run("sox -n -r 44100 -c 2 -b 16 " + at("tone.wav") + " synth 2 sine 440 gain -6").exit_code, 0);
+  ASSERT_EQ(run(tool() + " project-save-demo " + at("demo.tolv") + " --source " + at("tone.wav")).exit_code, 0);
+  // The source alone, no score, the saved speed 2.0; the manifest follows the new document.
+  const auto rewritten = tolvane_testing::run_python(R"(
+import sys, zipfile, json, hashlib
+zin = zipfile.ZipFile(sys.argv[1])
+doc = json.loads(zin.read('project.json'))
+session = doc['project']['session']
+session['score'] = None
+session['mixerState']['stems'] = [s for s in session['mixerState']['stems'] if s['id'] not in ('drums', 'other')]
+practice = doc['project']['workspace']['practice']
+practice.update(speed=2.0, synthMuted=True, synthSolo=False)
+data = json.dumps(doc, indent=2).encode()
+m = json.loads(zin.read('manifest.json'))
+m['stems'] = {}
+m['projectSizeBytes'] = len(data)
+m['projectSha256'] = hashlib.sha256(data).hexdigest()
+with zipfile.ZipFile(sys.argv[2], 'w') as zout:
+    for i in zin.infolist():
+        if i.filename.startswith('assets/stems/'):
+            continue
+        body = {'manifest.json': json.dumps(m, indent=2).encode(), 'project.json': data}.get(i.filename) or zin.read(i)
+        zout.writestr(i, body, compress_type=i.compress_type)
+)", {(dir_ / "demo.tolv").string(), (dir_ / "fast.tolv").string()});
+  ASSERT_EQ(rewritten.exit_code, 0) << rewritten.err;
+  const auto rendered = run(tool() + " render-offline " + at("fast.tolv") + " --rate 44100 --out " + at("fast.wav"));
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.out << rendered.err;
+  EXPECT_NEAR(sox_stat((dir_ / "fast.wav").string(), "Length (seconds)"), 2.0 / 1.5, 0.02);
+  const auto peak = tolvane_testing::run_python(R"(
+import subprocess, sys
+import numpy as np
+raw = subprocess.run(["sox", sys.argv[1], "-t", "f32", "-"], capture_output=True, check=True).stdout
+left = np.frombuffer(raw, dtype=np.float32).reshape(-1, 2)[11025:55125, 0]
+spectrum = np.abs(np.fft.rfft(left * np.hanning(len(left))))
+print(float(np.argmax(spectrum)) * 44100.0 / len(left))
+)", {(dir_ / "fast.wav").string()});
+  ASSERT_EQ(peak.exit_code, 0) << peak.err;
+  EXPECT_NEAR(std::stod(peak.out), 440.0, 3.0);
 }
 
 }  // namespace

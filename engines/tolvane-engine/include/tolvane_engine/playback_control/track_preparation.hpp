@@ -56,6 +56,10 @@ std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<p
 // not hold it; 0 when it is within 20 ms of the end.
 std::uint64_t resolve_start_position(const PlaybackSession& session, std::uint64_t length_ms);
 
+// The speed a session plays at: its speed within 0.5..1.5, 1.0 when it is not a number. The
+// tempo and the pitch correction both take this one value.
+double playback_speed(const PlaybackSession& session);
+
 playback_core::TransportState build_transport_state(const PlaybackSession& session, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing);
 // The click follows the metronome alone; the synth and mixer stems their mute and solo; other
