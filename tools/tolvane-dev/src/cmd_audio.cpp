@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "base_core/application_limits.hpp"
 #include "codec_core/decode.hpp"
 #include "command.hpp"
 #include "float_wav.hpp"
@@ -50,6 +51,12 @@ int resample_command(std::span<const std::string> args) {
   const std::string& rate_text = args[1];
   if (!tolvane_dev::parse_number(rate_text, rate)) {
     return fail("RATE must be a whole number of hertz, got " + rate_text);
+  }
+  // The rates every decoded file is held to: what the application could never open, it does not make.
+  const auto& limits = base_core::kApplicationLimits;
+  if (rate < limits.min_sample_rate || rate > limits.max_sample_rate) {
+    return fail("RATE must be from " + std::to_string(limits.min_sample_rate) + " to " +
+                std::to_string(limits.max_sample_rate) + " Hz, got " + rate_text);
   }
   auto decoded = codec_core::decode_audio_file(args[0]);
   if (!decoded) return fail(decoded.error().to_string());

@@ -12,6 +12,7 @@
 
 #include "command.hpp"
 #include "json_text.hpp"
+#include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_engine/project/document_from_state.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
 #include "worker_job.hpp"
@@ -208,7 +209,8 @@ int save_command(std::span<const std::string> args) {
     auto* project = find_event<event::ProjectOpened>(opened);
     if (!project) return 1;
     save.project = std::move(project->document);
-    if (project->audio) save.stems = std::move(project->audio->stems);
+    // As the window's Save As: only separated stems are embedded, never the full-mix track.
+    if (project->audio) save.stems = tolvane_app_core::stems_to_save(project->audio->stems);
     if (project->manifest && project->manifest->source) {
       const auto& source = *project->manifest->source;
       save.source = PortableSourceBundle{file, source.entry, source.original_name, source.sha256, source.size_bytes};

@@ -29,6 +29,13 @@ TEST(AudioDevCommands, DecodeResampleAndFailures) {
   EXPECT_EQ(resampled.exit_code, 0) << resampled.out;
   auto probed = run("ffprobe -v error -show_entries stream=sample_rate,duration_ts -of csv=p=0 " + shell_quote(out));
   EXPECT_EQ(probed.out, "44100,44100\n");
+  // Only rates the application opens: 8000 to 384000 Hz.
+  for (const char* rate : {"1", "7999", "384001", "10000000"}) {
+    auto refused = run(shell_quote(dev_tool()) + " resample " + shell_quote(song) + " " + rate + " " + shell_quote(out));
+    EXPECT_EQ(refused.exit_code, 1) << rate;
+    EXPECT_NE(refused.out.find("RATE must be from 8000 to 384000 Hz, got " + std::string(rate)), std::string::npos)
+        << refused.out;
+  }
 
   tolvane_testing::write_file(dir / "notes.mp3", "not a song");
   auto failed = run(shell_quote(dev_tool()) + " decode " + shell_quote((dir / "notes.mp3").string()));

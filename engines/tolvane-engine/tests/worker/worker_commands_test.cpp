@@ -148,6 +148,11 @@ TEST(WorkerCommands, SaveThenOpenRoundTripsTheTranscribedProject) {
     }
   }
   EXPECT_FALSE(opened_line["audio"].is_null());
+  // The opened bundle's full-mix track is not a stem: it saves again as the window's Save As does.
+  const auto again = tolvane_testing::run(dev() + " save " + shell_quote((dir / "take.tolv").string()) + " " +
+                                          shell_quote((dir / "again.tolv").string()));
+  ASSERT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_EQ(lines_of(again.out).back()["event"], "project_saved") << again.out;
 }
 
 TEST(WorkerCommands, OpenPrintsAFileNameThatIsNotUtf8Lossily) {
