@@ -67,6 +67,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path.startswith("/status/"):
             self.empty(int(self.path.split("/")[2]))
             return
+        if self.path.startswith("/trickle-head/"):
+            # A header line every 0.3 s: each one is a byte of the answer, none ends the head.
+            self.send_response(200)
+            self.send_header("Content-Length", self.path.split("/")[2])
+            for n in range(400):
+                self.send_header("X-Wait-%d" % n, "x")
+                self.flush_headers()
+                time.sleep(0.3)
+            self.close_connection = True
+            return
+        if self.path.startswith("/trickle-body/"):
+            # The stated length, one body byte every 0.3 s.
+            size = int(self.path.split("/")[2])
+            self.send_response(200)
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            for n in range(size):
+                self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(0.3)
+            return
         if self.path == "/stall-body":
             self.send_response(200)
             self.send_header("Content-Length", "1000")

@@ -2,6 +2,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base_core/sha256.hpp"
 #include "http_client.hpp"
 #include "base_core/os_error.hpp"
@@ -31,6 +33,17 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
     if (os::is_temp_name(entry->d_name)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
+}
+
+// The whole transfer's deadline: the grace plus the record's size at the least rate, saturating.
+std::chrono::milliseconds transfer_deadline(const NetSeam& seam, std::uint64_t size) {
+  constexpr std::uint64_t kLongest = std::uint64_t{1} << 40;  // about 35 years, and what curl takes
+  const std::uint64_t rate = std::max<std::uint64_t>(seam.min_download_bytes_per_second, 1);
+  const std::uint64_t whole_seconds = std::min(size / rate, kLongest / 1000);
+  const auto part_ms = static_cast<std::uint64_t>(static_cast<double>(size % rate) * 1000.0 / static_cast<double>(rate));
+  const std::uint64_t transfer_ms = whole_seconds * 1000 + part_ms;
+  const auto grace = static_cast<std::uint64_t>(std::max<std::int64_t>(seam.download_grace.count(), 0));
+  return std::chrono::milliseconds(std::min(kLongest, std::min(kLongest, transfer_ms) + std::min(kLongest, grace)));
 }
 
 }  // namespace
@@ -63,6 +76,7 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
   std::optional<DownloadError> failed;
   GetRequest request;
   request.url = download.url;
+  request.total_timeout = transfer_deadline(seam, download.size);
   request.stop = &progress.stop;
   request.on_head = [&](long status, std::optional<std::uint64_t> length) {
     if (status != 200 || (length && *length != download.size)) failed = error(Kind::UnexpectedResponse);

@@ -229,6 +229,27 @@ TEST_F(DownloadUpdate, GivesUpOnAStalledTransfer) {
   EXPECT_EQ(testing::names_in(dirs.cache()), (std::vector<std::string>{"download.lock"}));
 }
 
+// A server that keeps the stall clock from ever running out, with a header line or a body byte
+// now and then, still meets the whole transfer's deadline: its grace plus the size at the
+// least rate (1 s + 1000 bytes at 1000 bytes a second here).
+TEST_F(DownloadUpdate, ATrickleEndsAtTheTransfersDeadline) {
+  seam.stall_timeout = std::chrono::milliseconds(1500);
+  seam.download_grace = std::chrono::milliseconds(1000);
+  seam.min_download_bytes_per_second = 1000;
+  struct Case { const char* route; const char* text; };
+  const Case cases[] = {{"/trickle-head/1000", "error sending request for url ("},
+                        {"/trickle-body/1000", "error decoding response body from url ("}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    record.url = "https://" + std::string(download_host()) + c.route;
+    record.size = 1000;
+    const std::string text = error_of(download());
+    EXPECT_TRUE(text.starts_with(c.text + record.url + ")")) << text;
+    EXPECT_NE(text.find("timed out"), std::string::npos) << text;
+    EXPECT_EQ(testing::names_in(dirs.cache()), (std::vector<std::string>{"download.lock"}));
+  }
+}
+
 TEST_F(DownloadUpdate, PlainHttpIsRefusedBeforeConnecting) {
   record.url = "http://" + std::string(download_host()) + kPath;
   EXPECT_EQ(error_of(download()), "builder error for url (" + record.url + "): URL scheme is not allowed");

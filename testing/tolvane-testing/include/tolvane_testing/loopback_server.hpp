@@ -2,8 +2,9 @@
 // A throw-away HTTPS server on 127.0.0.1 with its own CA, made at test time with openssl and
 // Debian's python3 (no key is kept anywhere). Its certificate names the given hosts. It serves
 // files from a folder and answers set per path, logs every request with its headers, and has
-// routes that misbehave: /status/N, /truncate/FILE, /stall-body, and a second port that never
-// finishes a TLS handshake.
+// routes that misbehave: /status/N, /truncate/FILE, /stall-body, /trickle-head/N (a header
+// line every 0.3 s, stating length N), /trickle-body/N (N bytes, one every 0.3 s), and a second
+// port that never finishes a TLS handshake.
 #include <cstdint>
 #include <filesystem>
 #include <string>
