@@ -1,6 +1,8 @@
-// Peak memory of every file entry point on hostile and merely unusual input, each run in a
-// child process of its own so its peak is its own. Prints one line per case: the entry, the
-// input, the peak resident size and the outcome.
+// Peak memory of every file entry point on hostile and merely unusual input, and of legitimate
+// songs of 5, 25 and 60 minutes opened and transcribed, each run in a child process of its own
+// so its peak is its own. Prints one line per case: the entry, the input, the peak resident
+// size, its goal where it has one, and the outcome. A song's goal is 3 x its decoded source's
+// bytes + 300 MB; a hostile file's is 1000 MB.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +35,15 @@ struct Case {
   std::string entry;
   std::string input;
   Entry run;
+  double goal_mb = 0;  // 0: none
 };
+
+constexpr double kHostileGoalMb = 1000;
+
+// 3 x the decoded samples (4 bytes each) + 300 MB.
+double song_goal_mb(std::uint64_t seconds, std::uint32_t rate, std::uint32_t channels) {
+  return 3.0 * static_cast<double>(seconds * rate * channels * 4) / 1e6 + 300.0;
+}
 
 // Runs the case in a child; its outcome comes back through a pipe, its peak from wait4.
 void measure(const Case& c) {
@@ -55,8 +65,11 @@ void measure(const Case& c) {
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status)) outcome = "killed by signal " + std::to_string(WTERMSIG(status));
-  if (outcome.size() > 110) outcome = outcome.substr(0, 107) + "...";
-  std::printf("%-8s %-28s %9.1f MB  %s\n", c.entry.c_str(), c.input.c_str(), usage.ru_maxrss / 1024.0, outcome.c_str());
+  if (outcome.size() > 100) outcome = outcome.substr(0, 97) + "...";
+  const double peak_mb = usage.ru_maxrss * 1024.0 / 1e6;
+  char goal[32] = "";
+  if (c.goal_mb > 0) std::snprintf(goal, sizeof goal, "<= %.0f MB %s", c.goal_mb, peak_mb <= c.goal_mb ? "met" : "MISSED");
+  std::printf("%-10s %-34s %9.1f MB  %-18s %s\n", c.entry.c_str(), c.input.c_str(), peak_mb, goal, outcome.c_str());
   std::fflush(stdout);
 }
 
@@ -110,7 +123,7 @@ std::string opened_by_job(const fs::path& path) {
       if (const auto* failed = std::get_if<event::Failed>(&next->body)) return failed->message;
       if (const auto* opened = std::get_if<event::ProjectOpened>(&next->body)) {
         if (!opened->audio) return "opened without audio";
-        return "opened, " + std::to_string(opened->audio->decoded.audio.frame_count()) + " frames decoded, " +
+        return "opened, " + std::to_string(opened->audio->decoded.audio->frame_count()) + " frames decoded, " +
                read_text();
       }
     }
@@ -130,6 +143,59 @@ fs::path save_song_bundle(const fs::path& song, const fs::path& target) {
   auto saved = tolvane_engine::save_portable_project(target, document, audio);
   if (!saved) std::printf("could not save %s: %s\n", target.c_str(), saved.error().message().c_str());
   return target;
+}
+
+// A song as the application saves it after a separation: the source and both stems, each the
+// song's length in 16-bit stereo at 44.1 kHz. Made in a child so this process stays small (its
+// pages would count in every measured child's peak).
+fs::path save_song_with_stems(const fs::path& dir, std::uint64_t seconds) {
+  const fs::path target = dir / ("song-" + std::to_string(seconds / 60) + "min.tolv");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    using namespace tolvane_engine;
+    const auto song = tolvane_testing::make_silent_wav(dir, "song.wav", 44100, 2, 44100 * seconds);
+    TolvaneProjectDocument document;
+    auto& session = document.project.session;
+    session.input_kind = InputKind::AudioMix;
+    session.source_path = song.string();
+    session.source_fingerprint = SourceFingerprint{0, 0, *sha256_file_hex(song), {}, {}};
+    const auto stem = share_audio(pcm_core::AudioBuffer{pcm_core::ChannelLayout::stereo(),
+                                                        std::vector<float>(2 * 44100 * seconds, 0.0f), 44100, false});
+    std::vector<StemTrack> stems = {StemTrack::create("drums", "drums", "Drums", stem, 1.0f),
+                                    StemTrack::create("other", "other", "Accompaniment", stem, std::nullopt)};
+    for (const auto& t : stems)
+      session.mixer_state.stems.push_back(MixerStemState{t.id, t.kind, t.label, 1.0f, false, false, t.duration_ms, {}});
+    auto saved = save_portable_project(target, document, PortableAudio{stems, PortableSourceFile{song, SourceOrigin::opened_by_user, {}}});
+    if (!saved) std::printf("could not save %s: %s\n", target.c_str(), saved.error().message().c_str());
+    fs::remove(song);
+    ::_exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return target;
+}
+
+// The worker's decode job that goes on to transcribe, as opening a song does (no model here,
+// so the analysis reads the song itself).
+std::string transcribed_by_job(const fs::path& path) {
+  using namespace tolvane_engine;
+  auto worker = spawn_worker({});
+  if (!worker) return worker.error();
+  job::DecodeAudio decode;
+  decode.path = path;
+  decode.analyse = true;
+  if (auto posted = worker->submit(WorkerRequest{{1, 1}, std::move(decode)}); !posted) return posted.error();
+  std::string decoded;
+  for (;;) {
+    while (auto next = worker->try_recv_event()) {
+      if (const auto* failed = std::get_if<event::Failed>(&next->body)) return decoded + failed->message;
+      if (const auto* audio = std::get_if<event::AudioDecoded>(&next->body))
+        decoded = std::to_string(audio->decoded.audio->frame_count()) + " frames decoded, then: ";
+      if (const auto* done = std::get_if<event::Transcribed>(&next->body))
+        return decoded + std::to_string(done->result.score.events.size()) + " hits";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 score_core::DrumScore hats(std::uint64_t events) {
@@ -173,6 +239,18 @@ int main() {
   // 20 minutes of 16-bit stereo: a 211 MB source.
   const auto long_song = save_song_bundle(tolvane_testing::make_silent_wav(d, "long.wav", 44100, 2, 44100 * 1200),
                                           d / "long.tolv");
+  // The hostile files: four and a half hours of silence as FLAC, a bundle of it as the
+  // source and both stems, and a bundle whose records claim a 1 GiB source it does not hold.
+  const auto hours_flac = tolvane_testing::make_silent_flac(d, "hours.flac", 44100, 2, 16200);
+  const auto hours_bundle = tolvane_testing::make_flac_bundle(d, hours_flac);
+  const auto hours_8k = tolvane_testing::make_silent_flac(d, "hours-8k.flac", 8000, 1, 16200);
+  const auto lying = tolvane_testing::make_lying_bundle(d, 7400000);
+  std::vector<std::pair<std::uint64_t, fs::path>> songs;
+  for (std::uint64_t minutes : {5, 25, 60}) {
+    songs.emplace_back(minutes * 60, save_song_with_stems(d, minutes * 60));
+    songs.emplace_back(minutes * 60, tolvane_testing::make_silent_wav(d, std::to_string(minutes) + "min.wav", 44100, 2,
+                                                                     44100 * 60 * minutes));
+  }
 
   pcm_core::AudioBuffer one_hertz_buffer;
   one_hertz_buffer.layout = pcm_core::ChannelLayout::mono();
@@ -200,13 +278,27 @@ int main() {
       {"open", "FIFO", [&] { return opened(project_fifo); }},
       {"open", "/dev/zero", [&] { return opened("/dev/zero"); }},
       {"open", "211 MB source (legitimate)", [&] { return opened_by_job(long_song); }},
-      {"layout", "200,000 events", [&] {
-         auto layout = tolvane_engine::layout_score(hats(200000), {});
+      {"layout", "60,000 events", [&] {
+         auto layout = tolvane_engine::layout_score(hats(60000), {});
          return std::to_string(layout.measures.size()) + " measures laid out";
        }},
-      {"pdf", "200,000 events (legitimate)", [&] { return exported(hats(200000), d / "legit.pdf"); }},
-      {"pdf", "200,001 events", [&] { return exported(hats(200001), d / "over.pdf"); }},
+      {"pdf", "60,000 events (legitimate)", [&] { return exported(hats(60000), d / "legit.pdf"); }},
+      {"pdf", "60,001 events", [&] { return exported(hats(60001), d / "over.pdf"); }},
+  };
+  const std::vector<Case> hostile = {
+      {"open", "4.5 h FLAC as source and stems", [&] { return opened_by_job(hours_bundle); }, kHostileGoalMb},
+      {"transcribe", "4.5 h FLAC at 8 kHz", [&] { return transcribed_by_job(hours_8k); }, kHostileGoalMb},
+      {"transcribe", "4.5 h FLAC at 44.1 kHz", [&] { return transcribed_by_job(hours_flac); }, kHostileGoalMb},
+      {"open", "1 GiB source claimed in 7.4 MB", [&] { return opened_by_job(lying); }, kHostileGoalMb},
   };
   for (const auto& c : cases) measure(c);
+  for (const auto& c : hostile) measure(c);
+  for (std::size_t i = 0; i < songs.size(); i += 2) {
+    const std::uint64_t seconds = songs[i].first;
+    const std::string length = std::to_string(seconds / 60) + " min stereo 44.1 kHz";
+    const double goal = song_goal_mb(seconds, 44100, 2);
+    measure({"open", length + " + 2 stems", [&, i] { return opened_by_job(songs[i].second); }, goal});
+    measure({"transcribe", length, [&, i] { return transcribed_by_job(songs[i + 1].second); }, goal});
+  }
   return 0;
 }

@@ -101,7 +101,7 @@ int main() {
       return 1;
     }
     decode_s.push_back(seconds_since(start));
-    audio_s = decoded->audio.duration_seconds();
+    audio_s = decoded->audio->duration_seconds();
     const auto analysis_start = Clock::now();
     tolvane_engine::AnalysisInput input;
     input.audio = std::move(decoded->audio);

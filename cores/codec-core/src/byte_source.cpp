@@ -52,6 +52,19 @@ std::int64_t SnapshotFile::read(std::uint8_t* out, std::size_t len) {
   }
 }
 
+std::int64_t ReaderSource::read(std::uint8_t* out, std::size_t len) {
+  if (position_ >= length_ || len == 0) return 0;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(len, length_ - position_));
+  auto n = reader_.read_at(position_, out, want);
+  if (!n) {
+    last_error_ = std::move(n).error();
+    return -1;
+  }
+  const std::size_t got = std::min(*n, want);
+  position_ += got;
+  return static_cast<std::int64_t>(got);
+}
+
 std::int64_t MemorySource::read(std::uint8_t* out, std::size_t len) {
   if (position_ >= length_ || len == 0) return 0;
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(len, length_ - position_));

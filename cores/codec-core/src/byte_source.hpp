@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "codec_core/decode.hpp"
+
 namespace codec_core::detail {
 
 class ByteSource {
@@ -43,6 +45,16 @@ class MemorySource final : public ByteSource {
 
  private:
   std::span<const std::uint8_t> bytes_;
+};
+
+// The caller's reader, bounded by its length like the others.
+class ReaderSource final : public ByteSource {
+ public:
+  explicit ReaderSource(AudioReader& reader) : ByteSource(reader.length()), reader_(reader) {}
+  std::int64_t read(std::uint8_t* out, std::size_t len) override;
+
+ private:
+  AudioReader& reader_;
 };
 
 inline constexpr const char* kSeekOutsideText = "audio decoder attempted to seek outside the inspected file snapshot";

@@ -21,7 +21,9 @@ CodecError with_message(CodecErrorKind kind, std::string message) {
 CodecError CodecError::io(std::string system_text) { return with_message(CodecErrorKind::Io, std::move(system_text)); }
 
 CodecError CodecError::io_errno(int error_number) {
-  return io(base_core::os_error_text(error_number));
+  CodecError e = io(base_core::os_error_text(error_number));
+  e.os_error = error_number;
+  return e;
 }
 
 CodecError CodecError::decode_failed(std::string message) {
@@ -38,6 +40,13 @@ CodecError CodecError::invalid_input(std::string message) {
 }
 CodecError CodecError::backend_unavailable(std::string message) {
   return with_message(CodecErrorKind::BackendUnavailable, std::move(message));
+}
+
+CodecError CodecError::song_too_long(std::uint64_t longest_seconds) {
+  CodecError e;
+  e.kind = CodecErrorKind::SongTooLong;
+  e.limit = longest_seconds;
+  return e;
 }
 
 CodecError CodecError::limit_exceeded(const char* what, unsigned __int128 actual, unsigned __int128 limit) {
@@ -78,6 +87,8 @@ std::string CodecError::to_string() const {
              " bytes requested)";
     case CodecErrorKind::BackendUnavailable:
       return "backend unavailable: " + message;
+    case CodecErrorKind::SongTooLong:
+      return "Songs longer than " + u128_to_string(limit / 60) + " minutes are not supported.";
   }
   return "decode failed: " + message;
 }

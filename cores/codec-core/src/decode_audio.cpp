@@ -67,4 +67,14 @@ DecodeResult decode_audio_bytes_with_limits(std::span<const std::uint8_t> bytes,
   return detail::decode_stream(source, std::nullopt, limits);
 }
 
+DecodeResult decode_audio_reader_with_limits(AudioReader& reader, const DecodeLimits& limits) {
+  if (!limits.is_valid()) return base_core::unexpected(CodecError::invalid_input(kInvalidLimitsText));
+  if (reader.length() > limits.max_encoded_bytes) {
+    return base_core::unexpected(
+        CodecError::limit_exceeded("encoded byte count", reader.length(), limits.max_encoded_bytes));
+  }
+  detail::ReaderSource source(reader);
+  return detail::decode_stream(source, std::nullopt, limits);
+}
+
 }  // namespace codec_core

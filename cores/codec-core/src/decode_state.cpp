@@ -58,6 +58,13 @@ base_core::expected<void, CodecError> DecodeState::check_channels(std::uint64_t 
 base_core::expected<void, CodecError> DecodeState::check_frame_bound(std::uint64_t frames,
                                                                      std::optional<std::uint32_t> rate,
                                                                      std::optional<std::uint64_t> channels) const {
+  // For the application the three bounds are one rule, told as the song length of this format.
+  if (limits_.song_length_text && rate && channels) {
+    const u128 samples = static_cast<u128>(frames) * *channels;
+    if (frames > limits_.max_frames || static_cast<u128>(frames) > static_cast<u128>(*rate) * limits_.max_duration_seconds ||
+        samples > limits_.max_samples)
+      return base_core::unexpected(CodecError::song_too_long(limits_.longest_seconds(*rate, *channels)));
+  }
   if (frames > limits_.max_frames) {
     return base_core::unexpected(CodecError::limit_exceeded("decoded frame count", frames, limits_.max_frames));
   }

@@ -168,5 +168,20 @@ TEST_F(DecodeBadInput, LimitsAreChecked) {
             "audio encoded byte count exceeds its limit (10 > 9)");
 }
 
+// The application holds a song to an hour, and to the samples of an hour of 48 kHz stereo: a
+// stereo song of half an hour (once cut at 25 minutes by a per-buffer cap) is well within it,
+// and a song past it is refused on what its header declares, with the length of its format.
+TEST_F(DecodeBadInput, SongsAreHeldToTheLengthTheirFormatMayHave) {
+  struct Format { std::uint32_t rate; std::uint64_t channels; std::uint64_t seconds; };
+  const Format formats[] = {{44100, 2, 3600}, {48000, 2, 3600}, {8000, 1, 3600}, {96000, 2, 1800}, {96000, 8, 450},
+                            {192000, 8, 225}};
+  const auto limits = DecodeLimits::application();
+  for (const auto& f : formats) EXPECT_EQ(limits.longest_seconds(f.rate, f.channels), f.seconds) << f.rate << " " << f.channels;
+  ASSERT_EQ(run("ffmpeg -v error -f lavfi -i anullsrc=r=8000:cl=mono -t 3660 -c:a flac -y " + shell_quote(path("long.flac")))
+                .exit_code,
+            0);
+  EXPECT_EQ(outcome(decode_audio_file(path("long.flac"))), "Songs longer than 60 minutes are not supported.");
+}
+
 }  // namespace
 }  // namespace codec_core

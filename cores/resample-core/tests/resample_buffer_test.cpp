@@ -149,7 +149,7 @@ TEST(ResampleBuffer, RefusesAnOutputOverTheBoundBeforeAllocatingAndStopsOnCancel
   auto refused = resample_core::resample_buffer(one_hertz, 44100);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().to_string(),
-            "resample failed: the output of 7761600000 samples is over the limit of 134217728");
+            "resample failed: the output of 7761600000 samples is over the limit of 345600000");
 
   pcm_core::AudioBuffer song;
   song.layout = pcm_core::ChannelLayout::stereo();

@@ -45,6 +45,89 @@ std::filesystem::path make_silent_surround_flac(const std::filesystem::path& dir
   return path;
 }
 
+std::filesystem::path make_silent_flac(const std::filesystem::path& dir, const std::string& name, std::uint32_t rate,
+                                       std::uint32_t channels, std::uint64_t seconds) {
+  const auto path = dir / name;
+  must(run("ffmpeg -v error -f lavfi -i anullsrc=r=" + std::to_string(rate) + ":cl=" + (channels == 1 ? "mono" : "stereo") +
+           " -t " + std::to_string(seconds) + " -c:a flac -y " + shell_quote(path.string())),
+       path.string());
+  return path;
+}
+
+namespace {
+
+// Writes a bundle of an audio-mix document from a source file and up to two stems (stored,
+// digests right unless told); the manifest's source size can be made to lie.
+constexpr const char* kBundleWriter = R"PY(
+import sys, json, zipfile, hashlib, struct
+out, source, stems, lie = sys.argv[1], sys.argv[2], sys.argv[3] == 'stems', int(sys.argv[4])
+data = open(source, 'rb').read()
+ext = source.rsplit('.', 1)[-1].lower()
+def asset(entry, name, media, body):
+    return {'entry': entry, 'originalName': name, 'mediaType': media, 'sizeBytes': len(body),
+            'sha256': hashlib.sha256(body).hexdigest()}
+def mixer_stem(id, label):
+    return {'id': id, 'kind': id, 'label': label, 'volume': 1.0, 'muted': False, 'solo': False, 'durationMs': 0,
+            'confidence': None}
+doc = {'schemaVersion': 2, 'product': 'tolvane', 'appVersion': '0.1.12', 'createdAt': '0', 'savedAt': '0',
+       'project': {'session': {'inputKind': 'audio_mix', 'sourceName': 'song.' + ext,
+                               'mixerState': {'masterVolume': 1.0, 'stems':
+                                   [mixer_stem('drums', 'Drums'), mixer_stem('other', 'Accompaniment')] if stems else []}}}}
+doc_bytes = json.dumps(doc, indent=2).encode()
+src_entry = 'assets/source.' + ext
+manifest = {'bundleVersion': 1, 'product': 'tolvane', 'projectSchemaVersion': 2, 'projectEntry': 'project.json',
+            'projectSizeBytes': len(doc_bytes), 'projectSha256': hashlib.sha256(doc_bytes).hexdigest(),
+            'source': asset(src_entry, 'song.' + ext, 'audio/flac' if ext == 'flac' else 'audio/wav', data),
+            'stems': {}}
+if stems:
+    for id in ('drums', 'other'):
+        manifest['stems'][id] = asset('assets/stems/%s.wav' % id, id + '.wav', 'audio/wav', data)
+if lie:
+    manifest['source']['sizeBytes'] = 1 << 30
+def info(name, method):
+    z = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+    z.compress_type = method
+    z.external_attr = 0o100600 << 16
+    z.create_system = 3
+    return z
+with zipfile.ZipFile(out, 'w') as z:
+    z.writestr(info('manifest.json', zipfile.ZIP_DEFLATED), json.dumps(manifest, indent=2))
+    z.writestr(info('project.json', zipfile.ZIP_DEFLATED), doc_bytes)
+    z.writestr(info(src_entry, zipfile.ZIP_STORED), data)
+    for id in manifest['stems']:
+        z.writestr(info('assets/stems/%s.wav' % id, zipfile.ZIP_STORED), data)
+if lie:
+    raw = bytearray(open(out, 'rb').read())
+    name = src_entry.encode()
+    at = raw.find(b'PK')
+    while at >= 0:
+        n, extra, comment = struct.unpack('<HHH', raw[at + 28:at + 34])
+        if raw[at + 46:at + 46 + n] == name:
+            struct.pack_into('<II', raw, at + 20, 1 << 30, 1 << 30)
+            local = struct.unpack('<I', raw[at + 42:at + 46])[0]
+            struct.pack_into('<II', raw, local + 18, 1 << 30, 1 << 30)
+        at = raw.find(b'PK', at + 46 + n + extra + comment)
+    open(out, 'wb').write(bytes(raw))
+)PY";
+
+}  // namespace
+
+std::filesystem::path make_flac_bundle(const std::filesystem::path& dir, const std::filesystem::path& flac) {
+  const auto path = dir / (flac.stem().string() + ".tolv");
+  must(run_python(kBundleWriter, {path.string(), flac.string(), "stems", "0"}), path.string());
+  return path;
+}
+
+std::filesystem::path make_lying_bundle(const std::filesystem::path& dir, std::uint64_t real_bytes) {
+  const auto source = dir / "lying-source.wav";
+  must(run_python("import sys\nopen(sys.argv[1], 'wb').write(bytes(int(sys.argv[2])))",
+                  {source.string(), std::to_string(real_bytes)}),
+       source.string());
+  const auto path = dir / "lying.tolv";
+  must(run_python(kBundleWriter, {path.string(), source.string(), "none", "1"}), path.string());
+  return path;
+}
+
 std::filesystem::path make_many_note_midi(const std::filesystem::path& dir, std::uint64_t notes) {
   const auto path = dir / "many-notes.mid";
   must(run_python(R"(

@@ -30,7 +30,7 @@ int decode_command(std::span<const std::string> args) {
   if (!loaded) return fail(loaded.error());
   Value out = Value::object();
   out.push("metadata", tolvane_engine::to_json(loaded->metadata));
-  out.push("frames", Value::u64(loaded->audio.frame_count()));
+  out.push("frames", Value::u64(loaded->audio->frame_count()));
   std::cout << json_core::write_pretty(out) << "\n";
   return 0;
 }

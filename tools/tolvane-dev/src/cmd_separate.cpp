@@ -65,8 +65,8 @@ std::optional<std::string> write_stems(const fs::path& dir, const std::vector<to
     const fs::path final_path = dir / (track.id + ".wav");
     const fs::path tmp = dir / ("." + track.id + ".wav" + suffix);
     written.push_back({tmp, final_path});
-    tolvane_engine::WavSamples samples{static_cast<std::uint32_t>(track.audio.channel_count()), track.audio.sample_rate,
-                                       track.audio.samples, track.audio.planar};
+    tolvane_engine::WavSamples samples{static_cast<std::uint32_t>(track.audio->channel_count()), track.audio->sample_rate,
+                                       track.audio->samples, track.audio->planar};
     auto ok = tolvane_engine::write_wav_pcm16(tmp, samples);
     if (!ok) {
       discard();
@@ -126,7 +126,7 @@ int separate_command(std::span<const std::string> args) {
   json files = json::array();
   for (const auto& t : tracks) {
     files.push_back({{"id", t.id}, {"label", t.label}, {"path", (*out / (t.id + ".wav")).string()},
-                     {"durationMs", t.duration_ms}, {"frames", t.audio.frame_count()}});
+                     {"durationMs", t.duration_ms}, {"frames", t.audio->frame_count()}});
   }
   std::cout << tolvane_dev::json_text(json{{"stems", files}}, 2) << "\n";
   return 0;

@@ -153,11 +153,11 @@ base_core::expected<LoadedProject, std::string> load(const Options& o) {
     if (!opened) return base_core::unexpected(opened.error().message());
     loaded.session = session_of(opened->document);
     if (opened->manifest) {
-      auto restored = restore_bundle_audio(opened->document, *opened->manifest, std::move(opened->assets));
+      auto restored = restore_bundle_audio(opened->document, *o.project, *opened->manifest);
       if (!restored) return base_core::unexpected(restored.error());
       if (*restored) {
         loaded.stems = std::move((*restored)->stems);
-        loaded.source = std::make_shared<const pcm_core::AudioBuffer>(std::move((*restored)->decoded.audio));
+        loaded.source = std::move((*restored)->decoded.audio);
       }
     }
   }
@@ -192,8 +192,8 @@ int demo_audio_command(std::span<const std::string> args) {
     return std::string();
   };
   for (const auto& [name, audio] : {std::pair<std::string, const pcm_core::AudioBuffer*>{"mix", &demo->mix},
-                                    {"drums", &demo->stems[0].audio},
-                                    {"other", &demo->stems[1].audio}}) {
+                                    {"drums", demo->stems[0].audio.get()},
+                                    {"other", demo->stems[1].audio.get()}}) {
     if (auto error = write(name, *audio); !error.empty()) return fail(error);
   }
   Value report = Value::object();

@@ -14,14 +14,16 @@ enum class CodecErrorKind : std::uint8_t {
   LimitExceeded,             // "audio {} exceeds its limit ({} > {})"
   AllocationFailed,          // "audio allocation failed for {} ({} bytes requested)"
   BackendUnavailable,        // "backend unavailable: {}"
+  SongTooLong,               // "Songs longer than {} minutes are not supported."
 };
 
 struct CodecError {
   CodecErrorKind kind = CodecErrorKind::DecodeFailed;
   std::string message;            // Io (the system's text) and every text variant
+  int os_error = 0;               // Io from an errno value: that value
   const char* what = "";          // LimitExceeded, AllocationFailed: the quantity by name
   unsigned __int128 actual = 0;   // LimitExceeded: the value; AllocationFailed: requested bytes
-  unsigned __int128 limit = 0;    // LimitExceeded
+  unsigned __int128 limit = 0;    // LimitExceeded; SongTooLong: the longest song, in seconds
 
   static CodecError io(std::string system_text);
   // The system's text of an errno value, as "No such file or directory (os error 2)".
@@ -33,6 +35,7 @@ struct CodecError {
   static CodecError limit_exceeded(const char* what, unsigned __int128 actual, unsigned __int128 limit);
   static CodecError allocation_failed(const char* what, unsigned __int128 requested_bytes);
   static CodecError backend_unavailable(std::string message);
+  static CodecError song_too_long(std::uint64_t longest_seconds);
 
   // The variant's text with its values filled in.
   std::string to_string() const;

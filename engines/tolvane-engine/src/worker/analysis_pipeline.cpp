@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base_core/application_limits.hpp"
 #include "base_core/numeric.hpp"
 
 namespace tolvane_engine {
@@ -43,7 +44,9 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   std::string detail = kDirectDetail;
   if (!available) detail = with_lookup_reason(detail, input.lookup_failure);
   std::optional<std::vector<demix_core::SeparatedStem>> separated;
-  pcm_core::AudioBuffer analysed;
+  if (!input.audio) input.audio = share_audio({});
+  // The audio analysed is read where it lies (the input, or the separated drums), never copied.
+  const pcm_core::AudioBuffer* analysed = input.audio.get();
   bool isolated = input.input_kind == kInputDrumStem;
 
   if (input.input_kind != kInputDrumStem && input.options.auto_separate) {
@@ -56,7 +59,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
           [progress = input.progress](float fraction, const std::string& stage) {
             if (progress) progress(fraction, stage);
           });
-      result = services.separate(input.audio, *input.model_path, input.runtime, cancel, sink);
+      result = services.separate(*input.audio, *input.model_path, input.runtime, cancel, sink);
     }
     if (!result) {
       if (cancel.is_cancelled()) return AnalysisCancelled{};
@@ -64,7 +67,6 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
       if (input.model_path) failure = with_lookup_reason(std::move(failure), input.lookup_failure);
       detail = fallback_detail(failure);
       available = false;
-      analysed = std::move(input.audio);
     } else {
       auto drums = std::find_if(result->begin(), result->end(), [](const demix_core::SeparatedStem& stem) {
         return stem.kind.kind == demix_core::StemKind::Kind::Drums;
@@ -73,11 +75,10 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
       detail = kSeparatedDetail;
       available = true;
       isolated = true;
-      analysed = drums->audio;
+      const auto index = static_cast<std::size_t>(drums - result->begin());
       separated = std::move(*result);
+      analysed = &(*separated)[index].audio;
     }
-  } else {
-    analysed = std::move(input.audio);
   }
 
   if (cancel.is_cancelled()) return AnalysisCancelled{};
@@ -86,14 +87,18 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   options.min_gap_ms = 34;
   options.sensitivity = input.options.sensitivity;
   options.isolated_stem = isolated;
-  auto hits = services.detect(analysed, options, cancel);
-  analysed = {};
+  auto hits = services.detect(*analysed, options, cancel);
+  analysed = nullptr;
   if (!hits) {
     if (cancel.is_cancelled()) return AnalysisCancelled{};
     return AnalysisFailed{"Drum analysis failed: " + hits.error()};
   }
   if (cancel.is_cancelled()) return AnalysisCancelled{};
   if (hits->events.empty()) return AnalysisFailed{kNoOnsets};
+  // One limit for every score, however it is made: what is transcribed can be saved.
+  if (const auto limit = base_core::kApplicationLimits.max_score_events; hits->events.size() > limit)
+    return AnalysisFailed{"The song has more drum hits than a score holds (" + std::to_string(hits->events.size()) +
+                          "; at most " + std::to_string(limit) + ")."};
 
   report(0.84f, "Spelling measures, voices, rests, and beams");
   score_core::DrumScore score = score_core::DrumScore::default_score();

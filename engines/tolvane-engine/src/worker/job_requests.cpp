@@ -10,6 +10,8 @@
 #include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_engine/project/bundle_save.hpp"
 #include "tolvane_engine/separate/restore_audio.hpp"
+#include "tolvane_engine/project/forced_extension.hpp"
+#include "tolvane_engine/worker/failure_text.hpp"
 #include "tolvane_engine/worker/midi_import.hpp"
 
 namespace tolvane_engine::worker_detail {
@@ -30,15 +32,23 @@ struct RequestRunner {
     send_event(loop.events, loop.repaint, WorkerEvent{ticket, std::move(body)});
   }
   void fail(std::string message) const { finish(event::Failed{std::move(message)}); }
+  // A failure on a file, as the window shows it: naming the file.
+  void fail_on(std::string_view verb, const std::filesystem::path& path, std::string_view reason) const {
+    fail(file_failure_text(verb, path, reason));
+  }
 
-  // Sends the analysis outcome: a score, a failure or the cancellation.
-  void finish_analysis(AnalysisOutcome outcome) const {
+  // Sends the analysis outcome: a score, a failure (naming the file transcribed, when there is
+  // one) or the cancellation.
+  void finish_analysis(AnalysisOutcome outcome, const std::filesystem::path* file = nullptr) const {
     if (std::holds_alternative<AnalysisCancelled>(outcome)) return finish(event::Cancelled{});
-    if (auto* failed = std::get_if<AnalysisFailed>(&outcome)) return fail(std::move(failed->message));
+    if (auto* failed = std::get_if<AnalysisFailed>(&outcome)) {
+      if (file != nullptr) return fail_on("transcribe", *file, failed->message);
+      return fail(std::move(failed->message));
+    }
     finish(event::Transcribed{std::move(std::get<AnalysisResult>(outcome))});
   }
 
-  AnalysisInput analysis_input(pcm_core::AudioBuffer audio, std::uint8_t input_kind, std::string title,
+  AnalysisInput analysis_input(SharedAudio audio, std::uint8_t input_kind, std::string title,
                                AnalysisOptions options, base_core::CancelToken cancel, AnalysisProgress sink) const {
     ModelLookup lookup = look_up_model(loop.services);
     AnalysisInput input;
@@ -57,9 +67,10 @@ struct RequestRunner {
   void operator()(job::DecodeAudio& request) const {
     progress(0.06f, "Decoding audio file");
     auto decoded = load_audio_source(request.path);
-    if (!decoded) return fail(std::move(decoded).error());
+    if (!decoded) return fail_on("open", request.path, decoded.error());
     if (request.cancel.is_cancelled()) return finish(event::Cancelled{});
-    std::optional<pcm_core::AudioBuffer> audio;
+    // The document and the analysis share the one decoded buffer.
+    SharedAudio audio;
     if (request.analyse) audio = decoded->audio;
     finish(event::AudioDecoded{std::move(*decoded), request.input_kind, request.path});
     if (!audio) return finish(event::Finished{});
@@ -68,9 +79,9 @@ struct RequestRunner {
     const auto sink = [this](float fraction, const std::string& stage) {
       progress(0.08f + 0.92f * base_core::clamp_propagating_nan(fraction, 0.0f, 1.0f), stage);
     };
-    AnalysisInput input = analysis_input(std::move(*audio), request.input_kind, std::move(title),
+    AnalysisInput input = analysis_input(std::move(audio), request.input_kind, std::move(title),
                                          std::move(request.options), request.cancel, sink);
-    finish_analysis(run_analysis(std::move(input), loop.services.analysis));
+    finish_analysis(run_analysis(std::move(input), loop.services.analysis), &request.path);
   }
 
   void operator()(job::Transcribe& request) const {
@@ -83,7 +94,7 @@ struct RequestRunner {
   void operator()(job::ImportMidi& request) const {
     progress(0.35f, "Parsing General MIDI drum track");
     auto score = import_midi_drums(request.path);
-    if (!score) return fail(std::move(score).error());
+    if (!score) return fail_on("import", request.path, score.error());
     finish(event::MidiImported{std::move(request.path), std::move(*score)});
   }
 
@@ -94,20 +105,20 @@ struct RequestRunner {
                                                       kMemoryAudioName, std::move(request.stems))
                      : save_portable_project(request.target, std::move(request.project),
                                              PortableAudio{std::move(request.stems), std::move(request.source)});
-    if (!saved) return fail(saved.error().message());
+    if (!saved) return fail_on("save", with_bundle_extension(request.target), saved.error().message());
     finish(event::ProjectSaved{std::move(*saved)});
   }
 
   void operator()(job::OpenProject& request) const {
     progress(0.15f, "Verifying .tolv project bundle");
     auto opened = open_project_file(request.path);
-    if (!opened) return fail(opened.error().message());
+    if (!opened) return fail_on("open", request.path, opened.error().message());
     event::ProjectOpened result{std::move(opened->document), std::nullopt, std::move(opened->manifest),
                                 std::move(request.path), {}};
     if (result.manifest) {
       progress(0.55f, "Decoding embedded audio & stems");
-      auto restored = restore_bundle_audio(result.document, *result.manifest, std::move(opened->assets));
-      if (!restored) return fail(std::move(restored).error());
+      auto restored = restore_bundle_audio(result.document, result.path, *result.manifest);
+      if (!restored) return fail_on("open", result.path, restored.error());
       result.audio = std::move(*restored);
     } else {
       progress(0.55f, "Rehydrating legacy project audio");
@@ -123,14 +134,14 @@ struct RequestRunner {
   void operator()(job::ExportPdf& request) const {
     progress(0.40f, "Engraving vector PDF drum sheet");
     auto written = export_pdf(request.score, request.target);
-    if (!written) return fail(std::move(written).error());
+    if (!written) return fail_on("export", with_forced_extension(request.target, "pdf"), written.error());
     finish(event::Exported{std::move(*written), "PDF"});
   }
 
   void operator()(job::ExportMidi& request) const {
     progress(0.40f, "Rendering General MIDI Channel 10");
     auto written = export_midi(request.score, request.target);
-    if (!written) return fail(std::move(written).error());
+    if (!written) return fail_on("export", with_forced_extension(request.target, "mid"), written.error());
     finish(event::Exported{std::move(*written), "MIDI"});
   }
 };

@@ -1,5 +1,7 @@
 #include "tolvane_engine/worker/midi_import.hpp"
 
+#include <errno.h>
+
 #include "base_core/application_limits.hpp"
 #include "base_core/regular_file.hpp"
 #include "midi_core/drum_import.hpp"
@@ -10,7 +12,13 @@ namespace tolvane_engine {
 base_core::expected<score_core::DrumScore, std::string> import_midi_drums(const std::filesystem::path& path) {
   // Opened without blocking and read under a cap, so a FIFO, /dev/zero or a huge file ends at once.
   auto bytes = base_core::read_regular_file(path, base_core::kApplicationLimits.max_midi_file_bytes);
-  if (!bytes) return base_core::unexpected("Could not read MIDI file: " + bytes.error().message());
+  if (!bytes) {
+    const auto& e = bytes.error();
+    if (e.kind == base_core::FileError::Kind::NotRegular) return base_core::unexpected(std::string("It is not a regular file."));
+    if (e.kind == base_core::FileError::Kind::Os && e.os_error == ENOENT)
+      return base_core::unexpected(std::string("The file does not exist."));
+    return base_core::unexpected("Could not read MIDI file: " + e.message());
+  }
   const std::string title = path_file_stem(path).value_or("Imported Drum Groove");
   auto score = midi_core::midi_to_drum_score(*bytes, title);
   if (!score) return base_core::unexpected("MIDI import failed: " + midi_core::to_string(score.error()));

@@ -34,18 +34,28 @@ TEST(AudioSource, LoadsMetadataAndOverview) {
   EXPECT_EQ(loaded->waveform.size(), 1022u);
   ASSERT_EQ(loaded->waveform_levels.size(), 3u);
   EXPECT_EQ(loaded->waveform_levels[0].points, loaded->waveform);
-  EXPECT_EQ(loaded->audio.frame_count(), 144000u);
+  EXPECT_EQ(loaded->audio->frame_count(), 144000u);
 }
 
-TEST(AudioSource, DecodeFailuresCarryTheirPrefix) {
+// Each failure is one sentence a user can read; the decoder's own words only where nothing
+// plainer says it.
+TEST(AudioSource, DecodeFailuresAreSentences) {
   tolvane_testing::TempDir dir;
   tolvane_testing::write_file(dir / "empty.mp3", "");
-  auto missing = load_audio_source(dir / "missing.wav");
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), "Audio decode failed: io error: No such file or directory (os error 2)");
-  auto empty = load_audio_source(dir / "empty.mp3");
-  ASSERT_FALSE(empty.has_value());
-  EXPECT_EQ(empty.error().rfind("Audio decode failed: decode failed: Probe failed: ", 0), 0u) << empty.error();
+  tolvane_testing::write_file(dir / "notes.wav", "these are my notes, not a song\n");
+  std::filesystem::create_directory(dir / "folder.wav");
+  struct Case { const char* name; std::string expected; };
+  const Case cases[] = {
+      {"missing.wav", "The file does not exist."},
+      {"empty.mp3", "It is not audio in a format Tolvane reads."},
+      {"notes.wav", "It is not audio in a format Tolvane reads."},
+      {"folder.wav", "It is not a regular file."},
+  };
+  for (const auto& c : cases) {
+    auto loaded = load_audio_source(dir / c.name);
+    ASSERT_FALSE(loaded.has_value()) << c.name;
+    EXPECT_EQ(loaded.error(), c.expected) << c.name;
+  }
 }
 
 TEST(AudioSource, FormatNames) {

@@ -40,7 +40,7 @@ TEST(AudioDevCommands, DecodeResampleAndFailures) {
   tolvane_testing::write_file(dir / "notes.mp3", "not a song");
   auto failed = run(shell_quote(dev_tool()) + " decode " + shell_quote((dir / "notes.mp3").string()));
   EXPECT_EQ(failed.exit_code, 1);
-  EXPECT_NE(failed.out.find("\"error\": \"Audio decode failed: decode failed: "), std::string::npos) << failed.out;
+  EXPECT_NE(failed.out.find("\"error\": \"It is not audio in a format Tolvane reads.\""), std::string::npos) << failed.out;
 }
 
 }  // namespace

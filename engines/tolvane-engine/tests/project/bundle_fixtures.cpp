@@ -90,11 +90,27 @@ elif action == 'uppercase-digests':
     m = manifest(); m['projectSha256'] = m['projectSha256'].upper(); put_manifest(m)
 elif action == 'lost-project':
     del entries[find('project.json')]
+elif action == 'lying-source':
+    m = manifest(); m['source']['sizeBytes'] = 1 << 30; put_manifest(m)
 elif action != 'copy':
     sys.exit('unknown action ' + action)
 with zipfile.ZipFile(dst, 'w') as zout:
     for i, data in entries:
         zout.writestr(i, data, compress_type=i.compress_type)
+if action == 'lying-source':
+    # The central directory and the local header of the source claim 1 GiB, stored.
+    import struct
+    raw = bytearray(open(dst, 'rb').read())
+    name = manifest()['source']['entry'].encode()
+    at = raw.find(b'PK\x01\x02')
+    while at >= 0:
+        n, extra, comment = struct.unpack('<HHH', raw[at + 28:at + 34])
+        if raw[at + 46:at + 46 + n] == name:
+            struct.pack_into('<II', raw, at + 20, 1 << 30, 1 << 30)
+            local = struct.unpack('<I', raw[at + 42:at + 46])[0]
+            struct.pack_into('<II', raw, local + 18, 1 << 30, 1 << 30)
+        at = raw.find(b'PK\x01\x02', at + 46 + n + extra + comment)
+    open(dst, 'wb').write(bytes(raw))
 )PY";
   auto r = tolvane_testing::run_python(kScript, {in.string(), out.string(), action});
   return r.exit_code == 0 ? std::string() : r.err;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
+#include "base_core/application_limits.hpp"
 #include "bundle_fixtures.hpp"
 #include "base_core/sha256.hpp"
+#include "tolvane_engine/project/bundle_asset_reader.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
@@ -56,15 +61,49 @@ TEST_F(SavedBundle, SavesPortablyAndOpensToTheSameDocument) {
   ASSERT_TRUE(opened) << opened.error().message();
   EXPECT_EQ(opened->document, result.document);
   EXPECT_EQ(opened->manifest, result.manifest);
-  // The checked bytes come along, source first, so decoding never reads the bundle again.
-  ASSERT_EQ(opened->assets.size(), 2u);
-  const TolvaneBundleAsset* expected[] = {&*result.manifest.source, &result.manifest.stems.at("drums")};
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(opened->assets[i].entry, expected[i]->entry);
-    EXPECT_EQ(opened->assets[i].bytes.size(), expected[i]->size_bytes);
-    EXPECT_EQ(base_core::sha256_hex(std::span<const std::uint8_t>(opened->assets[i].bytes)), expected[i]->sha256);
+}
+
+// An asset is read where it lies for its decoder, and counts only once its bytes match the
+// record: front to back, with a gap, or changed on disk after the bundle's checks.
+TEST_F(SavedBundle, AnAssetReadInPlaceIsCheckedAgainstItsRecord) {
+  const auto& drums = result.manifest.stems.at("drums");
+  const auto read_all = [](BundleAssetReader& reader, std::uint64_t from) {
+    std::vector<std::uint8_t> chunk(1000);
+    std::uint64_t at = from;
+    while (auto n = reader.read_at(at, chunk.data(), chunk.size())) {
+      if (*n == 0) break;
+      at += *n;
+    }
+    return at;
+  };
+  struct Case { const char* name; std::uint64_t from; bool change_on_disk; std::string text; };
+  const Case cases[] = {
+      {"front to back", 0, false, ""},
+      {"with a gap", 100, false, ""},
+      {"changed after the checks", 0, true, "Project asset 'assets/stems/drums.wav' failed SHA-256 verification."},
+      {"changed, with a gap", 100, true, "Project asset 'assets/stems/drums.wav' failed SHA-256 verification."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto copy = dir / "copy.tolv";
+    std::filesystem::copy_file(result.path, copy, std::filesystem::copy_options::overwrite_existing);
+    auto reader = BundleAssetReader::open(copy, drums);
+    ASSERT_TRUE(reader) << reader.error().message();
+    EXPECT_EQ(reader->length(), 4044u);
+    if (c.change_on_disk) {
+      // The last data byte of the stem (the last entry before the central directory), in place.
+      const std::string bytes = tolvane_testing::read_file(copy);
+      const auto stem_end = bytes.find("PK\x01\x02");
+      std::FILE* f = std::fopen(copy.c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      std::fseek(f, static_cast<long>(stem_end - 1), SEEK_SET);
+      std::fputc(bytes[stem_end - 1] ^ 1, f);
+      std::fclose(f);
+    }
+    EXPECT_EQ(read_all(*reader, c.from), 4044u);
+    auto verified = reader->verify();
+    EXPECT_EQ(verified ? std::string() : verified.error().message(), c.text);
   }
-  EXPECT_EQ(opened->assets[1].bytes.size(), 4044u);
 }
 
 TEST_F(SavedBundle, TamperedCopiesAreRefusedWithTheirTexts) {
@@ -85,6 +124,7 @@ TEST_F(SavedBundle, TamperedCopiesAreRefusedWithTheirTexts) {
       {"big-manifest", "Project bundle entry 'manifest.json' exceeds the safe size limit."},
       {"lost-project", "Project bundle entry 'project.json' is missing: No such file"},
       {"uppercase-digests", ""},
+      {"lying-source", "The project bundle is damaged: asset 'assets/source.wav' is shorter than its record."},
   };
   for (const auto& c : cases) {
     const auto copy = dir / (c.action + ".tolv");
@@ -115,6 +155,111 @@ TEST_F(SavedBundle, ResavesFromItsOwnBundleOverIt) {
   auto gone = save_portable_project(result.path, opened->document, audio);
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().message(), "The project bundle containing the original source audio is unavailable.");
+}
+
+// A bundle whose directory and manifest claim a 1 GiB source it does not hold costs nothing
+// before it is refused: no buffer is made for what the record claims.
+TEST_F(SavedBundle, ALyingAssetIsRefusedBeforeItCostsMemory) {
+  const auto copy = dir / "lying.tolv";
+  ASSERT_EQ(tamper_bundle(result.path, copy, "lying-source"), "");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto opened = open_project_file(copy);
+    const std::string text = opened ? std::string("opened") : opened.error().message();
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  EXPECT_EQ(text, "The project bundle is damaged: asset 'assets/source.wav' is shorter than its record.");
+  EXPECT_LT(usage.ru_maxrss, 300 * 1024) << "peak kB";
+}
+
+// A score at the event limit, with the longest ids our edits make and the waveform of an hour,
+// saves and reopens: indented while it fits the document limit, without white space beyond.
+TEST(BundleSave, AScoreAtTheEventLimitSavesWithAnHoursWaveform) {
+  TempDir dir;
+  const auto limit = base_core::kApplicationLimits.max_score_events;
+  struct Case { const char* name; std::uint64_t hits; bool indented; };
+  const Case cases[] = {{"a small score", 100, true}, {"a score at the limit", limit, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TolvaneProjectDocument doc;
+    auto& session = doc.project.session;
+    session.input_kind = InputKind::Midi;
+    score_core::DrumScore score;
+    for (std::uint64_t i = 0; i < c.hits; ++i)
+      score.events.push_back(score_core::DrumScoreEvent::create(
+          "dup-18446744073709551615-" + std::to_string(i), i * 60, 9999, score_core::DrumKitPiece::ClosedHat,
+          score_core::DrumArticulation::SideStick, 127, 0.123456789f, score_core::DrumEventSource::DrumStem));
+    score.normalize();
+    session.score = score;
+    for (std::uint64_t i = 0; i < 24576; ++i)
+      session.waveform.push_back(WaveformPoint{i * 146 + i / 2, -0.987654321f, 0.987654321f, 0.123456789f});
+    for (std::uint64_t n = 24576, per = 1; n > 128; n = (n + 1) / 2, per *= 2)
+      session.waveform_levels.push_back(WaveformLevel{146.484f * per, per, std::vector<WaveformPoint>(n, session.waveform[0])});
+    auto saved = save_portable_project(dir / "score.tolv", doc, PortableAudio{});
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_EQ(saved->manifest.project_size_bytes > kBundleDocumentLimit, false);
+    const std::string listed = tolvane_testing::run("unzip -p " + tolvane_testing::shell_quote(saved->path.string()) +
+                                                    " project.json | head -c 2").out;
+    EXPECT_EQ(listed, c.indented ? "{\n" : "{\"");
+    auto opened = open_project_file(saved->path);
+    ASSERT_TRUE(opened) << opened.error().message();
+    EXPECT_EQ(opened->document.project.session.score, saved->document.project.session.score);
+  }
+}
+
+// A folder that cannot be written is named, whether the save first meets it with a stem or with
+// the bundle itself.
+TEST(BundleSave, AFolderThatCannotBeWrittenIsNamed) {
+  TempDir dir;
+  const auto source = dir / "mix.wav";
+  make_source_wav(source);
+  std::filesystem::create_directory(dir / "ro");
+  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the user the save runs as reaches the folder
+  auto midi = audio_document(source);
+  midi.project.session.input_kind = InputKind::Midi;
+  midi.project.session.mixer_state.stems.clear();
+  struct Case { const char* name; TolvaneProjectDocument document; PortableAudio audio; };
+  const Case cases[] = {
+      {"with a stem", audio_document(source), user_audio(source)},
+      {"without audio", midi, PortableAudio{}},
+  };
+  const std::string expected = "The folder " + (dir / "ro").string() + " cannot be written to: Permission denied (os error 13)";
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Root writes anywhere: the save is made as an ordinary user.
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+      auto saved = save_portable_project(dir / "ro/song.tolv", c.document, c.audio);
+      const std::string text = saved ? std::string("saved") : saved.error().message();
+      (void)!::write(fds[1], text.data(), text.size());
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(text, expected) << c.name;
+  }
+  ::chmod((dir / "ro").c_str(), 0755);
 }
 
 // Songs copied from older systems can carry names that are not UTF-8; the project still saves.

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "bundle_fixtures.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
@@ -19,7 +26,7 @@ TEST(DemoSave, DemoProjectSavesWithTheMixWeWroteAsItsSource) {
   StemTrack drums = testing::drums_stem();
   StemTrack other = testing::drums_stem();
   other.id = other.kind = "other";
-  auto saved = save_portable_project_with_mix(dir / "demo", project_document_from_state(demo), drums.audio,
+  auto saved = save_portable_project_with_mix(dir / "demo", project_document_from_state(demo), *drums.audio,
                                               "Pocket Study.wav", {drums, other});
   ASSERT_TRUE(saved) << saved.error().message();
   const auto& source = *saved->manifest.source;
@@ -53,6 +60,46 @@ TEST(DemoSave, CreationTimeExtensionsAndUnknownMembersSurviveASave) {
   EXPECT_EQ(d.extra_members, doc.extra_members);
   EXPECT_EQ(d.project.workspace.extensions, doc.project.workspace.extensions);
   EXPECT_EQ(d.project.session.extra_members, doc.project.session.extra_members);
+}
+
+// The demo's mix exists only in memory; a save killed while it packs that mix leaves no copy
+// of it, neither beside the target nor in the temporary folder.
+TEST(DemoSave, AKilledSaveOfAudioInMemoryLeavesNothing) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "out");
+  std::filesystem::create_directories(dir / "tmp");
+  ProjectState demo = build_demo_project();
+  StemTrack drums = testing::drums_stem();
+  StemTrack other = testing::drums_stem();
+  other.id = other.kind = "other";
+  // Ten minutes: long enough to be caught while it is written.
+  pcm_core::AudioBuffer mix{pcm_core::ChannelLayout::stereo(), std::vector<float>(2 * 44100 * 600, 0.25f), 44100, false};
+  const std::string out = (dir / "out").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    (void)save_portable_project_with_mix(dir / "out/demo", project_document_from_state(demo), mix, "Pocket Study.wav",
+                                         {drums, other});
+    ::_exit(0);
+  }
+  // Killed as soon as it holds a file in the target's folder or the temporary folder.
+  bool caught = false;
+  for (int i = 0; i < 60000 && !caught; ++i) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", ec)) {
+      const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      if (target.starts_with(out) || target.starts_with((dir / "tmp").string())) caught = true;
+    }
+    if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(caught) << "the save never opened a file to write";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it was killed";
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 }
 
 }  // namespace

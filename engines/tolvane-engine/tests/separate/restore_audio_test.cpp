@@ -99,7 +99,7 @@ TEST(RestoreSavedAudio, RelativeCandidateFirstAndTheSamePathOnce) {
 
 TEST(SavedMixer, VolumeIsClampedAndNonFiniteBecomesUnity) {
   std::vector<StemTrack> tracks;
-  for (const char* id : {"drums", "other", "full_mix"}) tracks.push_back(StemTrack::create(id, id, id, {}, std::nullopt));
+  for (const char* id : {"drums", "other", "full_mix"}) tracks.push_back(StemTrack::create(id, id, id, pcm_core::AudioBuffer{}, std::nullopt));
   auto muted = mixer_stem("other", "other", -1.0f);
   muted.muted = true;
   apply_saved_mixer_to_tracks(tracks, {mixer_stem("drums", "drums", std::nanf("")), muted});

@@ -47,7 +47,7 @@ TEST(StemTracks, DrumTrackFirstOthersSummedUnclamped) {
     for (const auto& t : tracks) ids.push_back(t.id);
     EXPECT_EQ(ids, c.ids);
     if (!c.other.empty()) {
-      EXPECT_EQ(tracks.back().audio.samples, c.other);
+      EXPECT_EQ(tracks.back().audio->samples, c.other);
       EXPECT_EQ(tracks.back().label, "Accompaniment");
       EXPECT_FALSE(tracks.back().confidence);
     }

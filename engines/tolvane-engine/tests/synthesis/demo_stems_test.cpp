@@ -23,18 +23,18 @@ TEST(DemoStems, TwoStemsAndTheirMixOfOneLengthThatNeverClip) {
   const StemTrack& bass = demo->stems[1];
   EXPECT_EQ(std::tie(drums.id, drums.kind, drums.label), std::tie("drums", "drums", "Drums"));
   EXPECT_EQ(std::tie(bass.id, bass.kind, bass.label), std::tie("other", "other", "Accompaniment"));
-  for (const pcm_core::AudioBuffer* b : std::initializer_list<const pcm_core::AudioBuffer*>{&demo->mix, &drums.audio, &bass.audio}) {
+  for (const pcm_core::AudioBuffer* b : std::initializer_list<const pcm_core::AudioBuffer*>{&demo->mix, drums.audio.get(), bass.audio.get()}) {
     EXPECT_EQ(b->sample_rate, 44100u);
     EXPECT_EQ(b->channel_count(), 2u);
     EXPECT_FALSE(b->planar);
     // The ride at 17,264 ms rings 1,450 ms.
     EXPECT_EQ(b->frame_count(), 825288u);
   }
-  EXPECT_LT(peak(drums.audio), 0.68f);
-  EXPECT_LT(peak(bass.audio), 0.24f);
+  EXPECT_LT(peak(*drums.audio), 0.68f);
+  EXPECT_LT(peak(*bass.audio), 0.24f);
   EXPECT_LT(peak(demo->mix), 1.0f);
   for (std::size_t i = 0; i < demo->mix.samples.size(); i += 997) {
-    ASSERT_EQ(demo->mix.samples[i], drums.audio.samples[i] + bass.audio.samples[i]) << i;
+    ASSERT_EQ(demo->mix.samples[i], drums.audio->samples[i] + bass.audio->samples[i]) << i;
   }
 }
 
@@ -43,7 +43,7 @@ TEST(DemoStems, TheBassChangesPitchEveryFourBeatsAndFadesAtEachBeatsEnd) {
   score.duration_ms = 8000;
   auto demo = build_demo_stems(score);
   ASSERT_TRUE(demo.has_value());
-  const std::vector<float>& bass = demo->stems[1].audio.samples;
+  const std::vector<float>& bass = demo->stems[1].audio->samples;
   // Upward zero crossings of the left channel within one beat, away from its fades.
   const auto crossings = [&](std::size_t beat) {
     int n = 0;

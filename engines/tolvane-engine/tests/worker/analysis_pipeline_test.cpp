@@ -40,7 +40,7 @@ AnalysisServices recording_services(Recorder& recorder,
 
 AnalysisInput input_of(std::uint8_t kind, bool auto_separate, bool model_found, Recorder& recorder) {
   AnalysisInput input;
-  input.audio = worker_test::silence();
+  input.audio = tolvane_engine::share_audio(worker_test::silence());
   input.input_kind = kind;
   input.title = "Take";
   input.options.auto_separate = auto_separate;

@@ -30,7 +30,7 @@ WorkerServices services_blocking_in_detection(Gate& gate, base_core::CancelToken
 
 WorkerRequest transcribe(JobTicket ticket, base_core::CancelToken cancel = {}) {
   job::Transcribe job;
-  job.audio = worker_test::silence();
+  job.audio = tolvane_engine::share_audio(worker_test::silence());
   job.title = "Take";
   job.cancel = std::move(cancel);
   job.input_kind = kInputDrumStem;
@@ -123,7 +123,7 @@ TEST(BackgroundWorker, DroppingDuringASlowSeparationCancelsIt) {
   ASSERT_TRUE(worker);
   base_core::CancelToken token;
   job::Transcribe job;
-  job.audio = worker_test::silence();
+  job.audio = tolvane_engine::share_audio(worker_test::silence());
   job.cancel = token;
   ASSERT_TRUE(worker->submit(WorkerRequest{{1, 1}, std::move(job)}));
   ASSERT_TRUE(worker->submit(export_pdf_to(dir / "never")));
@@ -198,7 +198,7 @@ TEST(BackgroundWorker, FullEventQueueDropsProgressButKeepsTheResult) {
   auto worker = spawn_worker([&] { ++repaints; }, services);
   ASSERT_TRUE(worker);
   job::Transcribe job;
-  job.audio = worker_test::silence();
+  job.audio = tolvane_engine::share_audio(worker_test::silence());
   ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
   // Every progress report repaints, delivered or not; the result waits for room.
   const int progress_reports = 1 + kReports + 3;

@@ -25,7 +25,7 @@ std::string outcome_of(const std::vector<WorkerEvent>& events) {
   }
   for (const auto& e : events) {
     if (const auto* audio = std::get_if<event::AudioDecoded>(&e.body)) {
-      return "decoded " + std::to_string(audio->decoded.audio.frame_count()) + " frames";
+      return "decoded " + std::to_string(audio->decoded.audio->frame_count()) + " frames";
     }
   }
   return "ended otherwise";
@@ -63,17 +63,21 @@ TEST(HostileInput, AudioFilesEndWithTheirTexts) {
   tolvane_testing::TempDir dir;
   const fs::path fifo = tolvane_testing::make_fifo(dir.path(), "pipe.wav");
   const Case cases[] = {
-      {"FIFO", fifo, "Audio decode failed: invalid input: audio source '" + fifo.string() + "' is not a regular file"},
-      {"/dev/zero", "/dev/zero", "Audio decode failed: invalid input: audio source '/dev/zero' is not a regular file"},
+      {"FIFO", fifo, "Could not open pipe.wav: it is not a regular file."},
+      {"/dev/zero", "/dev/zero", "Could not open zero: it is not a regular file."},
       {"1 Hz", tolvane_testing::make_silent_wav(dir.path(), "one.wav", 1, 1, 88000),
-       "Audio decode failed: invalid input: decoded sample rate 1 Hz is outside 8000..=384000 Hz"},
+       "Could not open one.wav: its sample rate is one Tolvane does not read (decoded sample rate 1 Hz is outside "
+       "8000..=384000 Hz)."},
       {"10 MHz", tolvane_testing::make_silent_wav(dir.path(), "ten.wav", 10000000, 1, 88000),
-       "Audio decode failed: invalid input: decoded sample rate 10000000 Hz is outside 8000..=384000 Hz"},
+       "Could not open ten.wav: its sample rate is one Tolvane does not read (decoded sample rate 10000000 Hz is "
+       "outside 8000..=384000 Hz)."},
       {"64 channels", tolvane_testing::make_silent_wav(dir.path(), "wide.wav", 44100, 64, 4410),
-       "Audio decode failed: audio decoded channel count exceeds its limit (64 > 32)"},
-      // Refused on its header's length: 600 s x 192 kHz x 8 channels.
+       "Could not open wide.wav: it has more channels than Tolvane reads (audio decoded channel count exceeds its "
+       "limit (64 > 32))."},
+      // Refused on its header's length: 600 s x 192 kHz x 8 channels is more than an hour of
+      // 48 kHz stereo, which holds 3 minutes of this format.
       {"silent 7.1 FLAC", tolvane_testing::make_silent_surround_flac(dir.path()),
-       "Audio decode failed: audio decoded sample count exceeds its limit (921600000 > 134217728)"},
+       "Could not open surround.flac: songs longer than 3 minutes are not supported."},
       {"240-byte name", tolvane_testing::make_silent_wav(dir.path(), std::string(236, 'n') + ".wav", 44100, 2, 4410),
        "decoded 4410 frames"},
       {"non-UTF-8 name", tolvane_testing::make_silent_wav(dir.path(), "take\xff.wav", 44100, 2, 4410),
@@ -87,13 +91,14 @@ TEST(HostileInput, MidiFilesEndWithTheirTexts) {
   const fs::path fewer = dir / "fewer";
   fs::create_directories(fewer);
   const Case cases[] = {
-      {"FIFO", tolvane_testing::make_fifo(dir.path(), "pipe.mid"), "Could not read MIDI file: not a regular file"},
-      {"/dev/zero", "/dev/zero", "Could not read MIDI file: not a regular file"},
+      {"FIFO", tolvane_testing::make_fifo(dir.path(), "pipe.mid"), "Could not import pipe.mid: it is not a regular file."},
+      {"/dev/zero", "/dev/zero", "Could not import zero: it is not a regular file."},
       {"2,000,001 events", tolvane_testing::make_many_note_midi(dir.path(), 2000001),
-       "MIDI import failed: MIDI drum import failed: midi parse failed: invalid SMF data: invalid midi: the file holds "
-       "more than 1000000 events"},
-      {"200,001 drum events", tolvane_testing::make_many_note_midi(fewer, 200001),
-       "MIDI import failed: MIDI drum import failed: the MIDI file holds more than 200000 drum events"},
+       "Could not import many-notes.mid: MIDI import failed: MIDI drum import failed: midi parse failed: invalid SMF "
+       "data: invalid midi: the file holds more than 300000 events."},
+      {"60,001 drum events", tolvane_testing::make_many_note_midi(fewer, 60001),
+       "Could not import many-notes.mid: MIDI import failed: MIDI drum import failed: the MIDI file holds more than "
+       "60000 drum events."},
       {"huge deltas", tolvane_testing::make_huge_delta_midi(dir.path()), "imported 64 events"},
   };
   for (const auto& c : cases) expect_outcome(run_job(job::ImportMidi{c.path}), c);
@@ -102,12 +107,19 @@ TEST(HostileInput, MidiFilesEndWithTheirTexts) {
 TEST(HostileInput, ProjectFilesEndWithTheirTexts) {
   tolvane_testing::TempDir dir;
   const Case cases[] = {
-      {"FIFO", tolvane_testing::make_fifo(dir.path(), "pipe.tolv"), ""},
-      {"/dev/zero", "/dev/zero", ""},
+      {"FIFO", tolvane_testing::make_fifo(dir.path(), "pipe.tolv"), "not a regular file"},
+      {"/dev/zero", "/dev/zero", "not a regular file"},
+      // Source and stems are a FLAC of an hour and a minute: refused on its header.
+      {"long FLAC in a bundle",
+       tolvane_testing::make_flac_bundle(dir.path(), tolvane_testing::make_silent_flac(dir.path(), "long.flac", 8000, 1, 3660)),
+       "Could not open long.tolv: songs longer than 60 minutes are not supported."},
+      {"lying 1 GiB source", tolvane_testing::make_lying_bundle(dir.path(), 100000),
+       "Could not open lying.tolv: the project bundle is damaged: asset 'assets/source.wav' is shorter than its "
+       "record."},
   };
   for (const auto& c : cases) {
     const std::string outcome = run_job(job::OpenProject{c.path});
-    EXPECT_NE(outcome.find("not a regular file"), std::string::npos) << c.label << ": " << outcome;
+    EXPECT_NE(outcome.find(c.outcome), std::string::npos) << c.label << ": " << outcome;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tolvane_engine/worker/background_worker.hpp"
+#include "tolvane_engine/worker/failure_text.hpp"
 #include "tolvane_engine/worker/midi_import.hpp"
 #include "tolvane_testing/fixtures.hpp"
 #include "worker_test_support.hpp"
@@ -70,7 +71,7 @@ TEST(JobRunner, DecodeJobsEndAsTheirFlagsSay) {
     EXPECT_EQ(kinds_of(events), c.kinds) << c.name;
     EXPECT_EQ(progress_of(events).front(), (std::pair<std::string, float>{"Decoding audio file", 0.06f})) << c.name;
     if (const auto* failed = std::get_if<event::Failed>(&events.back().body)) {
-      EXPECT_EQ(failed->message.rfind("Audio decode failed: ", 0), 0u) << failed->message;
+      EXPECT_EQ(failed->message, "Could not open noise.wav: it is not audio in a format Tolvane reads.");
     }
   }
 }
@@ -99,7 +100,7 @@ TEST(JobRunner, DecodeThenTranscribeScalesTheAnalysisAfterDecoding) {
 TEST(JobRunner, TranscribeOfAMixWithoutModelFallsBackAndSaysWhy) {
   auto worker = stub_worker();
   job::Transcribe job;
-  job.audio = worker_test::silence();
+  job.audio = tolvane_engine::share_audio(worker_test::silence());
   job.title = "Mix";
   ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(job)}));
   const auto events = collect_until_done(worker);
@@ -147,7 +148,7 @@ TEST(JobRunner, ExportJobsReportStageKindAndWrittenPath) {
   ASSERT_TRUE(worker.submit(std::move(refused)));
   const auto events = collect_until_done(worker);
   ASSERT_TRUE(std::holds_alternative<event::Failed>(events.back().body));
-  EXPECT_EQ(std::get<event::Failed>(events.back().body).message, "export output must name a file");
+  EXPECT_EQ(std::get<event::Failed>(events.back().body).message, "Could not export /: export output must name a file.");
 }
 
 TEST(JobRunner, SavesADocumentWhoseAudioExistsOnlyInMemory) {
@@ -156,7 +157,7 @@ TEST(JobRunner, SavesADocumentWhoseAudioExistsOnlyInMemory) {
   job::SaveProject job;
   job.project.project.session.input_kind = InputKind::AudioMix;
   job.project.project.session.score = score_core::DrumScore{};
-  job.memory_audio = worker_test::silence();
+  job.memory_audio = tolvane_engine::share_audio(worker_test::silence());
   job.target = dir / "demo";
   ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(job)}));
   const auto events = collect_until_done(worker);
@@ -196,7 +197,7 @@ TEST(ImportMidiDrums, TitlesByStemAndReportsReadAndParseFailures) {
   const Case cases[] = {
       {dir / "Backbeat.mid", "Backbeat", ""},
       {dir / "\xff\xfe.mid", "Imported Drum Groove", ""},
-      {dir / "absent.mid", "", "Could not read MIDI file: No such file or directory"},
+      {dir / "absent.mid", "", "The file does not exist."},
       {dir / "junk.mid", "", "MIDI import failed: MIDI drum import failed: "},
   };
   for (const Case& c : cases) {
@@ -238,7 +239,7 @@ TEST(JobRunner, OpenProjectRestoresBundlesAndLegacyProjectsAndRefusesBrokenFiles
   auto worker = stub_worker();
   job::SaveProject save;
   save.project.project.session.score = score_core::DrumScore{};
-  save.memory_audio = worker_test::silence();
+  save.memory_audio = tolvane_engine::share_audio(worker_test::silence());
   save.target = dir / "song.tolv";
   ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(save)}));
   ASSERT_TRUE(std::holds_alternative<event::ProjectSaved>(collect_until_done(worker).back().body));
@@ -285,4 +286,20 @@ TEST(JobRunner, OpenProjectRestoresBundlesAndLegacyProjectsAndRefusesBrokenFiles
 }
 
 }  // namespace
+// What the window shows of a failed job: the file named, the engine's reason as the rest of one
+// sentence.
+TEST(FileFailureText, NamesTheFileAndEndsTheSentence) {
+  struct Case { const char* verb; const char* path; const char* reason; const char* expected; };
+  const Case cases[] = {
+      {"open", "/x/missing.tolv", "The file does not exist.", "Could not open missing.tolv: the file does not exist."},
+      {"open", "/x/notes.wav", "It is not audio in a format Tolvane reads.",
+       "Could not open notes.wav: it is not audio in a format Tolvane reads."},
+      {"save", "/x/ro/song.tolv", "The folder /x/ro cannot be written to: Permission denied (os error 13)",
+       "Could not save song.tolv: the folder /x/ro cannot be written to: Permission denied (os error 13)."},
+      {"import", "/x/a.mid", "MIDI import failed: bad header", "Could not import a.mid: MIDI import failed: bad header."},
+      {"open", "/x/caf\xe9.tolv", "", "Could not open caf\xEF\xBF\xBD.tolv."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file_failure_text(c.verb, c.path, c.reason), c.expected) << c.path;
+}
+
 }  // namespace tolvane_engine

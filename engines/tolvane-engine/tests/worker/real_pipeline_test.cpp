@@ -74,7 +74,7 @@ TEST(RealPipeline, StemTranscriptionRisesThroughTheStagesToAScore) {
   auto worker = spawn_worker({});
   ASSERT_TRUE(worker);
   job::Transcribe job;
-  job.audio = synthetic_groove(10.0);
+  job.audio = tolvane_engine::share_audio(synthetic_groove(10.0));
   job.title = "Groove";
   job.input_kind = kInputDrumStem;
   ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
@@ -103,7 +103,7 @@ TEST(RealPipeline, CancellingDuringDetectionEndsWellShortOfTheDetection) {
   ASSERT_TRUE(worker);
   base_core::CancelToken token;
   job::Transcribe job;
-  job.audio = synthetic_groove(180.0);
+  job.audio = tolvane_engine::share_audio(synthetic_groove(180.0));
   job.cancel = token;
   job.input_kind = kInputDrumStem;
   ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));

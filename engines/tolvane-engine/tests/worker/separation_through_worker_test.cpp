@@ -25,7 +25,7 @@ WorkerServices services_with_model(const std::filesystem::path& model) {
 
 WorkerRequest transcribe_mix(std::uint64_t frames, base_core::CancelToken cancel = {}) {
   job::Transcribe job;
-  job.audio = tolvane_testing::test_song(frames);
+  job.audio = tolvane_engine::share_audio(tolvane_testing::test_song(frames));
   job.title = "Song";
   job.cancel = std::move(cancel);
   return WorkerRequest{{1, 1}, std::move(job)};

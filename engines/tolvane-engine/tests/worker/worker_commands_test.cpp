@@ -223,7 +223,7 @@ TEST(WorkerCommands, ExportAndImportCommandsRunTheApplicationsServices) {
       {"midi-export-demo " + quoted("kept.txt"),
        "tolvane-dev: Export stopped: kept.mid already exists and was not the file chosen; choose that file to "
        "replace it.\n"},
-      {"midi-import " + shell_quote(fifo.string()), "tolvane-dev: Could not read MIDI file: not a regular file\n"},
+      {"midi-import " + shell_quote(fifo.string()), "tolvane-dev: Could not import pipe.mid: it is not a regular file.\n"},
   };
   for (const Refusal& c : refusals) {
     const auto r = run(c.args);

@@ -115,6 +115,8 @@ class App {
   void clear_history();
   void undo_redo(bool undo);
   void paste_hits();
+  // False, with the reason in the error callout, when `added` hits would pass the score's limit.
+  bool score_has_room_for(std::size_t added);
 
   // --- worker results ---
   void apply_job_message(tolvane_engine::WorkerEvent event);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base_core/application_limits.hpp"
 #include "base_core/numeric.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/list_builders.hpp"
@@ -20,6 +21,21 @@ using score_core::DrumScore;
 
 constexpr std::uint8_t kPieceCount = 10;
 constexpr std::uint8_t kArticulationCount = 7;
+
+}  // namespace
+
+// The score's limit holds for edits as for imports and transcriptions, so an edited score
+// always saves; a refused edit says so and changes nothing.
+bool App::score_has_room_for(std::size_t added) {
+  const std::uint64_t limit = base_core::kApplicationLimits.max_score_events;
+  const std::size_t held = project.score ? project.score->events.size() : 0;
+  if (held + added <= limit) return true;
+  error_text = "A score holds at most " + std::to_string(limit) + " hits, so " +
+               (added == 1 ? std::string("the hit was") : std::to_string(added) + " hits were") + " not added.";
+  return false;
+}
+
+namespace {
 
 struct EditHandler {
   App& app;
@@ -71,6 +87,7 @@ struct EditHandler {
       if (!app.decoded_audio && !app.project.source_path && !app.stored_source)
         app.project.input_kind = tolvane_engine::InputKind::RhythmEvents;
     }
+    if (!app.score_has_room_for(1)) return;
     std::string id = app.next_hit_id("hit");
     app.record_history(app.copy_of_score());
     tolvane_engine::add_manual_hit(*app.project.score, id, x.time_ms, static_cast<DrumKitPiece>(x.piece),
@@ -139,7 +156,7 @@ struct EditHandler {
   }
 
   void operator()(const a::DuplicateHits& x) {
-    if (x.ids.empty() || !app.project.score) return;
+    if (x.ids.empty() || !app.project.score || !app.score_has_room_for(x.ids.size())) return;
     const std::string prefix = tolvane_engine::fresh_duplicate_prefix(*app.project.score, x.ids, app.hit_counter);
     const std::uint64_t offset =
         tolvane_engine::duplicate_offset_ms(*app.project.score, grid_index(app.project.analysis_options));
@@ -271,7 +288,7 @@ void App::undo_redo(bool undo) {
 }
 
 void App::paste_hits() {
-  if (!project.score) return;
+  if (!project.score || !score_has_room_for(clipboard.size())) return;
   const std::uint64_t earliest = paste_origin(clipboard, UINT64_MAX);
   const std::uint64_t anchor = project.playback_position_ms;
   record_history(copy_of_score());

@@ -147,7 +147,7 @@ void App::transcribe_current() {
                                                                                       : tolvane_engine::kInputDrumStem;
   post_worker_job(document_generation, id, "Transcribing drum hits", token,
                   {{document_generation, id},
-                   job::Transcribe{*decoded_audio, display_title(project), project.analysis_options, token, kind}});
+                   job::Transcribe{decoded_audio, display_title(project), project.analysis_options, token, kind}});
 }
 
 void App::open_demo() {
@@ -191,7 +191,7 @@ job::SaveProject App::save_job(std::filesystem::path target) const {
   job::SaveProject save;
   save.project = snapshot_project();
   if (project.source_audio_loaded && std::holds_alternative<std::monostate>(source) && decoded_audio)
-    save.memory_audio = *decoded_audio;
+    save.memory_audio = decoded_audio;
   save.stems = stems_to_save(stems);
   save.source = std::move(source);
   save.target = std::move(target);

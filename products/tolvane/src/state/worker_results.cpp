@@ -71,9 +71,10 @@ struct ResultHandler {
     next.input_kind = stem ? InputKind::DrumStem : InputKind::AudioMix;
     next.source_audio_loaded = false;
     next.audition_mode = AuditionMode::Blend;
-    auto shared = std::make_shared<const pcm_core::AudioBuffer>(std::move(decoded.audio));
-    auto track = stem ? StemTrack::create("drums", "drums", "Drums", *shared, std::nullopt)
-                      : StemTrack::create("full_mix", "full_mix", "Full mix", *shared, std::nullopt);
+    // The source and its one track share the buffer (an hour of stereo is over a gigabyte).
+    auto shared = std::move(decoded.audio);
+    auto track = stem ? StemTrack::create("drums", "drums", "Drums", shared, std::nullopt)
+                      : StemTrack::create("full_mix", "full_mix", "Full mix", shared, std::nullopt);
     next.mixer.master_volume = 1.0f;
     next.mixer.stems = stem_states_from_tracks(std::span(&track, 1));
     app.decoded_audio = std::move(shared);
@@ -171,7 +172,7 @@ struct ResultHandler {
       if (restored.saved_mixer) next.mixer.stems = restored.saved_mixer->stems;
       else if (!restored.stems.empty()) next.mixer.stems = stem_states_from_tracks(restored.stems);
       if (restored.source_path) next.source_path = restored.source_path;
-      app.decoded_audio = std::make_shared<const pcm_core::AudioBuffer>(std::move(restored.decoded.audio));
+      app.decoded_audio = std::move(restored.decoded.audio);
       app.stems = std::move(restored.stems);
     } else {
       app.decoded_audio.reset();

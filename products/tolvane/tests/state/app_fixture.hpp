@@ -30,9 +30,7 @@ inline tolvane_engine::event::AudioDecoded decoded_event(std::string path, std::
   e.path = path;
   e.decoded.metadata.path = std::move(path);
   e.decoded.metadata.duration_ms = 2000;
-  e.decoded.audio.layout = pcm_core::ChannelLayout::mono();
-  e.decoded.audio.sample_rate = 1000;
-  e.decoded.audio.samples.assign(2000, 0.0f);
+  e.decoded.audio = tolvane_engine::share_audio({pcm_core::ChannelLayout::mono(), std::vector<float>(2000, 0.0f), 1000, false});
   e.input_kind = input_kind;
   return e;
 }

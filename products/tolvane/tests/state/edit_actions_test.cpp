@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app_fixture.hpp"
+#include "base_core/application_limits.hpp"
 
 namespace app_test {
 namespace {
@@ -109,6 +110,36 @@ TEST(EditActions, PasteLandsAtThePlayheadKeepingTheSpacing) {
   EXPECT_EQ(pasted, (std::vector<std::uint64_t>{2000, 2250}));
   EXPECT_EQ(f.app->live_ui.selection.size(), 2u);
   EXPECT_EQ(f.app->live_ui.selection.begin()->rfind("paste-", 0), 0u);
+}
+
+// Edits hold to the score's limit as imports do, so an edited score always saves: what would pass
+// it is refused with a sentence and changes nothing.
+TEST(EditActions, HitsPastTheScoreLimitAreRefused) {
+  const std::uint64_t limit = base_core::kApplicationLimits.max_score_events;
+  struct Case { const char* name; std::uint64_t held; UiAction action; const char* text; };
+  const Case cases[] = {
+      {"add at the limit", limit, a::AddHit{100, 1, 0, 500}, "A score holds at most 60000 hits, so the hit was not added."},
+      {"paste past it", limit - 1, a::PasteHits{}, "A score holds at most 60000 hits, so 2 hits were not added."},
+      {"duplicate past it", limit - 1, a::DuplicateHits{{"h0", "h1"}},
+       "A score holds at most 60000 hits, so 2 hits were not added."},
+      {"paste up to it", limit - 2, a::PasteHits{}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f;
+    std::vector<std::uint64_t> times(c.held);
+    for (std::uint64_t i = 0; i < c.held; ++i) times[i] = i * 10;
+    f.give_score(times, 120.0f, c.held * 10 + 1000);
+    f.dispatch(a::CopyHits{{"h0", "h1"}});
+    f.dispatch(c.action);
+    if (c.text) {
+      EXPECT_EQ(f.app->error_text, std::string(c.text));
+      EXPECT_EQ(f.project().score->events.size(), c.held);
+    } else {
+      EXPECT_FALSE(f.app->error_text);
+      EXPECT_EQ(f.project().score->events.size(), limit);
+    }
+  }
 }
 
 TEST(EditActions, CopyOfUnknownIdsEmptiesTheClipboardWithoutAToast) {

@@ -66,6 +66,49 @@ TEST(RealWorker, ASmallMidiFileImportsCleanlyAndSaves) {
   EXPECT_FALSE(f.app->dirty);
 }
 
+// Every score the program takes in saves and reopens: a groove of 60,000 hits (the limit of a
+// score) imports, saves and opens again hit for hit; one hit more is refused at the import.
+TEST(RealWorker, AGrooveAtTheScoreLimitSavesAndReopens) {
+  AppFixture f(true);
+  const auto groove = [&](int hits, const char* name) {
+    const auto path = f.dir / name;
+    // Sixteenths at 120 BPM: kick, snare and hat in turn.
+    const auto made = tolvane_testing::run_python(
+        "import sys, mido\n"
+        "m = mido.MidiFile(type=0, ticks_per_beat=480)\n"
+        "t = mido.MidiTrack(); m.tracks.append(t)\n"
+        "for i in range(int(sys.argv[2])):\n"
+        "    t.append(mido.Message('note_on', channel=9, note=(36, 38, 42)[i % 3], velocity=90, time=120 if i else 0))\n"
+        "m.save(sys.argv[1])\n",
+        {path.string(), std::to_string(hits)});
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    return path;
+  };
+  f.frame({a::OpenPath{groove(60000, "limit.mid").string()}});
+  wait_job(f);
+  ASSERT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_TRUE(f.project().score);
+  const auto imported = *f.project().score;
+  ASSERT_EQ(imported.events.size(), 60000u);
+  f.dialogs().answers.push_back(f.dir / "limit.tolv");
+  f.frame({a::Save{}});
+  wait_job(f);
+  ASSERT_FALSE(f.app->error_text) << *f.app->error_text;
+  f.frame({a::NewBlank{}});
+  f.frame({a::OpenPath{(f.dir / "limit.tolv").string()}});
+  wait_job(f);
+  ASSERT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_TRUE(f.project().score);
+  EXPECT_EQ(f.project().score->events, imported.events);
+
+  f.frame({a::OpenPath{groove(60001, "over.mid").string()}});
+  wait_job(f);
+  ASSERT_TRUE(f.app->error_text);
+  EXPECT_EQ(*f.app->error_text,
+            "Could not import over.mid: MIDI import failed: MIDI drum import failed: the MIDI file holds more than 60000 "
+            "drum events.");
+}
+
 TEST(RealWorker, TheDemoExportsItsDrumSheet) {
   AppFixture f(true);
   f.frame({a::OpenDemo{}});
@@ -149,6 +192,25 @@ TEST(RealWorker, ASongNamedInAnotherEncodingSavesWithItsAudio) {
   EXPECT_EQ(f.app->document_name, "t\xEF\xBF\xBDl\xEF\xBF\xBD.tolv");
 }
 
+// What the error callout says when a file does not open: the file, and what failed.
+TEST(RealWorker, AFileThatDoesNotOpenIsNamedInTheCallout) {
+  struct Case { const char* name; const char* body; std::string expected; };
+  const Case cases[] = {
+      {"missing.tolv", nullptr, "Could not open missing.tolv: the file does not exist."},
+      {"notes.wav", "my notes, not a song\n", "Could not open notes.wav: it is not audio in a format Tolvane reads."},
+      {"notes.tolv", "PK but no archive", ""},
+  };
+  for (const auto& c : cases) {
+    AppFixture f(true);
+    if (c.body) tolvane_testing::write_file(f.dir / c.name, c.body);
+    f.frame({a::OpenPath{(f.dir / c.name).string()}});
+    wait_job(f);
+    ASSERT_TRUE(f.app->error_text) << c.name;
+    if (!c.expected.empty()) EXPECT_EQ(*f.app->error_text, c.expected);
+    else EXPECT_EQ(f.app->error_text->rfind("Could not open notes.tolv: invalid Tolvane project bundle: ", 0), 0u) << *f.app->error_text;
+  }
+}
+
 TEST(RealWorker, AProjectWhoseSourcePathNamesAnotherFileDoesNotSave) {
   AppFixture f(true);
   tolvane_testing::write_file(f.dir / "private.txt", "not a song, and nobody chose it");
@@ -170,7 +232,8 @@ TEST(RealWorker, AProjectWhoseSourcePathNamesAnotherFileDoesNotSave) {
   ASSERT_EQ(f.dialogs().requests.size(), 1u);  // a .json document is saved under a new name
   wait_job(f);
   ASSERT_TRUE(f.app->error_text);
-  EXPECT_EQ(f.app->error_text->rfind("The source audio has no recorded identity", 0), 0u) << *f.app->error_text;
+  EXPECT_EQ(f.app->error_text->rfind("Could not save out.tolv: the source audio has no recorded identity", 0), 0u)
+      << *f.app->error_text;
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(f.dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());

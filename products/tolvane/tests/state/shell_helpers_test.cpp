@@ -82,7 +82,7 @@ TEST(Accessors, PiecesUnderThePlayheadAndTimeSignatureDigits) {
 
 TEST(ListBuilders, OnlySeparatedStemsAreSavedAndPresetsNeedTheirChannels) {
   std::vector<StemTrack> tracks;
-  for (const char* id : {"full_mix", "drums", "other"}) tracks.push_back(StemTrack::create(id, id, id, {}, std::nullopt));
+  for (const char* id : {"full_mix", "drums", "other"}) tracks.push_back(StemTrack::create(id, id, id, pcm_core::AudioBuffer{}, std::nullopt));
   const auto saved = stems_to_save(tracks);
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[0].id, "drums");

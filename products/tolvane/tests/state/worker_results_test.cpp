@@ -46,6 +46,7 @@ TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
     EXPECT_EQ(f.app->busy->stage.kind, c.stage);
     EXPECT_TRUE(f.app->job_label);  // the transcription follows in the same job
     EXPECT_EQ(f.app->settings.recent_files.front(), "/Music/take 1.wav");
+    EXPECT_EQ(f.app->stems[0].audio, f.app->decoded_audio) << "the source and its track share one buffer";
   }
 }
 
@@ -70,8 +71,8 @@ TEST(WorkerResults, ATranscriptionCanBeUndoneAndMutesTheSeparatedDrums) {
   ev::Transcribed done;
   done.result.score = score_of("Take", {0, 250, 500});
   std::vector<StemTrack> stems;
-  stems.push_back(StemTrack::create("drums", "drums", "Drums", {}, 0.9f));
-  stems.push_back(StemTrack::create("other", "other", "Other", {}, 0.5f));
+  stems.push_back(StemTrack::create("drums", "drums", "Drums", pcm_core::AudioBuffer{}, 0.9f));
+  stems.push_back(StemTrack::create("other", "other", "Other", pcm_core::AudioBuffer{}, 0.5f));
   done.result.stems = std::move(stems);
   f.app->apply_job_message(f.event_of_job(std::move(done)));
   EXPECT_EQ(f.project().score->events.size(), 3u);

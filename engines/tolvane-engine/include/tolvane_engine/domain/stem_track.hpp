@@ -2,6 +2,7 @@
 // One named audio track of the document: a separated stem, a restored stem, the full mix.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,8 +12,16 @@
 
 namespace tolvane_engine {
 
+// Decoded audio is held once and shared by whoever needs it (the source, its track, a job, the
+// audio thread): a song of an hour is more than a gigabyte of samples.
+using SharedAudio = std::shared_ptr<const pcm_core::AudioBuffer>;
+
+inline SharedAudio share_audio(pcm_core::AudioBuffer audio) {
+  return std::make_shared<const pcm_core::AudioBuffer>(std::move(audio));
+}
+
 struct StemTrack {
-  pcm_core::AudioBuffer audio;
+  SharedAudio audio;  // never null
   std::string id;
   std::string kind;
   std::string label;
@@ -22,13 +31,14 @@ struct StemTrack {
   bool muted = false;
   bool solo = false;
 
-  // Takes the audio over; duration from its frame count, mixer defaults (1.0, unmuted, no solo).
-  static StemTrack create(std::string id, std::string kind, std::string label,
-                          pcm_core::AudioBuffer audio, std::optional<float> confidence) {
+  // Shares the audio; duration from its frame count, mixer defaults (1.0, unmuted, no solo).
+  static StemTrack create(std::string id, std::string kind, std::string label, SharedAudio audio,
+                          std::optional<float> confidence) {
     StemTrack track;
-    if (audio.sample_rate != 0) {
+    if (!audio) audio = share_audio({});
+    if (audio->sample_rate != 0) {
       const double seconds =
-          static_cast<double>(audio.frame_count()) / static_cast<double>(audio.sample_rate);
+          static_cast<double>(audio->frame_count()) / static_cast<double>(audio->sample_rate);
       track.duration_ms = base_core::saturating_cast<std::uint64_t>(seconds * 1000.0);
     }
     track.audio = std::move(audio);
@@ -37,6 +47,11 @@ struct StemTrack {
     track.label = std::move(label);
     track.confidence = confidence;
     return track;
+  }
+  // Takes the audio over.
+  static StemTrack create(std::string id, std::string kind, std::string label, pcm_core::AudioBuffer audio,
+                          std::optional<float> confidence) {
+    return create(std::move(id), std::move(kind), std::move(label), share_audio(std::move(audio)), confidence);
   }
 };
 

@@ -14,18 +14,9 @@
 
 namespace tolvane_engine {
 
-// An embedded asset's bytes, read once while the bundle was checked: size and digest verified.
-struct VerifiedBundleAsset {
-  std::string entry;
-  std::vector<std::uint8_t> bytes;
-};
-
 struct OpenedProjectFile {
   TolvaneProjectDocument document;
   std::optional<TolvaneBundleManifest> manifest;  // present exactly for a bundle
-  // A bundle's assets, source first, then the stems by key. Decoding takes these bytes, so a
-  // bundle that changes on disk after the checks can never yield unverified audio.
-  std::vector<VerifiedBundleAsset> assets;
 };
 
 // Chooses bundle or standalone JSON by the first two bytes ("PK"); regular files only.

@@ -30,9 +30,9 @@ base_core::expected<SavedPortableProject, ProjectError> save_portable_project(co
                                                                               TolvaneProjectDocument document,
                                                                               const PortableAudio& audio);
 
-// Saves a project whose source audio exists only in memory (the demo): the mix is written as
-// `source_name` into a fresh temporary folder, passed as a source the application wrote, and
-// the folder is removed when the save has ended.
+// Saves a project whose source audio exists only in memory (the demo): the mix is packed as
+// `source_name`, encoded into a temporary file beside the target as the stems are (one without
+// a name where the file system allows it), so a save that dies leaves no copy of it anywhere.
 base_core::expected<SavedPortableProject, ProjectError> save_portable_project_with_mix(
     const std::filesystem::path& target, TolvaneProjectDocument document, const pcm_core::AudioBuffer& mix,
     const std::string& source_name, std::vector<StemTrack> stems);

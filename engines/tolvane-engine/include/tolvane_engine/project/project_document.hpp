@@ -78,5 +78,9 @@ base_core::expected<void, ProjectError> check_project_product(const TolvaneProje
 void sanitize_project_document(TolvaneProjectDocument& document);
 // Indented JSON, fixed member order, extensions then unknown members after each record's own.
 std::string write_project_document(const TolvaneProjectDocument& document);
+// The same document without any white space: what a save writes when the indented form would
+// pass the document limit (a score near the event limit with an hour's waveform). Every reader
+// of project.json reads both.
+std::string write_project_document_compact(const TolvaneProjectDocument& document);
 
 }  // namespace tolvane_engine

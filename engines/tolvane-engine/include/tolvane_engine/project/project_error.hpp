@@ -30,7 +30,7 @@ enum class ProjectErrorCode {
   EntryReferencedTwice, AssetMissing, AssetDeclaredSize, UnreferencedEntries, DocumentSizeMismatch,
   DocumentDigestFailed, DocumentSchemaMismatch, ExternalSourcePaths, PortableSourceMissing,
   EmbeddedStemsMismatch, AssetEntryMissing, AudioAssetCompressed, AssetInvalidExpandedSize,
-  AssetExpandedBeyond,
+  AssetExpandedBeyond, AssetShorterThanRecord, ProjectFileMissing, FolderNotWritable,
 };
 
 struct ProjectError {

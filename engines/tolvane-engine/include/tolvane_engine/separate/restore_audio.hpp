@@ -26,11 +26,11 @@ struct RestoredProjectAudio {
   std::optional<MixerState> saved_mixer;   // a separated mix that could not be rebuilt
 };
 
-// Decodes the bundle's source and stems from the bytes its open checked, releasing each once it
-// is decoded; nothing for MIDI or rhythm projects.
+// Decodes the checked bundle's source and stems where they lie in it, each one's bytes checked
+// against its record as it is read; only the decoded samples are held. Nothing for MIDI or
+// rhythm projects.
 base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bundle_audio(
-    const TolvaneProjectDocument& document, const TolvaneBundleManifest& manifest,
-    std::vector<VerifiedBundleAsset> assets);
+    const TolvaneProjectDocument& document, const std::filesystem::path& bundle, const TolvaneBundleManifest& manifest);
 
 // Never fails: what cannot be restored comes back as one notice. Only bytes that match the
 // saved fingerprint are decoded. `resample` brings a song that is not at 44100 Hz to it.

@@ -32,7 +32,7 @@ inline constexpr std::string_view kAnalysisModelName = "HTDemucs FT Drums + Tran
 using AnalysisProgress = std::function<void(float fraction, const std::string& stage)>;
 
 struct AnalysisInput {
-  pcm_core::AudioBuffer audio;
+  SharedAudio audio;  // never null
   std::uint8_t input_kind = kInputFullMix;  // kInputDrumStem: isolated stem; anything else: a mix
   std::string title;
   AnalysisOptions options;

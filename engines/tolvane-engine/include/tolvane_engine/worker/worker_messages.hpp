@@ -39,7 +39,7 @@ struct DecodeAudio {
   std::uint8_t input_kind = kInputFullMix;
 };
 struct Transcribe {
-  pcm_core::AudioBuffer audio;
+  SharedAudio audio;  // the document's audio, shared, never null
   std::string title;
   AnalysisOptions options;
   base_core::CancelToken cancel;
@@ -50,7 +50,7 @@ struct ImportMidi {
 };
 struct SaveProject {
   TolvaneProjectDocument project;
-  std::optional<pcm_core::AudioBuffer> memory_audio;  // a document whose audio exists only in memory
+  SharedAudio memory_audio;  // set for a document whose audio exists only in memory
   std::filesystem::path target;
   std::vector<StemTrack> stems;
   PortableSource source;

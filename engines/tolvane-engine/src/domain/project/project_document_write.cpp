@@ -51,7 +51,9 @@ Value workspace_json(const TolvaneProjectWorkspace& w) {
 
 }  // namespace
 
-std::string write_project_document(const TolvaneProjectDocument& d) {
+namespace {
+
+Value document_json(const TolvaneProjectDocument& d) {
   Value project = Value::object();
   project.push("session", session_json(d.project.session));
   project.push("analysisOptions", pj::write_analysis_options(d.project.analysis_options));
@@ -66,7 +68,15 @@ std::string write_project_document(const TolvaneProjectDocument& d) {
   v.push("savedAt", Value::string(d.saved_at));
   v.push("project", std::move(project));
   pj::push_extension_members(v, d.extensions, d.extra_members);
-  return json_core::write_pretty(v);
+  return v;
+}
+
+}  // namespace
+
+std::string write_project_document(const TolvaneProjectDocument& d) { return json_core::write_pretty(document_json(d)); }
+
+std::string write_project_document_compact(const TolvaneProjectDocument& d) {
+  return json_core::write_compact(document_json(d));
 }
 
 }  // namespace tolvane_engine

@@ -93,43 +93,32 @@ base_core::expected<void, ProjectError> check_audio_asset_stored(const bundle_zi
   auto info = TRY(open_asset_info(zip, asset, &index));
   if (info.method != bundle_zip::kMethodStored || info.compressed_size != info.size)
     return fail(C::AudioAssetCompressed, {asset.entry});
+  // A stored entry's bytes lie in the archive file: a record that claims more than the whole
+  // file is a lie, refused before anything is read or reserved for it.
+  if (info.compressed_size > zip.file_size()) return fail(C::AssetShorterThanRecord, {asset.entry});
   return {};
 }
 
 base_core::expected<void, ProjectError> verify_bundle_asset(const bundle_zip::ZipReader& zip,
-                                                            const TolvaneBundleAsset& asset,
-                                                            std::vector<std::uint8_t>* keep) {
+                                                            const TolvaneBundleAsset& asset) {
   std::uint64_t index = 0;
   auto info = TRY(open_asset_info(zip, asset, &index));
   if (info.size != asset.size_bytes) return fail(C::AssetInvalidExpandedSize, {asset.entry});
   auto stream = zip.open_entry(index);
   if (!stream) return fail(C::AssetEntryMissing, {asset.entry, stream.error()});
-  std::vector<std::uint8_t> scratch;
-  std::vector<std::uint8_t>& bytes = keep ? *keep : scratch;
-  // Kept bytes are read straight into their vector (one byte past the size, to see an entry
-  // that expands beyond it); otherwise one chunk is reused.
-  const std::uint64_t room = keep ? info.size + 1 : kChunk;
-  try {
-    bytes.clear();
-    bytes.resize(static_cast<std::size_t>(room));
-  } catch (const std::bad_alloc&) {
-    return base_core::unexpected(foreign_error("out of memory reading " + asset.entry));
-  }
+  std::vector<std::uint8_t> chunk(kChunk);
   base_core::Sha256 sha;
   std::uint64_t count = 0;
   for (;;) {
-    const std::uint64_t at = keep ? count : 0;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, room - at));
-    auto n = (*stream)->read(std::span<std::uint8_t>(bytes.data() + at, want));
+    auto n = (*stream)->read(std::span<std::uint8_t>(chunk.data(), chunk.size()));
     if (!n) return base_core::unexpected(foreign_error(n.error()));
     if (*n == 0) break;
     count += *n;
     if (count > info.size) return fail(C::AssetExpandedBeyond, {asset.entry});
-    sha.update(std::span<const std::uint8_t>(bytes.data() + at, *n));
+    sha.update(std::span<const std::uint8_t>(chunk.data(), *n));
   }
   if (count != info.size) return fail(C::AssetInvalidExpandedSize, {asset.entry});
   if (!digests_equal(sha.finish_hex(), asset.sha256)) return fail(C::AssetDigestFailed, {asset.entry});
-  if (keep) keep->resize(static_cast<std::size_t>(count));
   return {};
 }
 

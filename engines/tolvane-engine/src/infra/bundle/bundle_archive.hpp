@@ -20,12 +20,11 @@ base_core::expected<bundle_zip::ZipReader, ProjectError> open_bundle_archive(con
 base_core::expected<EntryTable, ProjectError> read_entry_table(const bundle_zip::ZipReader& zip);
 base_core::expected<std::vector<std::uint8_t>, ProjectError> read_bundle_entry(const bundle_zip::ZipReader& zip,
                                                                           const std::string& name, std::uint64_t limit);
+// Stored without compression, and no larger than the archive file itself.
 base_core::expected<void, ProjectError> check_audio_asset_stored(const bundle_zip::ZipReader& zip,
                                                                  const TolvaneBundleAsset& asset);
-// Streams the asset once, checking its expanded size and digest; the bytes are kept in `keep`
-// when given, so what was checked is what the caller gets.
+// Streams the asset once in 64 KiB reads, checking its expanded size and digest.
 base_core::expected<void, ProjectError> verify_bundle_asset(const bundle_zip::ZipReader& zip,
-                                                            const TolvaneBundleAsset& asset,
-                                                            std::vector<std::uint8_t>* keep = nullptr);
+                                                            const TolvaneBundleAsset& asset);
 
 }  // namespace tolvane_engine::bundle_read

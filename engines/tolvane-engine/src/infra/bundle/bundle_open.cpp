@@ -43,12 +43,12 @@ base_core::expected<OpenedProjectFile, ProjectError> open_standalone(const bundl
   auto document = TRY(parse_project_document(bytes));
   if (document.schema_version != 1)
     return fail(C::StandaloneSchema, {"1", std::to_string(document.schema_version)});
-  return OpenedProjectFile{std::move(document), std::nullopt, {}};
+  return OpenedProjectFile{std::move(document), std::nullopt};
 }
 
-// Every check of a bundle; each asset's checked bytes go to `kept` when it is given.
+// Every check of a bundle; its assets are streamed through their digests, never held.
 base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, ProjectError> read_checked_bundle(
-    const std::filesystem::path& path, std::vector<VerifiedBundleAsset>* kept) {
+    const std::filesystem::path& path) {
   auto zip = TRY(bundle_read::open_bundle_archive(path));
   auto table = TRY(bundle_read::read_entry_table(zip));
 
@@ -92,9 +92,7 @@ base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, Pr
   TRY_VOID(check_bundle_stems_against_mixer(manifest, document));
   for (const TolvaneBundleAsset* asset : assets_in_order(manifest)) {
     TRY_VOID(bundle_read::check_audio_asset_stored(zip, *asset));
-    std::vector<std::uint8_t> bytes;
-    TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset, kept ? &bytes : nullptr));
-    if (kept) kept->push_back(VerifiedBundleAsset{asset->entry, std::move(bytes)});
+    TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset));
   }
   return std::make_pair(std::move(document), std::move(manifest));
 }
@@ -106,16 +104,15 @@ base_core::expected<OpenedProjectFile, ProjectError> open_project_file(const std
   char head[4] = {0, 0, 0, 0};
   std::size_t n = TRY(file.read(head, sizeof head));
   if (n >= 2 && head[0] == 'P' && head[1] == 'K') {
-    std::vector<VerifiedBundleAsset> assets;
-    auto [document, manifest] = TRY(read_checked_bundle(path, &assets));
-    return OpenedProjectFile{std::move(document), std::move(manifest), std::move(assets)};
+    auto [document, manifest] = TRY(read_checked_bundle(path));
+    return OpenedProjectFile{std::move(document), std::move(manifest)};
   }
   return open_standalone(file, std::string(head, n));
 }
 
 base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, ProjectError> read_project_bundle(
     const std::filesystem::path& path) {
-  return read_checked_bundle(path, nullptr);
+  return read_checked_bundle(path);
 }
 
 }  // namespace tolvane_engine

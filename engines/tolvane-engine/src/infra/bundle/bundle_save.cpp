@@ -152,30 +152,72 @@ base_core::expected<TolvaneBundleAsset, ProjectError> add_source_asset(const Por
   return asset;
 }
 
+// Encodes audio as a WAV into a temporary file beside the target (one with no name where the
+// file system allows it, so a killed save leaves nothing) and measures what was written.
+struct EncodedWav {
+  int fd = -1;
+  std::uint64_t size = 0;
+  std::string sha256;
+};
+base_core::expected<EncodedWav, ProjectError> encode_beside(const std::filesystem::path& target,
+                                                            const pcm_core::AudioBuffer& audio, const std::string& what,
+                                                            TemporaryStemFiles& temporaries) {
+  auto temp = bundle_io::TempSibling::create(bundle_io::target_folder(target));
+  if (!temp) return fail(C::FolderNotWritable, {bundle_io::shown_folder(target), temp.error()});
+  const int fd = temp->fd();
+  temporaries.files.push_back(std::move(*temp));
+  auto written = export_wav_to(fd, audio);
+  if (!written) return fail(C::StemEncodeFailed, {what, written.error().to_string()});
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+    return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));
+  auto digest = base_core::sha256_fd_hex(fd);
+  if (!digest) return fail(C::DigestNotVerified, {digest.error()});
+  return EncodedWav{fd, static_cast<std::uint64_t>(st.st_size), std::move(*digest)};
+}
+
 base_core::expected<std::map<std::string, bundle_write::StemAsset>, ProjectError> add_stem_assets(
     const std::filesystem::path& target, const std::vector<StemTrack>& stems, TemporaryStemFiles& temporaries) {
-  const std::filesystem::path folder = bundle_io::target_folder(target);
   std::map<std::string, bundle_write::StemAsset> assets;
   for (const auto& track : stems) {
     if (track.id != "drums" && track.id != "other") return fail(C::UnsupportedStem, {track.id});
-    auto temp = bundle_io::TempSibling::create(folder);
-    if (!temp) return fail(C::StemEncodeFailed, {track.id, temp.error()});
-    const int fd = temp->fd();
-    temporaries.files.push_back(std::move(*temp));
-    auto written = export_wav_to(fd, track.audio);
-    if (!written) return fail(C::StemEncodeFailed, {track.id, written.error().to_string()});
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
-      return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));
-    auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size > kBundleAssetLimit) return fail(C::StemTooLarge, {track.id});
-    auto digest = base_core::sha256_fd_hex(fd);
-    if (!digest) return fail(C::DigestNotVerified, {digest.error()});
-    TolvaneBundleAsset asset{"assets/stems/" + track.id + ".wav", track.id + ".wav", "audio/wav", size, *digest};
-    if (!assets.emplace(track.id, bundle_write::StemAsset{asset, fd}).second) return fail(C::DuplicateStem, {track.id});
+    auto wav = TRY(encode_beside(target, *track.audio, track.id, temporaries));
+    if (wav.size > kBundleAssetLimit) return fail(C::StemTooLarge, {track.id});
+    TolvaneBundleAsset asset{"assets/stems/" + track.id + ".wav", track.id + ".wav", "audio/wav", wav.size, wav.sha256};
+    if (!assets.emplace(track.id, bundle_write::StemAsset{asset, wav.fd}).second)
+      return fail(C::DuplicateStem, {track.id});
   }
   return assets;
 }
+
+// The source of a document whose audio exists only in memory (the demo's mix), encoded as
+// `name` beside the target like the stems.
+base_core::expected<std::pair<TolvaneBundleAsset, int>, ProjectError> add_mix_asset(const std::filesystem::path& target,
+                                                                                  const pcm_core::AudioBuffer& mix,
+                                                                                  const std::string& name,
+                                                                                  TemporaryStemFiles& temporaries) {
+  TRY_VOID(check_asset_name(name));
+  auto wav = TRY(encode_beside(target, mix, "source", temporaries));
+  if (wav.size > kBundleAssetLimit) return fail(C::SourceTooLarge);
+  TolvaneBundleAsset asset;
+  asset.entry = source_entry_name(name);
+  asset.original_name = name;
+  asset.media_type = source_media_type(source_asset_extension(name));
+  asset.size_bytes = wav.size;
+  asset.sha256 = std::move(wav.sha256);
+  return std::make_pair(std::move(asset), wav.fd);
+}
+
+// In-memory source audio to pack instead of a source file.
+struct MixSource {
+  const pcm_core::AudioBuffer& mix;
+  const std::string& name;
+};
+
+base_core::expected<SavedPortableProject, ProjectError> save_bundle(const std::filesystem::path& requested,
+                                                                    TolvaneProjectDocument document,
+                                                                    const PortableAudio& audio,
+                                                                    const std::optional<MixSource>& mix);
 
 }  // namespace
 
@@ -214,28 +256,41 @@ void make_document_portable(TolvaneProjectDocument& document, const std::optiona
   }
 }
 
-base_core::expected<SavedPortableProject, ProjectError> save_portable_project(const std::filesystem::path& requested,
-                                                                              TolvaneProjectDocument document,
-                                                                              const PortableAudio& audio) {
+namespace {
+
+base_core::expected<SavedPortableProject, ProjectError> save_bundle(const std::filesystem::path& requested,
+                                                                    TolvaneProjectDocument document,
+                                                                    const PortableAudio& audio,
+                                                                    const std::optional<MixSource>& mix) {
   TemporaryStemFiles temporaries;
   TRY_VOID(check_project_product(document));
   sanitize_project_document(document);
   auto forced = forced_extension_target(requested, "tolv", "Save");
   if (!forced) return base_core::unexpected(foreign_error(forced.error()));
   const std::filesystem::path target = std::move(*forced);
-  TRY_VOID(check_source(document, audio.source));
+  if (!mix) TRY_VOID(check_source(document, audio.source));
   TRY_VOID(check_stems(document, audio.stems));
   struct stat st;
   if (::stat(bundle_io::target_folder(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(C::FolderMissing);
 
   std::optional<TolvaneBundleAsset> source_asset;
-  if (!std::holds_alternative<std::monostate>(audio.source)) source_asset = TRY(add_source_asset(audio.source));
+  int source_fd = -1;
+  if (mix) {
+    auto [asset, fd] = TRY(add_mix_asset(target, mix->mix, mix->name, temporaries));
+    source_asset = std::move(asset);
+    source_fd = fd;
+  } else if (!std::holds_alternative<std::monostate>(audio.source)) {
+    source_asset = TRY(add_source_asset(audio.source));
+  }
   auto stems = TRY(add_stem_assets(target, audio.stems, temporaries));
   make_document_portable(document, source_asset);
 
   std::string document_bytes;
   document_bytes.reserve(128);
   document_bytes = write_project_document(document);
+  // The indentation of a large score and an hour's waveform is most of its bytes: without it a
+  // score at the event limit fits the limit every reader of project.json holds to.
+  if (document_bytes.size() > kBundleDocumentLimit) document_bytes = write_project_document_compact(document);
   if (document_bytes.size() > kBundleDocumentLimit) return fail(C::DocumentTooLarge);
 
   TolvaneBundleManifest manifest;
@@ -255,7 +310,8 @@ base_core::expected<SavedPortableProject, ProjectError> save_portable_project(co
   plan.manifest_bytes = std::move(manifest_bytes);
   plan.document_bytes = std::move(document_bytes);
   plan.source_asset = source_asset;
-  plan.source = audio.source;
+  plan.source = mix ? PortableSource{} : audio.source;
+  plan.source_fd = source_fd;
   plan.stems = std::move(stems);
   if (const auto* bundle = std::get_if<PortableSourceBundle>(&audio.source)) {
     plan.recheck_source_bundle = [bundle]() -> base_core::expected<void, ProjectError> {
@@ -271,27 +327,18 @@ base_core::expected<SavedPortableProject, ProjectError> save_portable_project(co
   return SavedPortableProject{std::move(document), target, std::move(manifest)};
 }
 
+}  // namespace
+
+base_core::expected<SavedPortableProject, ProjectError> save_portable_project(const std::filesystem::path& target,
+                                                                              TolvaneProjectDocument document,
+                                                                              const PortableAudio& audio) {
+  return save_bundle(target, std::move(document), audio, std::nullopt);
+}
+
 base_core::expected<SavedPortableProject, ProjectError> save_portable_project_with_mix(
     const std::filesystem::path& target, TolvaneProjectDocument document, const pcm_core::AudioBuffer& mix,
     const std::string& source_name, std::vector<StemTrack> stems) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-source-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));
-  const std::filesystem::path folder = pattern;
-  struct FolderRemover {
-    std::filesystem::path path;
-    ~FolderRemover() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } remover{folder};
-  const std::filesystem::path wav = folder / source_name;
-  auto written = export_wav(wav, mix);
-  if (!written) return base_core::unexpected(foreign_error(written.error().to_string()));
-  // What we wrote is what the save may embed: its identity is measured right here.
-  auto metadata = TRY(regular_source_metadata(wav));
-  PortableSourceFile source{wav, SourceOrigin::written_by_app,
-                            WrittenSourceIdentity{metadata.size_bytes, metadata.modified_unix_ms, TRY(sha256_file_hex(wav))}};
-  return save_portable_project(target, std::move(document), PortableAudio{std::move(stems), source});
+  return save_bundle(target, std::move(document), PortableAudio{std::move(stems), {}}, MixSource{mix, source_name});
 }
 
 }  // namespace tolvane_engine

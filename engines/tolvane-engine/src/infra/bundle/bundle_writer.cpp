@@ -88,6 +88,7 @@ base_core::expected<std::shared_ptr<ByteSource>, ProjectError> open_descriptor_s
 }
 
 base_core::expected<std::shared_ptr<ByteSource>, ProjectError> open_source(const BundleWritePlan& plan) {
+  if (plan.source_fd >= 0) return open_descriptor_source(plan.source_fd);
   if (const auto* file = std::get_if<PortableSourceFile>(&plan.source)) return open_file_source(file->path);
   const auto& bundle = std::get<PortableSourceBundle>(plan.source);
   if (plan.recheck_source_bundle) TRY_VOID(plan.recheck_source_bundle());
@@ -109,7 +110,8 @@ base_core::expected<void, ProjectError> write_project_bundle(const std::filesyst
                                                              const BundleWritePlan& plan) {
   if (!bundle_io::check_target_is_file_or_absent(target)) return base_core::unexpected(project_error(C::TargetNotRegular));
   auto temp = bundle_io::TempSibling::create(bundle_io::target_folder(target));
-  if (!temp) return foreign(temp.error());
+  if (!temp)
+    return base_core::unexpected(project_error(C::FolderNotWritable, {bundle_io::shown_folder(target), temp.error()}));
   int zip_fd = ::dup(temp->fd());
   if (zip_fd < 0) return foreign(bundle_io::errno_text(errno));
   struct FdCloser {
@@ -122,7 +124,7 @@ base_core::expected<void, ProjectError> write_project_bundle(const std::filesyst
   auto added = writer->add_deflated(std::string(kManifestEntry), plan.manifest_bytes);
   if (added) added = writer->add_deflated(std::string(kProjectEntry), plan.document_bytes);
   if (!added) return foreign(added.error());
-  if (plan.source_asset && !std::holds_alternative<std::monostate>(plan.source)) {
+  if (plan.source_asset && (plan.source_fd >= 0 || !std::holds_alternative<std::monostate>(plan.source))) {
     auto source = TRY(open_source(plan));
     added = writer->add_stored(plan.source_asset->entry, verified_entry(source, *plan.source_asset));
     if (!added) return foreign(added.error());

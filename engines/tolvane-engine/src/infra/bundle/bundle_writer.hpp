@@ -23,6 +23,7 @@ struct BundleWritePlan {
   std::string document_bytes;
   std::optional<TolvaneBundleAsset> source_asset;
   PortableSource source;
+  int source_fd = -1;  // when set, the source's bytes: audio that existed only in memory, written out
   std::map<std::string, StemAsset> stems;
   // For a source inside the bundle the project came from: reads and checks that bundle again
   // and compares its source record with the remembered one.

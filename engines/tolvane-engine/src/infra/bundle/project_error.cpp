@@ -113,6 +113,9 @@ std::string_view pattern_of(ProjectErrorCode code) {
     case C::AudioAssetCompressed: return "Project audio asset '{}' must be stored without ZIP compression.";
     case C::AssetInvalidExpandedSize: return "Project asset '{}' has an invalid expanded size.";
     case C::AssetExpandedBeyond: return "Project asset '{}' expanded beyond its declared size.";
+    case C::AssetShorterThanRecord: return "The project bundle is damaged: asset '{}' is shorter than its record.";
+    case C::ProjectFileMissing: return "The file does not exist.";
+    case C::FolderNotWritable: return "The folder {} cannot be written to: {}";
   }
   return "{}";
 }

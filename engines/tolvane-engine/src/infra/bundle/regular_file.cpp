@@ -1,5 +1,7 @@
 #include "regular_file.hpp"
 
+#include <errno.h>
+
 #include "temp_sibling.hpp"
 
 namespace tolvane_engine::bundle_io {
@@ -21,6 +23,7 @@ base_core::expected<ReadFile, ProjectError> open_regular_file(const std::filesys
   if (file) return ReadFile(std::move(*file));
   if (file.error().kind == base_core::FileError::Kind::NotRegular)
     return base_core::unexpected(project_error(ProjectErrorCode::NotRegularProjectFile));
+  if (file.error().os_error == ENOENT) return base_core::unexpected(project_error(ProjectErrorCode::ProjectFileMissing));
   return base_core::unexpected(foreign_error(file.error().message()));
 }
 

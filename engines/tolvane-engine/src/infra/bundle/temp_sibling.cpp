@@ -1,6 +1,7 @@
 #include "temp_sibling.hpp"
 
 #include "base_core/os_error.hpp"
+#include "base_core/utf8.hpp"
 
 #include <dirent.h>
 #include <errno.h>
@@ -107,6 +108,14 @@ std::string errno_text(int error) { return base_core::os_error_text(error); }
 std::filesystem::path target_folder(const std::filesystem::path& target) {
   std::filesystem::path parent = target.parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+std::string shown_folder(const std::filesystem::path& target) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(target_folder(target), ec);
+  std::string text = base_core::utf8_lossy((ec ? target_folder(target) : folder.lexically_normal()).native());
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
 }
 
 base_core::expected<void, std::string> check_target_is_file_or_absent(const std::filesystem::path& target) {

@@ -40,6 +40,8 @@ private:
 
 // The folder a target is written in: its parent, or "." when it has none.
 std::filesystem::path target_folder(const std::filesystem::path& target);
+// That folder as messages name it: absolute, stray bytes replaced.
+std::string shown_folder(const std::filesystem::path& target);
 
 // Fails with "output must name a regular file" when the target exists and is not one.
 base_core::expected<void, std::string> check_target_is_file_or_absent(const std::filesystem::path& target);

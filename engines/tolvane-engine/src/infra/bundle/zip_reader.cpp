@@ -1,10 +1,12 @@
 #include "zip_reader.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tolvane_engine::bundle_zip {
@@ -106,20 +108,25 @@ std::optional<std::uint32_t> recorded_unix_mode(std::uint8_t opsys, std::uint32_
 }
 
 base_core::expected<ZipReader, std::string> ZipReader::open_fd(int fd) {
+  struct stat st {};
+  const std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   int code = 0;
   zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
   if (archive == nullptr) {
     ::close(fd);
     return base_core::unexpected(zip_code_text(code));
   }
-  return ZipReader(archive);
+  return ZipReader(archive, size);
 }
 
-ZipReader::ZipReader(ZipReader&& other) noexcept : archive_(other.archive_) { other.archive_ = nullptr; }
+ZipReader::ZipReader(ZipReader&& other) noexcept : archive_(other.archive_), file_size_(other.file_size_) {
+  other.archive_ = nullptr;
+}
 ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
   if (this != &other) {
     if (archive_) zip_discard(archive_);
     archive_ = other.archive_;
+    file_size_ = other.file_size_;
     other.archive_ = nullptr;
   }
   return *this;
@@ -169,6 +176,32 @@ base_core::expected<std::unique_ptr<ZipEntryStream>, std::string> ZipReader::ope
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) return base_core::unexpected(std::string(zip_strerror(archive_)));
   return std::unique_ptr<ZipEntryStream>(new LibzipStream(file));
+}
+
+StoredEntryReader::~StoredEntryReader() { zip_fclose(file_); }
+
+base_core::expected<std::size_t, std::string> StoredEntryReader::read_at(std::uint64_t offset,
+                                                                        std::span<std::uint8_t> out) {
+  if (offset >= size_ || out.empty()) return std::size_t{0};
+  if (offset != position_) {
+    if (zip_fseek(file_, static_cast<zip_int64_t>(offset), SEEK_SET) != 0)
+      return base_core::unexpected(std::string(zip_file_strerror(file_)));
+    position_ = offset;
+  }
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
+  const zip_int64_t n = zip_fread(file_, out.data(), want);
+  if (n < 0) return base_core::unexpected(std::string(zip_file_strerror(file_)));
+  position_ += static_cast<std::uint64_t>(n);
+  return static_cast<std::size_t>(n);
+}
+
+base_core::expected<std::unique_ptr<StoredEntryReader>, std::string> ZipReader::open_stored(std::uint64_t index) const {
+  auto info = entry(index);
+  if (!info) return base_core::unexpected(info.error());
+  if (info->method != kMethodStored) return base_core::unexpected(zip_code_text(ZIP_ER_COMPNOTSUPP));
+  zip_file_t* file = zip_fopen_index(archive_, index, 0);
+  if (file == nullptr) return base_core::unexpected(std::string(zip_strerror(archive_)));
+  return std::make_unique<StoredEntryReader>(file, info->size);
 }
 
 }  // namespace tolvane_engine::bundle_zip

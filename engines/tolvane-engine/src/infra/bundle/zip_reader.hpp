@@ -38,6 +38,23 @@ public:
   virtual base_core::expected<std::size_t, std::string> read(std::span<std::uint8_t> out) = 0;
 };
 
+// The bytes of a stored entry at any offset: libzip seeks within stored data.
+class StoredEntryReader {
+public:
+  explicit StoredEntryReader(zip_file* file, std::uint64_t size) : file_(file), size_(size) {}
+  StoredEntryReader(const StoredEntryReader&) = delete;
+  StoredEntryReader& operator=(const StoredEntryReader&) = delete;
+  ~StoredEntryReader();
+  std::uint64_t size() const { return size_; }
+  // Up to out.size() bytes at `offset`; 0 at the end. The error is the reader's text.
+  base_core::expected<std::size_t, std::string> read_at(std::uint64_t offset, std::span<std::uint8_t> out);
+
+private:
+  zip_file* file_;
+  std::uint64_t size_;
+  std::uint64_t position_ = 0;
+};
+
 class ZipReader {
 public:
   // Takes ownership of fd on success and on failure. The error is libzip's text.
@@ -47,14 +64,19 @@ public:
   ~ZipReader();
 
   std::uint64_t entry_count() const;
+  // The archive file's size when it was opened: no stored entry can hold more.
+  std::uint64_t file_size() const { return file_size_; }
   base_core::expected<ZipEntryInfo, std::string> entry(std::uint64_t index) const;
   // Index of the first entry with exactly this name.
   base_core::expected<std::uint64_t, std::string> locate(const std::string& name) const;
   base_core::expected<std::unique_ptr<ZipEntryStream>, std::string> open_entry(std::uint64_t index) const;
+  // A stored entry only.
+  base_core::expected<std::unique_ptr<StoredEntryReader>, std::string> open_stored(std::uint64_t index) const;
 
 private:
-  explicit ZipReader(zip* archive) : archive_(archive) {}
+  ZipReader(zip* archive, std::uint64_t file_size) : archive_(archive), file_size_(file_size) {}
   zip* archive_ = nullptr;
+  std::uint64_t file_size_ = 0;
 };
 
 // Unix mode as an entry records it: upper 16 bits on Unix, derived from the DOS attributes

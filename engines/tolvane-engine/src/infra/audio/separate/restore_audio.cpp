@@ -8,6 +8,7 @@
 #include "base_core/sha256.hpp"
 #include "codec_core/decode.hpp"
 #include "tolvane_engine/audio/waveform.hpp"
+#include "tolvane_engine/project/bundle_asset_reader.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_engine/project/bundle_save.hpp"
 #include "tolvane_engine/separate/separation_driver.hpp"
@@ -29,20 +30,39 @@ std::uint64_t duration_ms_of(const pcm_core::AudioBuffer& audio) {
 }
 
 void measure(DecodedAudio& out) {
-  out.metadata.duration_ms = duration_ms_of(out.audio);
-  out.metadata.sample_rate = out.audio.sample_rate;
-  out.metadata.channels = out.audio.channel_count();
-  out.waveform = compute_waveform_points(out.audio, waveform_point_target(out.metadata.duration_ms));
+  const pcm_core::AudioBuffer& audio = *out.audio;
+  out.metadata.duration_ms = duration_ms_of(audio);
+  out.metadata.sample_rate = audio.sample_rate;
+  out.metadata.channels = audio.channel_count();
+  out.waveform = compute_waveform_points(audio, waveform_point_target(out.metadata.duration_ms));
   out.waveform_levels = build_waveform_levels(out.waveform);
 }
 
-// The checked bytes of one entry, taken out of the list so they are freed once decoded.
-base_core::expected<std::vector<std::uint8_t>, std::string> take_asset(std::vector<VerifiedBundleAsset>& assets,
-                                                                       const TolvaneBundleAsset& asset) {
-  for (auto& verified : assets) {
-    if (verified.entry == asset.entry) return std::move(verified.bytes);
+// The decoder reads a stored asset where it lies in the bundle.
+class AssetReader final : public codec_core::AudioReader {
+ public:
+  explicit AssetReader(BundleAssetReader& reader) : reader_(reader) {}
+  std::uint64_t length() const override { return reader_.length(); }
+  base_core::expected<std::size_t, std::string> read_at(std::uint64_t offset, std::uint8_t* out,
+                                                        std::size_t len) override {
+    return reader_.read_at(offset, out, len);
   }
-  return base_core::unexpected(project_error(ProjectErrorCode::AssetMissing, {asset.entry}).message());
+
+ private:
+  BundleAssetReader& reader_;
+};
+
+// One embedded asset decoded straight from the bundle; its bytes are checked against the record
+// once the decoder has read them. The outer error is the bundle's, the inner one the decoder's.
+base_core::expected<codec_core::DecodeResult, std::string> decode_asset(const fs::path& bundle,
+                                                                       const TolvaneBundleAsset& asset,
+                                                                       const codec_core::DecodeLimits& limits) {
+  auto reader = BundleAssetReader::open(bundle, asset);
+  if (!reader) return base_core::unexpected(reader.error().message());
+  AssetReader source(*reader);
+  auto decoded = codec_core::decode_audio_reader_with_limits(source, limits);
+  if (auto checked = reader->verify(); !checked) return base_core::unexpected(checked.error().message());
+  return decoded;
 }
 
 bool has_source(InputKind kind) { return kind == InputKind::AudioMix || kind == InputKind::DrumStem; }
@@ -102,22 +122,25 @@ std::vector<fs::path> source_audio_candidates(const TolvaneProjectDocument& docu
 }
 
 base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bundle_audio(
-    const TolvaneProjectDocument& document, const TolvaneBundleManifest& manifest,
-    std::vector<VerifiedBundleAsset> assets) {
+    const TolvaneProjectDocument& document, const fs::path& bundle, const TolvaneBundleManifest& manifest) {
   const auto& session = document.project.session;
   if (!has_source(session.input_kind)) return std::optional<RestoredProjectAudio>{};
   if (!manifest.source) return base_core::unexpected(std::string("The portable project is missing its original source audio."));
-  auto decoded = codec_core::decode_audio_bytes(TRY(take_asset(assets, *manifest.source)));
-  if (!decoded) return base_core::unexpected("Embedded source audio decode failed: " + decoded.error().to_string());
+  const auto limits = codec_core::DecodeLimits::application();
+  auto decoded = TRY(decode_asset(bundle, *manifest.source, limits));
+  if (!decoded) {
+    if (decoded.error().kind == codec_core::CodecErrorKind::SongTooLong) return base_core::unexpected(decoded.error().to_string());
+    return base_core::unexpected("Embedded source audio decode failed: " + decoded.error().to_string());
+  }
   RestoredProjectAudio out;
-  out.decoded.audio = std::move(*decoded);
+  out.decoded.audio = share_audio(std::move(*decoded));
   out.decoded.metadata.path = manifest.source->original_name;
   out.decoded.metadata.format = source_asset_extension(manifest.source->original_name).value_or("audio");
   out.decoded.metadata.file_size = manifest.source->size_bytes;
   measure(out.decoded);
 
   for (const auto& [key, asset] : manifest.stems) {
-    auto stem_audio = codec_core::decode_audio_bytes(TRY(take_asset(assets, asset)));
+    auto stem_audio = TRY(decode_asset(bundle, asset, limits));
     if (!stem_audio) {
       return base_core::unexpected("Embedded " + key + " stem decode failed: " + stem_audio.error().to_string());
     }
@@ -166,7 +189,7 @@ std::pair<std::optional<RestoredProjectAudio>, std::vector<std::string>> restore
              "). The drum score is still editable."}};
   }
   RestoredProjectAudio out;
-  out.decoded.audio = std::move(*decoded);
+  out.decoded.audio = share_audio(std::move(*decoded));
   out.decoded.metadata.path = found->string();
   out.decoded.metadata.file_size = bytes.size();
   if (auto metadata = regular_source_metadata(*found)) out.decoded.metadata.source_modified_unix_ms = metadata->modified_unix_ms;
@@ -184,7 +207,7 @@ std::pair<std::optional<RestoredProjectAudio>, std::vector<std::string>> restore
     out.stems.push_back(source_track(out.decoded, session.input_kind));
   } else if (model_path) {
     // A token of its own that nobody holds: this run is never cancelled.
-    auto stems = run_separation_for_restore(out.decoded.audio, *model_path, runtime, base_core::CancelToken(), resample);
+    auto stems = run_separation_for_restore(*out.decoded.audio, *model_path, runtime, base_core::CancelToken(), resample);
     if (stems) {
       out.stems = separated_stem_tracks(std::move(*stems));
     } else {

@@ -1,5 +1,6 @@
 #include "tolvane_engine/audio/audio_source.hpp"
 
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -30,12 +31,38 @@ std::uint64_t waveform_point_target(std::uint64_t duration_ms) {
   return std::clamp<std::uint64_t>(points, 1024, 24576);
 }
 
+std::string audio_decode_failure_text(const codec_core::CodecError& error) {
+  using Kind = codec_core::CodecErrorKind;
+  switch (error.kind) {
+    case Kind::SongTooLong: return error.to_string();
+    case Kind::Io:
+      if (error.os_error == ENOENT) return "The file does not exist.";
+      if (error.os_error == EACCES) return "The file may not be read (permission denied).";
+      break;
+    case Kind::InvalidInput:
+      if (error.message.ends_with("is not a regular file")) return "It is not a regular file.";
+      if (error.message.starts_with("decoded sample rate")) return "Its sample rate is one Tolvane does not read (" + error.message + ").";
+      break;
+    case Kind::LimitExceeded:
+      if (std::string_view(error.what) == "decoded channel count")
+        return "It has more channels than Tolvane reads (" + error.to_string() + ").";
+      break;
+    case Kind::DecodeFailed:
+      if (error.message.starts_with("Probe failed") || error.message == "No default track" ||
+          error.message == "No audio samples decoded")
+        return "It is not audio in a format Tolvane reads.";
+      break;
+    default: break;
+  }
+  return "Audio decode failed: " + error.to_string() + ".";
+}
+
 base_core::expected<DecodedAudio, std::string> load_audio_source(const std::filesystem::path& path) {
   auto decoded = codec_core::decode_audio_file(path);
-  if (!decoded) return base_core::unexpected("Audio decode failed: " + decoded.error().to_string());
+  if (!decoded) return base_core::unexpected(audio_decode_failure_text(decoded.error()));
 
   DecodedAudio out;
-  out.audio = std::move(*decoded);
+  const pcm_core::AudioBuffer& audio = *decoded;
   AudioMetadata& meta = out.metadata;
   meta.path = path_to_text_lossy(path);
   struct stat st {};
@@ -43,17 +70,18 @@ base_core::expected<DecodedAudio, std::string> load_audio_source(const std::file
     meta.file_size = static_cast<std::uint64_t>(st.st_size);
     meta.source_modified_unix_ms = modified_unix_ms(st.st_mtim);
   }
-  const std::uint64_t channels = out.audio.channel_count();
-  const std::uint64_t frames = channels == 0 ? 0 : out.audio.samples.size() / channels;
-  meta.sample_rate = out.audio.sample_rate;
+  const std::uint64_t channels = audio.channel_count();
+  const std::uint64_t frames = channels == 0 ? 0 : audio.samples.size() / channels;
+  meta.sample_rate = audio.sample_rate;
   meta.channels = channels;
-  meta.duration_ms = out.audio.sample_rate == 0
+  meta.duration_ms = audio.sample_rate == 0
                          ? 0
                          : base_core::saturating_cast<std::uint64_t>(static_cast<double>(frames) /
-                                                                     static_cast<double>(out.audio.sample_rate) * 1000.0);
+                                                                     static_cast<double>(audio.sample_rate) * 1000.0);
   meta.format = audio_format_name(path);
-  out.waveform = compute_waveform_points(out.audio, waveform_point_target(meta.duration_ms));
+  out.waveform = compute_waveform_points(audio, waveform_point_target(meta.duration_ms));
   out.waveform_levels = build_waveform_levels(out.waveform);
+  out.audio = share_audio(std::move(*decoded));
   return out;
 }
 
