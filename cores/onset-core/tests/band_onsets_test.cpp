@@ -146,8 +146,8 @@ TEST(DetectDrumHits, SensitivityOutsideItsRangeIsClampedOrDefaulted) {
   EXPECT_EQ(hits(-0.3f), hits(0.0f));
   for (const auto& e : normal) {
     EXPECT_EQ(e.source, score_core::DrumEventSource::Audio);
-    EXPECT_GE(e.velocity, 30);
-    EXPECT_LE(e.velocity, 126);
+    EXPECT_GE(e.velocity, 1);
+    EXPECT_LE(e.velocity, 127);
     EXPECT_EQ(e.id, "detected-" + std::to_string(e.timestamp_ms) + "-" +
                         std::to_string(score_core::general_midi_note(e.piece, score_core::DrumArticulation::Normal)));
   }

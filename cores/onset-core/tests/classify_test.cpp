@@ -177,7 +177,7 @@ TEST(Articulation, FollowsVelocityAndTheRideTail) {
   };
   const Case cases[] = {
       {DrumKitPiece::Snare, 48, DrumArticulation::Ghost},  {DrumKitPiece::Snare, 49, DrumArticulation::Normal},
-      {DrumKitPiece::Kick, 30, DrumArticulation::Normal},  {DrumKitPiece::Kick, 112, DrumArticulation::Accent},
+      {DrumKitPiece::Kick, 30, DrumArticulation::Normal},  {DrumKitPiece::Kick, 127, DrumArticulation::Normal},
       {DrumKitPiece::Ride, 40, DrumArticulation::Normal},
   };
   for (const Case& c : cases) {

@@ -17,25 +17,28 @@ using score_core::DrumKitPiece;
 struct Hit {
   double ms;
   int key;
+  int velocity = 100;
 };
 
 // Writes the part with mido, renders it dry at 44100 Hz, normalizes to -1 dBFS and mixes to mono.
 std::vector<float> render(const std::vector<Hit>& hits, double bpm, double length_ms) {
   tolvane_testing::TempDir dir;
   std::string notes;
-  for (const Hit& h : hits) notes += std::to_string(h.ms) + ":" + std::to_string(h.key) + ",";
+  for (const Hit& h : hits) {
+    notes += std::to_string(h.ms) + ":" + std::to_string(h.key) + ":" + std::to_string(h.velocity) + ",";
+  }
   notes.pop_back();
   const auto made = tolvane_testing::run_python(R"(
 import sys, mido
 bpm, length, out = float(sys.argv[1]), float(sys.argv[2]), sys.argv[4]
-hits = [(float(t), int(k)) for t, k in (p.split(':') for p in sys.argv[3].split(','))]
+hits = [(float(t), int(k), int(v)) for t, k, v in (p.split(':') for p in sys.argv[3].split(','))]
 f = mido.MidiFile(type=0, ticks_per_beat=480)
 t = mido.MidiTrack(); f.tracks.append(t)
 t.append(mido.MetaMessage('set_tempo', tempo=round(60e6 / bpm)))
 tick = lambda ms: round(ms * 480 * bpm / 60000)
 ev = []
-for ms, key in hits:
-    ev.append((tick(ms), 1, mido.Message('note_on', channel=9, note=key, velocity=100)))
+for ms, key, velocity in hits:
+    ev.append((tick(ms), 1, mido.Message('note_on', channel=9, note=key, velocity=velocity)))
     ev.append((tick(ms) + 40, 0, mido.Message('note_off', channel=9, note=key, velocity=0)))
 now = 0
 for at, _, m in sorted(ev, key=lambda e: (e[0], e[1])):
@@ -168,6 +171,53 @@ TEST(RenderedDrums, HatFiguresKeepTheTempoTheirSnaresMark) {
   ASSERT_TRUE(analysis);
   ASSERT_TRUE(analysis->tempo_detected);
   EXPECT_NEAR(analysis->tempo_bpm, 90.0f, 3.6f);
+}
+
+TEST(RenderedDrums, ASteadyGrooveGivesItsTempoItsFirstHitAndTheVelocitiesPlayed) {
+  // Hats on every eighth from the very first sample, one velocity a piece (kick 110, snare 105,
+  // hat 80): in 4/4 kick on 1 and 3 and snare on 2 and 4, in 3/4 kick on 1 and snare on 2 and 3,
+  // in 6/8 kick on 1 and snare on 4.
+  struct Case {
+    int numerator;
+    int denominator;
+    double bpm;
+  };
+  const Case cases[] = {{4, 4, 100}, {3, 4, 60}, {6, 8, 200}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.numerator) + "/" + std::to_string(c.denominator) + " at " +
+                             std::to_string(static_cast<int>(c.bpm));
+    const double eighth = 30000.0 / c.bpm;
+    const int eighths = c.numerator * 8 / c.denominator;
+    std::vector<Hit> hits;
+    for (int bar = 0; bar < 6; ++bar) {
+      const double start = bar * eighths * eighth;
+      for (int e = 0; e < eighths; ++e) hits.push_back({start + e * eighth, 42, 80});
+      std::vector<int> kicks{0}, snares{3};
+      if (c.numerator == 4) kicks = {0, 4}, snares = {2, 6};
+      else if (c.denominator == 4) snares = {2, 4};
+      for (int e : kicks) hits.push_back({start + e * eighth, 36, 110});
+      for (int e : snares) hits.push_back({start + e * eighth, 38, 105});
+    }
+    const auto mono = render(hits, c.bpm, 6 * eighths * eighth + 1000);
+    const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {});
+    ASSERT_TRUE(analysis) << name;
+    ASSERT_TRUE(analysis->tempo_detected) << name;
+    EXPECT_NEAR(analysis->tempo_bpm, c.bpm, 0.05) << name;
+
+    std::vector<DrumKitPiece> first;
+    std::map<DrumKitPiece, std::pair<int, int>> range;  // lowest and highest velocity a piece
+    for (const auto& e : analysis->events) {
+      if (e.timestamp_ms <= 30) first.push_back(e.piece);
+      auto [it, fresh] = range.try_emplace(e.piece, e.velocity, e.velocity);
+      it->second = {std::min<int>(it->second.first, e.velocity), std::max<int>(it->second.second, e.velocity)};
+      EXPECT_NE(e.articulation, score_core::DrumArticulation::Accent) << name << " at " << e.timestamp_ms;
+    }
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<DrumKitPiece>{DrumKitPiece::Kick, DrumKitPiece::ClosedHat})) << name;
+    for (const auto& [piece, r] : range) {
+      EXPECT_LE(r.second - r.first, 16) << name << ": " << score_core::to_string(piece);
+    }
+  }
 }
 
 }  // namespace

@@ -17,7 +17,12 @@ struct BandOnset {
 std::vector<BandOnset> pick_band_onsets(std::span<const float> series, std::uint32_t sample_rate, std::uint64_t gap_ms,
                                         float sensitivity, float factor, float delta, std::uint64_t retrigger_ms = 0,
                                         float retrigger_ratio = 0.0f);
-// The time of the first sample of the frame that reaches 18 % of the frame's peak, in ms.
-std::uint64_t onset_time_ms(std::span<const float> samples, std::uint64_t frame, std::uint32_t sample_rate);
+// The first sample of the frame that reaches 18 % of the frame's peak (the frame's start when
+// none does).
+std::uint64_t onset_sample(std::span<const float> samples, std::uint64_t frame);
+// The time of the first sample of the frame that reaches 18 % of the frame's peak, in ms counted
+// from sample `origin` (0 for samples before it).
+std::uint64_t onset_time_ms(std::span<const float> samples, std::uint64_t frame, std::uint32_t sample_rate,
+                            std::uint64_t origin = 0);
 
 }  // namespace onset_core

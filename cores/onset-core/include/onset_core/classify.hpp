@@ -53,7 +53,7 @@ DrumKitPiece classify_cymbal(Records records, std::size_t w, const FrameFeatures
 float high_band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate);
 // Mean level (E1 + E2, the drum body) 60..145 ms after the onset relative to the attack, 0..2.
 float body_sustain(Records records, std::size_t w, std::uint32_t rate);
-// normal, ghost, accent or bell.
+// normal, ghost or bell; accents come later, from the hits around (mark_accents).
 DrumArticulation detected_articulation(DrumKitPiece piece, std::uint8_t velocity, Records records, std::size_t w,
                                        std::uint32_t rate);
 // Milliseconds until the piece's decay measure falls below 16 % of the onset's, 28..2000.

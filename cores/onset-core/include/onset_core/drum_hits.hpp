@@ -28,8 +28,10 @@ struct DrumHitOptions {
 struct DrumHitAnalysis {
   std::vector<score_core::DrumScoreEvent> events;  // by (timestamp, piece)
   bool tempo_detected = false;
-  float tempo_bpm = 120.0f;  // meaningful only when detected
+  float tempo_bpm = 120.0f;  // quarter notes a minute; meaningful only when detected
   std::uint64_t duration_ms = 0;
+  // The meter the kick and snare pattern shows, with the tempo detected; 4/4 when unclear.
+  score_core::TimeSignature time_signature{4, 4};
 };
 
 struct OnsetError {
@@ -45,11 +47,13 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits(const pcm_core
 base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span<const float> mono,
                                                                        std::uint32_t sample_rate,
                                                                        const DrumHitOptions& options);
-// Events from precomputed frame records; sensitivity already clamped to 0..1.
+// Events from precomputed frame records; sensitivity already clamped to 0..1. Times count from
+// sample `origin` of mono (the silence put ahead of the audio); earlier onsets read 0.
 std::vector<score_core::DrumScoreEvent> detect_percussion_events(std::span<const float> mono,
                                                                  std::span<const FrameFeatures> records,
                                                                  std::uint32_t sample_rate,
-                                                                 const DrumHitOptions& options, float sensitivity);
+                                                                 const DrumHitOptions& options, float sensitivity,
+                                                                 std::uint64_t origin = 0);
 
 // Tempo of the kick and snare inter-onset intervals, weighted toward a beat that puts the accented
 // snares two (or four) beats apart.
@@ -59,6 +63,19 @@ struct IntervalTempo {
   bool snare_backbeat = false;  // accented snares fall two or four of its beats apart
 };
 IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> events);
+// The tempo the hits keep, fitted near `bpm` (within 3 %) by least squares of their times on the
+// beat's sixteenths and triplets; `bpm` itself when too few hits fit.
+float refine_tempo(std::span<const score_core::DrumScoreEvent> events, float bpm);
+// A meter read from how the kick and snare pattern repeats: 3/4 when it comes round every three
+// beats (at `bpm`, or every six at twice the waltz's speed, which halves the tempo), 6/8 when it
+// repeats every two beats of three eighths each (the tempo then counts quarters: 1.5 x bpm), else
+// 4/4 at `bpm`.
+struct InferredMeter {
+  std::uint8_t numerator = 4;
+  std::uint8_t denominator = 4;
+  float bpm = 120.0f;
+};
+InferredMeter infer_meter(std::span<const score_core::DrumScoreEvent> events, float bpm);
 // Best BPM of the kick and snare inter-onset intervals and whether it is trustworthy.
 std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumScoreEvent> events);
 

@@ -45,7 +45,8 @@ DrumArticulation detected_articulation(DrumKitPiece piece, std::uint8_t velocity
     return DrumArticulation::Bell;
   }
   if (piece == DrumKitPiece::Snare && velocity < 49) return DrumArticulation::Ghost;
-  return velocity >= 112 ? DrumArticulation::Accent : DrumArticulation::Normal;
+  // Accents are relative to the hits around: mark_accents decides them once all hits are known.
+  return DrumArticulation::Normal;
 }
 
 std::uint64_t estimate_hit_duration(DrumKitPiece piece, Records records, std::size_t w, std::uint32_t rate) {

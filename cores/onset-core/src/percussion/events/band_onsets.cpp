@@ -62,24 +62,26 @@ std::vector<BandOnset> pick_band_onsets(std::span<const float> x, std::uint32_t 
   return out;
 }
 
-std::uint64_t onset_time_ms(std::span<const float> samples, std::uint64_t frame, std::uint32_t sample_rate) {
+std::uint64_t onset_sample(std::span<const float> samples, std::uint64_t frame) {
   const std::uint64_t start = base_core::checked_mul<std::uint64_t>(frame, 256).value_or(UINT64_MAX);
   const std::uint64_t end = std::min<std::uint64_t>(samples.size(), base_core::saturating_add<std::uint64_t>(start, 1024));
-  std::uint64_t sample = start;
-  if (start < end && sample_rate != 0) {
-    float peak = 0.0f;
-    for (std::uint64_t k = start; k < end; ++k) peak = std::fmax(peak, std::fabs(samples[k]));
-    if (peak > 1e-6f) {
-      for (std::uint64_t k = start; k < end; ++k) {
-        if (std::fabs(samples[k]) >= 0.18f * peak) {
-          sample = k;
-          break;
-        }
-      }
+  if (start >= end) return start;
+  float peak = 0.0f;
+  for (std::uint64_t k = start; k < end; ++k) peak = std::fmax(peak, std::fabs(samples[k]));
+  if (peak > 1e-6f) {
+    for (std::uint64_t k = start; k < end; ++k) {
+      if (std::fabs(samples[k]) >= 0.18f * peak) return k;
     }
   }
+  return start;
+}
+
+std::uint64_t onset_time_ms(std::span<const float> samples, std::uint64_t frame, std::uint32_t sample_rate,
+                            std::uint64_t origin) {
+  const std::uint64_t sample = onset_sample(samples, frame);
   const double rate = sample_rate == 0 ? 1.0 : static_cast<double>(sample_rate);
-  return base_core::round_saturating<std::uint64_t>(static_cast<double>(sample) / rate * 1000.0);
+  const std::uint64_t from_origin = base_core::saturating_sub(sample, origin);
+  return base_core::round_saturating<std::uint64_t>(static_cast<double>(from_origin) / rate * 1000.0);
 }
 
 }  // namespace onset_core

@@ -16,13 +16,20 @@ namespace {
 // stem of a song without drums) is not blown up into hits.
 constexpr float kReferencePeak = 0.891f;  // -1 dBFS
 constexpr float kMaxLevelGain = 100.0f;   // +40 dB
+// A frame's worth of lead ahead of the audio: the frames before the first sample rise from it, so
+// a hit on the very first sample is picked and named like any other instead of missing its attack.
+// The lead holds the first sample's value, so a DC offset or a level already sounding at the start
+// is no step.
+constexpr std::size_t kLeadSamples = kFrameSize;
 
+// The leveled signal behind kLeadSamples of lead.
 std::vector<float> level_normalized(std::span<const float> mono) {
   float peak = 0.0f;
   for (float v : mono) peak = std::fmax(peak, std::fabs(v));
   const float gain = peak > 0.0f && std::isfinite(peak) ? std::fmin(kReferencePeak / peak, kMaxLevelGain) : 1.0f;
-  std::vector<float> out(mono.size());
-  for (std::size_t i = 0; i < mono.size(); ++i) out[i] = mono[i] * gain;
+  std::vector<float> out(kLeadSamples + mono.size());
+  for (std::size_t i = 0; i < mono.size(); ++i) out[kLeadSamples + i] = mono[i] * gain;
+  std::fill(out.begin(), out.begin() + kLeadSamples, mono.empty() ? 0.0f : out[kLeadSamples]);
   return out;
 }
 
@@ -58,6 +65,13 @@ void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalys
   } else {
     out.tempo_detected = false;
   }
+  // Both estimates are coarse (a lag of the envelope, a half-BPM step of the intervals): they
+  // choose the beat, and the hits' own times then give its exact length.
+  if (!out.tempo_detected) return;
+  out.tempo_bpm = refine_tempo(out.events, out.tempo_bpm);
+  const InferredMeter meter = infer_meter(out.events, out.tempo_bpm);
+  out.time_signature = {meter.numerator, meter.denominator};
+  out.tempo_bpm = meter.bpm;
 }
 
 }  // namespace
@@ -72,12 +86,13 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
   try {
     DrumHitAnalysis out;
     const std::vector<float> leveled = level_normalized(input);
-    const std::span<const float> mono = leveled;
+    const std::span<const float> padded = leveled;
     const auto cancelled = [&] { return options.cancel && options.cancel->is_cancelled(); };
-    const auto records = compute_frame_records(mono, rate, options.cancel);
+    const auto records = compute_frame_records(padded, rate, options.cancel);
     if (!records || cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
-    out.events = detect_percussion_events(mono, *records, rate, options, s);
+    out.events = detect_percussion_events(padded, *records, rate, options, s, kLeadSamples);
     if (cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
+    const std::span<const float> mono = padded.subspan(kLeadSamples);
     decide_tempo(mono, rate, out);
     out.duration_ms = base_core::saturating_cast<std::uint64_t>(static_cast<double>(mono.size()) / rate * 1000.0);
     return out;

@@ -72,7 +72,8 @@ IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> ev
   IntervalTempo best;
   double best_weighted = 0.0;
   double best_total = 0.0;
-  for (int i = 130; i <= 370; ++i) {
+  // 60 to 200 BPM: a ballad's backbeat falls two beats apart at 60, a punk one at 200.
+  for (int i = 120; i <= 400; ++i) {
     const double bpm = i * 0.5;
     const double beat = 60000.0 / bpm;
     double score = 0.0;
@@ -104,6 +105,74 @@ IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> ev
   // Trust rests on how well the intervals fit, not on the snares' weighting.
   best.confident = best_total >= 2.2;
   return best;
+}
+
+namespace {
+
+// Where in a beat a hit may fall: straight sixteenths and eighth-note triplets.
+constexpr double kBeatFractions[] = {0.0, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 1.0};
+// A hit further than this from every such place (in beats) is left out of the fit.
+constexpr double kFitTolerance = 0.08;
+// The fit only fine-tunes the tempo: it may move it this far (relative) and no further.
+constexpr double kMaxRefinement = 0.03;
+
+double nearest_fraction(double beats) {
+  const double whole = std::floor(beats);
+  const double part = beats - whole;
+  double best = 0.0;
+  for (double f : kBeatFractions) {
+    if (std::fabs(part - f) < std::fabs(part - best)) best = f;
+  }
+  return whole + best;
+}
+
+}  // namespace
+
+float refine_tempo(std::span<const score_core::DrumScoreEvent> events, float bpm) {
+  if (!(bpm > 0.0f) || !std::isfinite(bpm)) return bpm;
+  std::vector<double> times;
+  times.reserve(events.size());
+  for (const auto& e : events) times.push_back(static_cast<double>(e.timestamp_ms));
+  std::sort(times.begin(), times.end());
+  std::vector<double> kept;
+  for (double t : times) {
+    if (kept.empty() || t - kept.back() > 30.0) kept.push_back(t);
+  }
+  if (kept.size() < 8) return bpm;
+  // The line t = origin + position x beat through the hits: each hit takes the place in the beat
+  // the current line puts it nearest to, and the line is fitted again as the hits come in, so the
+  // positions stay right far from the start even when the first guess is a little off.
+  const double guess = 60000.0 / static_cast<double>(bpm);
+  double beat = guess;
+  const double origin0 = kept.front();
+  double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  double origin = origin0;
+  for (int pass = 0; pass < 2; ++pass) {
+    n = sx = sy = sxx = sxy = 0.0;
+    for (double t : kept) {
+      const double beats = (t - origin) / beat;
+      const double place = nearest_fraction(beats);
+      if (std::fabs(beats - place) > kFitTolerance) continue;
+      n += 1.0;
+      sx += place;
+      sy += t;
+      sxx += place * place;
+      sxy += place * t;
+      const double spread = n * sxx - sx * sx;
+      if (n >= 8.0 && spread > 0.0 && place >= 4.0) {
+        const double slope = (n * sxy - sx * sy) / spread;
+        if (std::fabs(slope / guess - 1.0) <= kMaxRefinement) {
+          beat = slope;
+          origin = (sy - slope * sx) / n;
+        }
+      }
+    }
+  }
+  const double spread = n * sxx - sx * sx;
+  if (n < 8.0 || !(spread > 0.0)) return bpm;
+  const double slope = (n * sxy - sx * sy) / spread;
+  if (!(slope > 0.0) || std::fabs(slope / guess - 1.0) > kMaxRefinement) return bpm;
+  return static_cast<float>(60000.0 / slope);
 }
 
 std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumScoreEvent> events) {

@@ -8,6 +8,7 @@
 #include "onset_core/band_onsets.hpp"
 #include "onset_core/classify.hpp"
 #include "onset_core/drum_hits.hpp"
+#include "onset_core/hit_velocity.hpp"
 
 namespace onset_core {
 
@@ -32,17 +33,6 @@ struct PieceRule {
 constexpr PieceRule kPieceRules[10] = {
     {36, 52}, {38, 40}, {42, 32}, {46, 32}, {44, 32}, {51, 32}, {49, 90}, {45, 40}, {47, 40}, {50, 40},
 };
-
-float velocity_energy(DrumKitPiece piece, const FrameFeatures& r) {
-  switch (piece) {
-    case DrumKitPiece::Kick: return r[field::E0] + 0.5f * r[field::E1];
-    case DrumKitPiece::Snare: return r[field::E2] + r[field::E4];
-    case DrumKitPiece::LowTom:
-    case DrumKitPiece::MidTom:
-    case DrumKitPiece::HighTom: return r[field::E1] + r[field::E2];
-    default: return 1.35f * (r[field::E5] + r[field::E6]);
-  }
-}
 
 struct Match {
   float strength = 0.0f;
@@ -74,7 +64,8 @@ float pick_sorted(std::vector<float>& values, std::size_t index) {
 }  // namespace
 
 std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono, std::span<const FrameFeatures> records,
-                                                     std::uint32_t rate, const DrumHitOptions& options, float s) {
+                                                     std::uint32_t rate, const DrumHitOptions& options, float s,
+                                                     std::uint64_t origin) {
   std::vector<DrumScoreEvent> events;
   const std::size_t n = records.size();
   if (n <= 2) return events;
@@ -116,11 +107,17 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
     if (kept.empty() || f > kept.back() + kMergeFrames) kept.push_back(f);
   }
 
-  float max_rms = 0x1p-23f;
-  for (const FrameFeatures& r : records) max_rms = std::fmax(max_rms, r[field::rms]);
+  const HitLoudness loudness(mono, records, rate);
 
+  // Velocities are settled once every hit is known: they are read against the whole buffer's hits.
+  struct Found {
+    std::uint64_t ms;
+    std::uint64_t w;
+    HitCandidate candidate;
+  };
+  std::vector<Found> found;
+  std::vector<PieceLevel> levels;
   std::optional<std::uint64_t> last_hit_ms[10];
-  const auto source = options.isolated_stem ? score_core::DrumEventSource::DrumStem : score_core::DrumEventSource::Audio;
   for (std::uint64_t w : kept) {
     const Match lm = best_in(a, w == 0 ? 0 : w - 1, w + 4);
     const Match mm = best_in(b, w >= 2 ? w - 2 : 0, w + 2);
@@ -128,28 +125,34 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
     const HitContext context{lm.strength, mm.strength, hm.strength, hat_median, high_p90,
                              lm.found,    mm.found,    hm.found};
     const HitCandidates candidates = classify_percussion_hit(records, w, context, s, rate);
-    const std::uint64_t ms = onset_time_ms(mono, w, rate);
-    const FrameFeatures& r = records[w];
+    const std::uint64_t ms = onset_time_ms(mono, w, rate, origin);
     for (const HitCandidate& candidate : candidates.view()) {
       const auto index = static_cast<std::size_t>(candidate.piece);
-      const PieceRule& rule = kPieceRules[index];
-      const std::uint64_t gap = std::max(options.min_gap_ms, rule.refractory_floor_ms);
+      const std::uint64_t gap = std::max(options.min_gap_ms, kPieceRules[index].refractory_floor_ms);
       if (last_hit_ms[index] && base_core::saturating_sub(ms, *last_hit_ms[index]) < gap) continue;
       last_hit_ms[index] = ms;
-      const float v = std::sqrt((velocity_energy(candidate.piece, r) * 0.65f + r[field::rms] * 0.55f) / max_rms);
-      const auto velocity = static_cast<std::uint8_t>(
-          std::clamp(base_core::round_saturating<int>(std::fmin(v, 1.0f) * 96.0f + 30.0f), 1, 127));
-      events.push_back(DrumScoreEvent::create(
-          "detected-" + std::to_string(ms) + "-" + std::to_string(rule.id_note), ms,
-          estimate_hit_duration(candidate.piece, records, w, rate), candidate.piece,
-          detected_articulation(candidate.piece, velocity, records, w, rate), velocity,
-          base_core::clamp_propagating_nan(candidate.confidence, 0.22f, 0.98f), source));
+      found.push_back(Found{ms, w, candidate});
+      levels.push_back(PieceLevel{candidate.piece, loudness.level(candidate.piece, w)});
     }
+  }
+  const float gain = velocity_gain(levels);
+  const auto source = options.isolated_stem ? score_core::DrumEventSource::DrumStem : score_core::DrumEventSource::Audio;
+  events.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const Found& f = found[i];
+    const DrumKitPiece piece = f.candidate.piece;
+    const std::uint8_t velocity = velocity_of(levels[i].level * gain);
+    events.push_back(DrumScoreEvent::create(
+        "detected-" + std::to_string(f.ms) + "-" + std::to_string(kPieceRules[static_cast<std::size_t>(piece)].id_note),
+        f.ms, estimate_hit_duration(piece, records, f.w, rate), piece,
+        detected_articulation(piece, velocity, records, f.w, rate), velocity,
+        base_core::clamp_propagating_nan(f.candidate.confidence, 0.22f, 0.98f), source));
   }
   std::stable_sort(events.begin(), events.end(), [](const DrumScoreEvent& x, const DrumScoreEvent& y) {
     if (x.timestamp_ms != y.timestamp_ms) return x.timestamp_ms < y.timestamp_ms;
     return x.piece < y.piece;
   });
+  mark_accents(events);
   return events;
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// How loud each detected hit was, measured in the band of its own piece, and accents read from
+// how a hit stands against its neighbours of the same piece.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "onset_core/frame_features.hpp"
+#include "score_core/drum_score.hpp"
+
+namespace onset_core {
+
+// Measures hits of one buffer; holds the spectrum tables it needs.
+class HitLoudness {
+public:
+  HitLoudness(std::span<const float> mono, std::span<const FrameFeatures> records, std::uint32_t sample_rate);
+  ~HitLoudness();
+  HitLoudness(const HitLoudness&) = delete;
+  HitLoudness& operator=(const HitLoudness&) = delete;
+
+  // Loudness of `piece` sounding at onset frame w, on the velocity scale before the buffer's gain.
+  float level(score_core::DrumKitPiece piece, std::size_t w) const;
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+struct PieceLevel {
+  score_core::DrumKitPiece piece = score_core::DrumKitPiece::Kick;
+  float level = 0.0f;
+};
+// The gain that brings a buffer's loud kicks and snares to a played forte, whatever its mix.
+float velocity_gain(std::span<const PieceLevel> levels);
+// A level times its gain as a velocity 1..127.
+std::uint8_t velocity_of(float level);
+
+// Marks as accents the hits clearly louder than the other hits of their piece around them, and
+// takes the mark from those that are not; ghosts, bells and other articulations stay.
+void mark_accents(std::vector<score_core::DrumScoreEvent>& events);
+
+}  // namespace onset_core

@@ -1,0 +1,179 @@
+#include "onset_core/hit_velocity.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base_core/numeric.hpp"
+
+namespace onset_core {
+
+using score_core::DrumArticulation;
+using score_core::DrumKitPiece;
+using score_core::DrumScoreEvent;
+
+namespace {
+
+// The loudest of these frames around the onset: the attack lands anywhere in the first frames, so
+// a single frame reads the same stroke louder or softer with where the hop fell.
+constexpr std::size_t kFramesBefore = 1;
+constexpr std::size_t kFramesAfter = 4;
+
+// Cymbals and hats are measured from 10 kHz up: below it a snare's wires or a kick's click sound
+// with them and would make a hat over a backbeat read as an accent.
+constexpr float kAirFromHz = 10000.0f;
+constexpr float kAirToHz = 16500.0f;
+
+float body_level(DrumKitPiece piece, const FrameFeatures& r) {
+  switch (piece) {
+    case DrumKitPiece::Kick: return r[field::E0] + 0.5f * r[field::E1];
+    case DrumKitPiece::Snare: return r[field::E2] + r[field::E4];
+    case DrumKitPiece::LowTom:
+    case DrumKitPiece::MidTom:
+    case DrumKitPiece::HighTom: return r[field::E1] + r[field::E2];
+    default: return r[field::E5] + r[field::E6];
+  }
+}
+
+// Velocity = scale x sqrt(level / the buffer's loudest frame rms): a General MIDI kit's sample
+// amplitude grows with the square of the velocity. Fitted on FluidR3 and TimGM6mb renders of each
+// piece at velocities 40..127, alone and under other pieces (bench/chart/fit_velocity.py); the two
+// soundfonts differ by up to a tenth for the drums and a third for the ride, and the scale sits
+// between them.
+float velocity_scale(DrumKitPiece piece) {
+  switch (piece) {
+    case DrumKitPiece::Kick: return 112.0f;
+    case DrumKitPiece::Snare: return 107.0f;
+    case DrumKitPiece::ClosedHat:
+    case DrumKitPiece::PedalHat: return 360.0f;
+    case DrumKitPiece::OpenHat: return 450.0f;
+    case DrumKitPiece::Ride: return 330.0f;
+    case DrumKitPiece::Crash: return 450.0f;
+    case DrumKitPiece::LowTom:
+    case DrumKitPiece::MidTom:
+    case DrumKitPiece::HighTom: return 100.0f;
+  }
+  return 100.0f;
+}
+
+bool is_metal(DrumKitPiece piece) {
+  switch (piece) {
+    case DrumKitPiece::ClosedHat:
+    case DrumKitPiece::OpenHat:
+    case DrumKitPiece::PedalHat:
+    case DrumKitPiece::Ride:
+    case DrumKitPiece::Crash: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+struct HitLoudness::State {
+  std::span<const float> mono;
+  std::span<const FrameFeatures> records;
+  std::uint32_t rate = 0;
+  SpectrumTables tables = build_spectrum_tables();
+  BandRange air{};
+  bool has_air = false;
+  float reference = 0x1p-23f;
+};
+
+HitLoudness::HitLoudness(std::span<const float> mono, std::span<const FrameFeatures> records, std::uint32_t sample_rate)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.mono = mono;
+  s.records = records;
+  s.rate = sample_rate;
+  const float bin_hz = static_cast<float>(sample_rate) * 0x1p-11f;
+  const float top = std::fmin(kAirToHz, 0.95f * static_cast<float>(sample_rate) / 2.0f);
+  if (bin_hz > 0.0f && top > kAirFromHz + 4.0f * bin_hz) {
+    s.air = BandRange{base_core::saturating_cast<std::uint32_t>(std::round(kAirFromHz / bin_hz)),
+                      std::min(base_core::saturating_cast<std::uint32_t>(std::round(top / bin_hz)), 1024u)};
+    s.has_air = true;
+  }
+  for (const FrameFeatures& r : records) s.reference = std::fmax(s.reference, r[field::rms]);
+}
+
+HitLoudness::~HitLoudness() = default;
+
+float HitLoudness::level(DrumKitPiece piece, std::size_t w) const {
+  const State& s = *state_;
+  float level = 0.0f;
+  if (is_metal(piece) && s.has_air && s.mono.size() >= kFrameSize) {
+    // The attack lies somewhere in onset frame w; windows a quarter frame apart across it each see
+    // part of the ring, and the loudest holds its peak.
+    std::array<float, kFftSize> re{};
+    std::array<float, kFftSize> im{};
+    std::array<float, kBinCount> m{};
+    const std::uint64_t last_start = s.mono.size() - kFrameSize;
+    const std::uint64_t frame_start = base_core::checked_mul<std::uint64_t>(w, kHopSize).value_or(last_start);
+    for (std::uint64_t offset = 0; offset < kFrameSize; offset += kHopSize) {
+      const std::uint64_t start = std::min(base_core::saturating_add(frame_start, offset), last_start);
+      compute_drum_spectrum(s.tables, std::span<const float, kFrameSize>(s.mono.data() + start, kFrameSize), re, im, m);
+      level = std::fmax(level, band_energy(Magnitudes(m), s.air.lo, s.air.hi));
+    }
+  } else {
+    const std::size_t first = base_core::saturating_sub(w, kFramesBefore);
+    const std::size_t last = std::min(w + kFramesAfter, s.records.size() - 1);
+    for (std::size_t k = first; k <= last; ++k) level = std::fmax(level, body_level(piece, s.records[k]));
+  }
+  return velocity_scale(piece) * std::sqrt(level / s.reference);
+}
+
+namespace {
+// The loud end of a buffer's kicks and snares (their 90th percentile) reads as this velocity. The
+// gain stays within limits so that a quietly played take still reads quiet.
+constexpr float kForte = 110.0f;
+constexpr float kMinGain = 0.5f;
+constexpr float kMaxGain = 1.6f;
+constexpr std::size_t kMinBodyHits = 4;
+}  // namespace
+
+float velocity_gain(std::span<const PieceLevel> levels) {
+  std::vector<float> body;
+  for (const PieceLevel& l : levels) {
+    if ((l.piece == DrumKitPiece::Kick || l.piece == DrumKitPiece::Snare) && std::isfinite(l.level)) body.push_back(l.level);
+  }
+  if (body.size() < kMinBodyHits) return 1.0f;
+  const std::size_t top = std::min(body.size() - 1, 9 * body.size() / 10);
+  std::nth_element(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(top), body.end());
+  if (!(body[top] > 0.0f)) return 1.0f;
+  return std::clamp(kForte / body[top], kMinGain, kMaxGain);
+}
+
+std::uint8_t velocity_of(float level) {
+  if (!std::isfinite(level)) return 1;
+  return static_cast<std::uint8_t>(std::clamp(base_core::round_saturating<int>(level), 1, 127));
+}
+
+namespace {
+// An accent stands this far above the median of the same piece's hits around it (itself among
+// them); hits played alike come out within about 8 of each other, and drummers' accents are 20
+// and more above. Loud and soft strokes in turn set their own median and stay unmarked.
+constexpr int kAccentMargin = 15;
+constexpr std::size_t kNeighbours = 4;  // on each side
+}  // namespace
+
+void mark_accents(std::vector<DrumScoreEvent>& events) {
+  std::array<std::vector<std::size_t>, 10> by_piece;
+  for (std::size_t i = 0; i < events.size(); ++i) by_piece[static_cast<std::size_t>(events[i].piece)].push_back(i);
+  std::vector<std::uint8_t> around;
+  for (const auto& hits : by_piece) {
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+      DrumScoreEvent& e = events[hits[k]];
+      if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Accent) continue;
+      around.clear();
+      for (std::size_t j = base_core::saturating_sub(k, kNeighbours); j < std::min(hits.size(), k + kNeighbours + 1); ++j) {
+        const DrumScoreEvent& other = events[hits[j]];
+        if (other.articulation != DrumArticulation::Ghost) around.push_back(other.velocity);
+      }
+      const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+      std::nth_element(around.begin(), middle, around.end());
+      const bool accent = around.size() > 1 && static_cast<int>(e.velocity) >= static_cast<int>(*middle) + kAccentMargin;
+      e.articulation = accent ? DrumArticulation::Accent : DrumArticulation::Normal;
+    }
+  }
+}
+
+}  // namespace onset_core

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "onset_core/hit_velocity.hpp"
+
+namespace {
+
+using onset_core::PieceLevel;
+using score_core::DrumArticulation;
+using score_core::DrumKitPiece;
+using score_core::DrumScoreEvent;
+
+std::vector<DrumScoreEvent> hits(DrumKitPiece piece, const std::vector<int>& velocities, std::uint64_t from = 0) {
+  std::vector<DrumScoreEvent> out;
+  for (std::size_t i = 0; i < velocities.size(); ++i) {
+    DrumScoreEvent e;
+    e.id = std::to_string(i);
+    e.timestamp_ms = from + 250 * i;
+    e.piece = piece;
+    e.velocity = static_cast<std::uint8_t>(velocities[i]);
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::string accents(const std::vector<DrumScoreEvent>& events) {
+  std::string out;
+  for (const auto& e : events) out += e.articulation == DrumArticulation::Accent ? 'A' : '.';
+  return out;
+}
+
+TEST(MarkAccents, OnlyHitsClearlyLouderThanTheirNeighboursOfThePiece) {
+  struct Case {
+    const char* name;
+    std::vector<int> velocities;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"played alike", {100, 96, 104, 100, 98, 103, 101, 97}, "........"},
+      {"one stroke above the rest", {90, 92, 88, 118, 91, 89, 90, 92}, "...A...."},
+      {"just short of the margin", {90, 92, 88, 104, 91, 89, 90, 92}, "........"},
+      {"loud and soft in turn is the feel, not accents", {110, 60, 110, 60, 110, 60, 110, 60}, "........"},
+      {"a lone hit has nothing to stand against", {127}, "."},
+  };
+  for (const Case& c : cases) {
+    auto events = hits(DrumKitPiece::ClosedHat, c.velocities);
+    for (auto& e : events) e.articulation = DrumArticulation::Accent;  // a stale mark is taken back
+    onset_core::mark_accents(events);
+    EXPECT_EQ(accents(events), c.expected) << c.name;
+  }
+}
+
+TEST(MarkAccents, PiecesAreHeardApartAndOtherMarksStay) {
+  // Loud kicks between soft hats accent nothing; a ghost stays a ghost.
+  auto events = hits(DrumKitPiece::ClosedHat, {70, 70, 70, 70, 70});
+  for (const auto& k : hits(DrumKitPiece::Kick, {120, 120, 120}, 10)) events.push_back(k);
+  auto snare = hits(DrumKitPiece::Snare, {100, 30, 100, 100}, 20);
+  snare[1].articulation = DrumArticulation::Ghost;
+  for (const auto& s : snare) events.push_back(s);
+  onset_core::mark_accents(events);
+  EXPECT_EQ(accents(events), "............");
+  EXPECT_EQ(events[9].articulation, DrumArticulation::Ghost);
+}
+
+TEST(VelocityGain, BringsTheLoudKicksAndSnaresToForteWithinLimits) {
+  const auto body = [](float kick, float snare, std::size_t n) {
+    std::vector<PieceLevel> levels;
+    for (std::size_t i = 0; i < n; ++i) {
+      levels.push_back({DrumKitPiece::Kick, kick});
+      levels.push_back({DrumKitPiece::Snare, snare});
+      levels.push_back({DrumKitPiece::ClosedHat, 300.0f});  // hats do not set the gain
+    }
+    return levels;
+  };
+  EXPECT_FLOAT_EQ(onset_core::velocity_gain(body(100.0f, 88.0f, 10)), 1.1f);
+  EXPECT_FLOAT_EQ(onset_core::velocity_gain(body(500.0f, 500.0f, 10)), 0.5f);  // a gain of 0.22 would be too much
+  EXPECT_FLOAT_EQ(onset_core::velocity_gain(body(20.0f, 20.0f, 10)), 1.6f);
+  EXPECT_FLOAT_EQ(onset_core::velocity_gain(body(20.0f, 20.0f, 1)), 1.0f);  // too few to judge
+  EXPECT_EQ(onset_core::velocity_of(200.0f), 127);
+  EXPECT_EQ(onset_core::velocity_of(0.2f), 1);
+  EXPECT_EQ(onset_core::velocity_of(std::numeric_limits<float>::quiet_NaN()), 1);
+}
+
+}  // namespace
