@@ -4,32 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "engrave_core/sheet.hpp"
-
 namespace engrave_core {
-
-using score_core::DrumArticulation;
-using score_core::DrumKitPiece;
 
 namespace {
 
+constexpr float kStemWidth = 0.9f;
+constexpr float kBeamThickness = 2.8f;
+
 void op(ContentOps& ops, std::string name, std::vector<Operand> operands = {}) {
   ops.push_back(ContentOp{std::move(name), std::move(operands)});
-}
-
-bool has_cross_head(const score_core::DrumScoreEvent& e) {
-  switch (e.piece) {
-    case DrumKitPiece::ClosedHat:
-    case DrumKitPiece::OpenHat:
-    case DrumKitPiece::PedalHat:
-    case DrumKitPiece::Ride:
-    case DrumKitPiece::Crash:
-      return true;
-    default:
-      break;
-  }
-  return e.articulation == DrumArticulation::Rimshot || e.articulation == DrumArticulation::SideStick ||
-         e.articulation == DrumArticulation::Choke;
 }
 
 void marked_text(ContentOps& ops, std::string_view tag, std::string_view text, float x, float y,
@@ -39,129 +22,186 @@ void marked_text(ContentOps& ops, std::string_view tag, std::string_view text, f
   end_marked_content(ops);
 }
 
-void paint_beat_rest(ContentOps& ops, float v, float mid) {
-  begin_marked_content(ops, "BeatRest");
+// A black filled polygon inside q/Q.
+void filled_polygon(ContentOps& ops, std::initializer_list<std::pair<float, float>> points) {
+  op(ops, "q");
+  op(ops, "rg", {0.0f, 0.0f, 0.0f});
+  bool first = true;
+  for (const auto& [x, y] : points) {
+    op(ops, first ? "m" : "l", {x, y});
+    first = false;
+  }
+  op(ops, "h");
+  op(ops, "f");
+  op(ops, "Q");
+}
+
+void stroked_path(ContentOps& ops, float width, std::initializer_list<std::pair<float, float>> points) {
   op(ops, "q");
   op(ops, "G", {0.0f});
-  op(ops, "w", {1.5f});
-  op(ops, "m", {v + 1.0f, mid + 9.0f});
-  op(ops, "l", {v - 3.0f, mid + 3.0f});
-  op(ops, "l", {v + 2.5f, mid - 1.0f});
-  op(ops, "l", {v - 2.0f, mid - 8.0f});
+  op(ops, "w", {width});
+  bool first = true;
+  for (const auto& [x, y] : points) {
+    op(ops, first ? "m" : "l", {x, y});
+    first = false;
+  }
   op(ops, "S");
   op(ops, "Q");
-  end_marked_content(ops);
 }
 
-}  // namespace
-
-void paint_measure_notes(ContentOps& ops, const score_core::DrumScore& score, const SheetPagination& pagination,
-                         std::uint64_t measure_index, float x0, float x1, float staff_bottom_y) {
-  const float y = staff_bottom_y;
-  const float mid = y + 16.0f;
-  const double d = pagination.measure_duration_ms;
-  const double start = static_cast<double>(measure_index) * d;
-  const auto window = pdf::collect_events_in_window(score.events, start, start + d);
-  if (window.empty()) {
-    begin_marked_content(ops, "MeasureRest");
-    push_filled_rect(ops, (x0 + x1) / 2.0f - 7.0f, mid - 3.0f, 14.0f, 3.5f);
+void paint_rest(ContentOps& ops, const SheetRest& r, float y) {
+  const float x = r.x;
+  if (r.whole_measure || r.value == 0) {
+    // A whole rest hangs from the fourth line.
+    begin_marked_content(ops, r.whole_measure ? "MeasureRest" : "WholeRest");
+    push_filled_rect(ops, x - 6.0f, y + 24.0f - 3.5f, 12.0f, 3.5f);
     end_marked_content(ops);
-    return;
-  }
-  const std::uint64_t n = score.time_signature.numerator == 0 ? 1 : score.time_signature.numerator;
-  const double beat = d / static_cast<double>(n);
-  for (std::uint64_t j = 0; j < n; ++j) {
-    const double lo = start + static_cast<double>(j) * beat;
-    const double hi = start + static_cast<double>(j + 1) * beat;
-    bool occupied = false;
-    for (const auto* e : window) {
-      const double t = static_cast<double>(e->timestamp_ms);
-      if (lo <= t && t < hi) {
-        occupied = true;
-        break;
-      }
+  } else if (r.value == 1) {
+    // A half rest sits on the middle line.
+    begin_marked_content(ops, "HalfRest");
+    push_filled_rect(ops, x - 6.0f, y + 16.0f, 12.0f, 3.5f);
+    end_marked_content(ops);
+  } else if (r.value == 2) {
+    const float mid = y + 16.0f;
+    begin_marked_content(ops, "BeatRest");
+    stroked_path(ops, 1.5f, {{x + 1.0f, mid + 9.0f}, {x - 3.0f, mid + 3.0f}, {x + 2.5f, mid - 1.0f}, {x - 2.0f, mid - 8.0f}});
+    end_marked_content(ops);
+  } else {
+    // Eighth and shorter: a slanted stroke with one hook a value.
+    begin_marked_content(ops, "ShortRest");
+    const float top = y + 20.0f;
+    stroked_path(ops, 1.2f, {{x + 3.0f, top}, {x - 1.5f, y + 8.0f}});
+    for (std::uint8_t i = 0; i + 2 < r.value; ++i) {
+      const float hy = top - 4.0f * static_cast<float>(i);
+      pdf::push_ellipse(ops, x - 2.0f, hy, 1.6f, 1.6f, true, 0.0f);
     }
-    if (!occupied) {
-      const float v = x0 + static_cast<float>((static_cast<double>(j) + 0.5) / static_cast<double>(n)) * (x1 - x0);
-      paint_beat_rest(ops, v, mid);
-    }
+    end_marked_content(ops);
   }
-  auto placements = collect_notehead_positions(window, start, d, x0 + 8.0f, std::max(x1 - x0 - 16.0f, 8.0f), y);
-  const double beat_ms = score.beat_ms();
-  const auto spans = compute_beams(placements, start, beat_ms);
-  for (const auto& p : placements) paint_score_glyphs(ops, p, beat_ms);
-  for (const auto& s : spans) paint_beam_span(ops, s);
 }
 
-void paint_score_glyphs(ContentOps& ops, const NoteheadPlacement& p, double beat_ms) {
-  const auto& e = *p.event;
-  const float x = p.x;
-  const float y = p.y;
-  const float s = p.stem_end;
-  if (has_cross_head(e)) {
+void paint_note(ContentOps& ops, const SheetNote& n, float staff_y) {
+  const float x = n.x;
+  const float y = staff_y + n.y;
+  // Ledger lines for heads above the fifth line's space or below the first's.
+  for (float line = 40.0f; line <= n.y + 0.5f; line += 8.0f) {
+    begin_marked_content(ops, "LedgerLine");
+    pdf::push_gray_line(ops, x - 7.0f, staff_y + line, x + 7.0f, staff_y + line, 0.0f, 0.8f);
+    end_marked_content(ops);
+  }
+  for (float line = -8.0f; line >= n.y - 0.5f; line -= 8.0f) {
+    begin_marked_content(ops, "LedgerLine");
+    pdf::push_gray_line(ops, x - 7.0f, staff_y + line, x + 7.0f, staff_y + line, 0.0f, 0.8f);
+    end_marked_content(ops);
+  }
+  if (n.head == 1) {
     begin_marked_content(ops, "NoteheadX");
     pdf::push_gray_line(ops, x - 4.0f, y - 4.0f, x + 4.0f, y + 4.0f, 0.0f, 1.4f);
     pdf::push_gray_line(ops, x - 4.0f, y + 4.0f, x + 4.0f, y - 4.0f, 0.0f, 1.4f);
-  } else {
+  } else if (n.head == 2) {
+    begin_marked_content(ops, "NoteheadDiamond");
+    filled_polygon(ops, {{x - 4.5f, y}, {x, y + 4.0f}, {x + 4.5f, y}, {x, y - 4.0f}});
+  } else if (n.filled) {
     begin_marked_content(ops, "NoteheadNormal");
     pdf::push_ellipse(ops, x, y, 4.7f, 3.25f, true, 0.0f);
+  } else {
+    begin_marked_content(ops, "NoteheadHollow");
+    pdf::push_ellipse(ops, x, y, 4.4f, 3.0f, false, 1.2f);
   }
   end_marked_content(ops);
-  if (e.articulation == DrumArticulation::Ghost) {
+  if (n.ghost) {
     begin_marked_content(ops, "GhostParentheses");
     push_text_run(ops, "(", x - 8.2f, y - 3.2f, "F1", 9.0f);
     push_text_run(ops, ")", x + 5.2f, y - 3.2f, "F1", 9.0f);
     end_marked_content(ops);
   }
-  if (e.articulation == DrumArticulation::Accent) {
-    const float a = y + 12.0f;
-    begin_marked_content(ops, "Accent");
-    pdf::push_gray_line(ops, x - 4.5f, a + 2.0f, x + 4.5f, a, 0.0f, 1.0f);
-    pdf::push_gray_line(ops, x + 4.5f, a, x - 4.5f, a - 2.0f, 0.0f, 1.0f);
+  if (n.rimshot) {
+    begin_marked_content(ops, "Rimshot");
+    pdf::push_gray_line(ops, x - 5.4f, y - 3.7f, x + 5.4f, y + 3.7f, 0.0f, 1.2f);
     end_marked_content(ops);
   }
-  if (e.piece == DrumKitPiece::OpenHat) {
-    begin_marked_content(ops, "OpenHatMarker");
-    pdf::push_ellipse(ops, x, y + 12.0f, 3.0f, 3.0f, false, 0.9f);
+  if (n.side_stick) {
+    begin_marked_content(ops, "SideStick");
+    pdf::push_ellipse(ops, x, y, 5.0f, 5.0f, false, 0.9f);
     end_marked_content(ops);
   }
-  if (e.articulation == DrumArticulation::Choke) marked_text(ops, "Choke", "+", x - 3.0f, y + 9.0f, "F2", 8.0f);
-  if (e.articulation == DrumArticulation::Bell) marked_text(ops, "Bell", "b", x - 2.0f, y + 9.0f, "F2", 6.5f);
-  const float sx = p.stem_down ? x - 4.2f : x + 4.2f;
-  begin_marked_content(ops, p.stem_down ? "StemDown" : "StemUp");
-  pdf::push_gray_line(ops, sx, y, sx, s, 0.0f, 0.9f);
+}
+
+void paint_stem(ContentOps& ops, const SheetStem& s, float staff_y) {
+  begin_marked_content(ops, s.down ? "StemDown" : "StemUp");
+  pdf::push_gray_line(ops, s.x, staff_y + s.base_y, s.x, staff_y + s.end_y, 0.0f, kStemWidth);
   end_marked_content(ops);
-  if (p.beamed) return;
-  const double r = static_cast<double>(e.duration_ms) / std::fmax(beat_ms, 1.0);
-  const int flags = r <= 0.4 ? 2 : (r <= 0.8 ? 1 : 0);
-  for (int i = 0; i < flags; ++i) {
-    const float sign = p.stem_down ? -1.0f : 1.0f;
-    const float ey = s + sign * -5.0f * static_cast<float>(i);
+}
+
+// Flags leave the stem's free end to the right and bend back toward the heads, on a stem up as
+// on a stem down; further flags sit one after another along the stem.
+void paint_flags(ContentOps& ops, const SheetFlag& f, float staff_y) {
+  const float toward_heads = f.down ? 1.0f : -1.0f;
+  for (std::uint8_t i = 0; i < f.count; ++i) {
+    const float e = staff_y + f.y + toward_heads * 5.0f * static_cast<float>(i);
     begin_marked_content(ops, "Flag");
     op(ops, "q");
     op(ops, "G", {0.0f});
     op(ops, "w", {1.2f});
-    op(ops, "m", {sx, ey});
-    op(ops, "c", {sx + sign * 7.0f, ey - sign * 2.0f, sx + sign * 7.0f, ey - sign * 8.0f, sx + sign * 3.0f,
-                  ey - sign * 11.0f});
+    op(ops, "m", {f.x, e});
+    op(ops, "c", {f.x + 7.0f, e + toward_heads * 2.0f, f.x + 7.0f, e + toward_heads * 8.0f, f.x + 3.0f,
+                  e + toward_heads * 11.0f});
     op(ops, "S");
     op(ops, "Q");
     end_marked_content(ops);
   }
 }
 
-void paint_beam_span(ContentOps& ops, const BeamSpan& span) {
+void paint_beam(ContentOps& ops, const SheetBeam& b, float staff_y) {
+  const float h = kBeamThickness / 2.0f;
+  const float y1 = staff_y + b.y1;
+  const float y2 = staff_y + b.y2;
   begin_marked_content(ops, "Beam");
-  begin_marked_content(ops, span.count >= 2 ? "BeamSixteenth" : "BeamEighth");
-  for (int i = 0; i < span.count; ++i) {
-    push_filled_rect(ops, span.x1, span.y - 5.0f * static_cast<float>(i), span.x2 - span.x1, 2.8f);
-  }
+  begin_marked_content(ops, b.level >= 2 ? "BeamSixteenth" : "BeamEighth");
+  filled_polygon(ops, {{b.x1, y1 - h}, {b.x2, y2 - h}, {b.x2, y2 + h}, {b.x1, y1 + h}});
   end_marked_content(ops);
   end_marked_content(ops);
 }
 
+void paint_sign(ContentOps& ops, const SheetSign& s, float staff_y) {
+  const float x = s.x;
+  const float y = staff_y + s.y;
+  switch (s.kind) {
+    case 0:
+      begin_marked_content(ops, "Accent");
+      pdf::push_gray_line(ops, x - 4.5f, y + 2.0f, x + 4.5f, y, 0.0f, 1.0f);
+      pdf::push_gray_line(ops, x + 4.5f, y, x - 4.5f, y - 2.0f, 0.0f, 1.0f);
+      end_marked_content(ops);
+      break;
+    case 2:
+      begin_marked_content(ops, "OpenHatMarker");
+      pdf::push_ellipse(ops, x, y, 2.4f, 2.4f, false, 0.9f);
+      end_marked_content(ops);
+      break;
+    case 6:
+      begin_marked_content(ops, "Choke");
+      pdf::push_gray_line(ops, x - 2.4f, y, x + 2.4f, y, 0.0f, 1.0f);
+      pdf::push_gray_line(ops, x, y - 2.4f, x, y + 2.4f, 0.0f, 1.0f);
+      end_marked_content(ops);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void paint_measure_notes(ContentOps& ops, const SheetMeasure& m, float staff_bottom_y) {
+  for (const auto& r : m.rests) paint_rest(ops, r, staff_bottom_y);
+  for (const auto& s : m.stems) paint_stem(ops, s, staff_bottom_y);
+  for (const auto& b : m.beams) paint_beam(ops, b, staff_bottom_y);
+  for (const auto& f : m.flags) paint_flags(ops, f, staff_bottom_y);
+  for (const auto& n : m.notes) paint_note(ops, n, staff_bottom_y);
+  for (const auto& s : m.signs) paint_sign(ops, s, staff_bottom_y);
+}
+
+// As on the score view: 2.1 staff spaces over the top line, clear of a crash on its ledger line.
 void paint_measure_number(ContentOps& ops, std::uint64_t number, float x0, float staff_bottom_y) {
-  marked_text(ops, "MeasureNumber", std::to_string(number), x0 + 3.0f, staff_bottom_y + 43.0f, "F1", 7.5f);
+  marked_text(ops, "MeasureNumber", std::to_string(number), x0 + 3.0f, staff_bottom_y + 48.8f, "F1", 7.5f);
 }
 
 void paint_time_signature(ContentOps& ops, const score_core::DrumScore& score, float staff_bottom_y) {

@@ -18,6 +18,9 @@ constexpr float kSystemLeft = 88.0f;
 constexpr float kSystemWidth = 471.0f;
 constexpr std::uint64_t kMeasuresPerSystem = 4;
 constexpr std::uint64_t kSystemsPerPage = 5;
+// The note area of a measure, in staff spaces in from its bar lines (as on the score view).
+constexpr float kContentInset = 1.45f * 8.0f;
+constexpr float kContentEndInset = 1.15f * 8.0f;
 
 std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); }
 
@@ -45,7 +48,7 @@ SheetPagination paginate_sheet(const score_core::DrumScore& score) {
 }
 
 ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagination& pagination,
-                            std::uint64_t page_index) {
+                            std::uint64_t page_index, const SheetSpeller& speller) {
   ContentOps ops;
   const std::string title = pdf_safe_text(score.title, kUntitledSheet);
   push_text_run(ops, title, kStaffLeft, 796.0f, "F2", page_index == 0 ? 21.0f : 12.0f);
@@ -76,7 +79,9 @@ ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagin
       const float x0 = kSystemLeft + static_cast<float>(i) * kSystemWidth / static_cast<float>(c);
       const float x1 = x0 + w;
       paint_measure_number(ops, index + 1, x0, y);
-      paint_measure_notes(ops, score, pagination, index, x0, x1, y);
+      const float left = x0 + kContentInset;
+      const SheetMeasureFrame frame{index, left, std::max(x1 - kContentEndInset, left + 8.0f)};
+      paint_measure_notes(ops, speller(frame), y);
       bar_line(ops, x1, y, index + 1 == pagination.measure_count ? 1.4f : 0.9f);
     }
   }
@@ -125,7 +130,8 @@ base_core::expected<std::string, PdfError> assemble_sheet_document(std::vector<s
   }
 }
 
-base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score) {
+base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score,
+                                                            const SheetSpeller& speller) {
   try {
     score_core::DrumScore copy = score;
     copy.normalize();
@@ -142,7 +148,7 @@ base_core::expected<std::string, PdfError> render_score_pdf(const score_core::Dr
     std::vector<std::string> pages;
     pages.reserve(pagination.page_count);
     for (std::uint64_t p = 0; p < pagination.page_count; ++p) {
-      auto bytes = encode_content(paint_sheet_page(copy, pagination, p));
+      auto bytes = encode_content(paint_sheet_page(copy, pagination, p, speller));
       if (!bytes) return base_core::unexpected(bytes.error());
       pages.push_back(std::move(*bytes));
     }

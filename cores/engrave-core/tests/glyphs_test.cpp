@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "engrave_core/glyphs.hpp"
-#include "engrave_core/sheet.hpp"
 
 using namespace engrave_core;
-using score_core::DrumArticulation;
-using score_core::DrumKitPiece;
 using score_core::DrumScore;
-using score_core::DrumScoreEvent;
 
 namespace {
 
@@ -23,118 +19,109 @@ std::map<std::string, int> tag_counts(const ContentOps& ops) {
   return out;
 }
 
-DrumScoreEvent hit(std::uint64_t ms, DrumKitPiece piece, DrumArticulation art = DrumArticulation::Normal,
-                   std::uint64_t duration = 90) {
-  DrumScoreEvent e;
-  e.id = "h" + std::to_string(ms) + "-" + std::to_string(static_cast<int>(piece));
-  e.timestamp_ms = ms;
-  e.duration_ms = duration;
-  e.piece = piece;
-  e.articulation = art;
-  return e;
-}
-
-// One measure of a normalized 120 BPM score painted between 88 and 559.
-ContentOps paint_measure(std::vector<DrumScoreEvent> events, score_core::TimeSignature meter = {}) {
-  DrumScore score;
-  score.time_signature = meter;
-  score.events = std::move(events);
-  score.normalize();
+ContentOps paint(const SheetMeasure& m) {
   ContentOps ops;
-  paint_measure_notes(ops, score, paginate_sheet(score), 0, 88.0f, 559.0f, 686.0f);
+  paint_measure_notes(ops, m, 686.0f);
   return ops;
 }
 
+// The operations of the n-th sequence with this tag.
+std::vector<ContentOp> sequence(const ContentOps& ops, const std::string& tag, std::size_t n = 0) {
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (ops[i].op != "BMC" || std::get<pdf::Name>(ops[i].operands[0]).value != tag) continue;
+    if (n-- > 0) continue;
+    std::vector<ContentOp> out;
+    for (std::size_t k = i + 1; k < ops.size() && ops[k].op != "EMC"; ++k) out.push_back(ops[k]);
+    return out;
+  }
+  return {};
+}
+
+float operand(const ContentOp& op, std::size_t i) { return std::get<float>(op.operands[i]); }
+
 }  // namespace
 
-TEST(GlyphPainting, HeadsAndMarksByPieceAndArticulation) {
+TEST(GlyphPainting, HeadsAndSignsByKind) {
   using T = std::map<std::string, int>;
+  const auto note = [](std::uint8_t head, bool filled = true, float y = 20.0f) {
+    SheetNote n;
+    n.x = 200.0f;
+    n.y = y;
+    n.head = head;
+    n.filled = filled;
+    return n;
+  };
+  const auto measure = [](SheetNote n) {
+    SheetMeasure m;
+    m.notes.push_back(n);
+    return m;
+  };
+  SheetNote ghost = note(0);
+  ghost.ghost = true;
+  SheetNote rim = note(0);
+  rim.rimshot = true;
+  SheetNote stick = note(1);
+  stick.side_stick = true;
+  SheetMeasure signs;
+  signs.signs = {{0, 200, 70}, {2, 200, 62}, {6, 200, 54}};
   struct Case {
     const char* name;
-    DrumScoreEvent event;
-    T expected;  // tags besides the stem, flags and beat rests
+    SheetMeasure measure;
+    T expected;
   };
   const Case cases[] = {
-      {"snare ghost", hit(0, DrumKitPiece::Snare, DrumArticulation::Ghost), {{"NoteheadNormal", 1}, {"GhostParentheses", 1}}},
-      {"snare rimshot", hit(0, DrumKitPiece::Snare, DrumArticulation::Rimshot), {{"NoteheadX", 1}}},
-      {"side stick", hit(0, DrumKitPiece::Snare, DrumArticulation::SideStick), {{"NoteheadX", 1}}},
-      {"ride bell", hit(0, DrumKitPiece::Ride, DrumArticulation::Bell), {{"NoteheadX", 1}, {"Bell", 1}}},
-      {"accented open hat", hit(0, DrumKitPiece::OpenHat, DrumArticulation::Accent),
-       {{"NoteheadX", 1}, {"Accent", 1}, {"OpenHatMarker", 1}}},
-      {"choked crash", hit(0, DrumKitPiece::Crash, DrumArticulation::Choke), {{"NoteheadX", 1}, {"Choke", 1}}},
-      {"tom", hit(0, DrumKitPiece::LowTom), {{"NoteheadNormal", 1}}},
+      {"oval", measure(note(0)), {{"NoteheadNormal", 1}}},
+      {"half note", measure(note(0, false)), {{"NoteheadHollow", 1}}},
+      {"cymbal", measure(note(1)), {{"NoteheadX", 1}}},
+      {"ride bell", measure(note(2)), {{"NoteheadDiamond", 1}}},
+      {"ghost", measure(ghost), {{"NoteheadNormal", 1}, {"GhostParentheses", 1}}},
+      {"rimshot", measure(rim), {{"NoteheadNormal", 1}, {"Rimshot", 1}}},
+      {"side stick", measure(stick), {{"NoteheadX", 1}, {"SideStick", 1}}},
+      {"crash on its ledger line", measure(note(1, true, 40.0f)), {{"NoteheadX", 1}, {"LedgerLine", 1}}},
+      {"signs", signs, {{"Accent", 1}, {"OpenHatMarker", 1}, {"Choke", 1}}},
   };
-  for (const Case& c : cases) {
-    auto tags = tag_counts(paint_measure({c.event}));
-    for (const char* skip : {"StemUp", "StemDown", "Flag", "BeatRest"}) tags.erase(skip);
-    EXPECT_EQ(tags, c.expected) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(tag_counts(paint(c.measure)), c.expected) << c.name;
 }
 
-TEST(GlyphPainting, FlagsFollowDurationInBeats) {
+TEST(GlyphPainting, FlagsLeaveTheStemToTheRightAndBendTowardTheHeads) {
   struct Case {
-    DrumKitPiece piece;
-    std::uint64_t duration_ms;  // beat is 500 ms
-    int flags;
+    const char* name;
+    SheetFlag flag;
+    float toward_heads;  // +1: heads above the stem end (a stem down)
   };
   const Case cases[] = {
-      {DrumKitPiece::Kick, 150, 2}, {DrumKitPiece::Kick, 200, 2}, {DrumKitPiece::Kick, 201, 1},
-      {DrumKitPiece::ClosedHat, 250, 1}, {DrumKitPiece::ClosedHat, 400, 1}, {DrumKitPiece::ClosedHat, 401, 0},
+      {"stem up", {204.0f, 50.0f, 2, false}, -1.0f},
+      {"stem down", {196.0f, -22.0f, 2, true}, 1.0f},
   };
   for (const Case& c : cases) {
-    auto tags = tag_counts(paint_measure({hit(0, c.piece, DrumArticulation::Normal, c.duration_ms)}));
-    EXPECT_EQ(tags["Flag"], c.flags) << c.duration_ms;
-  }
-}
-
-TEST(GlyphPainting, FeetFlagsCurveLeftFromTheLowerStemEnd) {
-  auto ops = paint_measure({hit(0, DrumKitPiece::Kick, DrumArticulation::Normal, 150)});
-  std::vector<std::vector<float>> flag_starts;
-  for (std::size_t i = 0; i + 4 < ops.size(); ++i) {
-    if (ops[i].op == "BMC" && std::get<pdf::Name>(ops[i].operands[0]).value == "Flag") {
-      const auto& m = ops[i + 4];  // q, G, w, m
-      const auto& c = ops[i + 5];
-      ASSERT_EQ(m.op, "m");
-      flag_starts.push_back({std::get<float>(m.operands[0]), std::get<float>(m.operands[1]),
-                             std::get<float>(c.operands[0]), std::get<float>(c.operands[5])});
+    SheetMeasure m;
+    m.flags.push_back(c.flag);
+    const auto ops = paint(m);
+    EXPECT_EQ(tag_counts(ops)["Flag"], 2) << c.name;
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto path = sequence(ops, "Flag", i);
+      ASSERT_GE(path.size(), 5u) << c.name;  // q G w m c
+      const float start_y = 686.0f + c.flag.y + c.toward_heads * 5.0f * static_cast<float>(i);
+      EXPECT_FLOAT_EQ(operand(path[3], 0), c.flag.x) << c.name;
+      EXPECT_FLOAT_EQ(operand(path[3], 1), start_y) << c.name;
+      EXPECT_GT(operand(path[4], 0), c.flag.x) << c.name << ": the curve bulges right";
+      EXPECT_GT(operand(path[4], 4), c.flag.x) << c.name << ": and ends right of the stem";
+      EXPECT_FLOAT_EQ(operand(path[4], 5), start_y + c.toward_heads * 11.0f) << c.name;
     }
   }
-  ASSERT_EQ(flag_starts.size(), 2u);
-  const float sx = 96.0f - 4.2f;
-  const float stem_end = 686.0f + 4.0f - 27.0f;
-  EXPECT_FLOAT_EQ(flag_starts[0][0], sx);
-  EXPECT_FLOAT_EQ(flag_starts[0][1], stem_end);
-  EXPECT_FLOAT_EQ(flag_starts[1][1], stem_end + 5.0f);
-  EXPECT_FLOAT_EQ(flag_starts[0][2], sx - 7.0f);
-  EXPECT_FLOAT_EQ(flag_starts[0][3], stem_end + 11.0f);
 }
 
-TEST(GlyphPainting, BeamedNotesHaveNoFlags) {
-  auto tags = tag_counts(paint_measure({hit(0, DrumKitPiece::ClosedHat), hit(250, DrumKitPiece::ClosedHat)}));
-  EXPECT_EQ(tags["Flag"], 0);
-  EXPECT_EQ(tags["Beam"], 1);
-  EXPECT_EQ(tags["BeamEighth"], 1);
-}
-
-TEST(GlyphPainting, RestsPerEmptyBeatOfTheMeter) {
-  struct Case {
-    const char* name;
-    std::vector<DrumScoreEvent> events;
-    score_core::TimeSignature meter;
-    int beat_rests;
-    int measure_rests;
-  };
-  const Case cases[] = {
-      {"empty measure", {}, {4, 4}, 0, 1},
-      {"only beat 3 of 4/4", {hit(1000, DrumKitPiece::Snare)}, {4, 4}, 3, 0},
-      // 6/8 at 120 BPM: 1500 ms, six 250 ms beats; the hit fills the second one.
-      {"6/8 eighth beats", {hit(250, DrumKitPiece::Snare)}, {6, 8}, 5, 0},
-  };
-  for (const Case& c : cases) {
-    auto tags = tag_counts(paint_measure(c.events, c.meter));
-    EXPECT_EQ(tags["BeatRest"], c.beat_rests) << c.name;
-    EXPECT_EQ(tags["MeasureRest"], c.measure_rests) << c.name;
-  }
+TEST(GlyphPainting, BeamsByLevelAndRestsByValue) {
+  SheetMeasure m;
+  m.beams = {{100, 60, 160, 60, 1, false}, {100, 55, 130, 55, 2, false}};
+  m.rests = {{120, 16, 2, false}, {300, 16, 1, false}, {400, 16, 0, false}};
+  const auto tags = tag_counts(paint(m));
+  EXPECT_EQ(tags.at("Beam"), 2);
+  EXPECT_EQ(tags.at("BeamEighth"), 1);
+  EXPECT_EQ(tags.at("BeamSixteenth"), 1);
+  EXPECT_EQ(tags.at("BeatRest"), 1);
+  EXPECT_EQ(tags.at("HalfRest"), 1);
+  EXPECT_EQ(tags.at("WholeRest"), 1);
 }
 
 TEST(GlyphPainting, TimeSignatureCentredByEstimatedWidth) {

@@ -35,12 +35,20 @@ DrumScore score_of_measures(std::uint64_t measures, std::string title = "Test Gr
   return score;
 }
 
+// Spells every measure as one whole-measure rest in the middle of its frame: the page's own parts
+// (bars, clefs, numbers, texts) are what these tests look at.
+SheetMeasure rest_only(const SheetMeasureFrame& frame) {
+  SheetMeasure m;
+  m.rests.push_back({(frame.content_left + frame.content_right) / 2.0f, 24.0f, 0, true});
+  return m;
+}
+
 // Writes the sheet of a score and runs a poppler or qpdf tool on it.
 struct Sheet {
   tolvane_testing::TempDir dir;
   std::string path;
   explicit Sheet(const DrumScore& score) {
-    auto bytes = render_score_pdf(score);
+    auto bytes = render_score_pdf(score, rest_only);
     EXPECT_TRUE(bytes) << (bytes ? "" : message(bytes.error()));
     path = (dir / "sheet.pdf").string();
     tolvane_testing::write_file(path, bytes ? *bytes : std::string());
@@ -106,17 +114,17 @@ TEST(SheetPagination, FourMeasuresASystemFiveSystemsAPage) {
 TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
   DrumScore score;
   score.normalize();
-  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0);
+  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0, rest_only);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.at("MeasureRest"), 1);
   EXPECT_EQ(tags.at("StaffLine"), 5);
   EXPECT_EQ(tags.at("TimeSignature"), 1);
   EXPECT_EQ(bar_widths(ops), (std::vector<float>{0.9f, 1.4f}));
-  // The rest sits in the middle of the 471-point measure.
+  // The measure's frame spans the whole 471 points, less the note area's insets.
   bool found = false;
   for (const auto& o : ops) {
     if (o.op == "re") {
-      EXPECT_FLOAT_EQ(std::get<float>(o.operands[0]), (88.0f + 559.0f) / 2.0f - 7.0f);
+      EXPECT_FLOAT_EQ(std::get<float>(o.operands[0]), (88.0f + 11.6f + 559.0f - 9.2f) / 2.0f - 6.0f);
       found = true;
     }
   }
@@ -126,7 +134,7 @@ TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
 TEST(SheetPage, FullFirstPageHasTimeSignatureOnceAndAClefPerSystem) {
   DrumScore score = score_of_measures(21);
   score.normalize();
-  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0);
+  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0, rest_only);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.at("TimeSignature"), 1);
   EXPECT_EQ(tags.at("PercussionClef"), 5);
@@ -143,7 +151,7 @@ TEST(SheetPage, SecondPageHasSmallTitleNoTempoAndOneMeasure) {
   DrumScore score = score_of_measures(21);
   score.normalize();
   const auto pagination = paginate_sheet(score);
-  const auto ops = paint_sheet_page(score, pagination, 1);
+  const auto ops = paint_sheet_page(score, pagination, 1, rest_only);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.count("Tempo"), 0u);
   EXPECT_EQ(tags.count("TimeSignature"), 0u);
@@ -204,11 +212,11 @@ TEST(SheetPdf, RefusesScoresBeyondTheMeasureBound) {
   far.id = "stray";
   far.timestamp_ms = 3'600'000ull * 5000;  // five thousand hours in
   score.events.push_back(far);
-  auto bytes = render_score_pdf(score);
+  auto bytes = render_score_pdf(score, rest_only);
   ASSERT_FALSE(bytes);
   EXPECT_EQ(message(bytes.error()),
             "the score spans 9000001 measures; a drum sheet holds at most 10000 measures");
 
-  auto at_bound = render_score_pdf(score_of_measures(kMaxSheetMeasures));
+  auto at_bound = render_score_pdf(score_of_measures(kMaxSheetMeasures), rest_only);
   EXPECT_TRUE(at_bound);
 }

@@ -8,6 +8,7 @@
 #include "base_core/expected.hpp"
 #include "engrave_core/content_ops.hpp"
 #include "engrave_core/pdf_error.hpp"
+#include "engrave_core/sheet_content.hpp"
 #include "engrave_core/sheet_limits.hpp"
 #include "score_core/drum_score.hpp"
 
@@ -23,14 +24,16 @@ struct SheetPagination {
 inline constexpr std::string_view kUntitledSheet = "Untitled Drum Score";
 
 // The PDF file's bytes, or the writer's error (also for a score longer than kMaxSheetMeasures or
-// with more events than the application's limit).
-base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score);
+// with more events than the application's limit). The score is normalized; the speller spells each
+// of its measures into the frame the sheet gives it, so the sheet shows what the score view shows.
+base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score,
+                                                            const SheetSpeller& speller);
 
 // Measure, system and page counts of a normalized score.
 SheetPagination paginate_sheet(const score_core::DrumScore& score);
 // The content of one page.
 ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagination& pagination,
-                            std::uint64_t page_index);
+                            std::uint64_t page_index, const SheetSpeller& speller);
 // The document around the pages' encoded content streams: fonts, resources, page tree,
 // catalog, information.
 base_core::expected<std::string, PdfError> assemble_sheet_document(std::vector<std::string> page_contents,

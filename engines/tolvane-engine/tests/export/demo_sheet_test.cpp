@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "engrave_core/sheet.hpp"
+#include "tolvane_engine/layout/score_layout.hpp"
+#include "tolvane_engine/export/sheet_speller.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
@@ -71,7 +77,8 @@ print(a.shape[1], a.shape[0], int((np.abs(a - b) > 64).sum()), int((a < 128).sum
 }  // namespace
 
 TEST(DemoSheet, FirstPageMatchesTheReferencePicture) {
-  auto bytes = engrave_core::render_score_pdf(tolvane_engine::build_demo_score());
+  const auto score = tolvane_engine::build_demo_score();
+  auto bytes = engrave_core::render_score_pdf(score, tolvane_engine::sheet_speller(score, 3));
   ASSERT_TRUE(bytes);
   tolvane_testing::TempDir dir;
   const auto pdf = dir / "demo.pdf";
@@ -79,7 +86,7 @@ TEST(DemoSheet, FirstPageMatchesTheReferencePicture) {
   const auto render = tolvane_testing::run("pdftoppm -r 100 -png -f 1 -l 1 -singlefile " +
                                            shell_quote(pdf.string()) + " " + shell_quote((dir / "page").string()));
   ASSERT_EQ(render.exit_code, 0) << render.err;
-  const auto reference = tolvane_testing::source_dir() / "engines/tolvane-engine/tests/layout/data/demo_sheet_page1.png";
+  const auto reference = tolvane_testing::source_dir() / "engines/tolvane-engine/tests/export/data/demo_sheet_page1.png";
   const auto cmp = tolvane_testing::run_python(kCompare, {(dir / "page.png").string(), reference.string()});
   ASSERT_EQ(cmp.exit_code, 0) << cmp.out << cmp.err;
   unsigned width = 0, height = 0, differing = 0, dark = 0;
@@ -88,4 +95,49 @@ TEST(DemoSheet, FirstPageMatchesTheReferencePicture) {
   EXPECT_EQ(height, 1170u);
   EXPECT_GT(dark, 5000u);   // the page is not blank
   EXPECT_LE(differing, 24u) << "of " << width * height << " pixels";
+}
+
+TEST(DemoSheet, SpellsEveryMeasureAsTheScoreViewDoes) {
+  // The same heads on the same staff places with the same values, stems, flags, beams, rests and
+  // signs: only the frame differs. The sheet's heights are in points, eight to a staff space.
+  const auto score = tolvane_engine::build_demo_score();
+  const auto layout = tolvane_engine::layout_score(score, {});
+  const auto speller = tolvane_engine::sheet_speller(score, 3);
+  const float space = layout.metrics.staff_space;
+  using Note = std::tuple<int, int, bool, bool>;  // staff place in half spaces, head, filled, ghost
+  for (const auto& m : layout.measures) {
+    const auto sheet = speller({m.index, 100.0f, 400.0f});
+    std::vector<Note> view_notes, sheet_notes;
+    for (const auto& n : m.notes) {
+      const bool ghost = std::find(n.marks.begin(), n.marks.end(), 1) != n.marks.end();
+      view_notes.emplace_back(n.staff_position, n.head, n.filled, ghost);
+    }
+    for (const auto& n : sheet.notes) {
+      sheet_notes.emplace_back(static_cast<int>(std::lround(n.y / 4.0f)), n.head, n.filled, n.ghost);
+    }
+    std::sort(view_notes.begin(), view_notes.end());
+    std::sort(sheet_notes.begin(), sheet_notes.end());
+    EXPECT_EQ(sheet_notes, view_notes) << "measure " << m.number;
+
+    const auto downs = [](const auto& stems) {
+      return std::count_if(stems.begin(), stems.end(), [](const auto& st) { return st.stem_down; });
+    };
+    EXPECT_EQ(sheet.stems.size(), m.stems.size()) << "measure " << m.number;
+    EXPECT_EQ(std::count_if(sheet.stems.begin(), sheet.stems.end(), [](const auto& st) { return st.down; }),
+              downs(m.stems))
+        << "measure " << m.number;
+    std::vector<std::pair<int, bool>> view_flags, sheet_flags;
+    for (const auto& f : m.flags) view_flags.emplace_back(f.count, f.stem_down);
+    for (const auto& f : sheet.flags) sheet_flags.emplace_back(f.count, f.down);
+    EXPECT_EQ(sheet_flags, view_flags) << "measure " << m.number;
+    EXPECT_EQ(sheet.beams.size(), m.beams.size()) << "measure " << m.number;
+    EXPECT_EQ(sheet.rests.size(), m.rests.size()) << "measure " << m.number;
+    ASSERT_EQ(sheet.signs.size(), m.marks.size()) << "measure " << m.number;
+    for (std::size_t i = 0; i < m.marks.size(); ++i) {
+      EXPECT_EQ(sheet.signs[i].kind, m.marks[i].kind);
+      // Beyond the stem's end on both: above the staff for the hands, below it for the feet.
+      const float view_height = (m.staff_bottom - m.marks[i].y) / space * 8.0f;
+      EXPECT_NEAR(sheet.signs[i].y, view_height, 0.01f) << "measure " << m.number;
+    }
+  }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "tolvane_engine/domain/demo_project.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 
 using namespace tolvane_engine;
@@ -196,29 +198,51 @@ TEST(XAtTime, MapsIntoTheMeasureContentRange) {
   EXPECT_FALSE(ScoreLayout{}.x_at_time(0.0));
 }
 
-TEST(LayoutScore, EventsGoToTheirMeasureBucket) {
+TEST(LayoutScore, EventsGoToTheMeasureAndSlotNearestToThem) {
   struct Case {
     const char* name;
+    float bpm;
     std::uint64_t measures;
     std::uint64_t hit_ms;
     std::uint64_t measure;
+    std::uint64_t slot;  // of the measure's sixteen (1/16 grid)
   };
+  // At 120 BPM a slot is 125 ms; at 106 BPM a measure is 2264.15 ms and a slot 141.5 ms.
   const Case cases[] = {
-      {"inside the second", 3, 2500, 1},
-      {"on a bar line belongs to the next", 3, 4000, 2},
-      {"late in a single measure", 1, 1900, 0},
+      {"inside the second", 120, 3, 2500, 1, 4},
+      {"on a bar line belongs to the next", 120, 3, 4000, 2, 0},
+      {"a millisecond before a bar line is its first slot", 120, 3, 3999, 2, 0},
+      {"less than half a slot before the line too", 120, 3, 3938, 2, 0},
+      {"more than half a slot before stays in the last slot", 120, 3, 3937, 1, 15},
+      {"a whole millisecond short of a fractional bar line", 106, 3, 2264, 1, 0},
+      {"late in a single measure", 120, 1, 1900, 0, 15},
   };
   for (const Case& c : cases) {
     DrumScore score = score_of_measures(c.measures);
+    score.tempo_bpm = c.bpm;
+    score.duration_ms = static_cast<std::uint64_t>(c.measures * 240000.0 / c.bpm);
     score.events = {hit("h", c.hit_ms)};
     const auto layout = layout_score(score, {});
+    ASSERT_EQ(layout.measures.size(), c.measures) << c.name;
     for (const auto& m : layout.measures) {
       const bool holds = !m.notes.empty();
       EXPECT_EQ(holds, m.index == c.measure) << c.name << " measure " << m.index;
-      if (holds) {
-        EXPECT_EQ(m.notes[0].id, "h");
-      }
+      if (!holds) continue;
+      EXPECT_EQ(m.notes[0].id, "h");
+      const float slot_x = m.content_left + static_cast<float>(c.slot) / 16.0f * (m.content_right - m.content_left);
+      EXPECT_NEAR(m.notes[0].x, slot_x, 0.01f) << c.name;
     }
+  }
+}
+
+TEST(LayoutScore, TheDemoDownbeatsOpenTheirMeasures) {
+  // 106 BPM: most bar lines fall between whole milliseconds, after the hit that starts the bar.
+  const auto layout = layout_score(tolvane_engine::build_demo_score(), {});
+  for (const auto& m : layout.measures) {
+    const bool kick_first = std::any_of(m.notes.begin(), m.notes.end(), [&](const LayoutNote& n) {
+      return n.piece == DrumKitPiece::Kick && std::fabs(n.x - m.content_left) < 0.01f;
+    });
+    EXPECT_TRUE(kick_first) << "measure " << m.number;
   }
 }
 

@@ -40,8 +40,10 @@ BarBeat bar_beat_at(const ProjectState& project, std::uint64_t time_ms) {
   const double beat = std::max(score.beat_ms(), 1.0);
   const double den = std::max<double>(score.time_signature.denominator, 1.0);
   const std::uint32_t num = std::max<std::uint32_t>(score.time_signature.numerator, 1);
+  // Times are whole milliseconds and bar lines fall between them: a time less than half a
+  // millisecond before a bar line is on it, as the score lays it out.
   const double t = static_cast<double>(time_ms);
-  const auto n = base_core::saturating_cast<std::uint64_t>(std::floor(t / measure));
+  const auto n = base_core::saturating_cast<std::uint64_t>(std::floor((t + 0.5) / measure));
   const double into_bar = t - static_cast<double>(n) * measure;
   return BarBeat{base_core::saturating_add<std::uint64_t>(n, 1), std::max(0.0, into_bar / ((4.0 / den) * beat)) + 1.0,
                  num};

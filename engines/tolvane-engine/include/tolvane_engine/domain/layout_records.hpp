@@ -11,7 +11,9 @@ namespace tolvane_engine {
 
 struct LayoutNote {
   std::string id;
-  std::vector<std::uint8_t> marks;  // 0 accent, 1 ghost, 2 open, 3 rimshot, 4 side stick, 5 bell, 6 choke
+  // 0 accent, 1 ghost, 2 open, 3 rimshot, 4 side stick, 5 bell, 6 choke; the signs 0, 2 and 6 are
+  // drawn once per chord, from the measure's marks.
+  std::vector<std::uint8_t> marks;
   float x = 0.0f;                   // shared by the whole chord
   float y = 0.0f;
   float confidence = 0.0f;
@@ -55,6 +57,16 @@ struct LayoutFlag {
   bool operator==(const LayoutFlag&) const = default;
 };
 
+// An articulation sign of a chord (accent, open, choke), beyond its stem's free end so that it
+// clears the stem, beams and flags; signs of one chord stack outward.
+struct LayoutMark {
+  std::uint8_t kind = 0;  // the note mark codes: 0 accent, 2 open hi-hat, 6 choke
+  float x = 0.0f;         // the chord's notehead x
+  float y = 0.0f;         // centre of the sign
+  bool stem_down = false;
+  bool operator==(const LayoutMark&) const = default;
+};
+
 struct LayoutRest {
   float x = 0.0f;  // centre
   float y = 0.0f;
@@ -87,6 +99,7 @@ struct MeasureLayout {
   std::vector<LayoutBeam> beams;
   std::vector<LayoutFlag> flags;
   std::vector<LayoutRest> rests;
+  std::vector<LayoutMark> marks;
   bool operator==(const MeasureLayout&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Score exports: the score is normalized, the extension forced, and the bytes published in one
 // atomic step, so a failed export never leaves a half-written file.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,9 +12,11 @@
 
 namespace tolvane_engine {
 
-// Writes the PDF drum sheet; returns the path written (extension "pdf").
+// Writes the PDF drum sheet, spelled on the view's grid (0..5, 3 is sixteenths); returns the path
+// written (extension "pdf").
 base_core::expected<std::filesystem::path, std::string> export_pdf(const score_core::DrumScore& score,
-                                                                   const std::filesystem::path& target);
+                                                                   const std::filesystem::path& target,
+                                                                   std::uint8_t grid_index = 3);
 // Writes the General MIDI drum file; returns the path written (extension "mid").
 base_core::expected<std::filesystem::path, std::string> export_midi(const score_core::DrumScore& score,
                                                                     const std::filesystem::path& target);

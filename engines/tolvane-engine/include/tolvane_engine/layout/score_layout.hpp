@@ -3,6 +3,7 @@
 // width, each measure spelled into notes, stems, beams, flags and rests. Screen points, y down.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ struct ScoreLayout {
   };
   std::optional<Position> x_at_time(double time_ms) const;
 };
+
+// Where the measures' events begin in a normalized score's events: measure m holds events
+// [offsets[m], offsets[m + 1]). An event belongs to the measure whose grid slot is nearest to it
+// (grid_ms is one slot); events past the last measure join it, or with drop_past_end belong to none.
+std::vector<std::size_t> measure_event_offsets(std::span<const score_core::DrumScoreEvent> events,
+                                               std::uint64_t measures, double measure_ms, double grid_ms,
+                                               bool drop_past_end = false);
 
 // Lays out a copy of the score; never changes the caller's score and never fails.
 ScoreLayout layout_score(const score_core::DrumScore& score, const ScoreLayoutMetrics& metrics);

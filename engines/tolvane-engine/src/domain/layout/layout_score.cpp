@@ -13,13 +13,26 @@ namespace {
 constexpr std::array<std::uint8_t, 6> kSubdivisions = {1, 2, 3, 4, 6, 8};
 constexpr std::uint64_t kMaxMeasuresPerSystem = 4;
 
-std::uint64_t bucket_of(double time_ms, std::uint64_t measures, double measure_ms) {
-  if (measures < 2) return 0;
-  const double index = std::floor(std::fmax(time_ms, 0.0) / measure_ms);
-  return std::min(measures - 1, base_core::saturating_cast<std::uint64_t>(index));
-}
-
 }  // namespace
+
+std::vector<std::size_t> measure_event_offsets(std::span<const score_core::DrumScoreEvent> events,
+                                               std::uint64_t measures, double measure_ms, double grid_ms,
+                                               bool drop_past_end) {
+  std::vector<std::size_t> begin(measures + 1, 0);
+  if (measures == 0) return begin;
+  // The slot nearest to the time decides: a hit up to half a slot before a bar line is that bar's
+  // first slot, not one past the end of the bar before (whole-millisecond times fall a fraction
+  // before most bar lines).
+  for (const auto& e : events) {
+    const double t = static_cast<double>(e.timestamp_ms);
+    const double index = measures < 2 ? 0.0 : std::floor(std::fmax(t + grid_ms / 2.0, 0.0) / measure_ms);
+    const auto m = base_core::saturating_cast<std::uint64_t>(index);
+    if (drop_past_end && m >= measures) break;
+    ++begin[std::min(measures - 1, m) + 1];
+  }
+  for (std::uint64_t b = 1; b <= measures; ++b) begin[b] += begin[b - 1];
+  return begin;
+}
 
 ScoreLayout layout_score(const score_core::DrumScore& score, const ScoreLayoutMetrics& metrics) {
   score_core::DrumScore copy = score;
@@ -48,16 +61,10 @@ ScoreLayout layout_score(const score_core::DrumScore& score, const ScoreLayoutMe
   per_system = std::clamp<std::uint64_t>(per_system, 1, kMaxMeasuresPerSystem);
   const std::uint64_t system_count = n / per_system + (n % per_system != 0);
 
-  // Events are sorted by time, so each bucket is a contiguous run of the copy's events; past a
+  // Events are sorted by time, so each measure's events are a contiguous run of the copy's; past a
   // cut, the remaining events belong to no measure.
-  const double kept_end_ms = static_cast<double>(n) * measure_ms;
-  std::vector<std::size_t> bucket_begin(n + 1, 0);
-  for (const auto& e : copy.events) {
-    const double t = static_cast<double>(e.timestamp_ms);
-    if (out.truncated_from != 0 && t >= kept_end_ms) break;
-    ++bucket_begin[bucket_of(t, n, measure_ms) + 1];
-  }
-  for (std::uint64_t b = 1; b <= n; ++b) bucket_begin[b] += bucket_begin[b - 1];
+  const std::vector<std::size_t> bucket_begin =
+      measure_event_offsets(copy.events, n, measure_ms, out.grid_duration_ms, out.truncated_from != 0);
 
   out.systems.reserve(system_count);
   out.measures.reserve(n);

@@ -213,8 +213,29 @@ void place_rests(const std::vector<Chord>& upper, const Grid& grid, float y, std
   }
 }
 
-void emit(std::vector<Chord>& chords, MeasureLayout& measure) {
+// Kinds drawn beyond the stem end, nearest first.
+constexpr std::uint8_t kStemSideMarks[] = {2, 6, 0};
+
+// The chord's signs beyond its stem end: the stem end is the outermost point of the stem, its
+// flags (which bend back toward the heads) and its beams (the further beams lie inside the first).
+void place_marks(const Chord& chord, float space, std::vector<LayoutMark>& marks) {
+  const float first = 0.95f * space;
+  const float step = 0.8f * space;
+  std::size_t placed = 0;
+  for (std::uint8_t kind : kStemSideMarks) {
+    const bool wanted = std::any_of(chord.notes.begin(), chord.notes.end(), [&](const LayoutNote& n) {
+      return std::find(n.marks.begin(), n.marks.end(), kind) != n.marks.end();
+    });
+    if (!wanted) continue;
+    const float out = first + static_cast<float>(placed++) * step;
+    const bool down = chord.stem.stem_down;
+    marks.push_back(LayoutMark{kind, chord.notes.front().x, down ? chord.stem.end_y + out : chord.stem.end_y - out, down});
+  }
+}
+
+void emit(std::vector<Chord>& chords, MeasureLayout& measure, float space) {
   for (auto& chord : chords) {
+    place_marks(chord, space, measure.marks);
     for (auto& note : chord.notes) measure.notes.push_back(std::move(note));
     if (chord.stem.flag_count > 0 && !chord.stem.beamed) {
       measure.flags.push_back(
@@ -268,7 +289,7 @@ void spell_rhythm(MeasureLayout& measure, std::span<const DrumScoreEvent> hits, 
     measure.rests.push_back(LayoutRest{(measure.content_left + measure.content_right) / 2.0f,
                                        measure.staff_bottom - 3.0f * staff_space, 0, true});
   }
-  for (auto& chords : voices) emit(chords, measure);
+  for (auto& chords : voices) emit(chords, measure, staff_space);
 }
 
 }  // namespace tolvane_engine

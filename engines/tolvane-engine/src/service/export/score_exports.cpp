@@ -3,6 +3,7 @@
 #include "engrave_core/sheet.hpp"
 #include "midi_core/drum_export.hpp"
 #include "tolvane_engine/export/export_service.hpp"
+#include "tolvane_engine/export/sheet_speller.hpp"
 
 namespace tolvane_engine {
 namespace {
@@ -18,10 +19,11 @@ base_core::expected<fs::path, std::string> publish(const fs::path& target, std::
 
 }  // namespace
 
-base_core::expected<fs::path, std::string> export_pdf(const score_core::DrumScore& score, const fs::path& target) {
+base_core::expected<fs::path, std::string> export_pdf(const score_core::DrumScore& score, const fs::path& target,
+                                                     std::uint8_t grid_index) {
   score_core::DrumScore copy = score;
   copy.normalize();
-  auto pdf = engrave_core::render_score_pdf(copy);
+  auto pdf = engrave_core::render_score_pdf(copy, sheet_speller(copy, grid_index));
   if (!pdf) return base_core::unexpected("drum score export failed: " + engrave_core::message(pdf.error()));
   return publish(target, "pdf", *pdf);
 }

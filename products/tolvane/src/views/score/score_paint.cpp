@@ -42,15 +42,11 @@ char32_t notehead_of(const LayoutNote& n) {
 
 bool selected(const tolvane_app_core::UiState& state, const std::string& id) { return state.selection.count(id) != 0; }
 
+// Signs on the notehead itself; accents, open and choke signs stand beyond the stem (paint_sign).
 void paint_marks(Painter& p, const Page& g, const LayoutNote& n, Vec2 c, Color32 color) {
   const float b = g.b;
-  const float m = n.stem_down ? c.y + 1.25f * b : c.y - 1.25f * b;
   for (std::uint8_t kind : n.marks) {
     switch (kind) {
-      case 0:
-        p.line_segment({c.x - 0.42f * b, m - 0.22f * b}, {c.x + 0.42f * b, m}, Stroke{1.35f, color});
-        p.line_segment({c.x - 0.42f * b, m + 0.22f * b}, {c.x + 0.42f * b, m}, Stroke{1.35f, color});
-        break;
       case 1:
         for (float s : {-1.0f, 1.0f}) {
           p.path({{c.x + 0.72f * s * b, c.y - 0.44f * b}, {c.x + 0.88f * s * b, c.y - 0.16f * b},
@@ -58,24 +54,36 @@ void paint_marks(Painter& p, const Page& g, const LayoutNote& n, Vec2 c, Color32
                  false, Color32{}, Stroke{1.15f, color});
         }
         break;
-      case 2:
-        p.circle_stroke({c.x, c.y - 1.15f * b}, 0.28f * b, Stroke{1.25f, color});
-        break;
       case 3:
         p.line_segment({c.x - 0.68f * b, c.y + 0.4624f * b}, {c.x + 0.68f * b, c.y - 0.4624f * b}, Stroke{1.4f, color});
         break;
       case 4:
         p.circle_stroke(c, 0.62f * b, Stroke{1.2f, color});
         break;
-      case 6: {
-        const Vec2 o{c.x, c.y - 1.15f * b};
-        p.line_segment({o.x - 0.28f * b, o.y}, {o.x + 0.28f * b, o.y}, Stroke{1.3f, color});
-        p.line_segment({o.x, o.y - 0.28f * b}, {o.x, o.y + 0.28f * b}, Stroke{1.3f, color});
-        break;
-      }
       default:
         break;
     }
+  }
+}
+
+// An accent, open or choke sign of a chord, centred on its place beyond the stem end.
+void paint_sign(Painter& p, const Page& g, const tolvane_engine::LayoutMark& mark, Color32 color) {
+  const float b = g.b;
+  const Vec2 o = g.at(mark.x, mark.y);
+  switch (mark.kind) {
+    case 0:
+      p.line_segment({o.x - 0.42f * b, o.y - 0.22f * b}, {o.x + 0.42f * b, o.y}, Stroke{1.35f, color});
+      p.line_segment({o.x - 0.42f * b, o.y + 0.22f * b}, {o.x + 0.42f * b, o.y}, Stroke{1.35f, color});
+      break;
+    case 2:
+      p.circle_stroke(o, 0.28f * b, Stroke{1.25f, color});
+      break;
+    case 6:
+      p.line_segment({o.x - 0.28f * b, o.y}, {o.x + 0.28f * b, o.y}, Stroke{1.3f, color});
+      p.line_segment({o.x, o.y - 0.28f * b}, {o.x, o.y + 0.28f * b}, Stroke{1.3f, color});
+      break;
+    default:
+      break;
   }
 }
 
@@ -161,6 +169,7 @@ void paint_measure(Painter& p, const Page& g, const MeasureLayout& m, bool lit, 
     paint_music_glyph(p, glyph_text(code), at.x, at.y, b, kGlyphLeft, pal.ink);
   }
   for (const auto& n : m.notes) paint_note(p, g, m, n, views);
+  for (const auto& mark : m.marks) paint_sign(p, g, mark, pal.ink);
 }
 
 void paint_header(Painter& p, const Page& g) {
