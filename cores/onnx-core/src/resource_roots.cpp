@@ -115,6 +115,12 @@ std::vector<fs::path> resolve_resource_roots() {
   return unique;
 }
 
+std::optional<fs::path> user_model_path() {
+  const auto data = xdg_dir("XDG_DATA_HOME", ".local/share");
+  if (!data) return std::nullopt;
+  return *data / "tolvane" / "models" / kModelId / kModelFile;
+}
+
 base_core::expected<fs::path, std::string> resolve_htdemucs_model() {
   if (auto path = env_path("TOLVANE_HTDEMUCS_ORT_MODEL_PATH")) {
     if (is_file(*path)) return *path;

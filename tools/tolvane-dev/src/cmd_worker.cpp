@@ -40,6 +40,7 @@ json status_json(const AnalysisModelStatus& status) {
 json score_json(const score_core::DrumScore& score) {
   return {{"title", score.title},
           {"tempoBpm", score.tempo_bpm},
+          {"timeSignature", std::to_string(score.time_signature.numerator) + "/" + std::to_string(score.time_signature.denominator)},
           {"events", score.events.size()},
           {"measures", score.measure_count()},
           {"durationMs", score.duration_ms}};

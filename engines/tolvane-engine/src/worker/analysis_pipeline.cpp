@@ -48,6 +48,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   // The audio analysed is read where it lies (the input, or the separated drums), never copied.
   const pcm_core::AudioBuffer* analysed = input.audio.get();
   bool isolated = input.input_kind == kInputDrumStem;
+  bool separation_failed = false;
 
   if (input.input_kind != kInputDrumStem && input.options.auto_separate) {
     report(0.1f, "Separating drum stem locally");
@@ -67,6 +68,8 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
       if (input.model_path) failure = with_lookup_reason(std::move(failure), input.lookup_failure);
       detail = fallback_detail(failure);
       available = false;
+      separation_failed = true;
+      report(0.55f, std::string(kFullMixStage));
     } else {
       auto drums = std::find_if(result->begin(), result->end(), [](const demix_core::SeparatedStem& stem) {
         return stem.kind.kind == demix_core::StemKind::Kind::Drums;
@@ -106,6 +109,8 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   score.events = std::move(hits->events);
   score.duration_ms = hits->duration_ms;
   score.tempo_bpm = hits->tempo_detected ? hits->tempo_bpm : 120.0f;
+  // A waltz or a 6/8 is charted in its own meter; without a tempo the default's 4/4 stays.
+  if (hits->tempo_detected) score.time_signature = hits->time_signature;
   const std::uint8_t subdivisions = grid_subdivisions(input.options.quantization);
   const float strength = base_core::clamp_propagating_nan(input.options.quantize_strength, 0.0f, 1.0f);
   auto quantized = quantize_detected_score(score, subdivisions, strength);
@@ -116,7 +121,8 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   if (cancel.is_cancelled()) return AnalysisCancelled{};
   report(1.0f, "Editable drum score ready");
 
-  AnalysisResult result{std::move(*quantized), model_status(std::move(detail), available), std::nullopt};
+  AnalysisResult result{std::move(*quantized), model_status(std::move(detail), available), std::nullopt,
+                        separation_failed};
   if (separated) result.stems = separated_stem_tracks(std::move(*separated));
   return result;
 }

@@ -133,7 +133,7 @@ struct RequestRunner {
 
   void operator()(job::ExportPdf& request) const {
     progress(0.40f, "Engraving vector PDF drum sheet");
-    auto written = export_pdf(request.score, request.target);
+    auto written = export_pdf(request.score, request.target, request.grid_index);
     if (!written) return fail_on("export", with_forced_extension(request.target, "pdf"), written.error());
     finish(event::Exported{std::move(*written), "PDF"});
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 #include "worker_test_support.hpp"
 
@@ -108,6 +110,12 @@ TEST(RunAnalysis, ModelStatusTellsWhatHappened) {
       EXPECT_EQ((*result.stems)[1].id, "other");
     }
     EXPECT_EQ(result.score.title, "Take") << c.name;
+    // A separation that was wanted and did not run says so, as a flag and as a stage.
+    const bool fell_back = c.kind == kInputFullMix && c.auto_separate && !c.stems;
+    EXPECT_EQ(result.separation_failed, fell_back) << c.name;
+    const bool staged = std::any_of(recorder.stages.begin(), recorder.stages.end(),
+                                    [](const auto& stage) { return stage.second == kFullMixStage; });
+    EXPECT_EQ(staged, fell_back) << c.name;
   }
 }
 

@@ -105,6 +105,7 @@ TEST(JobRunner, TranscribeOfAMixWithoutModelFallsBackAndSaysWhy) {
   ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(job)}));
   const auto events = collect_until_done(worker);
   const Stages expected = {{"Separating drum stem locally", 0.1f},
+                           {std::string(kFullMixStage), 0.55f},
                            {"Detecting and classifying drum hits", 0.6f},
                            {"Spelling measures, voices, rests, and beams", 0.84f},
                            {"Editable drum score ready", 1.0f}};

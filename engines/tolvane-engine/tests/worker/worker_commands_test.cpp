@@ -72,7 +72,8 @@ TEST(WorkerCommands, TranscribeShowsRisingStagesAndEndsWithTheScore) {
         "Editable drum score ready"},
        "Analyzed supplied drum stem directly. " + lookup},
       {"",
-       {"Decoding audio file", "Separating drum stem locally", "Detecting and classifying drum hits",
+       {"Decoding audio file", "Separating drum stem locally", "Drum separation unavailable: analysing the full mix",
+        "Detecting and classifying drum hits",
         "Spelling measures, voices, rests, and beams", "Editable drum score ready"},
        "Drum separation unavailable (HTDemucs drum separation model is not installed. " + lookup +
            "); analyzed full mix with confidence markers."},

@@ -167,6 +167,9 @@ class App {
   std::string status_line;
   std::string status_detail;
   std::optional<std::string> error_text;
+  // Set when the open document's transcription wanted a separation that could not run: the place
+  // the model file goes, for the warning the workspace shows until dismissed or replaced.
+  std::optional<std::string> full_mix_notice;
   AppSettings settings;
   SettingsStore settings_store;
   bool close_allowed = false;

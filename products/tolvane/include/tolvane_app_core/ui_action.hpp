@@ -90,6 +90,7 @@ struct OpenAbout { TOLVANE_ACTION(OpenAbout, 62); };
 struct OpenTempoModal { TOLVANE_ACTION(OpenTempoModal, 64); };
 struct DismissError { TOLVANE_ACTION(DismissError, 65); };
 struct DismissToast { std::uint64_t toast_id = 0; TOLVANE_ACTION(DismissToast, 66); };
+struct DismissNotice { TOLVANE_ACTION(DismissNotice, 67); };
 
 #undef TOLVANE_ACTION
 }  // namespace ui_action
@@ -110,7 +111,7 @@ using UiAction = std::variant<
     ui_action::SetTempoAndMeter, ui_action::Undo, ui_action::Redo, ui_action::SelectAll,
     ui_action::SetThemePreference, ui_action::SetAccent, ui_action::SetLanguage, ui_action::SetPaperStyle,
     ui_action::ToggleAutoScroll, ui_action::OpenSettings, ui_action::OpenAbout, ui_action::OpenTempoModal,
-    ui_action::DismissError, ui_action::DismissToast>;
+    ui_action::DismissError, ui_action::DismissToast, ui_action::DismissNotice>;
 
 using ActionList = std::vector<UiAction>;
 

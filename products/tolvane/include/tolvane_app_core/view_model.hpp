@@ -24,6 +24,7 @@ struct ViewModel {
   std::optional<std::string_view> job_label;
   const BusyOverlay* busy = nullptr;
   std::optional<std::string_view> error_text;
+  std::optional<std::string_view> full_mix_notice;  // where the model file goes
   ThemeKey theme_key = 0;
   std::uint32_t output_sample_rate = 44100;
   std::span<const float> stem_levels;

@@ -10,6 +10,7 @@
 #include "tolvane_app_shell/status_bar.hpp"
 #include "tolvane_app_shell/toast_host.hpp"
 #include "tolvane_views/views_state.hpp"
+#include "tolvane_views/workspace/page.hpp"
 #include "wenlo_kit/components/callout.hpp"
 #include "wenlo_kit/components/split_pane.hpp"
 #include "wenlo_kit/i18n/language.hpp"
@@ -32,12 +33,7 @@ void run(const ViewHook& hook, Ui& ui, const ViewModel& model, UiState& state, A
 void workspace_column(Ui& ui, const ViewModel& model, UiState& state, ActionList& actions, const ShellHooks& hooks) {
   ui.style_mut().spacing.item_spacing.y = 8.0f;
   run(hooks.transport, ui, model, state, actions);
-  if (model.error_text) {
-    Callout callout = Callout::make("tv-error-callout", *model.error_text);
-    callout.tone = 4;
-    callout.dismissible = true;
-    if (callout_ui(callout, ui).dismissed) tolvane_app_core::push_ui_action(actions, tolvane_app_core::ui_action::DismissError{});
-  }
+  tolvane_views::page::page_callouts(ui, model, actions);
   SplitPane split;
   split.id_source = "tv-waveform-editor-split";
   split.side = SplitSide::Top;

@@ -220,6 +220,7 @@ struct Dispatcher {
     app.live_ui.modal = kModalTempo;
   }
   void operator()(const a::DismissError&) { app.error_text.reset(); }
+  void operator()(const a::DismissNotice&) { app.full_mix_notice.reset(); }
   void operator()(const a::DismissToast& x) {
     std::erase_if(app.live_ui.toasts, [&](const Toast& t) { return t.id == x.toast_id; });
   }

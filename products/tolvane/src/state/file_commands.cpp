@@ -60,6 +60,7 @@ void App::start_new_document() {
   project_path.reset();
   source_origin = tolvane_engine::SourceOrigin::recorded;
   recorded_fingerprint.reset();
+  full_mix_notice.reset();
   clear_history();
   live_ui.selection.clear();
   reset_view_cache();
@@ -133,7 +134,8 @@ void App::export_document(bool pdf) {
   const tolvane_engine::JobTicket ticket{document_generation, id};
   if (pdf)
     post_worker_job(document_generation, id, "Exporting PDF drum sheet", std::nullopt,
-                    {ticket, job::ExportPdf{*project.score, *path}});
+                    {ticket, job::ExportPdf{*project.score, *path,
+                                            static_cast<std::uint8_t>(grid_index(project.analysis_options))}});
   else
     post_worker_job(document_generation, id, "Exporting MIDI", std::nullopt,
                     {ticket, job::ExportMidi{*project.score, *path}});

@@ -13,6 +13,7 @@ ViewModel App::view_model(std::span<const float> stem_levels) const {
   if (job_label) m.job_label = *job_label;
   m.busy = busy ? &*busy : nullptr;
   if (error_text) m.error_text = *error_text;
+  if (full_mix_notice) m.full_mix_notice = *full_mix_notice;
   m.theme_key = theme_key;
   m.output_sample_rate = audio->sample_rate();
   m.stem_levels = stem_levels;

@@ -4,6 +4,7 @@
 #include "tolvane_app_core/file_names.hpp"
 #include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
+#include "onnx_core/resource_roots.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
 namespace tolvane_app_core {
@@ -30,6 +31,7 @@ struct ResultHandler {
     app.score_revision = next_revision(app.score_revision);
     next.score_revision = app.score_revision;
     app.project = std::move(next);
+    app.full_mix_notice.reset();
     app.clear_history();
     app.live_ui.selection.clear();
     app.reset_view_cache();
@@ -51,6 +53,8 @@ struct ResultHandler {
     if (!app.busy) return;
     float elapsed = 0.0f;
     if (app.job_started) elapsed = std::chrono::duration<float>(app.clock->now() - *app.job_started).count();
+    // The separation this job meant to run cannot: the overlay stops listing its stages.
+    if (e.stage == tolvane_engine::kFullMixStage) app.busy->separates = false;
     app.busy->stage = BusyStage::classify(e.stage, e.fraction);
     app.busy->fraction = e.fraction;
     app.busy->label = std::move(e.stage);
@@ -117,6 +121,12 @@ struct ResultHandler {
     if (app.project.score) app.record_history(std::move(*app.project.score));
     app.project.score = std::move(result.score);
     app.project.model_status = std::move(result.model_status);
+    if (result.separation_failed) {
+      const auto place = onnx_core::user_model_path();
+      app.full_mix_notice = place ? place->string() : std::string("TOLVANE_RESOURCES");
+    } else {
+      app.full_mix_notice.reset();
+    }
     if (result.stems) {
       apply_practice_mix(*result.stems, app.project);
       app.project.mixer.stems = stem_states_from_tracks(*result.stems);

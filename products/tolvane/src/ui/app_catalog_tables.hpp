@@ -8,7 +8,7 @@ namespace tolvane_app_ui::app_tables {
 
 using wenlo_kit::CatalogEntry;
 
-inline constexpr std::size_t kAppKeyCount = 131;
+inline constexpr std::size_t kAppKeyCount = 132;
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kEnglish{{
     {"kit.kick", "Kick"},
@@ -142,6 +142,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kEnglish{{
     {"menu.loop_clear", "Clear Loop"},
     {"menu.settings", "Preferences..."},
     {"menu.about", "About & Shortcuts..."},
+    {"notice.full_mix", "The drums could not be separated, so the full mix was analysed: hits of other instruments may be in the chart. To separate the drums, put the HTDemucs model file at {}."},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kSimplifiedChinese{{
@@ -276,6 +277,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kSimplifiedChinese{{
     {"menu.loop_clear", "清除循环"},
     {"menu.settings", "偏好设置..."},
     {"menu.about", "关于与快捷键..."},
+    {"notice.full_mix", "无法分离鼓轨，因此分析的是完整混音：谱中可能含有其他乐器的音符。要分离鼓轨，请将 HTDemucs 模型文件放到 {}。"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kTraditionalChinese{{
@@ -410,6 +412,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kTraditionalChinese{{
     {"menu.loop_clear", "清除循環"},
     {"menu.settings", "偏好設定..."},
     {"menu.about", "關於與快速鍵..."},
+    {"notice.full_mix", "無法分離鼓軌，因此分析的是完整混音：譜中可能含有其他樂器的音符。要分離鼓軌，請將 HTDemucs 模型檔案放到 {}。"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kJapanese{{
@@ -544,6 +547,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kJapanese{{
     {"menu.loop_clear", "ループを解除"},
     {"menu.settings", "環境設定..."},
     {"menu.about", "情報とショートカット..."},
+    {"notice.full_mix", "ドラムを分離できなかったため、ミックス全体を解析しました。譜面に他の楽器の音が含まれる場合があります。ドラムを分離するには、HTDemucs モデルファイルを {} に置いてください。"},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kKorean{{
@@ -678,6 +682,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kKorean{{
     {"menu.loop_clear", "루프 지우기"},
     {"menu.settings", "환경설정..."},
     {"menu.about", "정보 및 단축키..."},
+    {"notice.full_mix", "드럼을 분리할 수 없어 전체 믹스를 분석했습니다. 악보에 다른 악기의 소리가 섞여 있을 수 있습니다. 드럼을 분리하려면 HTDemucs 모델 파일을 {}에 넣으세요."},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kGerman{{
@@ -812,6 +817,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kGerman{{
     {"menu.loop_clear", "Schleife löschen"},
     {"menu.settings", "Einstellungen..."},
     {"menu.about", "Über & Tastenkürzel..."},
+    {"notice.full_mix", "Das Schlagzeug konnte nicht getrennt werden, daher wurde der ganze Mix analysiert: Die Noten können Schläge anderer Instrumente enthalten. Um das Schlagzeug zu trennen, legen Sie die HTDemucs-Modelldatei unter {} ab."},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kFrench{{
@@ -946,6 +952,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kFrench{{
     {"menu.loop_clear", "Effacer la boucle"},
     {"menu.settings", "Préférences..."},
     {"menu.about", "À propos et raccourcis..."},
+    {"notice.full_mix", "La batterie n'a pas pu être séparée : tout le mixage a été analysé et la partition peut contenir des coups d'autres instruments. Pour séparer la batterie, placez le fichier de modèle HTDemucs dans {}."},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kSpanish{{
@@ -1080,6 +1087,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kSpanish{{
     {"menu.loop_clear", "Borrar bucle"},
     {"menu.settings", "Preferencias..."},
     {"menu.about", "Acerca de y atajos..."},
+    {"notice.full_mix", "No se pudo separar la batería, así que se analizó la mezcla completa: la partitura puede contener golpes de otros instrumentos. Para separar la batería, coloque el archivo del modelo HTDemucs en {}."},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kPortuguese{{
@@ -1214,6 +1222,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kPortuguese{{
     {"menu.loop_clear", "Limpar loop"},
     {"menu.settings", "Preferências..."},
     {"menu.about", "Sobre e atalhos..."},
+    {"notice.full_mix", "Não foi possível separar a bateria, então a mixagem completa foi analisada: a partitura pode conter golpes de outros instrumentos. Para separar a bateria, coloque o arquivo do modelo HTDemucs em {}."},
 }};
 
 inline constexpr std::array<CatalogEntry, kAppKeyCount> kRussian{{
@@ -1348,6 +1357,7 @@ inline constexpr std::array<CatalogEntry, kAppKeyCount> kRussian{{
     {"menu.loop_clear", "Сбросить цикл"},
     {"menu.settings", "Настройки..."},
     {"menu.about", "О программе и сочетания клавиш..."},
+    {"notice.full_mix", "Не удалось отделить ударные, поэтому проанализирован весь микс: в партитуре могут быть удары других инструментов. Чтобы отделить ударные, поместите файл модели HTDemucs в {}."},
 }};
 
 }  // namespace tolvane_app_ui::app_tables

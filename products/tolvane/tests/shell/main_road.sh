@@ -49,7 +49,7 @@ wait_name "Tolvane · take 1.wav •" 900 || failed open 4
 sleep 0.5; shot 2-opened
 # Each key in a frame of its own: the selection Ctrl+A makes is there after the frame, so a
 # Shift+Up read in the same frame (a slow frame on a loaded machine) would find none.
-xdotool key ctrl+a; sleep 1; xdotool key shift+Up; sleep 1; xdotool key ctrl+s
+xdotool key ctrl+a; sleep 2; xdotool key shift+Up; sleep 2; xdotool key ctrl+s
 wait_name "Tolvane · take_1.tolv" 600 || failed save 5
 shot 3-saved
 xdotool key ctrl+e

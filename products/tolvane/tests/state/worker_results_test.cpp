@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "tolvane_engine/worker/analysis_pipeline.hpp"
 
 namespace app_test {
 namespace {
@@ -62,6 +63,36 @@ TEST(WorkerResults, ProgressMovesTheStatusAndTheBusyStage) {
   EXPECT_EQ(f.app->busy->stage, (BusyStage{kStageSeparate, 3, 12}));
   EXPECT_FLOAT_EQ(f.app->busy->elapsed_s, 1.5f);
   EXPECT_EQ(f.app->job_progress, 0.4f);
+}
+
+TEST(WorkerResults, ASeparationThatCouldNotRunIsNeitherShownAsDoneNorPassedOverInSilence) {
+  AppFixture f;
+  f.pretend_job("Importing & transcribing audio", true);
+  f.app->busy = BusyOverlay{"Importing & transcribing audio", "song.wav", {}, 0.05f, 0, true, true};
+  f.app->apply_job_message(f.event_of_job(ev::Progress{std::string(tolvane_engine::kFullMixStage), 0.55f}));
+  ASSERT_TRUE(f.app->busy);
+  EXPECT_FALSE(f.app->busy->separates) << "the overlay lists no separation stage";
+
+  ev::Transcribed done;
+  done.result.score = score_of("Song", {0, 250, 500});
+  done.result.separation_failed = true;
+  f.app->apply_job_message(f.event_of_job(std::move(done)));
+  ASSERT_TRUE(f.app->full_mix_notice);
+  EXPECT_TRUE(f.app->full_mix_notice->ends_with("htdemucs-ft-drums/htdemucs_ft_drums.onnx")) << *f.app->full_mix_notice;
+  EXPECT_EQ(f.app->view_model({}).full_mix_notice, std::string_view(*f.app->full_mix_notice));
+  f.dispatch(ui_action::DismissNotice{});
+  EXPECT_FALSE(f.app->full_mix_notice);
+
+  // A transcription that separated, or a new document, leaves no warning behind.
+  f.app->full_mix_notice = "x";
+  f.pretend_job("Transcribing drum hits", true);
+  ev::Transcribed separated;
+  separated.result.score = score_of("Song", {0});
+  f.app->apply_job_message(f.event_of_job(std::move(separated)));
+  EXPECT_FALSE(f.app->full_mix_notice);
+  f.app->full_mix_notice = "x";
+  f.dispatch(ui_action::OpenDemo{});
+  EXPECT_FALSE(f.app->full_mix_notice);
 }
 
 TEST(WorkerResults, ATranscriptionCanBeUndoneAndMutesTheSeparatedDrums) {

@@ -170,6 +170,28 @@ TEST(Page, WaveformCappedAndTheErrorCallout) {
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"DismissError"}));
 }
 
+TEST(Page, AFullMixAnalysisWarnsInTheAppsLanguageWithWhereTheModelGoes) {
+  PageRig rig(tolvane_views::page::page_content, {1396.0f, 760.0f});
+  const std::string place = "/home/a/.local/share/tolvane/models/htdemucs-ft-drums/htdemucs_ft_drums.onnx";
+  rig.model.full_mix_notice = place;
+  for (const auto& [language, words] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {0, "The drums could not be separated, so the full mix was analysed"},
+           {5, "Das Schlagzeug konnte nicht getrennt werden"},
+           {1, "无法分离鼓轨"}}) {
+    rig.model.language = language;
+    rig.frame();
+    std::string text;
+    for (const auto* t : rig.harness.last().shapes<wenlo_kit::TextShape>()) text += t->layout->text + "\n";
+    EXPECT_NE(text.find(words), std::string::npos) << int(language);
+    EXPECT_NE(text.find(place), std::string::npos) << int(language);
+  }
+  const auto* dismiss = rig.harness.last().access_labelled("Dismiss");
+  ASSERT_NE(dismiss, nullptr);
+  rig.harness.click(dismiss->rect.center());
+  rig.frame();
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"DismissNotice"}));
+}
+
 // The page of the smallest window (1020 x 680, less the bars and margins): with the waveform at
 // either end of its range the groove grid's lane column, and the velocity strip at its foot, end
 // inside the pane the grid is given.

@@ -31,6 +31,10 @@ inline constexpr std::string_view kAnalysisModelName = "HTDemucs FT Drums + Tran
 
 using AnalysisProgress = std::function<void(float fraction, const std::string& stage)>;
 
+// The stage reported when a separation was wanted but could not run: the rest of the job works on
+// the full mix, and no separation is done.
+inline constexpr std::string_view kFullMixStage = "Drum separation unavailable: analysing the full mix";
+
 struct AnalysisInput {
   SharedAudio audio;  // never null
   std::uint8_t input_kind = kInputFullMix;  // kInputDrumStem: isolated stem; anything else: a mix
@@ -47,6 +51,7 @@ struct AnalysisResult {
   score_core::DrumScore score;
   AnalysisModelStatus model_status;
   std::optional<std::vector<StemTrack>> stems;  // present exactly when a separation succeeded
+  bool separation_failed = false;  // a separation was wanted and the full mix was analysed instead
 };
 
 struct AnalysisCancelled {};

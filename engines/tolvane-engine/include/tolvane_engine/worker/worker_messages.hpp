@@ -61,6 +61,7 @@ struct OpenProject {
 struct ExportPdf {
   score_core::DrumScore score;
   std::filesystem::path target;
+  std::uint8_t grid_index = 3;  // the score view's grid, so the sheet spells as the view does
 };
 struct ExportMidi {
   score_core::DrumScore score;

@@ -38,7 +38,9 @@ struct ScoreSplit {
 };
 ScoreSplit score_split(float available_height, float fraction);
 
-// The central page: transport strip, error callout, then the waveform above the score and grid.
+// The error callout, and the warning that the drums were not separated and where the model goes.
+void page_callouts(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::ActionList& actions);
+// The central page: transport strip, callouts, then the waveform above the score and grid.
 void page_content(wenlo_kit::Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
                   tolvane_app_core::ActionList& actions);
 // The score panel above the grid and dock.

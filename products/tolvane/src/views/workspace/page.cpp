@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tolvane_views/score/score_view.hpp"
+#include "tolvane_views/texts.hpp"
 #include "tolvane_views/workspace/grid.hpp"
 #include "tolvane_views/workspace/toolbar.hpp"
 #include "tolvane_views/workspace/waveform.hpp"
@@ -113,17 +114,29 @@ void score_bottom_split(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane
   state.score_split = std::clamp(s.primary / s.total, 0.28f, 0.74f);
 }
 
-void page_content(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
-                  tolvane_app_core::ActionList& actions) {
-  const Theme theme = theme::of_ui(ui);
-  ui.style_mut().spacing.item_spacing.y = 8.0f;
-  toolbar::transport_strip(ui, view, state, actions);
+void page_callouts(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::ActionList& actions) {
   if (view.error_text) {
     Callout callout = Callout::make("tv-error-callout", *view.error_text);
     callout.tone = 4;
     callout.dismissible = true;
     if (callout_ui(callout, ui).dismissed) push_ui_action(actions, a::DismissError{});
   }
+  if (view.full_mix_notice) {
+    std::string text(app_text(view.language, "notice.full_mix"));
+    if (const auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, *view.full_mix_notice);
+    Callout callout = Callout::make("tv-full-mix-callout", text);
+    callout.tone = 3;
+    callout.dismissible = true;
+    if (callout_ui(callout, ui).dismissed) push_ui_action(actions, a::DismissNotice{});
+  }
+}
+
+void page_content(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
+                  tolvane_app_core::ActionList& actions) {
+  const Theme theme = theme::of_ui(ui);
+  ui.style_mut().spacing.item_spacing.y = 8.0f;
+  toolbar::transport_strip(ui, view, state, actions);
+  page_callouts(ui, view, actions);
   SplitPane split;
   split.id_source = "tv-waveform-editor-split";
   split.side = SplitSide::Top;
