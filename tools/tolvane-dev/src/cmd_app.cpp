@@ -8,7 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "command.hpp"
+#include "json_core/write.hpp"
+#include "layout_json.hpp"
+#include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_engine/layout/score_layout.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/frame_driver.hpp"
 #include "tolvane_engine/project/project_document.hpp"
@@ -158,6 +164,7 @@ json state_line(const App& app, const std::string& step) {
           {"status", app.status_line},
           {"toasts", toasts},
           {"error", app.error_text ? json(*app.error_text) : json(nullptr)},
+          {"fullMixNotice", app.full_mix_notice ? json(*app.full_mix_notice) : json(nullptr)},
           {"dirty", app.dirty},
           {"modal", app.live_ui.modal},
           {"recents", app.settings.recent_files}};
@@ -258,6 +265,43 @@ int app_script_command(std::span<const std::string> args) {
   return 0;
 }
 
+// The layout of the score that opening FILE in the window gives (an audio file is transcribed with
+// the default options), as layout-demo prints it. The settings live in a scratch folder.
+int layout_command(std::span<const std::string> args) {
+  if (args.size() != 1) {
+    std::cerr << "usage: tolvane-dev layout FILE\n";
+    return 2;
+  }
+  const auto scratch = std::filesystem::temp_directory_path() / ("tolvane-dev-layout-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch);
+  int code = 1;
+  {
+    AppPorts ports;
+    ports.dialogs = std::make_shared<ScriptDialogs>();
+    ports.window = std::make_shared<HeadlessWindow>();
+    AppStartup startup;
+    startup.settings = SettingsStore(scratch / "settings.json");
+    auto app = App::create(std::move(ports), std::move(startup));
+    run_frame(*app, {});
+    record(*app, a::OpenPath{args[0]});
+    if (!wait_job(*app, 3600.0)) {
+      std::cerr << "tolvane-dev: opening " << args[0] << " did not end\n";
+    } else if (!app->project.score) {
+      std::cerr << "tolvane-dev: " << app->error_text.value_or("opening " + args[0] + " gave no score") << "\n";
+    } else {
+      tolvane_engine::ScoreLayoutMetrics metrics;
+      metrics.grid_index = static_cast<std::uint8_t>(grid_index(app->project.analysis_options));
+      std::cout << json_core::write_pretty(tolvane_dev::layout_json(tolvane_engine::layout_score(*app->project.score, metrics)))
+                << "\n";
+      code = std::cout ? 0 : 1;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return code;
+}
+
 const tolvane_dev::Registration app_script_reg{"app-script", "app-script FILE.json", &app_script_command};
+const tolvane_dev::Registration layout_reg{"layout", "layout FILE", &layout_command};
 
 }  // namespace

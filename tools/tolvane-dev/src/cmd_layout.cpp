@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "command.hpp"
+#include "layout_json.hpp"
 #include "engrave_core/sheet.hpp"
 #include "json_core/parse.hpp"
 #include "json_core/write.hpp"
@@ -107,8 +108,22 @@ Value measure_json(const tolvane_engine::MeasureLayout& m) {
     rests.push(std::move(o));
   }
   v.push("rests", std::move(rests));
+  Value signs = Value::array();
+  for (const auto& k : m.marks) {
+    Value o = Value::object();
+    o.push("kind", Value::u64(k.kind));
+    o.push("x", f32(k.x));
+    o.push("y", f32(k.y));
+    o.push("stemDown", Value::boolean(k.stem_down));
+    signs.push(std::move(o));
+  }
+  v.push("signs", std::move(signs));
   return v;
 }
+
+}  // namespace
+
+namespace tolvane_dev {
 
 Value layout_json(const tolvane_engine::ScoreLayout& layout) {
   Value systems = Value::array();
@@ -143,6 +158,12 @@ Value layout_json(const tolvane_engine::ScoreLayout& layout) {
   v.push("measures", std::move(measures));
   return v;
 }
+
+}  // namespace tolvane_dev
+
+namespace {
+
+using tolvane_dev::layout_json;
 
 int layout_demo(std::span<const std::string> args) {
   if (!args.empty()) {
