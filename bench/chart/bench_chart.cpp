@@ -3,9 +3,10 @@
 // window is (no separation model: the whole file is analysed), then laid out as the score view
 // lays it out. Per case: the tempo error, the share of bars whose downbeat kick is laid out on the
 // bar's first slot, the velocity spread of hits played at one velocity, accents found where none
-// were played, and whether the first hit (kick and hat) was named right.
-//   bench-chart [--dir DIR]
-// Like a drummer, the bench sets 3/4 and 6/8 in the tempo dialog: a transcription starts in 4/4.
+// were played, and whether the first hit (kick and hat) was named right. The score is laid out in
+// the meter the transcription found; a wrong meter is marked and leaves its downbeats wrong.
+//   bench-chart [--dir DIR] [--verbose]
+// --verbose prints, for a case whose velocities spread more than 16, each piece's residuals.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -162,6 +163,9 @@ DrumKitPiece piece_of(std::uint8_t key) {
 
 struct Figures {
   double tempo_error = 0;
+  std::string meter;
+  bool meter_right = false;
+  std::string residuals;  // per piece, for --verbose
   int bars = 0;
   int downbeats = 0;
   int spread = 0;
@@ -174,18 +178,24 @@ Figures measure(const score_core::DrumScore& transcribed, const std::vector<Hit>
                 double bpm, bool humanized) {
   Figures f;
   f.tempo_error = std::fabs(static_cast<double>(transcribed.tempo_bpm) - bpm);
-  score_core::DrumScore score = transcribed;
-  score.time_signature = {static_cast<std::uint8_t>(meter.numerator), static_cast<std::uint8_t>(meter.denominator)};
+  const auto found = transcribed.time_signature;
+  f.meter = std::to_string(found.numerator) + "/" + std::to_string(found.denominator);
+  f.meter_right = found.numerator == meter.numerator && found.denominator == meter.denominator;
+  const score_core::DrumScore& score = transcribed;
   const auto layout = tolvane_engine::layout_score(score, {});
   std::map<std::string, const score_core::DrumScoreEvent*> by_id;
   for (const auto& e : score.events) by_id[e.id] = &e;
   for (int bar = 0; bar < kBars && bar < static_cast<int>(layout.measures.size()); ++bar) {
     const auto& m = layout.measures[static_cast<std::size_t>(bar)];
     ++f.bars;
-    const bool kick_first = std::any_of(m.notes.begin(), m.notes.end(), [&](const tolvane_engine::LayoutNote& n) {
-      return n.piece == DrumKitPiece::Kick && std::fabs(n.x - m.content_left) < 0.01f;
+    // The downbeat's kick on the first slot, whatever drum it is named (naming is the classifier's
+    // part); hats play every eighth, so a hat there tells nothing.
+    const bool on_one = std::any_of(m.notes.begin(), m.notes.end(), [&](const tolvane_engine::LayoutNote& n) {
+      const bool drum = n.piece == DrumKitPiece::Kick || n.piece == DrumKitPiece::LowTom ||
+                        n.piece == DrumKitPiece::MidTom || n.piece == DrumKitPiece::HighTom;
+      return drum && std::fabs(n.x - m.content_left) < 0.01f;
     });
-    f.downbeats += kick_first;
+    f.downbeats += on_one;
   }
   // Each played hit takes the nearest unclaimed transcribed hit of its piece within 35 ms.
   std::map<DrumKitPiece, std::vector<int>> residuals;
@@ -205,6 +215,12 @@ Figures measure(const score_core::DrumScore& transcribed, const std::vector<Hit>
   for (const auto& [piece, r] : residuals) {
     const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
     f.spread = std::max(f.spread, *hi - *lo);
+    f.residuals += std::string(score_core::to_string(piece)) + ":";
+    for (int v : r) {
+      f.residuals += ' ';
+      f.residuals += std::to_string(v);
+    }
+    f.residuals += "\n";
   }
   for (const auto& e : transcribed.events) f.false_accents += e.articulation == DrumArticulation::Accent;
   std::set<DrumKitPiece> first;
@@ -223,14 +239,16 @@ Figures measure(const score_core::DrumScore& transcribed, const std::vector<Hit>
 
 int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / "tolvane-bench-chart";
+  bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--dir" && i + 1 < argc) dir = argv[++i];
+    else if (std::string(argv[i]) == "--verbose") verbose = true;
   }
   fs::create_directories(dir);
-  std::printf("%-15s %-5s %5s %-6s %9s %9s %6s %7s  %s\n", "soundfont", "meter", "bpm", "groove", "tempo err",
-              "downbeats", "spread", "accents", "first hit");
+  std::printf("%-15s %-5s %5s %-6s %9s %-5s %9s %6s %7s  %s\n", "soundfont", "meter", "bpm", "groove", "tempo err",
+              "found", "downbeats", "spread", "accents", "first hit");
   struct Totals {
-    int cases = 0, tempo_ok = 0, downbeats = 0, bars = 0, spread_ok = 0, accents = 0, first_ok = 0;
+    int cases = 0, tempo_ok = 0, meter_ok = 0, downbeats = 0, bars = 0, spread_ok = 0, accents = 0, first_ok = 0;
     double worst_tempo = 0;
     int worst_spread = 0;
     double worst_downbeats = 1;
@@ -273,12 +291,15 @@ int main(int argc, char** argv) {
             continue;
           }
           const Figures f = measure(result->score, truth, meter, bpm, humanized);
-          std::printf("%-15s %-5s %5.0f %-6s %9.3f %4d/%-4d %6d %7d  %s%s\n", font.name, meter.name, bpm,
-                      humanized ? "human" : "steady", f.tempo_error, f.downbeats, f.bars, f.spread, f.false_accents,
-                      f.first.empty() ? "none" : f.first.c_str(), f.first_right ? "" : "  (wrong)");
+          std::printf("%-15s %-5s %5.0f %-6s %9.3f %-5s %4d/%-4d %6d %7d  %s%s\n", font.name, meter.name, bpm,
+                      humanized ? "human" : "steady", f.tempo_error, (f.meter + (f.meter_right ? "" : "!")).c_str(),
+                      f.downbeats, f.bars, f.spread, f.false_accents, f.first.empty() ? "none" : f.first.c_str(),
+                      f.first_right ? "" : "  (wrong)");
+          if (verbose && f.spread > 16) std::printf("%s", f.residuals.c_str());
           Totals& t = totals[humanized];
           ++t.cases;
           t.tempo_ok += f.tempo_error <= 0.05;
+          t.meter_ok += f.meter_right;
           t.downbeats += f.downbeats;
           t.bars += f.bars;
           t.spread_ok += f.spread <= 16;
@@ -297,6 +318,7 @@ int main(int argc, char** argv) {
     std::printf("\n%s grooves, %d cases:\n", h ? "humanized (+-10 ms, +-10 velocity)" : "steady", t.cases);
     if (!h) std::printf("  tempo within 0.05 BPM   %3d of %d   worst %.3f BPM        goal: all\n", t.tempo_ok, t.cases, t.worst_tempo);
     else std::printf("  tempo within 0.05 BPM   %3d of %d   worst %.3f BPM        (no goal)\n", t.tempo_ok, t.cases, t.worst_tempo);
+    std::printf("  meter found             %3d of %d\n", t.meter_ok, t.cases);
     std::printf("  downbeats on slot 1     %5.1f %%      worst case %5.1f %%    goal: %s\n",
                 100.0 * t.downbeats / std::max(t.bars, 1), 100.0 * t.worst_downbeats, h ? ">= 98 %" : "100 %");
     std::printf("  velocity spread <= 16   %3d of %d   worst %d               goal: all\n", t.spread_ok, t.cases,

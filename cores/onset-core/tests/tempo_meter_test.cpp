@@ -89,12 +89,20 @@ TEST(InferMeter, ReadsTheMeterTheKickAndSnarePatternRepeatsIn) {
        {{DrumKitPiece::ClosedHat, {0, 1, 2, 3, 4, 5}}, {DrumKitPiece::Kick, {0}}, {DrumKitPiece::Snare, {2, 4}}},
        3, 4, 60},
       {"six-eight", 80, 2, {triplet_hats, {DrumKitPiece::Kick, {0}}, {DrumKitPiece::Snare, {1}}}, 6, 8, 120},
+      {"a slow six-eight counted in eighths", 120, 6,
+       {{DrumKitPiece::ClosedHat, {0, 1, 2, 3, 4, 5}}, {DrumKitPiece::Kick, {0}}, {DrumKitPiece::Snare, {3}}},
+       6, 8, 60},
       {"a shuffle stays in four", 132, 4,
        {{DrumKitPiece::ClosedHat, {0, 2.0 / 3, 1, 5.0 / 3, 2, 8.0 / 3, 3, 11.0 / 3}},
         {DrumKitPiece::Kick, {0, 2, 8.0 / 3}},
         {DrumKitPiece::Snare, {1, 3}}},
        4, 4, 132},
       {"hats alone tell nothing", 110, 4, {kEighthHats}, 4, 4, 110},
+      {"a slow six-eight heard in triplets of a beat and a half", 80, 4,
+       {{DrumKitPiece::ClosedHat, {0, 2.0 / 3, 4.0 / 3, 2, 8.0 / 3, 10.0 / 3}},
+        {DrumKitPiece::Kick, {0}},
+        {DrumKitPiece::Snare, {2}}},
+       6, 8, 60},
   };
   for (const Case& c : cases) {
     const auto events = groove(c.bpm, c.bar_beats, 8, c.parts, 6.0);

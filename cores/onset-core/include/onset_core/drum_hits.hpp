@@ -67,9 +67,9 @@ IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> ev
 // beat's sixteenths and triplets; `bpm` itself when too few hits fit.
 float refine_tempo(std::span<const score_core::DrumScoreEvent> events, float bpm);
 // A meter read from how the kick and snare pattern repeats: 3/4 when it comes round every three
-// beats (at `bpm`, or every six at twice the waltz's speed, which halves the tempo), 6/8 when it
-// repeats every two beats of three eighths each (the tempo then counts quarters: 1.5 x bpm), else
-// 4/4 at `bpm`.
+// beats; 6/8 when it repeats every two beats of three eighths each (the tempo then counts quarters:
+// 1.5 x bpm); every six beats, counted in eighths, 3/4 or 6/8 by where its hits fall, at half the
+// tempo; else 4/4 at `bpm`. Hits that step in two thirds of a beat are first heard a level faster.
 struct InferredMeter {
   std::uint8_t numerator = 4;
   std::uint8_t denominator = 4;

@@ -49,7 +49,10 @@ wait_name "Tolvane · take 1.wav •" 900 || failed open 4
 sleep 0.5; shot 2-opened
 # Each key in a frame of its own: the selection Ctrl+A makes is there after the frame, so a
 # Shift+Up read in the same frame (a slow frame on a loaded machine) would find none.
-xdotool key ctrl+a; sleep 2; xdotool key shift+Up; sleep 2; xdotool key ctrl+s
+# The window hands a queued key on over several frames and waits for input between them; pointer
+# moves give it those frames, so Shift+Up is in before Ctrl+S.
+nudge() { for i in $(seq 1 10); do xdotool mousemove_relative -- 1 0; sleep 0.2; done; }
+xdotool key ctrl+a; nudge; xdotool key shift+Up; nudge; xdotool key ctrl+s
 wait_name "Tolvane · take_1.tolv" 600 || failed save 5
 shot 3-saved
 xdotool key ctrl+e

@@ -91,7 +91,9 @@ TEST(WorkerResults, ASeparationThatCouldNotRunIsNeitherShownAsDoneNorPassedOverI
   f.app->apply_job_message(f.event_of_job(std::move(separated)));
   EXPECT_FALSE(f.app->full_mix_notice);
   f.app->full_mix_notice = "x";
+  f.app->dirty = false;  // no unsaved edits to ask about first
   f.dispatch(ui_action::OpenDemo{});
+  EXPECT_EQ(f.app->document_name, "Pocket Study");
   EXPECT_FALSE(f.app->full_mix_notice);
 }
 

@@ -15,9 +15,10 @@ using score_core::DrumScoreEvent;
 namespace {
 
 // The loudest of these frames around the onset: the attack lands anywhere in the first frames, so
-// a single frame reads the same stroke louder or softer with where the hop fell.
+// a single frame reads the same stroke louder or softer with where the hop fell; and a hit played
+// up to 20 ms after another it is merged with peaks later still.
 constexpr std::size_t kFramesBefore = 1;
-constexpr std::size_t kFramesAfter = 4;
+constexpr std::size_t kFramesAfter = 6;
 
 // Cymbals and hats are measured from 10 kHz up: below it a snare's wires or a kick's click sound
 // with them and would make a hat over a backbeat read as an accent.
@@ -101,15 +102,17 @@ float HitLoudness::level(DrumKitPiece piece, std::size_t w) const {
   const State& s = *state_;
   float level = 0.0f;
   if (is_metal(piece) && s.has_air && s.mono.size() >= kFrameSize) {
-    // The attack lies somewhere in onset frame w; windows a quarter frame apart across it each see
-    // part of the ring, and the loudest holds its peak.
+    // The attack lies somewhere in onset frame w, or up to two hops before it when the onset was
+    // merged with a later hit's; windows a hop apart across that span each see part of the ring,
+    // and the loudest holds its peak.
     std::array<float, kFftSize> re{};
     std::array<float, kFftSize> im{};
     std::array<float, kBinCount> m{};
     const std::uint64_t last_start = s.mono.size() - kFrameSize;
     const std::uint64_t frame_start = base_core::checked_mul<std::uint64_t>(w, kHopSize).value_or(last_start);
-    for (std::uint64_t offset = 0; offset < kFrameSize; offset += kHopSize) {
-      const std::uint64_t start = std::min(base_core::saturating_add(frame_start, offset), last_start);
+    const std::uint64_t first = base_core::saturating_sub<std::uint64_t>(frame_start, 2 * kHopSize);
+    for (std::uint64_t start = first; start < frame_start + kFrameSize; start += kHopSize) {
+      start = std::min(start, last_start);
       compute_drum_spectrum(s.tables, std::span<const float, kFrameSize>(s.mono.data() + start, kFrameSize), re, im, m);
       level = std::fmax(level, band_energy(Magnitudes(m), s.air.lo, s.air.hi));
     }

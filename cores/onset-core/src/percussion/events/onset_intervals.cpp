@@ -115,6 +115,8 @@ constexpr double kBeatFractions[] = {0.0, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75,
 constexpr double kFitTolerance = 0.08;
 // The fit only fine-tunes the tempo: it may move it this far (relative) and no further.
 constexpr double kMaxRefinement = 0.03;
+// The fitted beat must put this share of the hits on their places.
+constexpr double kMinFitShare = 0.8;
 
 double nearest_fraction(double beats) {
   const double whole = std::floor(beats);
@@ -172,6 +174,15 @@ float refine_tempo(std::span<const score_core::DrumScoreEvent> events, float bpm
   if (n < 8.0 || !(spread > 0.0)) return bpm;
   const double slope = (n * sxy - sx * sy) / spread;
   if (!(slope > 0.0) || std::fabs(slope / guess - 1.0) > kMaxRefinement) return bpm;
+  // A guess too far off puts hits on wrong places and the line through them fits few: then the
+  // guess stands.
+  const double line_origin = (sy - slope * sx) / n;
+  std::size_t fitting = 0;
+  for (double t : kept) {
+    const double beats = (t - line_origin) / slope;
+    fitting += std::fabs(beats - nearest_fraction(beats)) <= kFitTolerance;
+  }
+  if (static_cast<double>(fitting) < kMinFitShare * static_cast<double>(kept.size())) return bpm;
   return static_cast<float>(60000.0 / slope);
 }
 
