@@ -22,6 +22,7 @@
 
 #include "bpm_core/tempo.hpp"
 #include "drum_fixtures.hpp"
+#include "hit_folds.hpp"
 #include "hit_tally.hpp"
 #include "kit_corpus.hpp"
 #include "onset_core/band_onsets.hpp"
@@ -124,18 +125,50 @@ struct Timing {
   double audio_seconds = 0, cpu_seconds = 0;
 };
 
-// Scores every kit's files; returns false when the corpus could not be made.
+// Scores every kit's files with the model fitted without that kit; returns false when the corpus
+// could not be made or fitted.
 bool kit_table(const fs::path& dir, bool files, Timing& timing) {
   const auto corpus = build_kit_corpus(bench_grooves(), dir);
   if (corpus.empty()) {
     std::printf("kit corpus: rendering failed (see above)\n");
     return false;
   }
-  std::map<std::string, Tally> by_kit, by_variant;
+  const fs::path hits = dir / "hits";
+  fs::remove_all(hits);
+  fs::create_directories(hits);
   for (const KitFile& f : corpus) {
+    dump_hits(hits, f.wav.stem().string(), f.fit_only ? "-" : f.kit, read_wav_mono(f.wav), f.truth);
+  }
+  // The tuning soundfonts take part in every fit; the held-out ones stay out of all of them.
+  for (const Soundfont& font : bench_soundfonts()) {
+    if (font.held_out) continue;
+    for (const Groove& g : bench_grooves()) {
+      for (int level : {-1, -20}) {
+        const Rendering r = render_groove(g, font, level, dir);
+        dump_hits(hits, r.wav.stem().string(), "-", r.mono, g);
+      }
+    }
+  }
+  const auto folds = fit_kit_folds(hits, dir / "folds");
+  if (folds.empty()) {
+    std::printf("kit corpus: fitting failed (see above)\n");
+    return false;
+  }
+  std::map<std::string, Tally> by_kit, by_variant;
+  std::size_t scored = 0;
+  for (const KitFile& f : corpus) {
+    if (f.fit_only) continue;
+    ++scored;
     const std::vector<float> mono = read_wav_mono(f.wav);
+    const auto fold = folds.find(f.kit);
+    if (fold == folds.end()) {
+      std::printf("%s: no model fitted without it\n", f.kit.c_str());
+      return false;
+    }
+    onset_core::DrumHitOptions options{34, 0.62f, true};
+    options.hit_model = &fold->second.model;
     const double t0 = cpu_seconds();
-    const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {34, 0.62f, true});
+    const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, options);
     timing.cpu_seconds += cpu_seconds() - t0;
     timing.audio_seconds += static_cast<double>(mono.size()) / 44100.0;
     if (!analysis) {
@@ -151,7 +184,7 @@ bool kit_table(const fs::path& dir, bool files, Timing& timing) {
     }
   }
   std::printf("recorded kits: %zu files (grooves x kits x dry/room at -1 and -20 dBFS and an MP3 round trip)\n",
-              corpus.size());
+              scored);
   std::printf("each kit scored as left out of the fitting, ±50 ms, analysed as drum stems\n\n");
   print_kit_header("left-out kit");
   std::array<double, kClasses> sum{}, worst{};

@@ -14,15 +14,23 @@ DIR holds index.txt ("name kit" lines; kit "-" for material that is never left o
 NAME.hits.f32 (candidates x features), NAME.hits.ms.u32 (their times) and NAME.truth.txt.
 """
 import os, sys
+from multiprocessing import Pool
+
 import numpy as np
 
-FEATURES = 80
+FEATURES = 81
 CLASSES = ["kick", "snare", "hat", "ride", "crash", "tom"]
 # GM key -> class (as the benchmark scores; keys of no scored piece are left out).
 KEY_CLASS = {35: 0, 36: 0, 37: 1, 38: 1, 40: 1, 42: 2, 44: 2, 46: 2, 51: 3, 53: 3, 59: 3, 49: 4, 52: 4, 55: 4,
              57: 4, 41: 5, 43: 5, 45: 5, 47: 5, 48: 5, 50: 5}
-DEPTH, TREES, RATE, L2, BINS, MIN_HESSIAN = 3, 120, 0.12, 1.0, 48, 2.0
+# Boosting: trees of depth 3, each fitted on a fixed random quarter of the candidates (faster, and
+# less bent to one kit's quirks).
+DEPTH, TREES, RATE, L2, BINS, MIN_HESSIAN, SUBSAMPLE = 3, 90, 0.15, 1.0, 48, 2.0, 0.25
 NO_SPLIT = float(np.finfo(np.float32).max)
+UNUSED = [int(v) for v in os.environ.get("HIT_UNUSED", "").split(",") if v]
+# Toms are the rarest class (one candidate in fifteen) and the easiest to take for a kick: their
+# hits count three times in the fit.
+POSITIVE_WEIGHTS = [float(v) for v in os.environ.get("HIT_WEIGHTS", "1,1,1,1,1,3").split(",")]
 
 
 def match(truth, det, window=50.0):
@@ -78,17 +86,22 @@ def binned(X, edges):
         np.int32)
 
 
-def fit_class(Xb, edges, y):
-    n, F = Xb.shape
-    p0 = min(max(y.mean(), 1e-3), 1 - 1e-3)
+def fit_class(Xb_all, edges, y_all, positive_weight=1.0):
+    rng = np.random.default_rng(7)
+    n_all, F = Xb_all.shape
+    p0 = min(max(y_all.mean(), 1e-3), 1 - 1e-3)
     base = float(np.log(p0 / (1 - p0)))
-    score = np.full(n, base)
+    score_all = np.full(n_all, base)
     nodes, leaves = 2 ** DEPTH - 1, 2 ** DEPTH
     offsets = (np.arange(F) * BINS)[None, :]
     all_splits, all_leaves = [], []
     for _ in range(TREES):
+        rows = np.sort(rng.choice(n_all, size=max(int(n_all * SUBSAMPLE), 1), replace=False))
+        Xb, y, score = Xb_all[rows], y_all[rows], score_all[rows]
+        n = len(rows)
         p = 1.0 / (1.0 + np.exp(-score))
-        g, h = p - y, p * (1 - p)
+        weight = 1.0 + (positive_weight - 1.0) * y
+        g, h = (p - y) * weight, p * (1 - p) * weight
         node = np.zeros(n, dtype=np.int64)
         splits = []
         for d in range(DEPTH):
@@ -110,9 +123,9 @@ def fit_class(Xb, edges, y):
                 best = int(np.argmax(gain[k]))
                 f, b = divmod(best, BINS)
                 if gain[k, f, b] <= 1e-9:
-                    splits.append((0, NO_SPLIT))
+                    splits.append((0, NO_SPLIT, BINS))
                     continue
-                splits.append((f, float(edges[f][b])))
+                splits.append((f, float(edges[f][b]), b))
                 here = local == k
                 go_right |= here & (Xb[:, f] > b)
             node = 2 * node + 1 + go_right
@@ -120,19 +133,30 @@ def fit_class(Xb, edges, y):
         Gl = np.bincount(leaf, weights=g, minlength=leaves)
         Hl = np.bincount(leaf, weights=h, minlength=leaves)
         values = (-RATE * Gl / (Hl + L2)).astype(np.float32)
-        score += values[leaf]
+        score_all += values[leaf_of(Xb_all, splits)]
         all_splits += splits
         all_leaves += [float(v) for v in values]
     return base, all_splits, all_leaves
 
 
+def leaf_of(Xb, splits, edges=None):
+    """The leaf each binned row reaches (a split's bin index stands in for its threshold)."""
+    node = np.zeros(len(Xb), dtype=np.int64)
+    for _ in range(DEPTH):
+        f = np.array([s[0] for s in splits])[node]
+        b = np.array([s[2] if len(s) > 2 else BINS for s in splits])[node]
+        node = 2 * node + 1 + (Xb[np.arange(len(Xb)), f] > b)
+    return node - (2 ** DEPTH - 1)
+
+
 def fit(rows):
     X = np.concatenate([r[1] for r in rows]).astype(np.float32)
+    X[:, UNUSED] = 0.0
     Y = np.concatenate([r[2] for r in rows])
     X = np.nan_to_num(X, nan=0.0)
     edges = bin_edges(X)
     Xb = binned(X, edges)
-    return [fit_class(Xb, edges, Y[:, c]) for c in range(len(CLASSES))]
+    return [fit_class(Xb, edges, Y[:, c], POSITIVE_WEIGHTS[c]) for c in range(len(CLASSES))]
 
 
 def write_model(model, path):
@@ -147,12 +171,17 @@ def write_model(model, path):
 
 def cxx_float(v):
     v = np.float32(v)
-    return "3.40282347e38f" if v == np.float32(NO_SPLIT) else f"{float(v):.9g}f"
+    if v == np.float32(NO_SPLIT):
+        return "3.40282347e38f"
+    text = f"{float(v):.9g}"
+    return text + ("f" if "." in text or "e" in text else ".0f")
 
 
 def write_table(model, path, kits):
     out = ["// The drum hit model: boosted trees per class, fitted by bench/analysis/fit_hit_model.py on the",
-           f"// onsets of the bench-analysis corpus ({', '.join(kits)} and the tuning soundfonts).",
+           "// onsets of the bench-analysis corpus: the recorded kits",
+           f"// {', '.join(kits)}",
+           "// and the tuning soundfonts.",
            "// Written by that script; do not edit.", f"constexpr std::uint32_t kFittedDepth = {DEPTH};"]
     for c, (base, splits, leaves) in enumerate(model):
         name = CLASSES[c].capitalize()
@@ -170,6 +199,43 @@ def write_table(model, path, kits):
     os.replace(path + ".part", path)
 
 
+def predict(model, X):
+    """Each class's log-odds for raw features, as the analysis computes them."""
+    X = np.nan_to_num(X.astype(np.float32), nan=0.0)
+    out = np.zeros((len(X), len(model)))
+    nodes = 2 ** DEPTH - 1
+    for c, (base, splits, leaves) in enumerate(model):
+        f = np.array([s[0] for s in splits]).reshape(-1, nodes)
+        t = np.array([s[1] for s in splits], dtype=np.float32).reshape(-1, nodes)
+        v = np.array(leaves, dtype=np.float32).reshape(len(f), -1)
+        score = np.full(len(X), base)
+        for k in range(len(f)):
+            node = np.zeros(len(X), dtype=np.int64)
+            for _ in range(DEPTH):
+                node = 2 * node + 1 + (X[np.arange(len(X)), f[k][node]] > t[k][node])
+            score += v[k][node - nodes]
+        out[:, c] = score
+    return out
+
+
+def fit_without(job):
+    rows, kit, out = job
+    model = fit([r for r in rows if r[0] != kit])
+    write_model(model, os.path.join(out, kit + ".model"))
+    # A quick look at the left-out kit: candidates named by the model, matched as the benchmark does
+    # (no refractory gaps), and how many true onsets have a candidate at all.
+    tally = np.zeros((len(CLASSES), 3))
+    for r in rows:
+        if r[0] != kit:
+            continue
+        named = predict(model, r[1]) > 0
+        tally[:, 0] += r[2].sum(axis=0)
+        tally[:, 1] += named.sum(axis=0)
+        tally[:, 2] += (named & (r[2] > 0)).sum(axis=0)
+    f = lambda t: 2 * t[2] / max(t[0] + t[1], 1)
+    return f"{kit:20s} " + " ".join(f"{CLASSES[c]} {f(tally[c]):.3f}" for c in range(len(CLASSES)))
+
+
 def main():
     folder = sys.argv[1]
     rows = load(folder)
@@ -177,9 +243,9 @@ def main():
     if "--folds" in sys.argv:
         out = sys.argv[sys.argv.index("--folds") + 1]
         os.makedirs(out, exist_ok=True)
-        for kit in kits:
-            write_model(fit([r for r in rows if r[0] != kit]), os.path.join(out, kit + ".model"))
-            print(f"fitted without {kit}", file=sys.stderr, flush=True)
+        with Pool(3) as pool:
+            for line in pool.imap(fit_without, [(rows, kit, out) for kit in kits]):
+                print("fitted without " + line, file=sys.stderr, flush=True)
     if "--table" in sys.argv:
         write_table(fit(rows), sys.argv[sys.argv.index("--table") + 1], kits)
 

@@ -45,9 +45,10 @@ std::vector<KitFile> build_kit_corpus(const std::vector<Groove>& gm_grooves, con
   std::ifstream list(out / "corpus.txt");
   for (std::string line; std::getline(list, line);) {
     std::istringstream fields(line);
-    std::string wav, truth;
+    std::string wav, truth, role;
     KitFile f;
-    if (!(fields >> wav >> truth >> f.kit >> f.groove >> f.variant)) continue;
+    if (!(fields >> wav >> truth >> f.kit >> f.groove >> f.variant >> role)) continue;
+    f.fit_only = role == "fit";
     f.wav = wav;
     auto known = truths.find(truth);
     if (known == truths.end()) known = truths.emplace(truth, read_truth(truth, f.groove)).first;

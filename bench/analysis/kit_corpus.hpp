@@ -11,6 +11,7 @@
 struct KitFile {
   std::filesystem::path wav;
   std::string kit, groove, variant;
+  bool fit_only = false;  // a tuning soundfont: fitted on, never scored or left out
   Groove truth;  // from the groove's MIDI file, as the kit plays it
 };
 

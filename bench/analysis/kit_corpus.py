@@ -5,14 +5,16 @@ Grooves: the General MIDI grooves the benchmark wrote into GROOVES (one .mid eac
 humanized chart grooves below, each written as a MIDI file too; the truth of every rendering is
 read back from its MIDI file. Kits: five Hydrogen drumkits rendered by the small sampler below
 (velocity layer, layer and instrument gain, pan, hi-hat choke) and the avldrums Red Zeppelin
-soundfont through FluidSynth. Each groove and kit gives five files: dry and with a room (sox
+soundfont through FluidSynth; the tuning soundfonts of the benchmark play the chart grooves too,
+for fitting only. Each groove and kit gives five files: dry and with a room (sox
 reverb), each at -1 and -20 dBFS peak, and the dry -1 dBFS mix after an MP3 round trip.
 
   kit_corpus.py GROOVES OUT [--jobs N]
+  kit_corpus.py --fixtures DIR     the onset-core tests' two short renders (see FIXTURE_KITS)
 
 OUT gets NAME.wav (16-bit stereo, 44100 Hz) with `aubioonset -O specflux`'s onsets beside it
 (NAME.aubio-onsets.txt), NAME.truth.txt per groove and kit (bpm, then "ms key velocity" lines)
-and corpus.txt ("wav truth kit groove variant" lines). Files already
+and corpus.txt ("wav truth kit groove variant role" lines, role "scored" or "fit"). Files already
 there are kept.
 """
 import glob, math, os, random, subprocess, sys, wave
@@ -67,6 +69,9 @@ KITS = {
     },
 }
 SOUNDFONT_KITS = {"Red_Zeppelin_4": RED_ZEPPELIN}
+# The soundfont table's tuning fonts also play the chart grooves, for fitting only (never scored
+# here, so never left out); their GM drum bank is on channel 10.
+TRAINING_FONTS = {"FluidR3_GM": "/usr/share/sounds/sf2/FluidR3_GM.sf2", "TimGM6mb": "/usr/share/sounds/sf2/TimGM6mb.sf2"}
 VARIANTS = ("dry1", "dry20", "room1", "room20", "mp3")
 
 
@@ -235,6 +240,35 @@ def ballad_ride(name, bpm, bars=5):
     return g
 
 
+def kit_check(name, bpm):
+    """Every piece struck alone in turn, soft to hard, as a sound check goes."""
+    g = Groove(name, bpm, 12, per_beat=1)
+    pieces = (KD, SD, HH, OH, PH, RD, CY, T1, T3, T4, T6, CY2)
+    step = 0
+    for velocity in (50, 80, 110):
+        for key in pieces:
+            g.at(step // 4, step % 4, key, velocity)
+            step += 1
+    return g
+
+
+def tom_grooves(name, bpm, bars=6):
+    """Floor-tom beats and tom runs over a kick: the toms carry the groove."""
+    g = Groove(name, bpm, bars)
+    for bar in range(bars):
+        for s in range(16):
+            if bar % 2 == 0:
+                key = T6 if s % 4 != 2 else T4
+                g.at(bar, s, key, 100 if s % 4 == 0 else 80)
+            elif s % 2 == 0:
+                g.at(bar, s, (T1, T2, T3, T4, T5, T6, T6, T5)[s // 2], 96)
+        for s in (0, 8, 11):
+            g.at(bar, s, KD, 104)
+        g.at(bar, 4, SD, 108)
+        g.at(bar, 12, SD, 108)
+    return g
+
+
 def chart_grooves():
     return [
         hats_sixteenths("h_sixteenths_92", 92), hats_sixteenths("h_sixteenths_116", 116),
@@ -244,7 +278,8 @@ def chart_grooves():
         open_barks("h_open_barks_110", 110), crash_downbeats("h_crashes_128", 128),
         crash_downbeats("h_crashes_72", 72), tom_fill_groove("h_tom_fills_84", 84),
         tom_fill_groove("h_tom_fills_150", 150), double_bass_ride("h_double_bass_168", 168),
-        ballad_ride("h_ballad_70", 70),
+        ballad_ride("h_ballad_70", 70), kit_check("h_kit_check_100", 100), tom_grooves("h_tom_groove_96", 96),
+        tom_grooves("h_tom_groove_132", 132),
     ]
 
 
@@ -353,8 +388,9 @@ class HydrogenKit:
         return out
 
 
-def render_soundfont(notes, length_ms, font, scratch):
-    """FluidSynth on a melodic channel: the avldrums fonts are bank-0 presets keyed like GM drums."""
+def render_soundfont(notes, length_ms, font, scratch, channel=0):
+    """FluidSynth; the avldrums fonts are bank-0 presets keyed like GM drums, so they play on a
+    melodic channel."""
     f = mido.MidiFile(type=0, ticks_per_beat=480)
     t = mido.MidiTrack()
     f.tracks.append(t)
@@ -362,8 +398,8 @@ def render_soundfont(notes, length_ms, font, scratch):
     events = []
     for ms, key, vel, off in notes:
         key = KD if key == 35 else key
-        events.append((ms, 1, mido.Message("note_on", channel=0, note=key, velocity=vel)))
-        events.append((off, 0, mido.Message("note_off", channel=0, note=key, velocity=0)))
+        events.append((ms, 1, mido.Message("note_on", channel=channel, note=key, velocity=vel)))
+        events.append((off, 0, mido.Message("note_off", channel=channel, note=key, velocity=0)))
     now = 0
     for at, _, m in sorted(events, key=lambda e: (e[0], e[1])):
         tk = int(round(at * 0.96))  # 480 ticks per 500 ms
@@ -410,6 +446,8 @@ def mp3_round_trip(src, dst):
 
 def render_kit(job):
     kit, grooves, out = job
+    if kit in TRAINING_FONTS:
+        grooves = [g for g in grooves if os.path.basename(g).startswith("h_")]
     mapping = KITS.get(kit)
     sampler = HydrogenKit(kit) if mapping else None
     mapping = mapping or {k: k for k in range(35, 82)}
@@ -422,8 +460,12 @@ def render_kit(job):
         truth = stem + ".truth.txt"
         names = {v: f"{stem}.{v}.wav" for v in VARIANTS}
         if not all(os.path.exists(p) for p in list(names.values()) + [truth]):
-            dry = sampler.render(notes, length_ms, mapping) if sampler else \
-                render_soundfont(notes, length_ms, SOUNDFONT_KITS[kit], stem)
+            if sampler:
+                dry = sampler.render(notes, length_ms, mapping)
+            elif kit in TRAINING_FONTS:
+                dry = render_soundfont(notes, length_ms, TRAINING_FONTS[kit], stem, channel=9)
+            else:
+                dry = render_soundfont(notes, length_ms, SOUNDFONT_KITS[kit], stem)
             room = sox_float(dry, "reverb", "50", "50", "70")
             write_wav(names["dry1"], dry, -1)
             write_wav(names["dry20"], dry, -20)
@@ -443,11 +485,51 @@ def render_kit(job):
                 with open(onsets + ".part", "wb") as f:
                     f.write(found.stdout)
                 os.replace(onsets + ".part", onsets)
-            lines.append(f"{names[v]} {truth} {kit} {groove} {v}")
+            lines.append(f"{names[v]} {truth} {kit} {groove} {v} {'fit' if kit in TRAINING_FONTS else 'scored'}")
     return lines
 
 
+# The onset-core tests' renders: one bar at 100 BPM with a crash on a kick, hats over kicks and
+# snares and a ghost snare, through two kits, dry, as small mono FLAC files.
+FIXTURE_KITS = ("ForzeeStereo", "Millo_MultiLayered2")
+
+
+def fixture_groove():
+    g = Groove("kit_hits", 100, 1, humanize=False)
+    g.hits = []
+    at = lambda s, key, vel: g.hits.append((300.0 + s * 150.0, key, vel))
+    at(0, CY, 112)
+    at(0, KD, 108)
+    for s in (2, 4, 6, 8, 10, 12, 14):
+        at(s, HH, 92 if s % 4 == 0 else 76)
+    for s in (4, 12):
+        at(s, SD, 110)
+    at(7, SD, 34)
+    for s in (8, 14):
+        at(s, KD, 104)
+    return g
+
+
+def write_fixtures(folder):
+    g = fixture_groove()
+    notes = [(ms, key, vel, ms + 600.0) for ms, key, vel in sorted(g.hits)]
+    length_ms = 300.0 + 16 * 150.0 + 800.0
+    for kit in FIXTURE_KITS:
+        dry = HydrogenKit(kit).render(notes, length_ms, KITS[kit])[: int(length_ms * RATE / 1000)]
+        wav = os.path.join(folder, f"kit_hits.{kit}.wav")
+        write_wav(wav, dry, -1)
+        subprocess.run(["sox", wav, "-c", "1", "-b", "16", os.path.join(folder, f"kit_hits.{kit}.flac")], check=True)
+        os.remove(wav)
+    with open(os.path.join(folder, "kit_hits.truth.txt"), "w") as f:
+        f.write("# ms key velocity, made by bench/analysis/kit_corpus.py --fixtures\n")
+        for ms, key, vel, _ in notes:
+            f.write(f"{ms:.0f} {key} {vel}\n")
+
+
 def main():
+    if sys.argv[1] == "--fixtures":
+        write_fixtures(sys.argv[2])
+        return
     grooves_dir, out = sys.argv[1], sys.argv[2]
     jobs = int(sys.argv[sys.argv.index("--jobs") + 1]) if "--jobs" in sys.argv else 3
     os.makedirs(out, exist_ok=True)
@@ -457,7 +539,7 @@ def main():
             write_midi(g, path + ".part")
             os.replace(path + ".part", path)
     grooves = sorted(glob.glob(os.path.join(grooves_dir, "*.mid")))
-    kits = list(KITS) + list(SOUNDFONT_KITS)
+    kits = list(KITS) + list(SOUNDFONT_KITS) + list(TRAINING_FONTS)
     with Pool(min(jobs, len(kits))) as pool:
         lines = sum(pool.map(render_kit, [(k, grooves, out) for k in kits]), [])
     with open(os.path.join(out, "corpus.txt.part"), "w") as f:

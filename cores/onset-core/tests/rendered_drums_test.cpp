@@ -109,7 +109,9 @@ TEST(RenderedDrums, SingleHitsAreFoundInTimeAndInTheirFamily) {
   for (std::size_t i = 0; i < expects.size(); ++i) {
     const auto pieces = near(analysis->events, hits[i].ms);
     EXPECT_FALSE(pieces.empty()) << "key " << expects[i].key << " at " << hits[i].ms;
-    EXPECT_TRUE(any_of(pieces, expects[i].accepted)) << "key " << expects[i].key;
+    std::string named;
+    for (DrumKitPiece p : pieces) named += " " + std::string(score_core::to_string(p));
+    EXPECT_TRUE(any_of(pieces, expects[i].accepted)) << "key " << expects[i].key << " named" << named;
   }
   // No hit far from a true one: the swell of a kick's or low tom's body 60-130 ms on is no new hit.
   int strays = 0;

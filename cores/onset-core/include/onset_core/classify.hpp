@@ -53,6 +53,8 @@ DrumKitPiece classify_cymbal(Records records, std::size_t w, const FrameFeatures
 float high_band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate);
 // Mean level (E1 + E2, the drum body) 60..145 ms after the onset relative to the attack, 0..2.
 float body_sustain(Records records, std::size_t w, std::uint32_t rate);
+// The pitch of the low band's strongest frame 38..95 ms after the onset (the onset's own without one).
+float tail_pitch_hz(Records records, std::size_t w, std::uint32_t rate);
 // normal, ghost or bell; accents come later, from the hits around (mark_accents).
 DrumArticulation detected_articulation(DrumKitPiece piece, std::uint8_t velocity, Records records, std::size_t w,
                                        std::uint32_t rate);

@@ -9,6 +9,7 @@
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "onset_core/frame_features.hpp"
+#include "onset_core/hit_model.hpp"
 #include "score_core/drum_score.hpp"
 
 namespace pcm_core {
@@ -23,6 +24,8 @@ struct DrumHitOptions {
   bool isolated_stem = false;
   // Polled between blocks of analysis frames; a cancelled token ends detection early.
   const base_core::CancelToken* cancel = nullptr;
+  // The trees that name the hits; null for the fitted ones built in (another fit is for benchmarks).
+  const HitModel* hit_model = nullptr;
 };
 
 struct DrumHitAnalysis {
@@ -54,6 +57,10 @@ std::vector<score_core::DrumScoreEvent> detect_percussion_events(std::span<const
                                                                  std::uint32_t sample_rate,
                                                                  const DrumHitOptions& options, float sensitivity,
                                                                  std::uint64_t origin = 0);
+
+// The merged onset frames of the three band pickers with their evidence and features.
+std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures> records, std::uint32_t sample_rate,
+                                                  const DrumHitOptions& options, float sensitivity);
 
 // Tempo of the kick and snare inter-onset intervals, weighted toward a beat that puts the accented
 // snares two (or four) beats apart.

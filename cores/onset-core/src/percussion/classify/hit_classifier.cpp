@@ -57,6 +57,10 @@ Tail tail_values(Records records, std::size_t w, std::uint32_t rate) {
 
 }  // namespace
 
+float tail_pitch_hz(Records records, std::size_t w, std::uint32_t rate) {
+  return tail_values(records, w, rate).pitch_hz;
+}
+
 HitCandidates classify_percussion_hit(Records records, std::size_t w, const HitContext& ctx, float s,
                                       std::uint32_t rate) {
   const FrameFeatures p = build_peak_window(records, w);

@@ -8,6 +8,7 @@
 #include "onset_core/band_onsets.hpp"
 #include "onset_core/classify.hpp"
 #include "onset_core/drum_hits.hpp"
+#include "onset_core/hit_model.hpp"
 #include "onset_core/hit_velocity.hpp"
 
 namespace onset_core {
@@ -63,12 +64,11 @@ float pick_sorted(std::vector<float>& values, std::size_t index) {
 
 }  // namespace
 
-std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono, std::span<const FrameFeatures> records,
-                                                     std::uint32_t rate, const DrumHitOptions& options, float s,
-                                                     std::uint64_t origin) {
-  std::vector<DrumScoreEvent> events;
+std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures> records, std::uint32_t rate,
+                                                  const DrumHitOptions& options, float s) {
+  std::vector<OnsetCandidate> candidates;
   const std::size_t n = records.size();
-  if (n <= 2) return events;
+  if (n <= 2) return candidates;
   std::vector<float> low(n), mid(n), high(n);
   for (std::size_t i = 0; i < n; ++i) {
     low[i] = records[i][field::low_flux];
@@ -81,7 +81,7 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
                                   kLowRetriggerRatio);
   const auto b = pick_band_onsets(mid, rate, std::max<std::uint64_t>(t, 46), s, 0.98f * m, 0.09f);
   const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m, 0.06f);
-  if (a.empty() && b.empty() && c.empty()) return events;
+  if (a.empty() && b.empty() && c.empty()) return candidates;
 
   std::vector<float> hat_values;
   std::vector<float> high_values;
@@ -102,10 +102,27 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
   }
   std::sort(frames.begin(), frames.end());
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-  std::vector<std::uint64_t> kept;
   for (std::uint64_t f : frames) {
-    if (kept.empty() || f > kept.back() + kMergeFrames) kept.push_back(f);
+    if (!candidates.empty() && f <= candidates.back().frame + kMergeFrames) continue;
+    const Match lm = best_in(a, f == 0 ? 0 : f - 1, f + 4);
+    const Match mm = best_in(b, f >= 2 ? f - 2 : 0, f + 2);
+    const Match hm = best_in(c, f >= 2 ? f - 2 : 0, f + 2);
+    candidates.push_back({f,
+                          HitContext{lm.strength, mm.strength, hm.strength, hat_median, high_p90, lm.found, mm.found,
+                                     hm.found},
+                          {}});
   }
+  fill_hit_features(records, candidates, rate);
+  return candidates;
+}
+
+std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono, std::span<const FrameFeatures> records,
+                                                     std::uint32_t rate, const DrumHitOptions& options, float s,
+                                                     std::uint64_t origin) {
+  std::vector<DrumScoreEvent> events;
+  const std::vector<OnsetCandidate> candidates = find_onset_candidates(records, rate, options, s);
+  if (candidates.empty()) return events;
+  const HitModel& model = options.hit_model ? *options.hit_model : fitted_hit_model();
 
   const HitLoudness loudness(mono, records, rate);
 
@@ -118,15 +135,11 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
   std::vector<Found> found;
   std::vector<PieceLevel> levels;
   std::optional<std::uint64_t> last_hit_ms[10];
-  for (std::uint64_t w : kept) {
-    const Match lm = best_in(a, w == 0 ? 0 : w - 1, w + 4);
-    const Match mm = best_in(b, w >= 2 ? w - 2 : 0, w + 2);
-    const Match hm = best_in(c, w >= 2 ? w - 2 : 0, w + 2);
-    const HitContext context{lm.strength, mm.strength, hm.strength, hat_median, high_p90,
-                             lm.found,    mm.found,    hm.found};
-    const HitCandidates candidates = classify_percussion_hit(records, w, context, s, rate);
+  for (const OnsetCandidate& onset : candidates) {
+    const std::uint64_t w = onset.frame;
+    const HitCandidates pieces = classify_with_model(model, records, onset, s, rate);
     const std::uint64_t ms = onset_time_ms(mono, w, rate, origin);
-    for (const HitCandidate& candidate : candidates.view()) {
+    for (const HitCandidate& candidate : pieces.view()) {
       const auto index = static_cast<std::size_t>(candidate.piece);
       const std::uint64_t gap = std::max(options.min_gap_ms, kPieceRules[index].refractory_floor_ms);
       if (last_hit_ms[index] && base_core::saturating_sub(ms, *last_hit_ms[index]) < gap) continue;
