@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <thread>
 
@@ -23,9 +24,24 @@ WorkerServices services_with_model(const std::filesystem::path& model) {
   return services;
 }
 
+// The test song with a kick every half second, so the analysis after the separation has hits to find
+// (a transcription that finds none is a failure).
+pcm_core::AudioBuffer song_with_kicks(std::uint64_t frames) {
+  pcm_core::AudioBuffer audio = tolvane_testing::test_song(frames);
+  for (std::uint64_t at = 11025; at < frames; at += 22050) {
+    for (std::uint64_t i = 0; i < 8000 && at + i < frames; ++i) {
+      const float t = static_cast<float>(i) / 44100.0f;
+      const float kick = 0.9f * std::exp(-t / 0.06f) * std::sin(2.0f * 3.14159265f * 58.0f * t);
+      audio.samples[2 * (at + i)] += kick;
+      audio.samples[2 * (at + i) + 1] += kick;
+    }
+  }
+  return audio;
+}
+
 WorkerRequest transcribe_mix(std::uint64_t frames, base_core::CancelToken cancel = {}) {
   job::Transcribe job;
-  job.audio = tolvane_engine::share_audio(tolvane_testing::test_song(frames));
+  job.audio = tolvane_engine::share_audio(song_with_kicks(frames));
   job.title = "Song";
   job.cancel = std::move(cancel);
   return WorkerRequest{{1, 1}, std::move(job)};
@@ -45,6 +61,7 @@ TEST(SeparationThroughWorker, SeparatedMixCarriesStemsAndAnAvailableModel) {
   const auto* done = std::get_if<event::Transcribed>(&events.back().body);
   ASSERT_TRUE(done);
   EXPECT_TRUE(done->result.model_status.available);
+  EXPECT_FALSE(done->result.score.events.empty());
   EXPECT_EQ(done->result.model_status.detail,
             "HTDemucs drum stem separation followed by multiband onset classification.");
   ASSERT_TRUE(done->result.stems);
