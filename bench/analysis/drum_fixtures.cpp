@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "bench_common/drum_track.hpp"
 #include "midi_core/smf.hpp"
 
 namespace {
@@ -197,10 +198,7 @@ Groove ballad_slow() {
 
 std::vector<std::uint8_t> groove_midi(const Groove& g) {
   using namespace midi_core;
-  struct Timed {
-    std::uint32_t tick;
-    SmfEvent e;
-  };
+  using Timed = TimedDrumEvent;
   const double ticks_per_ms = 480.0 * g.bpm / 60000.0;
   const auto tick_of = [&](double ms) { return static_cast<std::uint32_t>(std::lround(ms * ticks_per_ms)); };
   // A drummer lets a piece ring: each note is held a beat (cymbals two), or until the same key plays again.
@@ -229,24 +227,7 @@ std::vector<std::uint8_t> groove_midi(const Groove& g) {
     if (a.tick != b.tick) return a.tick < b.tick;
     return a.e.kind == SmfEventKind::NoteOff && b.e.kind != SmfEventKind::NoteOff;
   });
-  SmfTrack track;
-  SmfEvent tempo;
-  tempo.kind = SmfEventKind::Tempo;
-  tempo.value = static_cast<std::uint32_t>(std::lround(60'000'000.0 / g.bpm));
-  track.push_back(tempo);
-  std::uint32_t previous = 0;
-  for (auto& t : timed) {
-    t.e.delta = t.tick - previous;
-    previous = t.tick;
-    track.push_back(t.e);
-  }
-  SmfEvent end;
-  end.kind = SmfEventKind::EndOfTrack;
-  const std::uint32_t last = tick_of(g.length_ms);
-  end.delta = last - std::min(previous, last);
-  track.push_back(end);
-  const SmfHeader header{SmfFormat::SingleTrack, SmfTiming{false, 480, SmpteFps::Fps24, 0}};
-  return encode_smf(header, std::span<const SmfTrack>(&track, 1)).value();
+  return drum_track_smf(timed, g.bpm, tick_of(g.length_ms));
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "codec_core/decode.hpp"
+#include "bench_common/drum_track.hpp"
 #include "midi_core/smf.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
@@ -96,10 +97,7 @@ std::vector<Hit> groove(const Meter& meter, double bpm, bool humanized, std::uin
 
 std::vector<std::uint8_t> groove_midi(const std::vector<Hit>& hits, double bpm, double length_ms) {
   using namespace midi_core;
-  struct Timed {
-    std::uint32_t tick;
-    SmfEvent e;
-  };
+  using Timed = TimedDrumEvent;
   const double ticks_per_ms = 480.0 * bpm / 60000.0;
   const auto tick_of = [&](double ms) { return static_cast<std::uint32_t>(std::lround(ms * ticks_per_ms)); };
   std::vector<Timed> timed;
@@ -116,23 +114,7 @@ std::vector<std::uint8_t> groove_midi(const std::vector<Hit>& hits, double bpm, 
     timed.push_back({tick_of(h.ms) + 200, off});
   }
   std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
-  SmfTrack track;
-  SmfEvent tempo;
-  tempo.kind = SmfEventKind::Tempo;
-  tempo.value = static_cast<std::uint32_t>(std::lround(60'000'000.0 / bpm));
-  track.push_back(tempo);
-  std::uint32_t previous = 0;
-  for (auto& t : timed) {
-    t.e.delta = t.tick - previous;
-    previous = t.tick;
-    track.push_back(t.e);
-  }
-  SmfEvent end;
-  end.kind = SmfEventKind::EndOfTrack;
-  end.delta = tick_of(length_ms) - std::min(previous, tick_of(length_ms));
-  track.push_back(end);
-  const SmfHeader header{SmfFormat::SingleTrack, SmfTiming{false, 480, SmpteFps::Fps24, 0}};
-  return encode_smf(header, std::span<const SmfTrack>(&track, 1)).value();
+  return drum_track_smf(timed, bpm, tick_of(length_ms));
 }
 
 bool run(const std::string& line) { return std::system(line.c_str()) == 0; }
