@@ -129,7 +129,7 @@ ValueBoxResult value_box(const NumberField& field, Ui& controls, const Rect& val
   const bool editing = enabled && focused && !box.is_sizing_pass() && (text || !r.is_pointer_button_down_on());
   const bool escape = ui_input::escape_pressed(ctx);
   auto parsed = [&](const std::string& s) -> std::optional<float> {
-    const auto v = parse_number_for(language, s);
+    const auto v = field.parse != nullptr ? field.parse(s) : parse_number_for(language, s);
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return static_cast<float>(range_valid ? std::clamp(*v, min, max) : *v);
   };

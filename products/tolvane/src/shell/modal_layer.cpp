@@ -6,6 +6,7 @@
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_app_shell/busy_overlay.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "tolvane_app_shell/tempo_text.hpp"
 #include "wenlo_kit/components/button.hpp"
 #include "wenlo_kit/components/modal.hpp"
 #include "wenlo_kit/components/number_field.hpp"
@@ -54,7 +55,7 @@ void tempo_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& act
         body.label(std::string(tr("tempo.bpm")), FontId::proportional(12.5f));
         body.horizontal([&](Ui& row) {
           NumberField field{.id_source = "tv-tempo-bpm", .value = state.tempo_bpm, .step = 1.0, .min = 40.0f, .max = 260.0f,
-                            .width = 120.0f};
+                            .width = 120.0f, .parse = parse_tempo_text};
           number_field::show(field, row);
           row.label("BPM");
           for (float preset : kTempoPresets) {

@@ -107,6 +107,39 @@ TEST(TempoModal, ApplySendsTheClampedTempoAndTheFields) {
   EXPECT_EQ(tolvane_app_shell::meter_option_index(12, 8), 5u);
 }
 
+// The tempo typed into the field is read by the tempo text parser in every language: blanks
+// between digits, a decimal comma and a U+2212 minus; text that is no number keeps the tempo.
+TEST(TempoModal, TypedTempoIsReadByTheTempoTextParser) {
+  struct Case {
+    const char* typed;
+    float sent;
+  };
+  const Case cases[] = {{"119,5", 119.5f}, {"1 20", 120.0f}, {"\xE2\x88\x92" "40", 40.0f}, {"96.25", 96.25f}, {"12a", 100.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ShellFixture s;
+    s.give_score({0});
+    s.app->live_ui.modal = kModalTempo;
+    s.app->live_ui.tempo_bpm = 100.0f;
+    for (int i = 0; i < 4; ++i) s.frame();
+    const wenlo_kit::AccessRecord* field = nullptr;
+    for (const auto& a : s.h.last().access) {
+      if (a.info.role == wenlo_kit::WidgetRole::Slider) field = &a;
+    }
+    ASSERT_NE(field, nullptr);
+    s.h.click(field->rect.center());
+    s.frame();
+    s.frame();
+    s.h.text(c.typed);
+    s.frame();
+    s.h.tap(Key::Enter);
+    s.frame();
+    click(s, "Apply");
+    ASSERT_EQ(s.recorded.size(), 1u);
+    EXPECT_EQ(std::get<ui_action::SetTempoAndMeter>(s.recorded[0]).bpm, c.sent);
+  }
+}
+
 TEST(TempoModal, PresetsAndCancel) {
   ShellFixture s;
   s.give_score({0});

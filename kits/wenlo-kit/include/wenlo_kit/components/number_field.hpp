@@ -29,6 +29,8 @@ struct NumberField {
   float width = std::numeric_limits<float>::quiet_NaN();  // NaN: the available width
   // Typed text updates the value on every change; otherwise only when editing ends.
   bool update_while_editing = false;
+  // Reads typed text as a number; the language's number parser when null.
+  std::optional<double> (*parse)(std::string_view text) = nullptr;
   ControlSize size = ControlSize::Default;
 
   bool range_valid() const { return min <= max; }
