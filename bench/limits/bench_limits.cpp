@@ -153,7 +153,7 @@ fs::path save_song_with_stems(const fs::path& dir, std::uint64_t seconds) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     using namespace tolvane_engine;
-    const auto song = tolvane_testing::make_silent_wav(dir, "song.wav", 44100, 2, 44100 * seconds);
+    const auto song = tolvane_testing::make_silent_wav(dir, "stems-source.wav", 44100, 2, 44100 * seconds);
     TolvaneProjectDocument document;
     auto& session = document.project.session;
     session.input_kind = InputKind::AudioMix;
@@ -239,12 +239,15 @@ int main() {
   // 20 minutes of 16-bit stereo: a 211 MB source.
   const auto long_song = save_song_bundle(tolvane_testing::make_silent_wav(d, "long.wav", 44100, 2, 44100 * 1200),
                                           d / "long.tolv");
-  // The hostile files: four and a half hours of silence as FLAC, a bundle of it as the
+  // Hostile files: four and a half hours of silence as FLAC, a bundle of it as the
   // source and both stems, and a bundle whose records claim a 1 GiB source it does not hold.
   const auto hours_flac = tolvane_testing::make_silent_flac(d, "hours.flac", 44100, 2, 16200);
   const auto hours_bundle = tolvane_testing::make_flac_bundle(d, hours_flac);
   const auto hours_8k = tolvane_testing::make_silent_flac(d, "hours-8k.flac", 8000, 1, 16200);
   const auto lying = tolvane_testing::make_lying_bundle(d, 7400000);
+  // A second of song whose stems claim 59 minutes each: 1.2 GB apiece once decoded.
+  const auto long_stems = tolvane_testing::make_flac_bundle(d, tolvane_testing::make_silent_flac(d, "second.flac", 44100, 2, 1),
+                                                            tolvane_testing::make_silent_flac(d, "stems.flac", 44100, 2, 3540));
   std::vector<std::pair<std::uint64_t, fs::path>> songs;
   for (std::uint64_t minutes : {5, 25, 60}) {
     songs.emplace_back(minutes * 60, save_song_with_stems(d, minutes * 60));
@@ -290,6 +293,7 @@ int main() {
       {"transcribe", "4.5 h FLAC at 8 kHz", [&] { return transcribed_by_job(hours_8k); }, kHostileGoalMb},
       {"transcribe", "4.5 h FLAC at 44.1 kHz", [&] { return transcribed_by_job(hours_flac); }, kHostileGoalMb},
       {"open", "1 GiB source claimed in 7.4 MB", [&] { return opened_by_job(lying); }, kHostileGoalMb},
+      {"open", "1 s source with 59 min stems", [&] { return opened_by_job(long_stems); }, kHostileGoalMb},
   };
   for (const auto& c : cases) measure(c);
   for (const auto& c : hostile) measure(c);

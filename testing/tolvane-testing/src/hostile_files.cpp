@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "tolvane_testing/fixtures.hpp"
 
@@ -57,11 +58,13 @@ std::filesystem::path make_silent_flac(const std::filesystem::path& dir, const s
 namespace {
 
 // Writes a bundle of an audio-mix document from a source file and up to two stems (stored,
-// digests right unless told); the manifest's source size can be made to lie.
+// digests right unless told; the source's bytes or a stem file's); the manifest's source size
+// can be made to lie.
 constexpr const char* kBundleWriter = R"PY(
 import sys, json, zipfile, hashlib, struct
 out, source, stems, lie = sys.argv[1], sys.argv[2], sys.argv[3] == 'stems', int(sys.argv[4])
 data = open(source, 'rb').read()
+stem_data = open(sys.argv[5], 'rb').read() if len(sys.argv) > 5 else data
 ext = source.rsplit('.', 1)[-1].lower()
 def asset(entry, name, media, body):
     return {'entry': entry, 'originalName': name, 'mediaType': media, 'sizeBytes': len(body),
@@ -81,7 +84,7 @@ manifest = {'bundleVersion': 1, 'product': 'tolvane', 'projectSchemaVersion': 2,
             'stems': {}}
 if stems:
     for id in ('drums', 'other'):
-        manifest['stems'][id] = asset('assets/stems/%s.wav' % id, id + '.wav', 'audio/wav', data)
+        manifest['stems'][id] = asset('assets/stems/%s.wav' % id, id + '.wav', 'audio/wav', stem_data)
 if lie:
     manifest['source']['sizeBytes'] = 1 << 30
 def info(name, method):
@@ -95,7 +98,7 @@ with zipfile.ZipFile(out, 'w') as z:
     z.writestr(info('project.json', zipfile.ZIP_DEFLATED), doc_bytes)
     z.writestr(info(src_entry, zipfile.ZIP_STORED), data)
     for id in manifest['stems']:
-        z.writestr(info('assets/stems/%s.wav' % id, zipfile.ZIP_STORED), data)
+        z.writestr(info('assets/stems/%s.wav' % id, zipfile.ZIP_STORED), stem_data)
 if lie:
     raw = bytearray(open(out, 'rb').read())
     name = src_entry.encode()
@@ -112,9 +115,12 @@ if lie:
 
 }  // namespace
 
-std::filesystem::path make_flac_bundle(const std::filesystem::path& dir, const std::filesystem::path& flac) {
+std::filesystem::path make_flac_bundle(const std::filesystem::path& dir, const std::filesystem::path& flac,
+                                       const std::filesystem::path& stem_flac) {
   const auto path = dir / (flac.stem().string() + ".tolv");
-  must(run_python(kBundleWriter, {path.string(), flac.string(), "stems", "0"}), path.string());
+  std::vector<std::string> args = {path.string(), flac.string(), "stems", "0"};
+  if (!stem_flac.empty()) args.push_back(stem_flac.string());
+  must(run_python(kBundleWriter, args), path.string());
   return path;
 }
 

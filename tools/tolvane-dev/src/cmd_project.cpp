@@ -28,7 +28,8 @@ int demo_project(std::span<const std::string> args) {
 }
 
 // The demo with its synthesized stems; the source is the given file as if the user opened it,
-// or else the demo's own mix.
+// or else the demo's own mix. The stems last the demo's 18 s: with a shorter source they outlast
+// it, and opening the bundle refuses it as damaged.
 int project_save_demo(std::span<const std::string> args) {
   if ((args.size() != 1 && args.size() != 3) || (args.size() == 3 && args[1] != "--source")) {
     return fail("usage: tolvane-dev project-save-demo OUT.tolv [--source AUDIO.wav]");

@@ -21,7 +21,8 @@ base_core::expected<score_core::DrumScore, std::string> import_midi_drums(const 
   }
   const std::string title = path_file_stem(path).value_or("Imported Drum Groove");
   auto score = midi_core::midi_to_drum_score(*bytes, title);
-  if (!score) return base_core::unexpected("MIDI import failed: " + midi_core::to_string(score.error()));
+  // The caller says that the import failed and of which file: the cause is enough here.
+  if (!score) return base_core::unexpected(std::move(score).error().detail);
   score->normalize();
   return std::move(*score);
 }

@@ -94,11 +94,10 @@ TEST(HostileInput, MidiFilesEndWithTheirTexts) {
       {"FIFO", tolvane_testing::make_fifo(dir.path(), "pipe.mid"), "Could not import pipe.mid: it is not a regular file."},
       {"/dev/zero", "/dev/zero", "Could not import zero: it is not a regular file."},
       {"2,000,001 events", tolvane_testing::make_many_note_midi(dir.path(), 2000001),
-       "Could not import many-notes.mid: MIDI import failed: MIDI drum import failed: midi parse failed: invalid SMF "
-       "data: invalid midi: the file holds more than 300000 events."},
+       "Could not import many-notes.mid: midi parse failed: invalid SMF data: invalid midi: the file holds more than "
+       "300000 events."},
       {"60,001 drum events", tolvane_testing::make_many_note_midi(fewer, 60001),
-       "Could not import many-notes.mid: MIDI import failed: MIDI drum import failed: the MIDI file holds more than "
-       "60000 drum events."},
+       "Could not import many-notes.mid: the MIDI file holds more than 60000 drum events."},
       {"huge deltas", tolvane_testing::make_huge_delta_midi(dir.path()), "imported 64 events"},
   };
   for (const auto& c : cases) expect_outcome(run_job(job::ImportMidi{c.path}), c);
@@ -113,6 +112,11 @@ TEST(HostileInput, ProjectFilesEndWithTheirTexts) {
       {"long FLAC in a bundle",
        tolvane_testing::make_flac_bundle(dir.path(), tolvane_testing::make_silent_flac(dir.path(), "long.flac", 8000, 1, 3660)),
        "Could not open long.tolv: songs longer than 60 minutes are not supported."},
+      // A second of song with stems of a minute: the stems are refused before they are decoded.
+      {"stems longer than their source",
+       tolvane_testing::make_flac_bundle(dir.path(), tolvane_testing::make_silent_flac(dir.path(), "short.flac", 8000, 1, 1),
+                                         tolvane_testing::make_silent_flac(dir.path(), "minute.flac", 8000, 1, 60)),
+       "Could not open short.tolv: the project bundle is damaged: its drums stem is longer than its source."},
       {"lying 1 GiB source", tolvane_testing::make_lying_bundle(dir.path(), 100000),
        "Could not open lying.tolv: the project bundle is damaged: asset 'assets/source.wav' is shorter than its "
        "record."},

@@ -199,7 +199,7 @@ TEST(ImportMidiDrums, TitlesByStemAndReportsReadAndParseFailures) {
       {dir / "Backbeat.mid", "Backbeat", ""},
       {dir / "\xff\xfe.mid", "Imported Drum Groove", ""},
       {dir / "absent.mid", "", "The file does not exist."},
-      {dir / "junk.mid", "", "MIDI import failed: MIDI drum import failed: "},
+      {dir / "junk.mid", "", "midi parse failed: "},
   };
   for (const Case& c : cases) {
     auto score = import_midi_drums(c.path);
@@ -297,7 +297,7 @@ TEST(FileFailureText, NamesTheFileAndEndsTheSentence) {
        "Could not open notes.wav: it is not audio in a format Tolvane reads."},
       {"save", "/x/ro/song.tolv", "The folder /x/ro cannot be written to: Permission denied (os error 13)",
        "Could not save song.tolv: the folder /x/ro cannot be written to: Permission denied (os error 13)."},
-      {"import", "/x/a.mid", "MIDI import failed: bad header", "Could not import a.mid: MIDI import failed: bad header."},
+      {"import", "/x/a.mid", "midi parse failed: bad header", "Could not import a.mid: midi parse failed: bad header."},
       {"open", "/x/caf\xe9.tolv", "", "Could not open caf\xEF\xBF\xBD.tolv."},
   };
   for (const auto& c : cases) EXPECT_EQ(file_failure_text(c.verb, c.path, c.reason), c.expected) << c.path;

@@ -158,8 +158,9 @@ TEST(WorkerCommands, SaveThenOpenRoundTripsTheTranscribedProject) {
 
 TEST(WorkerCommands, OpenPrintsAFileNameThatIsNotUtf8Lossily) {
   tolvane_testing::TempDir dir;
+  // As long as the demo's stems, which a bundle's source never is shorter than.
   ASSERT_EQ(tolvane_testing::run("sox -n -r 44100 -c 2 -b 16 " + shell_quote((dir / "tone.wav").string()) +
-                                 " synth 2 sine 220")
+                                 " synth 20 sine 220")
                 .exit_code,
             0);
   // The file gets such a name after the save, as files from elsewhere do.

@@ -105,8 +105,7 @@ TEST(RealWorker, AGrooveAtTheScoreLimitSavesAndReopens) {
   wait_job(f);
   ASSERT_TRUE(f.app->error_text);
   EXPECT_EQ(*f.app->error_text,
-            "Could not import over.mid: MIDI import failed: MIDI drum import failed: the MIDI file holds more than 60000 "
-            "drum events.");
+            "Could not import over.mid: the MIDI file holds more than 60000 drum events.");
 }
 
 TEST(RealWorker, TheDemoExportsItsDrumSheet) {

@@ -18,8 +18,10 @@ std::filesystem::path make_silent_surround_flac(const std::filesystem::path& dir
 std::filesystem::path make_silent_flac(const std::filesystem::path& dir, const std::string& name, std::uint32_t rate,
                                        std::uint32_t channels, std::uint64_t seconds);
 // A song bundle whose source and both stems are the same FLAC (stored, digests right): a few
-// MB on disk that would decode to whatever the FLAC's length makes of them.
-std::filesystem::path make_flac_bundle(const std::filesystem::path& dir, const std::filesystem::path& flac);
+// MB on disk that would decode to whatever the FLAC's length makes of them. With `stem_flac`
+// the stems are that file instead.
+std::filesystem::path make_flac_bundle(const std::filesystem::path& dir, const std::filesystem::path& flac,
+                                       const std::filesystem::path& stem_flac = {});
 // A song bundle whose central directory, local header and manifest say its source holds 1 GiB
 // while the file holds `real_bytes` of it.
 std::filesystem::path make_lying_bundle(const std::filesystem::path& dir, std::uint64_t real_bytes);

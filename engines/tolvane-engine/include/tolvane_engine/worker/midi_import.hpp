@@ -8,7 +8,8 @@
 
 namespace tolvane_engine {
 
-// A normalized score titled by the file stem ("Imported Drum Groove" without one).
+// A normalized score titled by the file stem ("Imported Drum Groove" without one). The failure
+// is its cause alone, for the sentence that names the file.
 base_core::expected<score_core::DrumScore, std::string> import_midi_drums(const std::filesystem::path& path);
 
 }  // namespace tolvane_engine

@@ -1,6 +1,8 @@
 #include "tolvane_engine/separate/restore_audio.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "base_core/application_limits.hpp"
 #include "base_core/numeric.hpp"
@@ -139,10 +141,18 @@ base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bu
   out.decoded.metadata.file_size = manifest.source->size_bytes;
   measure(out.decoded);
 
+  // A stem is as long as the song it was separated from (a second more for the resampler's
+  // rounding): one that claims more is refused on its header, before its samples cost memory.
+  auto stem_limits = limits;
+  stem_limits.song_length_text = false;
+  stem_limits.max_duration_seconds = std::min(limits.max_duration_seconds, out.decoded.metadata.duration_ms / 1000 + 2);
   for (const auto& [key, asset] : manifest.stems) {
-    auto stem_audio = TRY(decode_asset(bundle, asset, limits));
+    auto stem_audio = TRY(decode_asset(bundle, asset, stem_limits));
     if (!stem_audio) {
-      return base_core::unexpected("Embedded " + key + " stem decode failed: " + stem_audio.error().to_string());
+      const auto& e = stem_audio.error();
+      if (e.kind == codec_core::CodecErrorKind::LimitExceeded && std::string_view(e.what) == "decoded duration frame count")
+        return base_core::unexpected("The project bundle is damaged: its " + key + " stem is longer than its source.");
+      return base_core::unexpected("Embedded " + key + " stem decode failed: " + e.to_string());
     }
     const MixerStemState* saved = nullptr;
     for (const auto& s : session.mixer_state.stems) {
