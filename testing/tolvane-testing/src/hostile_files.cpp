@@ -61,7 +61,7 @@ namespace {
 // digests right unless told; the source's bytes or a stem file's); the manifest's source size
 // can be made to lie.
 constexpr const char* kBundleWriter = R"PY(
-import sys, json, zipfile, hashlib, struct
+import sys, json, zipfile, hashlib
 out, source, stems, lie = sys.argv[1], sys.argv[2], sys.argv[3] == 'stems', int(sys.argv[4])
 data = open(source, 'rb').read()
 stem_data = open(sys.argv[5], 'rb').read() if len(sys.argv) > 5 else data
@@ -99,21 +99,29 @@ with zipfile.ZipFile(out, 'w') as z:
     z.writestr(info(src_entry, zipfile.ZIP_STORED), data)
     for id in manifest['stems']:
         z.writestr(info('assets/stems/%s.wav' % id, zipfile.ZIP_STORED), stem_data)
-if lie:
-    raw = bytearray(open(out, 'rb').read())
-    name = src_entry.encode()
-    at = raw.find(b'PK')
-    while at >= 0:
-        n, extra, comment = struct.unpack('<HHH', raw[at + 28:at + 34])
-        if raw[at + 46:at + 46 + n] == name:
-            struct.pack_into('<II', raw, at + 20, 1 << 30, 1 << 30)
-            local = struct.unpack('<I', raw[at + 42:at + 46])[0]
-            struct.pack_into('<II', raw, local + 18, 1 << 30, 1 << 30)
-        at = raw.find(b'PK', at + 46 + n + extra + comment)
-    open(out, 'wb').write(bytes(raw))
+print(src_entry)
 )PY";
 
 }  // namespace
+
+void claim_entry_size(const std::filesystem::path& zip, const std::string& entry, std::uint32_t size) {
+  must(run_python(R"(
+import sys, struct
+path, name, size = sys.argv[1], sys.argv[2].encode(), int(sys.argv[3])
+raw = bytearray(open(path, 'rb').read())
+at = raw.find(b'PK\x01\x02')
+while at >= 0:
+    n, extra, comment = struct.unpack('<HHH', raw[at + 28:at + 34])
+    if raw[at + 46:at + 46 + n] == name:
+        struct.pack_into('<II', raw, at + 20, size, size)
+        local = struct.unpack('<I', raw[at + 42:at + 46])[0]
+        struct.pack_into('<II', raw, local + 18, size, size)
+    at = raw.find(b'PK\x01\x02', at + 46 + n + extra + comment)
+open(path, 'wb').write(bytes(raw))
+)",
+                  {zip.string(), entry, std::to_string(size)}),
+       zip.string());
+}
 
 std::filesystem::path make_flac_bundle(const std::filesystem::path& dir, const std::filesystem::path& flac,
                                        const std::filesystem::path& stem_flac) {
@@ -130,7 +138,11 @@ std::filesystem::path make_lying_bundle(const std::filesystem::path& dir, std::u
                   {source.string(), std::to_string(real_bytes)}),
        source.string());
   const auto path = dir / "lying.tolv";
-  must(run_python(kBundleWriter, {path.string(), source.string(), "none", "1"}), path.string());
+  const auto written = run_python(kBundleWriter, {path.string(), source.string(), "none", "1"});
+  must(written, path.string());
+  std::string entry = written.out;
+  while (!entry.empty() && entry.back() == '\n') entry.pop_back();
+  claim_entry_size(path, entry, std::uint32_t{1} << 30);
   return path;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "tolvane_testing/fixtures.hpp"
+#include "tolvane_testing/hostile_files.hpp"
 
 namespace tolvane_engine::testing {
 
@@ -98,22 +99,17 @@ with zipfile.ZipFile(dst, 'w') as zout:
     for i, data in entries:
         zout.writestr(i, data, compress_type=i.compress_type)
 if action == 'lying-source':
-    # The central directory and the local header of the source claim 1 GiB, stored.
-    import struct
-    raw = bytearray(open(dst, 'rb').read())
-    name = manifest()['source']['entry'].encode()
-    at = raw.find(b'PK\x01\x02')
-    while at >= 0:
-        n, extra, comment = struct.unpack('<HHH', raw[at + 28:at + 34])
-        if raw[at + 46:at + 46 + n] == name:
-            struct.pack_into('<II', raw, at + 20, 1 << 30, 1 << 30)
-            local = struct.unpack('<I', raw[at + 42:at + 46])[0]
-            struct.pack_into('<II', raw, local + 18, 1 << 30, 1 << 30)
-        at = raw.find(b'PK\x01\x02', at + 46 + n + extra + comment)
-    open(dst, 'wb').write(bytes(raw))
+    print(manifest()['source']['entry'])
 )PY";
   auto r = tolvane_testing::run_python(kScript, {in.string(), out.string(), action});
-  return r.exit_code == 0 ? std::string() : r.err;
+  if (r.exit_code != 0) return r.err;
+  // The central directory and the local header of the source claim 1 GiB, stored.
+  if (action == "lying-source") {
+    std::string entry = r.out;
+    while (!entry.empty() && entry.back() == '\n') entry.pop_back();
+    tolvane_testing::claim_entry_size(out, entry, std::uint32_t{1} << 30);
+  }
+  return {};
 }
 
 }  // namespace tolvane_engine::testing

@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "base_core/application_limits.hpp"
 #include "bundle_fixtures.hpp"
 #include "base_core/sha256.hpp"
@@ -22,6 +24,35 @@ std::vector<std::string> folder_names(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// What a body run in a child process said, and the child's peak resident size in kB. Root
+// writes anywhere: `as_user` runs the body as an ordinary user.
+struct ChildOutcome {
+  std::string text;
+  long peak_kb = 0;
+};
+ChildOutcome in_child(const std::function<std::string()>& body, bool as_user = false) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {"no pipe"};
+  const pid_t child = ::fork();
+  if (child < 0) return {"no child"};
+  if (child == 0) {
+    if (as_user && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const std::string text = body();
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  ChildOutcome out;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) out.text.append(chunk, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  out.peak_kb = usage.ru_maxrss;
+  return out;
 }
 
 PortableAudio user_audio(const std::filesystem::path& source) {
@@ -162,26 +193,12 @@ TEST_F(SavedBundle, ResavesFromItsOwnBundleOverIt) {
 TEST_F(SavedBundle, ALyingAssetIsRefusedBeforeItCostsMemory) {
   const auto copy = dir / "lying.tolv";
   ASSERT_EQ(tamper_bundle(result.path, copy, "lying-source"), "");
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const auto outcome = in_child([&] {
     auto opened = open_project_file(copy);
-    const std::string text = opened ? std::string("opened") : opened.error().message();
-    (void)!::write(fds[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string text;
-  char chunk[512];
-  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  EXPECT_EQ(text, "The project bundle is damaged: asset 'assets/source.wav' is shorter than its record.");
-  EXPECT_LT(usage.ru_maxrss, 300 * 1024) << "peak kB";
+    return opened ? std::string("opened") : opened.error().message();
+  });
+  EXPECT_EQ(outcome.text, "The project bundle is damaged: asset 'assets/source.wav' is shorter than its record.");
+  EXPECT_LT(outcome.peak_kb, 300 * 1024) << "peak kB";
 }
 
 // A score at the event limit, with the longest ids our edits make and the waveform of an hour,
@@ -238,26 +255,13 @@ TEST(BundleSave, AFolderThatCannotBeWrittenIsNamed) {
   };
   const std::string expected = "The folder " + (dir / "ro").string() + " cannot be written to: Permission denied (os error 13)";
   for (const auto& c : cases) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // Root writes anywhere: the save is made as an ordinary user.
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-      auto saved = save_portable_project(dir / "ro/song.tolv", c.document, c.audio);
-      const std::string text = saved ? std::string("saved") : saved.error().message();
-      (void)!::write(fds[1], text.data(), text.size());
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char chunk[512];
-    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(text, expected) << c.name;
+    const auto outcome = in_child(
+        [&] {
+          auto saved = save_portable_project(dir / "ro/song.tolv", c.document, c.audio);
+          return saved ? std::string("saved") : saved.error().message();
+        },
+        true);
+    EXPECT_EQ(outcome.text, expected) << c.name;
   }
   ::chmod((dir / "ro").c_str(), 0755);
 }

@@ -25,6 +25,9 @@ std::filesystem::path make_flac_bundle(const std::filesystem::path& dir, const s
 // A song bundle whose central directory, local header and manifest say its source holds 1 GiB
 // while the file holds `real_bytes` of it.
 std::filesystem::path make_lying_bundle(const std::filesystem::path& dir, std::uint64_t real_bytes);
+// Makes a zip's central directory and the local header say that the stored entry `entry`
+// holds `size` bytes (below 4 GiB), whatever it holds.
+void claim_entry_size(const std::filesystem::path& zip, const std::string& entry, std::uint32_t size);
 // A type-0 MIDI file of `notes` closed-hat note-ons on channel 10, all at time zero.
 std::filesystem::path make_many_note_midi(const std::filesystem::path& dir, std::uint64_t notes);
 // A MIDI file whose two kicks lie the largest delta apart, again and again: days of silence.
