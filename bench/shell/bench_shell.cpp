@@ -10,6 +10,7 @@
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_shell/root_view.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "tolvane_app_shell/shell_window.hpp"
 #include "tolvane_views/texts.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit/look.hpp"
@@ -34,7 +35,7 @@ int main() {
   AppPorts ports;
   ports.dialogs = std::make_shared<NoDialogs>();
   auto app = App::build(std::move(ports), AppSettings{}, SettingsStore(std::nullopt), false);
-  Context ctx;
+  Context ctx(tolvane_app_shell::context_options());
   install_look(ctx, app->theme_key);
   fonts::add_catalog_glyphs(ctx, tolvane_app_shell::shell_catalog(0));
   fonts::add_catalog_glyphs(ctx, tolvane_views::symbol_glyphs());
@@ -43,7 +44,7 @@ int main() {
   const auto ui = [&](Ui& root) {
     const int pass = ctx.passes().pass_index();
     if (pass == 0) app->logic();
-    app->ui(UiPass{static_cast<std::uint32_t>(pass), false},
+    app->ui(UiPass{static_cast<std::uint32_t>(pass), false, [&ctx] { return ctx.passes().will_discard(); }},
             [&](const ViewModel& model, UiState& state, ActionList& actions) {
               return tolvane_app_shell::root_view(root, model, state, actions, hooks);
             });

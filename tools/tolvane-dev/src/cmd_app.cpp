@@ -46,6 +46,7 @@ class HeadlessWindow final : public WindowPort {
   void set_title(const std::string&) override {}
   void apply_theme(ThemeKey) override {}
   void request_repaint() override {}
+  void request_repaint_after(double) override {}
   bool closed = false;
 };
 

@@ -136,6 +136,7 @@ class QuietWindow final : public WindowPort {
   void set_title(const std::string&) override {}
   void apply_theme(ThemeKey) override {}
   void request_repaint() override {}
+  void request_repaint_after(double) override {}
 };
 
 // The application without a window or audio, with the demo or the file opened (jobs waited for).

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "imgui.h"
@@ -41,6 +42,21 @@ std::string im_label(WidgetId id) {
 }
 
 }  // namespace
+
+void keep_caret_blinking(Context& ctx, unsigned int im_id) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (!g.IO.ConfigInputTextCursorBlink || g.ActiveId != im_id || g.InputTextState.ID != im_id) return;
+  // Shown while the clock is below 0 (right after an edit) and then 0.8 s of every 1.2 s.
+  const double anim = g.InputTextState.CursorAnim;
+  double due = 0.0;
+  if (anim < 0.0) {
+    due = -anim + 0.8;
+  } else {
+    const double phase = std::fmod(anim, 1.2);
+    due = phase <= 0.8 ? 0.8 - phase : 1.2 - phase;
+  }
+  ctx.request_repaint_after(std::max(due, 0.01));
+}
 
 EditorStyle::EditorStyle(Ui& ui, const Rect& rect, FontId font, Color32 text, Color32 hint, Color32 selection,
                          const char* centred) {
@@ -129,6 +145,7 @@ Response show(Ui& ui, WidgetId id, const Rect& rect, std::string& text, const Op
                      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, callback, &data);
   g.NavActivateId = 0;
   g.NavActivateFlags = ImGuiActivateFlags_None;
+  keep_caret_blinking(ctx, im_id);
   text.assign(buf.data());
   ctx.memory().put(text_key(id), text);
   if (text != before) r.mark_changed();

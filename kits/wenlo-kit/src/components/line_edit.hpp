@@ -39,6 +39,10 @@ struct Options {
 // marks the response changed when the text changed.
 Response show(Ui& ui, WidgetId id, const Rect& rect, std::string& text, const Options& options);
 
+// ImGui blinks the caret of the active editor (`im_id`, its ImGui id) by its own clock, which
+// runs only while frames are drawn: a frame is asked for when the caret next shows or hides.
+void keep_caret_blinking(Context& ctx, unsigned int im_id);
+
 // Empties the text so that the editor's undo brings it back while it is being edited.
 void clear(Ui& ui, WidgetId id, std::string& text);
 

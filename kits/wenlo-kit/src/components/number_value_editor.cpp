@@ -91,6 +91,7 @@ TextEdit imgui_text_edit(Ui& ui, WidgetId id, const Rect& rect, FontId font, con
     g.NavActivateId = 0;
     g.NavActivateFlags = ImGuiActivateFlags_None;
   }
+  line_edit::keep_caret_blinking(ui.ctx(), im_id);
   out.deactivated = ImGui::IsItemDeactivated();
   out.text = buf.data();
   return out;

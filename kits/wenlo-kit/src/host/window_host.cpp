@@ -222,6 +222,7 @@ base_core::expected<std::unique_ptr<WindowHost>, HostError> WindowHost::open(Win
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
   context.headless = false;
+  context.paced_input = true;
   host->ctx_ = std::make_unique<Context>(context);
   ImGui::SetCurrentContext(host->ctx_->imgui());
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // the kit sets the cursor
@@ -300,10 +301,6 @@ RawInput WindowHost::collect_input() {
       glfwGetKey(window_, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS || glfwGetKey(window_, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
   raw.modifiers.alt =
       glfwGetKey(window_, GLFW_KEY_LEFT_ALT) == GLFW_PRESS || glfwGetKey(window_, GLFW_KEY_RIGHT_ALT) == GLFW_PRESS;
-  // Scripted input carries its own modifiers.
-  for (const Event& e : raw.events) {
-    if (e.kind == Event::Kind::Key && e.pressed && e.modifiers.any()) raw.modifiers = e.modifiers;
-  }
   raw.viewport = viewport_;
   raw.viewport.fullscreen = glfwGetWindowMonitor(window_) != nullptr;
   viewport_.close_requested = false;

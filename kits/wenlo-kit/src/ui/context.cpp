@@ -36,6 +36,8 @@ void push_layer_style() {
 }
 void pop_layer_style() { ImGui::PopStyleVar(4); }
 
+constexpr std::string_view kMeasureAreaReason = "measure a new area before showing it";
+
 float pivot_fraction(Align a) { return a == Align::Min ? 0.0f : (a == Align::Center ? 0.5f : 1.0f); }
 
 }  // namespace
@@ -45,7 +47,8 @@ void RepaintSignal::raise() {
   if (waker_) waker_();
 }
 
-Context::Context(ContextOptions options) : options_(options) {
+Context::Context(ContextOptions options)
+    : options_(options), imgui_queue_(std::make_unique<ImGuiInputQueue>(options.paced_input)) {
   IMGUI_CHECKVERSION();
   ImGuiContext* previous = ImGui::GetCurrentContext();
   imgui_ = ImGui::CreateContext();
@@ -123,6 +126,7 @@ FrameOutput Context::run_frame(RawInput raw, const UiFn& ui) {
       if (ui) ui(root);
       ImGui::End();
     }
+
     end_pass();
     if (!passes_.end_pass()) break;
     // Thrown away: only the last pass is shown. The next pass sees no new events.
@@ -138,6 +142,11 @@ FrameOutput Context::run_frame(RawInput raw, const UiFn& ui) {
     input_ = FrameInput::next(input_, std::move(again));
   }
   if (passes_.discard_requested()) request_repaint();
+  if (options_.paced_input) {
+    // Input still queued is drawn at once, and what this frame's input changed shows in the
+    // next frame (the widgets drawn before a click took it are drawn again).
+    if (imgui_queue_->waiting() || took_input_) request_repaint();
+  }
   end_frame();
   if (repaint_signal_.take()) output_.repaint = true;
   return output_;
@@ -147,10 +156,20 @@ void Context::begin_frame(RawInput raw) {
   ++frame_nr_;
   output_ = FrameOutput{};
   rebuild_fonts_if_needed();
-  ImGuiIO& io = ImGui::GetIO();
-  feed_imgui(io, raw);
-  input_ = FrameInput::next(input_, std::move(raw));
   passes_.begin_frame();
+  imgui_queue_->feed(*imgui_, raw);
+  // ImGui's first pass begins before the kit reads its input: what ImGui takes of the queue
+  // decides which events the kit sees this frame.
+  begin_imgui_frame(raw.screen_rect.size(), std::clamp(raw.time - input_.time(), 0.0, 0.1), true);
+  raw.events = imgui_queue_->take_frame_events(*imgui_);
+  if (options_.paced_input) {
+    // A key pressed with modifiers says what was held at that moment.
+    for (const Event& e : raw.events) {
+      if (e.kind == Event::Kind::Key && e.pressed && e.modifiers.any()) raw.modifiers = e.modifiers;
+    }
+  }
+  took_input_ = !raw.events.empty() || !raw.dropped_files.empty();
+  input_ = FrameInput::next(input_, std::move(raw));
   focus_.begin_frame(input_);
   layers_.begin_frame();
   hit_test();
@@ -161,6 +180,14 @@ void Context::begin_frame(RawInput raw) {
     // A press anywhere but on the focused widget takes focus away from it.
     if (auto f = focus_.focused(); f && *f != hits_.click && *f != hits_.drag) focus_.clear();
   }
+}
+
+void Context::begin_imgui_frame(Vec2 size, double dt, bool first_pass) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (first_pass && hooks_.new_frame) hooks_.new_frame();
+  io.DisplaySize = im(size);
+  io.DeltaTime = first_pass ? std::max(static_cast<float>(dt), 1e-4f) : 1e-5f;
+  ImGui::NewFrame();
 }
 
 void Context::hit_test() {
@@ -183,11 +210,8 @@ void Context::begin_pass() {
   focus_.begin_pass();
   access_.begin_pass();
   widgets_.clear();
-  ImGuiIO& io = ImGui::GetIO();
-  if (passes_.pass_index() == 0 && hooks_.new_frame) hooks_.new_frame();
-  io.DisplaySize = im(screen_rect().size());
-  io.DeltaTime = passes_.pass_index() == 0 ? std::max(static_cast<float>(input_.dt()), 1e-4f) : 1e-5f;
-  ImGui::NewFrame();
+  // The first pass's ImGui frame began with the frame's input.
+  if (passes_.pass_index() > 0) begin_imgui_frame(screen_rect().size(), 0.0, false);
 }
 
 void Context::end_pass() {
@@ -350,6 +374,10 @@ AreaScope Context::begin_area(const LayerId& layer, std::optional<Vec2> pos, Ali
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   // ImGui hides an auto-sized window in its first frame while it measures the content.
   const bool sizing = window->HiddenFramesCannotSkipItems > 0;
+  // A frame that showed it unmeasured would not show it at all: unless its owner asks for a
+  // discard of its own, it is measured in a pass that is thrown away, or, past the pass limit,
+  // the next frame shows it.
+  if (sizing) passes_.request_discard_unless_asked(std::string(kMeasureAreaReason));
   const Vec2 origin = vec(window->Pos);
   layers_.show(layer, Rect::from_min_size(origin, vec(window->Size)), interactable, window);
   open_canvas(layer, window, sizing);

@@ -1,8 +1,10 @@
 #include "imgui_feed.hpp"
 
 #include <cfloat>
+#include <limits>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 namespace wenlo_kit {
 
@@ -53,40 +55,76 @@ void feed_modifiers(ImGuiIO& io, const Modifiers& m) {
   io.AddKeyEvent(ImGuiMod_Super, m.mac_cmd);
 }
 
+void feed_event(ImGuiIO& io, const Event& e) {
+  switch (e.kind) {
+    case Event::Kind::Key:
+      feed_modifiers(io, e.modifiers);
+      if (const ImGuiKey k = imgui_key(e.key); k != ImGuiKey_None) io.AddKeyEvent(k, e.pressed);
+      break;
+    case Event::Kind::Text:
+    case Event::Kind::ImeCommit:
+      io.AddInputCharactersUTF8(e.text.c_str());
+      break;
+    case Event::Kind::PointerMoved:
+      io.AddMousePosEvent(e.pos.x, e.pos.y);
+      break;
+    case Event::Kind::PointerGone:
+      io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+      break;
+    case Event::Kind::PointerButton:
+      io.AddMousePosEvent(e.pos.x, e.pos.y);
+      io.AddMouseButtonEvent(static_cast<int>(e.button), e.pressed);
+      break;
+    case Event::Kind::MouseWheel:
+      io.AddMouseWheelEvent(e.delta.x, e.delta.y);
+      break;
+    case Event::Kind::WindowFocused:
+      io.AddFocusEvent(e.focused);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
-void feed_imgui(ImGuiIO& io, const RawInput& raw) {
-  for (const Event& e : raw.events) {
-    switch (e.kind) {
-      case Event::Kind::Key:
-        feed_modifiers(io, e.modifiers);
-        if (const ImGuiKey k = imgui_key(e.key); k != ImGuiKey_None) io.AddKeyEvent(k, e.pressed);
-        break;
-      case Event::Kind::Text:
-      case Event::Kind::ImeCommit:
-        io.AddInputCharactersUTF8(e.text.c_str());
-        break;
-      case Event::Kind::PointerMoved:
-        io.AddMousePosEvent(e.pos.x, e.pos.y);
-        break;
-      case Event::Kind::PointerGone:
-        io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
-        break;
-      case Event::Kind::PointerButton:
-        io.AddMousePosEvent(e.pos.x, e.pos.y);
-        io.AddMouseButtonEvent(static_cast<int>(e.button), e.pressed);
-        break;
-      case Event::Kind::MouseWheel:
-        io.AddMouseWheelEvent(e.delta.x, e.delta.y);
-        break;
-      case Event::Kind::WindowFocused:
-        io.AddFocusEvent(e.focused);
-        break;
-      default:
-        break;
-    }
+struct ImGuiInputQueue::Held {
+  std::vector<ImGuiInputEvent> events;
+};
+
+ImGuiInputQueue::ImGuiInputQueue(bool paced) : paced_(paced), held_(std::make_unique<Held>()) {}
+ImGuiInputQueue::~ImGuiInputQueue() = default;
+
+void ImGuiInputQueue::feed(ImGuiContext& g, const RawInput& raw) {
+  if (!held_->events.empty()) {
+    ImVector<ImGuiInputEvent> queued;
+    queued.swap(g.InputEventsQueue);
+    for (const ImGuiInputEvent& e : held_->events) g.InputEventsQueue.push_back(e);
+    for (const ImGuiInputEvent& e : queued) g.InputEventsQueue.push_back(e);
+    held_->events.clear();
   }
-  feed_modifiers(io, raw.modifiers);
+  for (const Event& e : raw.events) {
+    feed_event(g.IO, e);
+    pending_.push_back(Pending{e, g.InputEventsNextEventId});
+  }
+  feed_modifiers(g.IO, raw.modifiers);
 }
+
+std::vector<Event> ImGuiInputQueue::take_frame_events(ImGuiContext& g) {
+  // Ids rise in feeding order and ImGui takes from the head: everything below the first id it
+  // left was taken.
+  const std::uint32_t first_left =
+      g.InputEventsQueue.empty() ? std::numeric_limits<std::uint32_t>::max() : g.InputEventsQueue[0].EventId;
+  held_->events.assign(g.InputEventsQueue.begin(), g.InputEventsQueue.end());
+  g.InputEventsQueue.resize(0);
+  std::vector<Event> out;
+  while (!pending_.empty() && (!paced_ || pending_.front().imgui_end <= first_left)) {
+    out.push_back(std::move(pending_.front().event));
+    pending_.pop_front();
+  }
+  return out;
+}
+
+bool ImGuiInputQueue::waiting() const { return paced_ && (!pending_.empty() || !held_->events.empty()); }
 
 }  // namespace wenlo_kit

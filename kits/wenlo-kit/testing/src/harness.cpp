@@ -33,6 +33,7 @@ ContextOptions context_options(const HarnessOptions& o) {
   ContextOptions c;
   c.max_passes = o.max_passes;
   c.headless = true;
+  c.paced_input = o.paced_input;
   return c;
 }
 }  // namespace

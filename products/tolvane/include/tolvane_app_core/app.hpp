@@ -54,10 +54,16 @@ struct AppStartup {
   tolvane_engine::WorkerServices worker_services = tolvane_engine::default_worker_services();
 };
 
-// One ui pass: its index within the frame and whether the toolkit will discard it.
+// One ui pass: its index within the frame and whether the toolkit will discard it. The toolkit
+// learns that only while the pass draws (a dialog asks to be measured first), so `discarding`,
+// when set, is asked after the root view and replaces `will_discard`.
 struct UiPass {
+  UiPass() = default;
+  UiPass(std::uint32_t index, bool will_discard, std::function<bool()> discarding = {})
+      : index(index), will_discard(will_discard), discarding(std::move(discarding)) {}
   std::uint32_t index = 0;
   bool will_discard = false;
+  std::function<bool()> discarding;
 };
 
 // Draws the whole window from the view model onto the UiState, recording the user's intents;
@@ -157,6 +163,7 @@ class App {
   ActionList actions;
   bool repaint_wanted = false;
   bool frame_open = false;
+  std::uint64_t frame_picture = 0;  // what the shell drew of the UiState when the frame began
   UiState live_ui;
   ThemeKey theme_key = 0;
   bool theme_changed = false;

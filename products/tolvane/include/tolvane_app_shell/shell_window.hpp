@@ -24,6 +24,9 @@ struct ShellOptions {
 
 // The window options of the main window.
 wenlo_kit::WindowOptions native_options(const ShellOptions& options);
+// The toolkit context of the main window: two passes a frame, so that a dialog or popup that
+// appears is measured in a pass thrown away and shown in place in the same frame.
+wenlo_kit::ContextOptions context_options();
 
 // The embedded 256 x 256 window icon, decoded; none when it does not decode.
 std::optional<wenlo_kit::PngImage> window_icon();

@@ -18,6 +18,12 @@ void App::logic() {
   poll_job_messages();
   const Instant now = clock->now();
   std::erase_if(live_ui.toasts, [&](const Toast& t) { return now - t.created >= kToastLifetime; });
+  // Nothing wakes the window when a toast expires: its frame is due then.
+  if (window && !live_ui.toasts.empty()) {
+    Instant first = live_ui.toasts.front().created;
+    for (const Toast& t : live_ui.toasts) first = std::min(first, t.created);
+    window->request_repaint_after(std::chrono::duration<double>(first + kToastLifetime - now).count());
+  }
   poll_playback();
   refresh_status();
   keep_snapshot_storage_ready();

@@ -2,6 +2,22 @@
 #include "tolvane_app_core/frame_driver.hpp"
 
 namespace tolvane_app_core {
+namespace {
+
+// What the shell draws straight from the UiState. The views change it while they draw, after
+// the parts it moves were drawn, so a change shows only in another frame.
+std::uint64_t shell_picture(const UiState& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(s.modal);
+  mix(s.startup_shown);
+  mix(s.parked_request.has_value());
+  for (const Toast& t : s.toasts) mix(t.id);
+  mix(s.toasts.size());
+  return h;
+}
+
+}  // namespace
 
 void App::frame_state_begin(UiState state) {
   frame_ui = std::move(state);
@@ -29,8 +45,12 @@ UiState App::frame_state_finish(ActionList& taken, bool& repaint) {
 }
 
 void App::ui(const UiPass& pass, const RootView& view) {
-  if (pass.index == 0) frame_state_begin(std::exchange(live_ui, UiState{}));
-  if (!frame_open) return;
+  // A pass after the frame was finished (something drawn later, such as the update dialog,
+  // asked for one) starts over from the live state: a pass that draws nothing shows nothing.
+  if (pass.index == 0 || !frame_open) {
+    frame_picture = shell_picture(live_ui);
+    frame_state_begin(std::exchange(live_ui, UiState{}));
+  }
   ActionList collected;
   bool repaint = false;
   UiState state = frame_state_take(collected, repaint);
@@ -40,10 +60,10 @@ void App::ui(const UiPass& pass, const RootView& view) {
   for (auto& action : recorded) collected.push_back(std::move(action));
   frame_state_store(std::move(state), std::move(collected), repaint);
   // A pass the toolkit throws away dispatches nothing; its actions go with the final pass.
-  if (pass.will_discard) return;
+  if (pass.discarding ? pass.discarding() : pass.will_discard) return;
   ActionList finished;
   live_ui = frame_state_finish(finished, repaint);
-  repaint = repaint || !finished.empty();
+  repaint = repaint || !finished.empty() || shell_picture(live_ui) != frame_picture;
   dispatch_ui_actions(std::move(finished));
   if (close_allowed && window) window->close();
   refresh_status();

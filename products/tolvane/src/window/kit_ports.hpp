@@ -18,6 +18,7 @@ class KitWindowPort final : public tolvane_app_core::WindowPort {
   // The root view applies the view model's theme key at the top of every pass.
   void apply_theme(tolvane_app_core::ThemeKey) override {}
   void request_repaint() override { repaint_.raise(); }
+  void request_repaint_after(double seconds) override { ctx_.request_repaint_after(seconds); }
 
  private:
   wenlo_kit::Context& ctx_;

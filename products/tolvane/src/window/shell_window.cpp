@@ -31,8 +31,14 @@ wenlo_kit::WindowOptions native_options(const ShellOptions& options) {
   return o;
 }
 
+wenlo_kit::ContextOptions context_options() {
+  wenlo_kit::ContextOptions o;
+  o.max_passes = 2;
+  return o;
+}
+
 base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open(ShellOptions options) {
-  auto host = wenlo_kit::WindowHost::open(native_options(options));
+  auto host = wenlo_kit::WindowHost::open(native_options(options), context_options());
   if (!host) return base_core::unexpected(wenlo_kit::to_string(host.error()));
   std::unique_ptr<ShellWindow> shell(new ShellWindow());
   shell->host_ = std::move(*host);
@@ -74,7 +80,8 @@ bool ShellWindow::frame(bool wait) {
       [&](wenlo_kit::Ui& root) {
         const int pass = ctx.passes().pass_index();
         if (pass == 0) app_->logic();
-        app_->ui(tolvane_app_core::UiPass{static_cast<std::uint32_t>(pass), false},
+        app_->ui(tolvane_app_core::UiPass{static_cast<std::uint32_t>(pass), false,
+                                          [&ctx] { return ctx.passes().will_discard(); }},
                  [&](const tolvane_app_core::ViewModel& model, tolvane_app_core::UiState& state,
                      tolvane_app_core::ActionList& actions) { return root_view(root, model, state, actions, hooks_); });
         if (hooks_.updater && !ctx.passes().will_discard()) hooks_.updater(root);

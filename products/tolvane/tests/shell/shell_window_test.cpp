@@ -1,5 +1,5 @@
-// The real window under Xvfb: tolvane-dev shell-shot's pictures and records, and the main road
-// through build/bin/tolvane driven by xdotool.
+// The real window under Xvfb: tolvane-dev shell-shot's pictures and records, the main road
+// through build/bin/tolvane driven by xdotool, and the window answering without more input.
 #include <gtest/gtest.h>
 
 #include "tolvane_testing/fixtures.hpp"
@@ -114,6 +114,16 @@ TEST(ShellWindow, AShotLeavesTheSettingsFileAlone) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("\"title\": \"Tolvane \u00b7 groove.mid\""), std::string::npos) << "the file was opened";
   EXPECT_EQ(tolvane_testing::read_file(settings), "{\"theme\": \"dark\"}");
+}
+
+// Escape on the startup sheet, Done in the settings, typing into the shortcuts search, a toast's
+// expiry and Ctrl+Q with unsaved edits each show in the window with no further input.
+TEST(ShellWindow, EachNewStateShowsWithoutFurtherInput) {
+  tolvane_testing::TempDir dir;
+  const std::string script = shell_quote((tolvane_testing::source_dir() / "products/tolvane/tests/shell/window_answers.py").string());
+  const auto r = wenlo_kit_testing::xvfb_run(shell_quote(tolvane_testing::python()) + " " + script + " " +
+                                             shell_quote(dir.path().string()) + " " + bin("tolvane"));
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
 }
 
 }  // namespace

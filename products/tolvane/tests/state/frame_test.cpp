@@ -2,6 +2,8 @@
 // and dropped files.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app_fixture.hpp"
 
 namespace app_test {
@@ -54,6 +56,79 @@ TEST(Frame, NoRepaintUnlessAViewAskedOrSomethingWasDispatched) {
   EXPECT_EQ(f.window().repaints.load(), 0);
   f.frame({a::OpenSettings{}});
   EXPECT_EQ(f.window().repaints.load(), 1);
+}
+
+TEST(Frame, AViewThatClosesADialogOrDropsAToastAsksForTheNextFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(UiState&)> change;
+  };
+  const Case cases[] = {
+      {"Done sets no modal", [](UiState& s) { s.modal = kModalNone; }},
+      {"Escape hides the startup sheet", [](UiState& s) { s.startup_shown = false; }},
+      {"a toast is dismissed in place", [](UiState& s) { s.toasts.clear(); }},
+      {"the confirm-leave question is answered", [](UiState& s) { s.parked_request.reset(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f;
+    f.app->live_ui.modal = kModalSettings;
+    f.app->live_ui.parked_request = open_request::Quit{};
+    f.app->push_toast("t", 2);
+    f.frame();
+    const int before = f.window().repaints.load();
+    run_frame(*f.app, [&](const ViewModel&, UiState& s, ActionList&) {
+      c.change(s);
+      return false;
+    });
+    EXPECT_EQ(f.window().repaints.load(), before + 1);
+  }
+}
+
+TEST(Frame, AToastAsksForTheFrameInWhichItExpires) {
+  AppFixture f;
+  f.app->push_toast("first", 2);
+  f.clock().advance_ms(2500);
+  f.app->push_toast("second", 2);
+  f.frame();
+  ASSERT_FALSE(f.window().repaints_after.empty());
+  EXPECT_DOUBLE_EQ(f.window().repaints_after.back(), 3.5);
+  f.clock().advance_ms(3500);
+  f.frame();
+  EXPECT_DOUBLE_EQ(f.window().repaints_after.back(), 2.5);
+  f.clock().advance_ms(2500);
+  f.window().repaints_after.clear();
+  f.frame();
+  EXPECT_TRUE(f.window().repaints_after.empty()) << "no toast, no frame due";
+}
+
+TEST(Frame, ADiscardAskedForWhileTheViewDrewCarriesItsActionsToTheNextPass) {
+  AppFixture f;
+  f.app->logic();
+  bool measuring = false;
+  f.app->ui(UiPass{0, false, [&] { return measuring; }}, [&](const ViewModel&, UiState&, ActionList& out) {
+    push_ui_action(out, a::OpenAbout{});
+    measuring = true;  // a dialog appeared and asked to be measured first
+    return false;
+  });
+  EXPECT_EQ(f.app->live_ui.modal, kModalNone);
+  f.app->ui(UiPass{1, false}, [](const ViewModel&, UiState&, ActionList&) { return false; });
+  EXPECT_EQ(f.app->live_ui.modal, kModalAbout);
+}
+
+TEST(Frame, APassTheToolkitAddsAfterTheFrameFinishedStillDrawsTheWindow) {
+  AppFixture f;
+  f.app->logic();
+  int drawn = 0;
+  const RootView view = [&](const ViewModel&, UiState&, ActionList&) {
+    ++drawn;
+    return false;
+  };
+  f.app->ui(UiPass{0, false}, view);
+  // Something drawn after the root view (the update dialog) asked for one more pass.
+  f.app->ui(UiPass{1, false}, view);
+  EXPECT_EQ(drawn, 2);
+  EXPECT_FALSE(f.app->frame_open);
 }
 
 TEST(Frame, EventsOfAStaleGenerationOrIdAreDropped) {

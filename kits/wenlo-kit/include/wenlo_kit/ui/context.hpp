@@ -27,6 +27,7 @@ struct ImGuiContext;
 namespace wenlo_kit {
 
 class Ui;
+class ImGuiInputQueue;
 
 enum class CursorIcon : std::uint8_t {
   Default, PointingHand, Text, ResizeHorizontal, ResizeVertical, ResizeNwSe, ResizeNeSw, Grab, Grabbing,
@@ -84,6 +85,10 @@ struct ContextOptions {
   int max_passes = 1;
   // Without a window the font atlas is built in memory only (no texture).
   bool headless = true;
+  // A window's input: the kit takes the events at the pace Dear ImGui does (a press and its
+  // release in frames of their own), and a frame that took input or left some queued asks for
+  // the next. Off, a frame takes all of its events at once (scripted tests).
+  bool paced_input = false;
 };
 
 // What a window host does around Dear ImGui's frame: its backends' new-frame calls, and
@@ -186,6 +191,7 @@ private:
   void begin_frame(RawInput raw);
   void hit_test();
   void begin_pass();
+  void begin_imgui_frame(Vec2 size, double dt, bool first_pass);
   void end_pass();
   void end_frame();
   void rebuild_fonts_if_needed();
@@ -194,6 +200,7 @@ private:
 
   ImGuiContext* imgui_ = nullptr;
   ContextOptions options_;
+  std::unique_ptr<ImGuiInputQueue> imgui_queue_;
   KitMemory memory_;
   FrameInput input_;
   FocusManager focus_;
@@ -208,6 +215,7 @@ private:
   Recorder pass_recorder_;
   FrameOutput output_;
   std::uint64_t frame_nr_ = 0;
+  bool took_input_ = false;  // this frame's input held events
 
   std::vector<WidgetRecord> widgets_;       // this pass
   std::vector<WidgetRecord> prev_widgets_;  // the pass before

@@ -19,7 +19,10 @@ public:
   bool can_run_another_pass() const { return pass_index_ + 1 < max_passes_; }
 
   void request_discard(std::string reason);
-  bool discard_requested() const { return !reasons_this_pass_.empty(); }
+  // A discard that counts at once but is given with this reason only if the pass ends without
+  // one of its own (a new area asks to be measured; its owner may ask with a reason of its own).
+  void request_discard_unless_asked(std::string reason);
+  bool discard_requested() const { return !reasons_this_pass_.empty() || !fallback_reason_.empty(); }
   // The current pass will be thrown away and run again.
   bool will_discard() const { return discard_requested() && can_run_another_pass(); }
   const std::vector<std::string>& reasons_this_pass() const { return reasons_this_pass_; }
@@ -37,6 +40,7 @@ private:
   std::uint64_t cumulative_ = 0;
   std::vector<std::string> reasons_this_pass_;
   std::vector<std::string> reasons_this_frame_;
+  std::string fallback_reason_;
 };
 
 }  // namespace wenlo_kit

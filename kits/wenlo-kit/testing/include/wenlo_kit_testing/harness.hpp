@@ -21,6 +21,9 @@ struct HarnessOptions {
   int max_passes = 1;      // the app runs one pass; menu tests may allow two
   double frame_dt = 1.0 / 60.0;
   bool listen_access = true;
+  // The window's pacing: a frame takes only the events Dear ImGui takes (a click's press and
+  // release land in frames of their own).
+  bool paced_input = false;
 };
 
 // What one frame left behind.

@@ -28,6 +28,8 @@ class WindowPort {
   virtual void apply_theme(ThemeKey key) = 0;
   // Asks for another frame. Called from the worker and audio threads as well: must be thread-safe.
   virtual void request_repaint() = 0;
+  // Asks for a frame this many seconds from now at the latest (GUI thread, during a frame).
+  virtual void request_repaint_after(double seconds) = 0;
 };
 
 }  // namespace tolvane_app_core

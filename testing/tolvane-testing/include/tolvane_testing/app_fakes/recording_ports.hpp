@@ -35,6 +35,7 @@ class RecordingWindow final : public tolvane_app_core::WindowPort {
   void set_title(const std::string& title) override { titles.push_back(title); }
   void apply_theme(tolvane_app_core::ThemeKey key) override { themes.push_back(key); }
   void request_repaint() override { repaints.fetch_add(1); }
+  void request_repaint_after(double seconds) override { repaints_after.push_back(seconds); }
 
   bool close_pending = false;  // cleared by cancel_close
   std::vector<tolvane_app_core::DroppedFile> drops;  // handed out once
@@ -43,6 +44,7 @@ class RecordingWindow final : public tolvane_app_core::WindowPort {
   std::vector<std::string> titles;
   std::vector<tolvane_app_core::ThemeKey> themes;
   std::atomic<int> repaints{0};
+  std::vector<double> repaints_after;
 };
 
 class ManualClock final : public tolvane_app_core::ClockPort {
