@@ -124,6 +124,7 @@ Response show(Ui& ui, WidgetId id, const Rect& rect, std::string& text, const Op
     return r;
   }
 
+  ctx.focus().note_text_input(id);
   const EditorStyle style(ui, rect, o.font, o.text_color, o.hint_color, o.selection);
   // The editor keeps its own copy while active: text changed by the caller starts it afresh.
   if (g.ActiveId == im_id && ctx.memory().get<std::string>(text_key(id)) != std::optional<std::string>(text)) {

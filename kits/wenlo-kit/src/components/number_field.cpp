@@ -77,7 +77,35 @@ void paint_frame(Ui& controls, const Rect& field, std::uint8_t radius, const The
   icon(icon::kPlus, b.inc, b.inc_enabled, b.inc_response);
 }
 
+// The value box's proposal becomes the value: only a primary-button drag adjusts it, and Escape
+// drops what was typed.
+void take_proposal(const NumberField& field, Context& ctx, const ValueBoxResult& box, float value0, bool enabled) {
+  const Response& editor = box.editor;
+  if (editor.dragged() && !ctx.input().button_down(PointerButton::Primary)) {
+    ui_state::remove_f64(ctx, editor.id);
+  } else if (std::isfinite(box.proposed) && field.range_valid() && enabled) {
+    field.value = box.proposed;
+  }
+  if ((editor.has_focus() || editor.lost_focus()) && ui_input::escape_pressed(ctx)) {
+    field.value = value0;
+    ui_state::remove_string(ctx, editor.id);
+  }
+}
+
 }  // namespace
+
+Response value_only(const NumberField& field, Ui& ui, const Rect& rect, FontId font) {
+  Context& ctx = ui.ctx();
+  const float value0 = field.value;
+  UiBuilder b;
+  b.max_rect = rect;
+  b.id_salt = std::string(field.id_source);
+  Ui scope(ui, b);
+  ValueBoxResult box = value_box(field, scope, rect, font, field.range_valid(), field.min, field.max, value0, std::nullopt);
+  take_proposal(field, ctx, box, value0, scope.is_enabled());
+  box.editor.changed_flag = !same_bits(static_cast<double>(value0), static_cast<double>(field.value));
+  return box.editor;
+}
 
 Response disabled_step(Ui& ui, const Rect& button, WidgetId field, std::string_view part) {
   UiBuilder b;
@@ -167,17 +195,7 @@ Response show(const NumberField& field, Ui& ui) {
   ValueBoxResult box = value_box(field, controls, value_rect, font, valid, min, max, value0, editor_prev);
   Response& editor = box.editor;
   ui_state::insert_id(ctx, editor_key, editor.id);
-
-  // Only a primary-button drag adjusts the value.
-  if (editor.dragged() && !ctx.input().button_down(PointerButton::Primary)) {
-    ui_state::remove_f64(ctx, editor.id);
-  } else if (std::isfinite(box.proposed) && valid && controls.is_enabled()) {
-    field.value = box.proposed;
-  }
-  if ((editor.has_focus() || editor.lost_focus()) && ui_input::escape_pressed(ctx)) {
-    field.value = value0;
-    ui_state::remove_string(ctx, editor.id);
-  }
+  take_proposal(field, ctx, box, value0, controls.is_enabled());
   auto step = [&](double delta) {
     const double v = field.value;
     const double n = std::clamp(v + delta, min, max);

@@ -144,8 +144,9 @@ ValueBoxResult value_box(const NumberField& field, Ui& controls, const Rect& val
     starting = true;
   }
   if (editing) {
-    // Arrow keys move the text cursor, not the keyboard focus.
+    // Arrow keys move the text cursor, not the keyboard focus; the other keys edit the text.
     ui_state::lock_focus_arrows(ctx, editor);
+    ctx.focus().note_text_input(editor);
     const TextEdit edit = imgui_text_edit(box, editor, value_rect, font, t, *text, starting);
     if (edit.edited) {
       text = edit.text;
@@ -198,8 +199,12 @@ ValueBoxResult value_box(const NumberField& field, Ui& controls, const Rect& val
   const std::string now = text.value_or(std::string());
   const double shown_value = out.proposed;
   r.widget_info([&] {
-    if (editing) return WidgetInfo::text_edit(enabled, before, now, "");
-    return WidgetInfo::slider(enabled, shown_value, "");
+    if (editing) {
+      WidgetInfo info = WidgetInfo::text_edit(enabled, before, now, "");
+      if (!field.label.empty()) info.label = std::string(field.label);
+      return info;
+    }
+    return WidgetInfo::slider(enabled, shown_value, field.label);
   });
   if (!focused && enabled) {
     hint_tooltip(box, r, box.style().explanation_tooltips, language, value0, field);

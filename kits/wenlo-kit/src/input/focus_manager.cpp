@@ -32,12 +32,14 @@ void FocusManager::surrender(WidgetId id) {
   if (focused_ && *focused_ == id) {
     focused_.reset();
     filter_ = {};
+    text_input_ = false;
   }
 }
 
 void FocusManager::clear() {
   focused_.reset();
   filter_ = {};
+  text_input_ = false;
 }
 
 void FocusManager::set_filter(WidgetId id, FocusFilter filter) {
@@ -45,6 +47,10 @@ void FocusManager::set_filter(WidgetId id, FocusFilter filter) {
     filter_ = filter;
     filter_owner_ = id;
   }
+}
+
+void FocusManager::note_text_input(WidgetId id) {
+  if (is_focused(id)) text_owner_ = id;
 }
 
 void FocusManager::register_focusable(WidgetId id, const Rect& rect) { focusables_.push_back(Focusable{id, rect}); }
@@ -55,6 +61,8 @@ void FocusManager::begin_frame(const FrameInput& input) {
   // A filter belongs to the widget that set it last frame, and only while it keeps focus.
   const FocusFilter filter = focused_ && filter_owner_ && *filter_owner_ == *focused_ ? filter_ : FocusFilter{};
   held_ = filter;
+  text_input_ = focused_ && text_owner_ == focused_;
+  text_owner_.reset();
   filter_ = {};
   filter_owner_.reset();
   frame_move_ = FocusMove::None;

@@ -21,10 +21,11 @@ struct KeyOwners {
   bool popup_open = false;    // a menu or popup is open
   bool widget_focused = false;  // a focused widget takes arrows, Space, Enter and Escape
   bool waveform_keys = false;   // the waveform has the keyboard: Left, Right, Home and End are its own
+  bool text_input = false;      // a text field or a number being typed takes every key
 };
 
-// Runs the three key groups unless the startup sheet, a modal or the busy overlay is up. While
-// a popup is open or a widget has the focus only the Ctrl commands run.
+// Runs the three key groups unless the startup sheet, a modal or the busy overlay is up or a
+// text field edits. While a popup is open or a widget has the focus only the Ctrl commands run.
 void handle_shortcuts(wenlo_kit::Context& ctx, const ViewModel& model, UiState& state, ActionList& actions,
                       KeyOwners owners);
 

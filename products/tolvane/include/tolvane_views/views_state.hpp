@@ -48,6 +48,7 @@ struct ScoreContextMenu {
   std::uint64_t time_ms = 0;  // snapped to the grid
   std::uint8_t piece = 0;
   std::uint8_t open_submenu = 0;  // 0 none, 1 articulation, 2 kit piece
+  bool focus_submenu = false;     // the keyboard opened the submenu: its first row takes the focus
   wenlo_kit::Vec2 size;           // of the menu and its submenu when last shown
   wenlo_kit::Vec2 submenu_size;
 };

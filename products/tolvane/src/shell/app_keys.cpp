@@ -160,7 +160,9 @@ void hit_edit_keys(FrameInput& input, const ViewModel& model, const HitIds& ids,
 
 void handle_shortcuts(wenlo_kit::Context& ctx, const ViewModel& model, UiState& state, ActionList& actions,
                       KeyOwners owners) {
-  if (state.startup_shown || state.modal != tolvane_app_core::kModalNone || model.busy != nullptr) return;
+  if (state.startup_shown || state.modal != tolvane_app_core::kModalNone || model.busy != nullptr || owners.text_input) {
+    return;
+  }
   const bool has_score = model.project != nullptr && model.project->score.has_value();
   const bool has_document = model.project != nullptr && tolvane_app_core::has_document(*model.project);
   const HitIds ids(state.selection.begin(), state.selection.end());

@@ -56,10 +56,13 @@ bool root_view(Ui& root, const ViewModel& model, UiState& state, ActionList& act
   if (hooks.key_owners) {
     owners = hooks.key_owners(ctx);
   } else {
-    owners.popup_open = menu::host(ctx).any_open();
+    tolvane_views::ViewsState& views = tolvane_views::views_state(state);
+    // The score's context menu is a popup as well: the keys are its own while it is open.
+    owners.popup_open = menu::host(ctx).any_open() || views.score_context_menu.has_value();
     // A button the pointer clicked keeps the focus but not the keys: Space still plays.
     owners.widget_focused = ctx.focus().holds_keys();
-    owners.waveform_keys = tolvane_views::views_state(state).waveform_owns_keys;
+    owners.waveform_keys = views.waveform_owns_keys;
+    owners.text_input = ctx.focus().wants_text_input();
   }
   const std::size_t before = actions.size();
   app_keys::handle_shortcuts(ctx, model, state, actions, owners);

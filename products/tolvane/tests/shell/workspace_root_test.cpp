@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_fixture.hpp"
+#include "tolvane_views/views_state.hpp"
 #include "tolvane_views/workspace/page.hpp"
 #include "wenlo_kit/menu/menu_host.hpp"
 #include "wenlo_kit/ui/popup.hpp"
@@ -121,6 +122,97 @@ TEST(WorkspaceKeys, TheAnalysisPopoverKeepsEscape) {
   s.frame();
   EXPECT_FALSE(wenlo_kit::popup::any_open(s.h.ctx()));
   EXPECT_EQ(s.app->live_ui.selection, (std::set<std::string>{"h0", "h1"}));
+}
+
+// A focused number field keeps its editing keys: Backspace and Ctrl+A edit the text, not the
+// hits, and typed digits with Enter set the velocity.
+TEST(WorkspaceKeys, TheInspectorsVelocityIsTypedAndKeepsItsEditingKeys) {
+  WorkspaceFixture s;
+  s.click("Velocity");
+  ASSERT_EQ(s.focused_label(), "Velocity");
+  std::vector<std::string> seen;
+  for (auto [key, mods] : {std::pair{Key::Backspace, Modifiers{}}, std::pair{Key::A, ctrl()}, std::pair{Key::Delete, Modifiers{}},
+                           std::pair{Key::ArrowLeft, Modifiers{}}, std::pair{Key::Space, Modifiers{}}}) {
+    s.h.tap(key, mods);
+    s.frame();
+    for (const auto& n : s.recorded_names()) seen.push_back(n);
+  }
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(s.app->live_ui.selection, (std::set<std::string>{"h0", "h1"}));
+  // Ctrl+A selected the text again; typing replaces it.
+  s.h.text("90");
+  s.frame();
+  s.h.tap(Key::Enter);
+  ActionList after_enter;
+  for (int i = 0; i < 3; ++i) {
+    s.frame();
+    for (const auto& a : s.ShellFixture::recorded) after_enter.push_back(a);
+  }
+  ASSERT_EQ(after_enter.size(), 1u) << "nothing but the velocity";
+  const auto* set = std::get_if<ui_action::SetHitVelocity>(&after_enter.front());
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->velocity, 90);
+  EXPECT_EQ(set->ids, (HitIds{"h0", "h1"}));
+  s.frame();
+  EXPECT_EQ(s.app->project.score->events[0].velocity, 90);
+  // Editing ended: the shortcuts have their keys again.
+  s.h.tap(Key::Delete);
+  s.frame();
+  EXPECT_TRUE(s.recorded("DeleteHits"));
+}
+
+// The score's context menu is an open popup: the keys are its own, Escape closes it.
+TEST(WorkspaceKeys, TheScoresContextMenuTakesTheKeysAndEscapeClosesIt) {
+  WorkspaceFixture s;
+  const auto open_menu = [&] {
+    tolvane_views::ScoreContextMenu menu;
+    menu.note_id = "h0";
+    menu.screen = {300.0f, 400.0f};
+    tolvane_views::views_state(s.app->live_ui).score_context_menu = menu;
+    s.frame();
+    s.frame();
+    ASSERT_NE(s.h.last().access_labelled("Duplicate"), nullptr);
+  };
+  const auto menu_open = [&] { return tolvane_views::views_state(s.app->live_ui).score_context_menu.has_value(); };
+  open_menu();
+  for (Key k : {Key::Delete, Key::Backspace, Key::ArrowLeft}) {
+    s.h.tap(k);
+    s.frame();
+    EXPECT_EQ(s.recorded_names(), std::vector<std::string>{}) << static_cast<int>(k);
+  }
+  // Down walks the rows from the first; Enter chooses the focused one.
+  for (const char* row : {"Articulation  \u203A", "Kit Piece  \u203A", "Duplicate"}) {
+    s.h.tap(Key::ArrowDown);
+    s.frame();
+    s.frame();
+    EXPECT_EQ(s.focused_label(), row);
+  }
+  s.h.tap(Key::Enter);
+  s.frame();
+  EXPECT_TRUE(s.recorded("DuplicateHits"));
+  s.frame();
+  EXPECT_FALSE(menu_open());
+
+  // Right opens a row's submenu with its first row focused.
+  open_menu();
+  s.h.tap(Key::ArrowDown);
+  s.frame();
+  s.h.tap(Key::ArrowRight);
+  s.frame();
+  s.frame();
+  s.frame();
+  EXPECT_EQ(s.focused_label(), "Normal");
+  s.h.tap(Key::Enter);
+  s.frame();
+  EXPECT_TRUE(s.recorded("SetHitArticulation"));
+
+  open_menu();
+  const auto selection = s.app->live_ui.selection;
+  s.h.tap(Key::Escape);
+  s.frame();
+  s.frame();
+  EXPECT_FALSE(menu_open());
+  EXPECT_EQ(s.app->live_ui.selection, selection) << "Escape closed only the menu";
 }
 
 TEST(WorkspaceDrop, TheOverlayShowsWhileFilesAreDraggedOver) {

@@ -32,6 +32,8 @@ struct NumberField {
   // Reads typed text as a number; the language's number parser when null.
   std::optional<double> (*parse)(std::string_view text) = nullptr;
   ControlSize size = ControlSize::Default;
+  // The value's accessible name (its slider record); none for a field labelled beside it.
+  std::string_view label = {};
 
   bool range_valid() const { return min <= max; }
 };
@@ -40,6 +42,10 @@ namespace number_field {
 
 // Returns the value editor's response; changed exactly when the stored value changed bits.
 Response show(const NumberField& field, Ui& ui);
+// The value alone over `rect`, without step buttons or frame (the caller paints its box): dragged
+// sideways, or clicked or tabbed to and typed, like the field's middle. The editor's response;
+// changed as for show.
+Response value_only(const NumberField& field, Ui& ui, const Rect& rect, FontId font);
 
 // A step button that is disabled but keeps its id (field / part), place and record.
 Response disabled_step(Ui& ui, const Rect& button, WidgetId field, std::string_view part);

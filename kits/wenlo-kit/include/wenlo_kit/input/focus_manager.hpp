@@ -43,7 +43,12 @@ public:
   // Whether the focused widget holds the keys: not when a pointer press gave the focus (not a
   // key, Tab or a request) and the widget keeps none of the keys for itself (a clicked button,
   // not a slider or a text field); such a focus leaves the application its shortcut keys.
-  bool holds_keys() const { return focused_ && (!by_pointer_ || held_ != FocusFilter{}); }
+  bool holds_keys() const { return focused_ && (!by_pointer_ || held_ != FocusFilter{} || text_input_); }
+  // The focused widget edits text (a text field, a number being typed): every key is its own,
+  // the application's shortcuts included. An editor notes it in each frame it edits; it counts
+  // from the next frame while the widget keeps the focus.
+  void note_text_input(WidgetId id);
+  bool wants_text_input() const { return text_input_; }
   // Gives up focus when id holds it.
   void surrender(WidgetId id);
   void clear();
@@ -66,6 +71,8 @@ private:
   FocusFilter filter_;
   std::optional<WidgetId> filter_owner_;
   FocusFilter held_;  // the focused widget's filter of the previous frame, for this one
+  std::optional<WidgetId> text_owner_;  // noted this frame
+  bool text_input_ = false;             // noted last frame by the widget that has the focus
   bool by_pointer_ = false;
   FocusMove pending_ = FocusMove::None;
   FocusMove frame_move_ = FocusMove::None;

@@ -14,6 +14,7 @@ struct MenuTargets {
   tolvane_app_core::ActionList& actions;
   const tolvane_app_core::HitIds& ids;
   bool& close;  // set when a row was chosen
+  std::vector<wenlo_kit::WidgetId>* rows = nullptr;  // gets the rows' ids, for the keyboard
 };
 
 void piece_menu_items(wenlo_kit::Ui& ui, const MenuTargets& targets);

@@ -16,7 +16,9 @@ void piece_menu_items(wenlo_kit::Ui& ui, const MenuTargets& t) {
   const auto language = catalog_language(t.language);
   for (auto piece : score::PIECE_SEARCH_ORDER) {
     const auto item = wenlo_kit::MenuItem::create(tolvane_app_ui::labels::kit_piece_label(language, piece));
-    if (item.show(ui).clicked()) {
+    const wenlo_kit::Response r = item.show(ui);
+    if (t.rows != nullptr) t.rows->push_back(r.id);
+    if (r.clicked()) {
       tolvane_app_core::push_ui_action(t.actions, a::SetHitPiece{static_cast<std::uint8_t>(piece), t.ids});
       t.close = true;
     }
@@ -28,7 +30,9 @@ void articulation_menu_items(wenlo_kit::Ui& ui, const MenuTargets& t) {
   for (std::uint8_t i = 0; i <= static_cast<std::uint8_t>(DrumArticulation::Choke); ++i) {
     const auto art = static_cast<DrumArticulation>(i);
     const auto item = wenlo_kit::MenuItem::create(tolvane_app_ui::labels::articulation_label(language, art));
-    if (item.show(ui).clicked()) {
+    const wenlo_kit::Response r = item.show(ui);
+    if (t.rows != nullptr) t.rows->push_back(r.id);
+    if (r.clicked()) {
       tolvane_app_core::push_ui_action(t.actions, a::SetHitArticulation{i, t.ids});
       t.close = true;
     }

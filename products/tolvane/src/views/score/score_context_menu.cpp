@@ -3,6 +3,7 @@
 #include "tolvane_views/score/piece_menus.hpp"
 #include "tolvane_views/score/score_input.hpp"
 #include "tolvane_views/texts.hpp"
+#include "wenlo_kit/input/ui_input.hpp"
 #include "wenlo_kit/menu/menu_item.hpp"
 #include "wenlo_kit/ui/area.hpp"
 #include "wenlo_kit/ui/frame.hpp"
@@ -27,16 +28,29 @@ struct MenuPass {
   tolvane_app_core::HitIds ids;
   bool close = false;
   std::optional<Rect> submenu_anchor;  // the row of the open submenu
+  struct Row {
+    WidgetId id;
+    std::uint8_t submenu = kNoSubmenu;  // the submenu the row opens
+  };
+  std::vector<Row> rows;
+  std::vector<WidgetId> submenu_rows;
 };
 
 // A row that opens its submenu beside it when hovered or chosen.
 void submenu_row(Ui& ui, MenuPass& m, std::string_view key, std::uint8_t which) {
   const Response r = MenuItem::create(std::string(app_text(m.view.language, key)) + "  \u203A").show(ui);
+  m.rows.push_back({r.id, which});
   if (r.hovered() || r.clicked()) m.menu.open_submenu = which;
   if (m.menu.open_submenu == which) m.submenu_anchor = r.rect;
 }
 
-bool item(Ui& ui, std::string label) { return MenuItem::create(label).show(ui).clicked(); }
+Response row(Ui& ui, MenuPass& m, std::string label) {
+  Response r = MenuItem::create(label).show(ui);
+  m.rows.push_back({r.id});
+  return r;
+}
+
+bool item(Ui& ui, MenuPass& m, std::string label) { return row(ui, m, std::move(label)).clicked(); }
 
 void context_menu_ui(Ui& ui, MenuPass& m) {
   ui.set_min_width(kMenuMinWidth);
@@ -44,11 +58,11 @@ void context_menu_ui(Ui& ui, MenuPass& m) {
   if (!m.state.selection.empty() && m.menu.note_id) {
     submenu_row(ui, m, "insp.articulation", kArticulationSubmenu);
     submenu_row(ui, m, "insp.piece", kPieceSubmenu);
-    if (item(ui, std::string(app_text(language, "insp.duplicate")))) {
+    if (item(ui, m, std::string(app_text(language, "insp.duplicate")))) {
       push_ui_action(m.actions, a::DuplicateHits{m.ids});
       m.close = true;
     }
-    if (item(ui, std::string(app_text(language, "insp.delete")))) {
+    if (item(ui, m, std::string(app_text(language, "insp.delete")))) {
       push_ui_action(m.actions, a::DeleteHits{m.ids});
       m.close = true;
     }
@@ -57,7 +71,7 @@ void context_menu_ui(Ui& ui, MenuPass& m) {
                               ui.style().visuals.widgets.noninteractive.bg_stroke);
   } else {
     const bool hovered_add = [&] {
-      const Response r = MenuItem::create(std::string(app_text(language, "ctx.add_here"))).show(ui);
+      const Response r = row(ui, m, std::string(app_text(language, "ctx.add_here")));
       if (r.clicked()) {
         push_ui_action(m.actions, a::AddHit{m.state.insert_velocity, m.menu.piece, m.state.insert_articulation,
                                             m.menu.time_ms});
@@ -68,7 +82,7 @@ void context_menu_ui(Ui& ui, MenuPass& m) {
     if (hovered_add) m.menu.open_submenu = kNoSubmenu;
   }
   const std::string clear = std::string(app_text(language, "ctx.clear_bar")) + " #" + std::to_string(m.menu.measure + 1);
-  const Response r = MenuItem::create(clear).show(ui);
+  const Response r = row(ui, m, clear);
   if (r.hovered()) m.menu.open_submenu = kNoSubmenu;
   if (r.clicked()) {
     push_ui_action(m.actions, a::ClearBar{m.menu.measure});
@@ -91,6 +105,53 @@ bool clicked_outside(const FrameInput& input, std::initializer_list<std::optiona
   return false;
 }
 
+std::optional<std::size_t> focused_index(const Context& ctx, const std::vector<WidgetId>& ids) {
+  const auto focused = ctx.focus().focused();
+  if (!focused) return std::nullopt;
+  const auto it = std::find(ids.begin(), ids.end(), *focused);
+  if (it == ids.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - ids.begin());
+}
+
+// The open menu takes the keys, as the kit's popups do: the arrows walk its rows (Right opens
+// a row's submenu, Left goes back from it), Enter or Space chooses the focused row as it is
+// drawn, Escape closes the menu.
+void menu_keys(Context& ctx, MenuPass& m) {
+  std::vector<WidgetId> main;
+  for (const auto& r : m.rows) main.push_back(r.id);
+  const auto in_main = focused_index(ctx, main);
+  const auto in_sub = focused_index(ctx, m.submenu_rows);
+  if (m.menu.focus_submenu && !m.submenu_rows.empty()) {
+    m.menu.focus_submenu = false;
+    ctx.focus().request(m.submenu_rows.front());
+  }
+  if (ui_input::consume_escape(ctx)) {
+    m.close = true;
+    return;
+  }
+  const std::vector<WidgetId>& list = in_sub ? m.submenu_rows : main;
+  const std::optional<std::size_t> at = in_sub ? in_sub : in_main;
+  auto step = [&](bool down) {
+    if (list.empty()) return;
+    const std::size_t n = list.size();
+    const std::size_t next = !at ? (down ? 0 : n - 1) : (down ? (*at + 1) % n : (*at + n - 1) % n);
+    ctx.focus().request(list[next]);
+  };
+  if (ctx.input().consume_key(KeyPattern::Plain, Key::ArrowDown)) step(true);
+  if (ctx.input().consume_key(KeyPattern::Plain, Key::ArrowUp)) step(false);
+  if (ctx.input().consume_key(KeyPattern::Plain, Key::ArrowRight) && in_main &&
+      m.rows[*in_main].submenu != kNoSubmenu) {
+    m.menu.open_submenu = m.rows[*in_main].submenu;
+    m.menu.focus_submenu = true;
+  }
+  if (ctx.input().consume_key(KeyPattern::Plain, Key::ArrowLeft) && in_sub) {
+    for (const auto& r : m.rows) {
+      if (r.submenu == m.menu.open_submenu) ctx.focus().request(r.id);
+    }
+    m.menu.open_submenu = kNoSubmenu;
+  }
+}
+
 }  // namespace
 
 void score_context_menu_area(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::UiState& state,
@@ -99,7 +160,7 @@ void score_context_menu_area(Ui& ui, const tolvane_app_core::ViewModel& view, to
   if (!views.score_context_menu) return;
   Context& ctx = ui.ctx();
   ScoreContextMenu& menu = *views.score_context_menu;
-  MenuPass m{view, state, menu, actions, {state.selection.begin(), state.selection.end()}, false, std::nullopt};
+  MenuPass m{view, state, menu, actions, {state.selection.begin(), state.selection.end()}, false, std::nullopt, {}, {}};
   const Rect screen = ctx.screen_rect();
   const StyleRef style = ui.style_ref();
   const auto framed = [&](Ui& area, auto&& body) {
@@ -121,7 +182,8 @@ void score_context_menu_area(Ui& ui, const tolvane_app_core::ViewModel& view, to
                          .show(ctx, [&](Ui& area) {
                            framed(area, [&](Ui& inner) {
                              inner.set_min_width(kMenuMinWidth);
-                             const inspector::MenuTargets targets{view.language, actions, m.ids, m.close};
+                             const inspector::MenuTargets targets{view.language, actions, m.ids, m.close,
+                                                                  &m.submenu_rows};
                              if (pieces) {
                                inspector::piece_menu_items(inner, targets);
                              } else {
@@ -132,6 +194,7 @@ void score_context_menu_area(Ui& ui, const tolvane_app_core::ViewModel& view, to
     menu.submenu_size = sub.response.rect.size();
     sub_rect = sub.response.rect;
   }
+  if (!m.close) menu_keys(ctx, m);
   if (m.close || clicked_outside(ctx.input(), {shown.response.rect, sub_rect})) views.score_context_menu.reset();
 }
 

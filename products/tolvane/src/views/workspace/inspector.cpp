@@ -11,6 +11,7 @@
 #include "tolvane_views/views_state.hpp"
 #include "wenlo_kit/components/button.hpp"
 #include "wenlo_kit/components/icon_button.hpp"
+#include "wenlo_kit/components/number_field.hpp"
 #include "wenlo_kit/components/select.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_notation_kit/staff_zoom.hpp"
@@ -43,33 +44,29 @@ std::size_t menu_index(const std::array<T, N>& menu, T value) {
 
 constexpr IconCode kCloseIcon = 76, kDeleteIcon = 81, kDuplicateIcon = 79, kHearIcon = 104, kPaperIcon = 54;
 
-// A number dragged sideways, one unit a point, kept within lo..hi; the changed value, if any.
-// The value while dragging lives in the toolkit's memory so sub-point moves add up.
-std::optional<std::uint8_t> drag_value(Ui& ui, WidgetId id, std::uint8_t value, std::uint8_t lo, std::uint8_t hi) {
+// The kit's number value without step buttons: dragged sideways one unit a point, or clicked
+// and typed; kept within lo..hi. The changed value, if any, and whether a drag made it.
+struct VelocityChange {
+  std::uint8_t value;
+  bool dragged;
+};
+std::optional<VelocityChange> velocity_value(Ui& ui, std::uint8_t value, std::uint8_t lo, std::uint8_t hi,
+                                            std::string_view label) {
   const Theme t = theme::of_ui(ui);
   const Rect rect = ui.allocate_space({34.0f, 20.0f});
-  const Response response = ui.interact(rect, id, Sense::drag());
-  response.widget_info([&] { return WidgetInfo::slider(ui.is_enabled(), value, "velocity"); });
-  Context& ctx = ui.ctx();
-  std::optional<std::uint8_t> changed;
-  if (response.dragged()) {
-    ctx.set_cursor(CursorIcon::ResizeHorizontal);
-    const float start = response.drag_started() ? static_cast<float>(value) : ctx.memory().get_or<float>(id, value);
-    const float next = std::clamp(start + response.drag_delta().x, static_cast<float>(lo), static_cast<float>(hi));
-    ctx.memory().put<float>(id, next);
-    const auto whole = static_cast<std::uint8_t>(std::lround(next));
-    if (whole != value) changed = whole;
-  } else {
-    ctx.memory().remove<float>(id);
-  }
+  const PainterSlot box = ui.painter().reserve();
+  float v = value;
+  const NumberField field{.decimals = 0u, .id_source = "tv-hitbar-velocity", .value = v, .step = 5.0,
+                          .min = static_cast<float>(lo), .max = static_cast<float>(hi), .label = label};
+  const Response r = number_field::value_only(field, ui, rect, FontId::monospace(11.0f));
   if (ui.is_rect_visible(rect)) {
-    Painter p = ui.painter();
-    p.rect(rect, CornerRadius::same(4), t.surface, Stroke{1.0f, response.hovered() ? t.accent_strong : t.border},
-           StrokeKind::Inside);
-    p.text(rect.center(), Align2::center_center(), std::to_string(changed.value_or(value)), FontId::monospace(11.0f),
-           t.text);
+    const bool lit = r.hovered() || r.has_focus();
+    ui.painter().fill(box, {RectShape{rect, CornerRadius::same(4), t.surface, Stroke{1.0f, lit ? t.accent_strong : t.border},
+                                      StrokeKind::Inside}});
   }
-  return changed;
+  const auto whole = static_cast<std::uint8_t>(std::clamp(std::lround(v), static_cast<long>(lo), static_cast<long>(hi)));
+  if (!r.changed() || whole == value) return std::nullopt;
+  return VelocityChange{whole, r.dragged()};
 }
 
 Response weak_label(Ui& ui, std::string text) {
@@ -166,12 +163,12 @@ void hit_bar_ui(const HitBarData& d, Ui& ui) {
   weak_label(ui, std::string(app_text(d.view.language, "insp.velocity")) + " " +
                      std::string(dynamic_mark(d.first->velocity)));
   ViewsState& views = views_state(d.state);
-  const WidgetId velocity_id = ui.make_id("tv-hitbar-velocity");
   if (ui.ctx().input().pressed_this_frame(PointerButton::Primary)) views.inspector_gesture = 0;
-  if (auto v = drag_value(ui, velocity_id, d.first->velocity, 1, 127)) {
-    if (views.inspector_gesture == 0) views.inspector_gesture = ++d.state.last_gesture;
-    d.state.insert_velocity = *v;
-    push_ui_action(d.actions, a::SetHitVelocity{*v, d.ids, views.inspector_gesture});
+  if (auto v = velocity_value(ui, d.first->velocity, 1, 127, app_text(d.view.language, "insp.velocity"))) {
+    // A drag's steps undo together; a typed value is an edit of its own.
+    if (views.inspector_gesture == 0 || !v->dragged) views.inspector_gesture = ++d.state.last_gesture;
+    d.state.insert_velocity = v->value;
+    push_ui_action(d.actions, a::SetHitVelocity{v->value, d.ids, views.inspector_gesture});
   }
   if (ui.available_width() > 260.0f) {
     const auto nudge = static_cast<std::int64_t>(d.nudge_ms);
