@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include "imgui.h"
+#include "wenlo_kit/components/search_field.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit_testing/harness.hpp"
 
@@ -145,4 +146,49 @@ TEST(Fonts, OnlyFacesFreeTypeOpensAreUsable) {
   const fonts::FontData cjk = fonts::cjk_font_data();
   ASSERT_FALSE(cjk.bytes.empty());
   EXPECT_TRUE(fonts::is_usable_face(cjk));
+}
+
+// Names, titles and searches hold characters no catalog has: whatever a frame draws (a label in
+// any UI family, or text typed into a field, which Dear ImGui draws) has its glyphs from the
+// next frame on, which the kit asks for; a character no font has asks only once.
+TEST(Fonts, TextDrawnWithNewCharactersHasThemFromTheNextFrame) {
+  Registered r;
+  const fonts::FontData cjk = fonts::cjk_font_data();
+  ASSERT_FALSE(cjk.bytes.empty());
+  struct Drawn {
+    FontFamily family;
+    const char* text;
+    char32_t rare;  // in no catalog
+  };
+  const Drawn drawn[] = {
+      {FontFamily::Proportional, "简体中文", U'简'},  // the language list names itself
+      {FontFamily::Button, "龘.tolv", U'龘'},
+      {FontFamily::Emphasis, "한국어 뷁", U'뷁'},
+      {FontFamily::Monospace, "ヸ", U'ヸ'},
+  };
+  for (const Drawn& d : drawn) {
+    ASSERT_TRUE(face_has(cjk, d.rare)) << d.text;
+    ASSERT_FALSE(fonts::has_glyph(r.h.ctx().fonts(), d.family, d.rare)) << d.text;
+  }
+  const ImFont* before = r.font(FontFamily::Proportional, 14);
+  std::string search;
+  const auto ui = [&](Ui& root) {
+    for (const Drawn& d : drawn) root.label(d.text, FontId{14, d.family});
+    root.label("\uE800");  // a private-use character no UI font has
+    search_field_ui(SearchField{.id_source = "find", .text = search, .placeholder = "Find"}, root);
+  };
+  r.h.frame(ui);
+  EXPECT_TRUE(r.h.last().repaint());
+  r.h.frame(ui);
+  for (const Drawn& d : drawn) EXPECT_TRUE(fonts::has_glyph(r.h.ctx().fonts(), d.family, d.rare)) << d.text;
+  EXPECT_EQ(r.font(FontFamily::Proportional, 14), before) << "a font handed out stays valid";
+  EXPECT_FALSE(r.h.last().repaint()) << "nothing more to bake";
+
+  ASSERT_FALSE(fonts::has_glyph(r.h.ctx().fonts(), FontFamily::Proportional, U'鑫'));
+  r.h.click(r.h.last().access_labelled("Find")->rect.center());
+  r.h.frames(2, ui);
+  r.h.text("鑫");
+  r.h.frames(3, ui);
+  EXPECT_EQ(search, "鑫");
+  EXPECT_TRUE(fonts::has_glyph(r.h.ctx().fonts(), FontFamily::Proportional, U'鑫'));
 }

@@ -148,6 +148,8 @@ Response show(Ui& ui, WidgetId id, const Rect& rect, std::string& text, const Op
   g.NavActivateFlags = ImGuiActivateFlags_None;
   keep_caret_blinking(ctx, im_id);
   text.assign(buf.data());
+  // ImGui draws the editor's text itself, from the atlas.
+  ui.fonts().want_glyphs(text);
   ctx.memory().put(text_key(id), text);
   if (text != before) r.mark_changed();
   return r;

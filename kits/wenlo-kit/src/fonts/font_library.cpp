@@ -54,10 +54,17 @@ const FontSource* FontLibrary::find(std::string_view name) const {
 
 const std::vector<std::string>& FontLibrary::family(FontFamily family) const { return families_[family_index(family)]; }
 
-void FontLibrary::add_glyph_text(std::string_view text) {
-  for (char32_t c : decode_utf8(text)) {
-    if (c <= 0xFFFF && !in_base(c) && extra_.insert(c).second) extra_changed_ = true;
-  }
+bool FontLibrary::add_glyph_text(std::string_view text) {
+  bool added = false;
+  for (char32_t c : decode_utf8(text)) added = add_glyph(c) || added;
+  return added;
+}
+
+bool FontLibrary::add_glyph(char32_t c) {
+  // The atlas holds 16-bit code points; control characters draw nothing.
+  if (c < 0x20 || c > 0xFFFF || (c >= 0x7F && c < 0xA0) || in_base(c) || !extra_.insert(c).second) return false;
+  extra_changed_ = true;
+  return true;
 }
 
 void FontLibrary::set_em_sized(FontFamily family) {
@@ -112,6 +119,14 @@ const std::vector<unsigned short>& FontLibrary::ui_ranges() {
 
 void FontLibrary::bake(ImFontAtlas& atlas, FontSet& set) {
   static_assert(sizeof(ImWchar) == sizeof(unsigned short));
+  if (extra_changed_) {
+    // The sizes baked before take the new characters too: the atlas builds every font again
+    // from its configs, in place, so the fonts handed out stay valid.
+    const ImWchar* ranges = ui_ranges().data();
+    for (ImFontConfig& cfg : atlas.ConfigData) {
+      if (owns(cfg) && cfg.GlyphRanges != kMusicRanges.data()) cfg.GlyphRanges = ranges;
+    }
+  }
   for (const Baked& w : wanted_) {
     const bool done = std::any_of(baked_.begin(), baked_.end(),
                                   [&](const Baked& b) { return b.family == w.family && b.size == w.size; });
@@ -144,13 +159,16 @@ void FontLibrary::bake(ImFontAtlas& atlas, FontSet& set) {
   }
 }
 
+bool FontLibrary::owns(const ImFontConfig& cfg) const {
+  const auto* data = static_cast<const std::uint8_t*>(cfg.FontData);
+  return std::any_of(sources_.begin(), sources_.end(), [&](const FontSource& s) {
+    return !s.bytes.empty() && data >= s.bytes.data() && data < s.bytes.data() + s.bytes.size();
+  });
+}
+
 void FontLibrary::release(ImFontAtlas& atlas) const {
   for (ImFontConfig& cfg : atlas.ConfigData) {
-    const auto* data = static_cast<const std::uint8_t*>(cfg.FontData);
-    const bool ours = std::any_of(sources_.begin(), sources_.end(), [&](const FontSource& s) {
-      return !s.bytes.empty() && data >= s.bytes.data() && data < s.bytes.data() + s.bytes.size();
-    });
-    if (ours) {
+    if (owns(cfg)) {
       cfg.FontData = nullptr;
       cfg.FontDataOwnedByAtlas = false;
     }

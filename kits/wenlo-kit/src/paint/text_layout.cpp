@@ -31,6 +31,14 @@ void FontSet::clear_family(FontFamily family) {
   std::erase_if(baked_, [&](const Baked& b) { return b.family == family; });
 }
 
+void FontSet::want_glyph(char32_t c) const {
+  if (library_ != nullptr && library_->add_glyph(c)) dirty_ = true;
+}
+
+void FontSet::want_glyphs(std::string_view text) const {
+  if (library_ != nullptr && library_->add_glyph_text(text)) dirty_ = true;
+}
+
 FontSet::Resolved FontSet::resolve(const FontId& id) const {
   float size = std::isfinite(id.size) && id.size > 0.0f ? id.size : 14.0f;
   if (library_ != nullptr) size *= library_->size_factor(id.family);
@@ -53,8 +61,8 @@ FontSet::Resolved FontSet::resolve(const FontId& id) const {
 
 namespace {
 
-void add_row(TextLayout& out, const ImFont& font, float scale, float line_height, const char* base,
-             const char* begin, const char* end) {
+void add_row(TextLayout& out, const FontSet& fonts, const ImFont& font, float scale, float line_height,
+             const char* base, const char* begin, const char* end) {
   TextRow row;
   row.begin = static_cast<std::uint32_t>(begin - base);
   row.end = static_cast<std::uint32_t>(end - base);
@@ -65,7 +73,11 @@ void add_row(TextLayout& out, const ImFont& font, float scale, float line_height
     unsigned int c = 0;
     s += ImTextCharFromUtf8(&c, s, end);
     if (c == 0) break;
-    const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(c));
+    const ImFontGlyph* glyph = c <= 0xFFFF ? font.FindGlyphNoFallback(static_cast<ImWchar>(c)) : nullptr;
+    if (glyph == nullptr) {
+      fonts.want_glyph(c);
+      glyph = font.FallbackGlyph;
+    }
     if (glyph == nullptr) continue;
     if (glyph->Visible) {
       ink = ink.union_with(Rect{{x + glyph->X0 * scale, top + glyph->Y0 * scale},
@@ -106,13 +118,13 @@ std::shared_ptr<const TextLayout> layout_text(const FontSet& fonts, std::string 
     const char* line_end = s;
     while (line_end < end && *line_end != '\n') ++line_end;
     if (!wrap) {
-      add_row(*out, f, scale, line_height, base, s, line_end);
+      add_row(*out, fonts, f, scale, line_height, base, s, line_end);
     } else {
       const char* row = s;
       do {
         const char* cut = f.CalcWordWrapPositionA(scale, row, line_end, wrap_width);
         if (cut == row && row < line_end) ++cut;  // a single glyph wider than the wrap width
-        add_row(*out, f, scale, line_height, base, row, cut);
+        add_row(*out, fonts, f, scale, line_height, base, row, cut);
         row = cut;
         while (row < line_end && (*row == ' ' || *row == '\t')) ++row;  // spaces at a wrap vanish
       } while (row < line_end);

@@ -99,6 +99,9 @@ void Context::rebuild_fonts_if_needed() {
   if (!fonts_->take_dirty()) return;
   fonts_->rebuild();
   ImGuiIO& io = ImGui::GetIO();
+  // A texture is built again only without pixels: new glyphs for the sizes already baked add no
+  // font that would clear them.
+  io.Fonts->ClearTexData();
   if (hooks_.fonts_changed) {
     hooks_.fonts_changed();
   } else {
@@ -142,6 +145,8 @@ FrameOutput Context::run_frame(RawInput raw, const UiFn& ui) {
     input_ = FrameInput::next(input_, std::move(again));
   }
   if (passes_.discard_requested()) request_repaint();
+  // Characters or sizes new to the atlas are baked before the next frame, which draws them.
+  if (fonts_->dirty()) request_repaint();
   if (options_.paced_input) {
     // Input still queued is drawn at once, and what this frame's input changed shows in the
     // next frame (the widgets drawn before a click took it are drawn again).

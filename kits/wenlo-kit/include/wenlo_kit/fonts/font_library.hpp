@@ -14,6 +14,8 @@
 
 #include "wenlo_kit/paint/text_layout.hpp"
 
+struct ImFontConfig;
+
 namespace wenlo_kit {
 
 enum class FontPriority : std::uint8_t { Highest, Lowest };
@@ -44,8 +46,10 @@ public:
   float size_factor(FontFamily family) const { return factor_[static_cast<std::size_t>(family)]; }
 
   // Characters the UI families bake beyond Latin, Greek, Cyrillic and punctuation (the
-  // catalogs' CJK and other code points). Takes effect for sizes baked afterwards.
-  void add_glyph_text(std::string_view text);
+  // catalogs' CJK and other code points, and whatever text is drawn). Every UI size gets them
+  // at the next bake; true when one of them is new.
+  bool add_glyph_text(std::string_view text);
+  bool add_glyph(char32_t c);
 
   // Notes that text of this family is drawn at this size; true when the size is new and will
   // be baked at the next rebuild (up to 16 sizes a family; others draw scaled).
@@ -66,6 +70,8 @@ public:
 
 private:
   const std::vector<unsigned short>& ui_ranges();
+  // The config was made from one of our font files.
+  bool owns(const ImFontConfig& cfg) const;
 
   std::vector<FontSource> sources_;
   std::array<std::vector<std::string>, kFontFamilyCount> families_;

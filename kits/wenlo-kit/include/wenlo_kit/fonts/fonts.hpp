@@ -18,8 +18,8 @@ void register_cjk_font(Context& ctx);
 namespace fonts {
 
 // Bakes the characters of every text of the catalog, in every language, into the UI families
-// (the kit's own catalog is added by register_fonts). Sizes already baked keep their glyphs, so
-// add an application catalog right after install_look, before the first frame.
+// (the kit's own catalog is added by register_fonts). Any other text gets its characters in the
+// frame after it is first drawn; a catalog added before the first frame draws whole from it.
 void add_catalog_glyphs(Context& ctx, const TranslationCatalog& catalog);
 void add_catalog_glyphs(FontLibrary& library, const TranslationCatalog& catalog);
 

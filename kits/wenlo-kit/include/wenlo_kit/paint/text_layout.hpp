@@ -50,6 +50,11 @@ public:
   // Raised by whoever added fonts; the host rebuilds the atlas and its texture before the next frame.
   void mark_dirty() { dirty_ = true; }
   bool take_dirty() { return std::exchange(dirty_, false); }
+  bool dirty() const { return dirty_; }
+  // Text drawn with characters the atlas lacks: they are baked at the next rebuild (a font that
+  // has none of them draws its stand-in).
+  void want_glyph(char32_t c) const;
+  void want_glyphs(std::string_view text) const;
 
   // The registered font families (nothing until fonts are registered). With a library, a
   // size resolve() finds unbaked is baked at the next rebuild.
