@@ -106,26 +106,54 @@ TEST(DialogButton, DestructiveOnDarkIsAFixedRed) {
   EXPECT_EQ(button_palette(light, ButtonVariant::Destructive, false).rest_fill, light.danger);
 }
 
-TEST(DialogButton, DisabledPrimaryKeepsItsFillWithMutedTextAndNoDepth) {
-  Harness h;
-  const Theme t = theme::apply_key(kDark, h.ctx());
-  Response r;
-  auto ui = [&](Ui& root) {
-    UiBuilder off;
-    off.disabled = true;
-    root.scope_builder(off, [&](Ui& child) { r = Button::primary("Export").show(child); });
-  };
-  h.frame(ui);
-  const auto& f = h.move_to(r.rect.center()).advance(0.3).frame(ui);
-  ASSERT_EQ(surfaces(f).size(), 1u);
-  EXPECT_EQ(surfaces(f)[0]->fill, t.accent);
-  EXPECT_EQ(shadows(f), 0u);
-  EXPECT_TRUE(f.shapes<LineShape>().empty());  // no top highlight
-  ASSERT_EQ(f.shapes<TextShape>().size(), 1u);
-  EXPECT_EQ(f.shapes<TextShape>()[0]->color, t.text_muted);
-  const auto* rec = f.access_labelled("Export");
-  ASSERT_NE(rec, nullptr);
-  EXPECT_FALSE(rec->info.enabled);
+// A disabled button is dimmed (no depth, a faded fill or a muted label) and its label stays
+// readable: at least 3:1 against its fill, or against the surface under a fill-less button.
+TEST(DialogButton, DisabledButtonsAreDimmedAndTheirLabelsStayReadable) {
+  const ButtonVariant variants[] = {ButtonVariant::Primary, ButtonVariant::Secondary, ButtonVariant::Ghost,
+                                    ButtonVariant::Danger, ButtonVariant::Destructive};
+  for (ThemeKey key : {kDark, kLight}) {
+    for (ButtonVariant variant : variants) {
+      for (bool selected : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (key == kDark ? "dark " : "light ") << static_cast<int>(variant)
+                                        << (selected ? " selected" : ""));
+        struct Look {
+          Color32 fill = Color32::transparent();
+          Color32 label;
+          std::size_t depth = 0;  // shadows and highlights
+        };
+        const auto look = [&](bool enabled) {
+          Harness h;
+          const Theme t = theme::apply_key(key, h.ctx());
+          Response r;
+          auto ui = [&](Ui& root) {
+            UiBuilder b;
+            b.disabled = !enabled;
+            root.scope_builder(b, [&](Ui& child) {
+              Button button = Button::secondary("Export");
+              button.variant = variant;
+              button.selected = selected;
+              r = button.show(child);
+            });
+          };
+          h.frame(ui);
+          const auto& f = h.move_to(r.rect.center()).advance(0.3).frame(ui);
+          Look l;
+          if (!surfaces(f).empty()) l.fill = surfaces(f)[0]->fill;
+          l.depth = shadows(f) + f.shapes<LineShape>().size();
+          EXPECT_EQ(f.shapes<TextShape>().size(), 1u);
+          if (!f.shapes<TextShape>().empty()) l.label = f.shapes<TextShape>()[0]->color;
+          EXPECT_EQ(f.access_labelled("Export")->info.enabled, enabled);
+          return std::pair{l, t};
+        };
+        const auto [on, t] = look(true);
+        const Look off = look(false).first;
+        EXPECT_EQ(off.depth, 0u);
+        EXPECT_TRUE(off.fill != on.fill || off.label != on.label) << "looks enabled";
+        const Color32 backdrop = off.fill.is_transparent() ? t.surface : off.fill;
+        EXPECT_GE(color::contrast_ratio(off.label, backdrop, t.surface), 3.0f);
+      }
+    }
+  }
 }
 
 TEST(DialogButton, FullWidthWithTrailingIconStartsAtThePadding) {

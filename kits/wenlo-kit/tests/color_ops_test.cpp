@@ -70,3 +70,18 @@ TEST(ColorOps, HairlineAndElevationShadows) {
   EXPECT_EQ(theme::elevation_shadow(false, 0).color.a, 13);
   EXPECT_EQ(theme::elevation_shadow(false, 1).blur, 10);
 }
+
+TEST(ColorOps, ContrastRatioAndTheNearestReadableColour) {
+  EXPECT_NEAR(color::contrast_ratio(Color32::black(), Color32::white()), 21.0f, 0.01f);
+  EXPECT_NEAR(color::contrast_ratio(Color32::white(), Color32::black()), 21.0f, 0.01f);
+  EXPECT_NEAR(color::contrast_ratio(Color32::from_rgb(118, 118, 118), Color32::white()), 4.54f, 0.01f);
+  // A translucent colour is laid over what is under it first: white at half alpha on black.
+  EXPECT_NEAR(color::contrast_ratio(Color32{128, 128, 128, 128}, Color32::black(), Color32::black()),
+              color::contrast_ratio(Color32::from_rgb(128, 128, 128), Color32::black()), 1e-4f);
+  const Color32 grey = Color32::from_rgb(150, 150, 150);
+  const Color32 on_white = color::readable_on(grey, Color32::white(), Color32::black(), 4.5f);
+  EXPECT_GE(color::contrast_ratio(on_white, Color32::white()), 4.5f);
+  EXPECT_LT(on_white.r, grey.r);
+  EXPECT_EQ(color::readable_on(grey, Color32::black(), Color32::white(), 3.0f), grey) << "already readable";
+  EXPECT_EQ(color::readable_on(grey, grey, grey, 3.0f), grey) << "nothing reaches it: the target itself";
+}

@@ -2,6 +2,7 @@
 
 #include "wenlo_kit/components/toggle.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
+#include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit_testing/harness.hpp"
 
@@ -121,5 +122,25 @@ TEST(Toggle, WidthWithAndWithoutLabel) {
       EXPECT_TRUE(f.shapes<TextShape>().empty());
     }
     EXPECT_FLOAT_EQ(r.rect.height(), 24);
+  }
+}
+
+// A disabled toggle is dimmed, in both themes: its switch fades, its label is muted and readable.
+TEST(Toggle, DisabledIsDimmedWithAReadableLabel) {
+  for (ThemePreference mode : {ThemePreference::Dark, ThemePreference::Light}) {
+    Harness h;
+    const Theme t = theme::apply_key(make_theme_key(KitAccent::Blue, mode, false, false), h.ctx());
+    bool on = true;
+    const auto& f = h.frame([&](Ui& root) {
+      UiBuilder b;
+      b.disabled = true;
+      root.scope_builder(b, [&](Ui& child) { toggle::show(Toggle{"Auto-scroll", on}, child); });
+    });
+    for (const auto* c : f.shapes<CircleShape>()) EXPECT_LT(c->fill.a, 255) << "the knob fades";
+    ASSERT_EQ(f.shapes<TextShape>().size(), 1u);
+    const Color32 label = f.shapes<TextShape>()[0]->color;
+    EXPECT_NE(label, t.text);
+    EXPECT_GE(color::contrast_ratio(label, t.surface), 3.0f);
+    EXPECT_GE(color::contrast_ratio(label, t.bg), 3.0f);
   }
 }

@@ -42,11 +42,22 @@ struct Measured {
   float width = 0;
 };
 
+// A disabled button is dimmed and its label stays readable: a solid fill fades most of the way
+// to the raised surface, the other fills stay, and the label turns muted, nudged toward the
+// text colour where it would fall under 3:1 against the fill (or the surface it sits on).
+void dim_disabled(const Theme& t, ButtonVariant variant, ButtonPalette& palette, Color32& label) {
+  if (solid(variant)) palette.rest_fill = color::mix(palette.rest_fill, t.surface_alt, 0.6f);
+  palette.hover_fill = palette.rest_fill;
+  const Color32 backdrop = palette.rest_fill.is_transparent() ? t.surface : palette.rest_fill;
+  label = color::readable_on(t.text_muted, backdrop, t.text, 3.2f);
+}
+
 Measured measure(const Ui& ui, const Theme& t, const Button& b) {
   Measured r;
   r.m = button_metrics(b.size, t.comfortable);
   r.palette = button_palette(t, b.variant, b.selected);
-  r.label_color = !ui.is_enabled() && solid(b.variant) ? t.text_muted : r.palette.content;
+  r.label_color = r.palette.content;
+  if (!ui.is_enabled()) dim_disabled(t, b.variant, r.palette, r.label_color);
   const Painter painter = ui.painter();
   if (!b.label.empty()) {
     r.label = painter.layout(std::string(b.label), FontId{r.m.text_size, label_family(ui.style())}, r.label_color);

@@ -12,7 +12,9 @@ Response show(const Toggle& toggle, Ui& ui) {
   const Theme t = theme::of_ui(ui);
   const float height = control_height(toggle.size, t.comfortable);
   const FontId font = FontId::proportional(control_text_size(toggle.size, t.comfortable));
-  auto label = ui.painter().layout(std::string(toggle.label), font, t.text);
+  const bool enabled = ui.is_enabled();
+  // A disabled toggle is dimmed; its label stays readable.
+  auto label = ui.painter().layout(std::string(toggle.label), font, enabled ? t.text : t.text_muted);
   const bool draw_label = toggle.show_label && !toggle.label.empty();
   const float width = draw_label ? label->width() + 49.0f : 38.0f;
   auto [rect, response] = ui.allocate_exact_size({width, height}, Sense::click());
@@ -33,23 +35,25 @@ Response show(const Toggle& toggle, Ui& ui) {
                                                 on ? 1.0f : 0.0f, t.reduced_motion, true)
                               .value;
     const float hover = animation::transition(0.1f, Easing::EaseOutCubic, ctx, response.id.child("hover"),
-                                              response.hovered() ? 1.0f : 0.0f, t.reduced_motion, true)
+                                              enabled && response.hovered() ? 1.0f : 0.0f, t.reduced_motion, true)
                             .value;
     const float x0 = rect.left();
     const float cy = rect.center().y;
     const Rect track{{x0 + 3.0f, cy - 9.0f}, {x0 + 35.0f, cy + 9.0f}};
     const Color32 off = color::mix(t.bg_raised, t.border, t.dark ? 0.72f : 0.85f);
     Painter p = ui.painter();
-    p.rect(track, CornerRadius::same(9), color::mix(off, t.accent, checked),
-           Stroke{1.0f, color::mix(t.border, t.accent, 0.85f * checked)}, StrokeKind::Inside);
+    Painter switch_painter = ui.painter();
+    if (!enabled) switch_painter.multiply_opacity(0.45f);
+    switch_painter.rect(track, CornerRadius::same(9), color::mix(off, t.accent, checked),
+                        Stroke{1.0f, color::mix(t.border, t.accent, 0.85f * checked)}, StrokeKind::Inside);
     if (hover > 0.0f) {
-      p.rect_stroke(track.expand(1.0f), CornerRadius::same(10), Stroke{1.0f, t.accent.gamma_multiply(0.35f * hover)},
-                    StrokeKind::Inside);
+      switch_painter.rect_stroke(track.expand(1.0f), CornerRadius::same(10),
+                                 Stroke{1.0f, t.accent.gamma_multiply(0.35f * hover)}, StrokeKind::Inside);
     }
     const float knob_radius = response.is_pointer_button_down_on() ? 6.0f : 7.0f;
     const float knob_x = (x0 + 12.0f) * (1.0f - checked) + (x0 + 26.0f) * checked;
-    p.circle_filled({knob_x, cy + 0.5f}, knob_radius, Color32::from_rgba_premultiplied(0, 0, 0, 30));
-    p.circle_filled({knob_x, cy}, knob_radius, Color32::white());
+    switch_painter.circle_filled({knob_x, cy + 0.5f}, knob_radius, Color32::from_rgba_premultiplied(0, 0, 0, 30));
+    switch_painter.circle_filled({knob_x, cy}, knob_radius, Color32::white());
     if (draw_label) {
       const Vec2 at{x0 + 43.0f, cy - label->height() * 0.5f};
       p.text_layout(at, std::move(label));

@@ -50,6 +50,39 @@ Color32 with_alpha(Color32 c, std::uint8_t alpha) {
   return Color32::from_rgba_unmultiplied(u.r, u.g, u.b, alpha);
 }
 
+namespace {
+
+Color32 over(Color32 c, Color32 under) {
+  if (c.a == 255) return c;
+  const float k = 1.0f - c.a / 255.0f;
+  auto channel = [&](std::uint8_t x, std::uint8_t y) { return to_byte(x + y * k); };
+  return Color32::from_rgb(channel(c.r, under.r), channel(c.g, under.g), channel(c.b, under.b));
+}
+
+float luminance(Color32 c) {
+  auto linear = [](std::uint8_t v) {
+    const float s = v / 255.0f;
+    return s <= 0.04045f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+}  // namespace
+
+float contrast_ratio(Color32 a, Color32 b, Color32 under) {
+  const float la = luminance(over(a, under));
+  const float lb = luminance(over(b, under));
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color32 readable_on(Color32 text, Color32 backdrop, Color32 toward, float ratio) {
+  for (int step = 0; step < 10; ++step) {
+    const Color32 c = mix(text, toward, step / 10.0f);
+    if (contrast_ratio(c, backdrop) >= ratio) return c;
+  }
+  return toward;
+}
+
 }  // namespace color
 
 namespace theme {

@@ -18,6 +18,12 @@ Color32 shade(Color32 c, bool toward_black, float t);
 Color32 unpremultiplied(Color32 c);
 // c's unmultiplied red, green and blue at another alpha.
 Color32 with_alpha(Color32 c, std::uint8_t alpha);
+// (lighter + 0.05) / (darker + 0.05) of the colours' relative luminances (sRGB), each colour
+// laid over `under` first (opaque colours as they are): 1 for equal colours, 21 for black on white.
+float contrast_ratio(Color32 a, Color32 b, Color32 under = Color32::black());
+// `text` moved toward `toward` just far enough (in tenths) to reach `ratio` against `backdrop`;
+// `toward` itself when even that falls short.
+Color32 readable_on(Color32 text, Color32 backdrop, Color32 toward, float ratio);
 
 }  // namespace color
 
