@@ -121,3 +121,53 @@ TEST(ProgressBar, MinimumFillHaloAndReducedMotionSegment) {
     EXPECT_EQ(rects, c.halo ? 3u : 2u) << c.height;  // track, halo, fill
   }
 }
+
+// The sheen and the tip light only the fill: over its round ends they would speck the track.
+TEST(ProgressBar, TheSheenAndTheTipStayInsideTheFillsRoundEnds) {
+  Harness h;
+  const Theme t = theme::apply_key(kDark, h.ctx());
+  const auto ui = [&](Ui& root) {
+    root.set_width(200);
+    progress_bar::show(ProgressBar{.id_source = "bar", .progress = 0.5f, .bar_height = 8}, root);
+  };
+  h.frame(ui);
+  for (int step = 0; step < 14; ++step) {
+    const auto& f = h.advance(0.1).frame(ui);
+    const auto tone = fills(f, t.accent);
+    ASSERT_EQ(tone.size(), 1u);
+    const Rect fill = tone[0]->rect;
+    const float cap = fill.height() * 0.5f;
+    for (const PaintRecord& p : f.paints) {
+      // The white overlays: premultiplied greys, neither clear nor opaque.
+      const auto white = [](Color32 c) { return c.r == c.a && c.g == c.a && c.a > 0 && c.a < 255; };
+      if (const auto* r = std::get_if<RectShape>(&p.shape); r != nullptr && white(r->fill)) {
+        const Rect shown = r->rect.intersect(p.clip);
+        if (!shown.is_positive()) continue;
+        EXPECT_GE(shown.left(), fill.left() + cap - 0.01f) << "step " << step;
+        EXPECT_LE(shown.right(), fill.right() - cap + 0.01f) << "step " << step;
+      } else if (const auto* d = std::get_if<CircleShape>(&p.shape); d != nullptr && white(d->fill)) {
+        EXPECT_LE(d->radius, cap + 0.01f);
+        EXPECT_LE(d->center.x + d->radius, fill.right() + 0.01f);
+        EXPECT_GE(p.clip.left(), fill.right() - cap - 0.01f) << "the tip lights the end only";
+      }
+    }
+  }
+}
+
+// The record gives what the bar shows: the rounded percentage, and it is never disabled.
+TEST(ProgressBar, TheRecordGivesThePercentageAndIsAlwaysEnabled) {
+  Harness h;
+  theme::apply_key(kDark, h.ctx());
+  const auto& f = h.frame([&](Ui& root) {
+    UiBuilder off;
+    off.disabled = true;
+    root.scope_builder(off, [&](Ui& child) {
+      progress_bar::show(ProgressBar{.label = "Saving", .id_source = "bar", .progress = 0.456f}, child);
+    });
+  });
+  const auto* rec = f.access_labelled("Saving");
+  ASSERT_NE(rec, nullptr);
+  EXPECT_TRUE(rec->info.enabled);
+  ASSERT_TRUE(rec->info.value.has_value());
+  EXPECT_EQ(*rec->info.value, 46.0);
+}

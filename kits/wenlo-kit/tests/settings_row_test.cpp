@@ -104,3 +104,25 @@ TEST(SettingsRowLabelColumn, EmptyDescriptionAddsNothing) {
   EXPECT_GT(texts[2]->layout->rows.size(), 1u);
   EXPECT_FLOAT_EQ(texts[2]->pos.y, texts[1]->pos.y + texts[1]->layout->height() + 2);
 }
+
+// A label without a description sits on the row's centre line, where the icon is drawn.
+TEST(SettingsRow, ALabelWithoutDescriptionIsCentredOnTheRow) {
+  for (IconCode icon : {kNoIcon, kGlobe}) {
+    Harness h;
+    theme::apply_key(kDark, h.ctx());
+    Rect row;
+    const auto& f = h.frame([&](Ui& root) {
+      root.set_width(500);
+      root.set_max_width(500);
+      row = settings_row::show(root, icon, "Language", std::nullopt, [](Ui& ui) {
+              ui.allocate_exact_size({60, 20}, Sense::click());
+            }).rect;
+    });
+    const TextShape* label = nullptr;
+    for (const auto* t : f.shapes<TextShape>()) {
+      if (t->layout->text == "Language") label = t;
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(label->pos.y + label->layout->height() * 0.5f, row.center().y, 1.0f) << icon;
+  }
+}

@@ -219,10 +219,10 @@ TEST(UpdateDialog, SizesReadAsDecimalMegabytesWithOneDecimal) {
 TEST(UpdateDialog, TheDownloadBarShowsTheShareDoneAndAnEmptyBarWithoutATotal) {
   struct Case {
     state::Downloading state;
-    double value;
+    double percent;  // the record gives the rounded percentage of the share done
     const char* text;
   };
-  for (const Case& c : std::vector<Case>{{{4'200'000, 12'300'000}, 0.3415, "4.2 / 12.3 MB"},
+  for (const Case& c : std::vector<Case>{{{4'200'000, 12'300'000}, 34.0, "4.2 / 12.3 MB"},
                                          {{5, 0}, 0.0, "0.0 / 0.0 MB"}}) {
     SCOPED_TRACE(c.text);
     Dialog d;
@@ -231,7 +231,7 @@ TEST(UpdateDialog, TheDownloadBarShowsTheShareDoneAndAnEmptyBarWithoutATotal) {
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0]->info.label, "Downloading");
     ASSERT_TRUE(bars[0]->info.value.has_value());
-    EXPECT_NEAR(*bars[0]->info.value, c.value, 1e-4);
+    EXPECT_EQ(*bars[0]->info.value, c.percent);
     EXPECT_TRUE(painted(f, c.text));
   }
 }

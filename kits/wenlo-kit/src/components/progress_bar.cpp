@@ -52,8 +52,12 @@ Response progress_bar_body(Ui& ui, const ProgressBarBody& b) {
 
   auto [bar, response] = ui.allocate_exact_size({std::max(ui.available_width(), 32.0f), b.height}, Sense::hover());
   response.widget_info([&] {
-    WidgetInfo info = WidgetInfo::labeled(WidgetRole::ProgressIndicator, ui.is_enabled(), b.label.value_or(""));
-    if (!b.indeterminate) info.value = std::clamp(static_cast<double>(b.progress), 0.0, 1.0);
+    // A progress line is information, never a control: always enabled, its value the percentage shown.
+    WidgetInfo info = WidgetInfo::labeled(WidgetRole::ProgressIndicator, true, b.label.value_or(""));
+    if (!b.indeterminate) {
+      const double fraction = std::isfinite(b.progress) ? std::clamp(static_cast<double>(b.progress), 0.0, 1.0) : 0.0;
+      info.value = std::round(fraction * 100.0);
+    }
     return info;
   });
   if (!ui.is_rect_visible(bar)) return response;
@@ -90,10 +94,13 @@ Response progress_bar_body(Ui& ui, const ProgressBarBody& b) {
     const float phase = animation::cycle(1.35f, ui.ctx(), b.id.child("sheen"), b.reduced_motion, true);
     const float m = std::clamp(0.34f * f, 16.0f, 72.0f);
     const float x = (f + m) * phase + x0 - m;
-    Painter clipped = p.with_clip_rect(fill);
-    clipped.rect_filled(Rect{{x, bar.top()}, {x + m, bar.bottom()}}, r, white_at(b.dark ? 64 : 96));
-    const float tip = std::max(x0, fill.right() - 4.0f);
-    clipped.rect_filled(Rect{{tip, bar.top()}, {tip + std::min(f, 4.0f), bar.bottom()}}, r, white_at(90));
+    // A clip is a rectangle and the fill has round ends: the sheen stays between the ends, and
+    // the tip lights the end's own disc, so nothing shows past the fill's outline.
+    const float cap = b.height * 0.5f;
+    Painter straight = p.with_clip_rect(Rect{{x0 + cap, bar.top()}, {fill.right() - cap, bar.bottom()}});
+    straight.rect_filled(Rect{{x, bar.top()}, {x + m, bar.bottom()}}, r, white_at(b.dark ? 64 : 96));
+    Painter tip = p.with_clip_rect(Rect{{fill.right() - std::min(4.0f, cap), bar.top()}, fill.max});
+    tip.circle_filled({fill.right() - cap, fill.center().y}, cap, white_at(90));
   }
   return response;
 }

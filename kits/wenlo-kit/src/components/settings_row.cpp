@@ -34,14 +34,20 @@ Response sized_child(Ui& ui, Vec2 size, Layout layout, F&& f) {
   return response;
 }
 
+// The label and description stacked in the column.
+float text_height(const Ui& ui, const Theme& t, std::string_view label, std::optional<std::string_view> description,
+                  float column) {
+  const Painter p = ui.painter();
+  float h = p.layout(std::string(label), kLabelFont, t.text, column)->height();
+  if (has_text(description)) h += p.layout(std::string(*description), kDescriptionFont, t.text_muted, column)->height() + 2.0f;
+  return h;
+}
+
 }  // namespace
 
 float settings_row_layout(const Ui& ui, const Theme& t, IconCode icon, std::string_view label,
                           std::optional<std::string_view> description, float width) {
-  const float column = column_width(icon, width);
-  const Painter p = ui.painter();
-  float h = p.layout(std::string(label), kLabelFont, t.text, column)->height();
-  if (has_text(description)) h += p.layout(std::string(*description), kDescriptionFont, t.text_muted, column)->height() + 2.0f;
+  const float h = text_height(ui, t, label, description, column_width(icon, width));
   return icon != kNoIcon ? std::max(h, 24.0f) : h;
 }
 
@@ -60,6 +66,9 @@ void settings_row_ui(Ui& ui, const Theme& t, IconCode icon, std::string_view lab
       }
     }
     row.with_layout(Layout::top_down(Align::Min), [&](Ui& col) {
+      // Text shorter than the icon's row sits on the icon's centre line.
+      const float text = text_height(row, t, label, description, column);
+      if (height - text > 0.5f) col.add_space(std::round((height - text) * 0.5f));
       settings_row::label_column(col, label, t.text, column, description.value_or(""), t.text_muted);
     });
   });

@@ -198,7 +198,8 @@ Rect title_bar(Ui& ui, const ViewModel& model, UiState& state, ActionList& actio
   mb.max_rect = Rect{{title_rect.min.x + used + (used > 0.0f ? gap : 0.0f), content.min.y}, {title_rect.max.x, content.max.y}};
   mb.layout = Layout::left_to_right(Align::Center);
   Ui menu_ui(row, mb);
-  menu_ui.set_clip_rect(mb.max_rect->intersect(bar));
+  // A title's hover and open fill are taller than the row: clipped to the bar, not the row.
+  menu_ui.set_clip_rect(Rect{{mb.max_rect->min.x, bar.min.y}, {mb.max_rect->max.x, bar.max.y}}.intersect(bar));
   if (menus) menus(menu_ui, model, state, actions);
 
   UiBuilder cb;

@@ -171,8 +171,9 @@ time.sleep(1.0)
 xdo("key", "Escape")
 closed = settle("closing", cleared, (400, 150, 1010, 710), caret=True)
 
-# The demo, quantized: an unsaved edit and a toast, which goes 6 s later by itself.
-click(1330, 386)
+# The demo ("Try Demo Groove" in the empty score's hint strip), quantized: an unsaved edit and a
+# toast, which goes 6 s later by itself.
+click(1330, 241)
 demo = settle("demo", closed, (12, 220, 1390, 540))
 xdo("mousemove", "700", "30")
 xdo("key", "q")

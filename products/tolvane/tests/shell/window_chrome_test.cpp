@@ -43,6 +43,24 @@ TEST(TitleBar, StartShowsMarkNameMenusAndControls) {
   for (const auto* r : f.access_with_role(WidgetRole::Button)) EXPECT_LE(r->rect.max.y, 44.0f) << *r->info.label;
 }
 
+// A hovered or open menu title draws its fill whole: its clip reaches the bar's bottom edge.
+TEST(TitleBar, MenuTitlesAreClippedToTheBarNotTheirRow) {
+  ShellFixture s;
+  s.frame();
+  const wenlo_kit::Rect file = s.frame().access_labelled("File")->rect;
+  s.h.move_to(file.center());
+  s.frame();
+  s.h.advance(0.3);
+  const auto& f = s.frame();
+  int painted = 0;
+  for (const auto& p : f.paints) {
+    if (!p.clip.contains(file.center()) || p.clip.max.y > tolvane_app_shell::kTitleBarHeight) continue;
+    ++painted;
+    EXPECT_GE(p.clip.max.y, tolvane_app_shell::kTitleBarHeight - 1.0f);
+  }
+  EXPECT_GT(painted, 0);
+}
+
 TEST(TitleBar, DocumentTitleWithUnsavedMarkAndNarrowWindows) {
   struct Case {
     float width;

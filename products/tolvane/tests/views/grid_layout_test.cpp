@@ -20,14 +20,14 @@ TEST(GridTiming, BarWidthClampsOrFillsTheView) {
     float bar_width;
     bool scrollable;
   };
-  // view width = region − 126 (at least 220).
+  // view width = region − 126 (at least 220); bars fill it less the 8-point inset of the time axis.
   const Case cases[] = {
       {8, 1000.0f, 1.0f, 156.0f, true},        // 874 / 8 < 156
-      {8, 1000.0f, 0.5f, 109.25f, false},      // 92 from the zoom, but the view fills at 109.25
+      {8, 1000.0f, 0.5f, 108.25f, false},      // 92 from the zoom, but the view fills at 108.25
       {32, 1000.0f, 0.5f, 92.0f, true},        // never narrower than 92
       {32, 1000.0f, 2.5f, 320.0f, true},       // never wider than 320 from zooming
-      {2, 1000.0f, 2.5f, 437.0f, false},       // but wider to fill the view
-      {1, 100.0f, 1.0f, 220.0f, false},        // the view is at least 220 wide
+      {2, 1000.0f, 2.5f, 433.0f, false},       // but wider to fill the view
+      {1, 100.0f, 1.0f, 212.0f, false},        // the view is at least 220 wide
   };
   for (const auto& c : cases) {
     DrumScore s = DrumScore::new_empty("t", 120.0f, c.bars);
@@ -122,20 +122,20 @@ TEST(Follow, HoldsThePlayheadOrBringsItBack) {
   {
     ViewsState s;
     auto in = base;
-    in.position_ms = 20000;  // x = 1560
-    EXPECT_FLOAT_EQ(*grid::follow_offset(s, in), 1560.0f - 0.28f * 640.0f);
+    in.position_ms = 20000;  // x = 8 + 1560 (the time axis starts 8 points in)
+    EXPECT_FLOAT_EQ(*grid::follow_offset(s, in), 1568.0f - 0.28f * 640.0f);
     in.position_ms = 40000;
-    EXPECT_FLOAT_EQ(*grid::follow_offset(s, in), 3120.0f - 640.0f);  // never past the end
+    EXPECT_FLOAT_EQ(*grid::follow_offset(s, in), 3128.0f - 640.0f);  // never past the end
   }
   {  // stopped: only when the position changed and left the band inside the margins (64)
     ViewsState s;
     auto in = base;
     in.playing = false;
     s.grid_scroll_x = 0.0f;
-    in.position_ms = 7000;  // x = 546 < 640 − 64
+    in.position_ms = 7000;  // x = 554 < 640 − 64
     EXPECT_FALSE(grid::follow_offset(s, in));
-    in.position_ms = 8000;  // x = 624 > 576
-    EXPECT_FLOAT_EQ(*grid::follow_offset(s, in), 624.0f - 0.3f * 640.0f);
+    in.position_ms = 8000;  // x = 632 > 576
+    EXPECT_FLOAT_EQ(*grid::follow_offset(s, in), 632.0f - 0.3f * 640.0f);
     EXPECT_FALSE(grid::follow_offset(s, in));  // the same position again
   }
   {  // not scrollable, auto scroll off, scrubbing: nothing, but the position is still seen

@@ -14,14 +14,14 @@ using namespace tolvane_views;
 using wenlo_kit::Vec2;
 namespace a = tolvane_app_core::ui_action;
 
-// The demo-sized grid: 2 bars filling 640 points (320 a bar, 0.16 points a ms), content 300
-// high: lanes of 22.8 from y 20, strip 48 from y 252.
+// The demo-sized grid: 2 bars filling the 640-point view after the 8-point inset of the time
+// axis (316 a bar, 0.158 points a ms), content 300 high: lanes of 22.8 from y 20, strip 48 from y 252.
 struct GridRig : Rig {
   GridRig() : Rig(grid::groove_grid_view) { frame(); }
 
   float left() const { return region.left() + grid::kHeaderColumnWidth; }
   float top() const { return region.top(); }
-  float x(double ms) const { return left() + static_cast<float>(ms * 640.0 / 4000.0); }
+  float x(double ms) const { return left() + grid::kTimeInset + static_cast<float>(ms * 632.0 / 4000.0); }
   float lane_y(DrumKitPiece piece) const {
     return top() + 20.0f + (static_cast<float>(grid::lane_of(piece)) + 0.5f) * 22.8f;
   }
@@ -50,7 +50,10 @@ TEST(GrooveGrid, SixteenDiamondsAtTheirCentres) {
     const float v = std::clamp(e.velocity / 127.0f, 0.15f, 1.0f);
     EXPECT_NEAR((d->points[2].y - d->points[0].y) * 0.5f, std::min(3.6f + 3.0f * v, 0.34f * 22.8f), 0.01f) << e.id;
     EXPECT_EQ(d->stroke.color, piece_color(e.piece, true));
+    // Whole beside the header column, the hits at 0 ms too.
+    EXPECT_GE(d->points[3].x - d->stroke.width * 0.5f, rig.left()) << e.id;
   }
+  EXPECT_EQ(events.front().timestamp_ms, 0u);
   // A bar label per bar.
   int labels = 0;
   for (auto* t : rig.harness.last().shapes<wenlo_kit::TextShape>()) labels += t->layout->text.rfind("Bar ", 0) == 0;

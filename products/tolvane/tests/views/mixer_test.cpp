@@ -172,6 +172,25 @@ TEST(MixerPanel, ChipsAndAbsentStrips) {
     rects.push_back(b->rect);
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"S", "M", "S", "M", "S", "M", "OFF", "0 dB"}));
+  // A disabled chip looks it: its fill fades and its letter is muted, unlike an enabled chip's.
+  const auto look = [&](const wenlo_kit::AccessRecord& chip) {
+    std::pair<Color32, Color32> fill_ink;
+    for (const auto* r : rig.harness.last().shapes<wenlo_kit::RectShape>()) {
+      if (r->rect == chip.rect) fill_ink.first = r->fill;
+    }
+    for (const auto* t : rig.harness.last().shapes<wenlo_kit::TextShape>()) {
+      if (chip.rect.contains(t->pos) && t->layout->text == chip.info.label) fill_ink.second = t->color;
+    }
+    return fill_ink;
+  };
+  std::optional<std::pair<Color32, Color32>> on, off;
+  for (auto* b : buttons) {
+    if (b->info.label != std::optional<std::string>("M")) continue;
+    (b->info.enabled ? on : off) = look(*b);
+  }
+  ASSERT_TRUE(on && off);
+  EXPECT_LT(off->first.a, on->first.a);
+  EXPECT_NE(off->second, on->second);
   rig.harness.click(rects[0].center());
   rig.frame();
   EXPECT_EQ(rig.of<a::ToggleStemSolo>(), (std::vector<a::ToggleStemSolo>{{"full_mix"}}));

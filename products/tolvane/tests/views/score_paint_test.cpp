@@ -111,10 +111,18 @@ TEST(ScorePaint, PlaceholderHintTitleAndNoPlayhead) {
     for (const auto& [number, color] : measure_numbers(rig)) EXPECT_EQ(color, palette.ink_muted) << number;
     for (const auto* l : rig.harness.last().shapes<wenlo_kit::LineShape>()) EXPECT_NE(l->stroke.width, 1.6f);
   }
-  // The explore button opens the demo.
+  // The explore button opens the demo. The hint strip holds its line and the button only, so
+  // the placeholder staff starts right under it.
   ScoreRig rig;
   rig.project.score.reset();
   rig.frame();
+  const auto hint = texts(rig, cases[0].hint);
+  ASSERT_EQ(hint.size(), 1u);
+  float strip = 1e9f;
+  for (const auto* r : rig.harness.last().shapes<wenlo_kit::RectShape>()) {
+    if (r->rect.contains(hint[0]->pos) && r->rect.width() > 300) strip = std::min(strip, r->rect.height());
+  }
+  EXPECT_LT(strip, 48.0f);
   const auto* explore = rig.harness.last().access_labelled("Try Demo Groove");
   ASSERT_NE(explore, nullptr);
   rig.harness.click(explore->rect.center());

@@ -38,9 +38,12 @@ auto below_widget(Ui& ui, WidgetId popup_id, const Response& widget, StyleRef st
   Context& ctx = ui.ctx();
   if (!is_open(ctx, popup_id)) return out;
   const float w = width.value_or(style->spacing.menu_width);
-  // Kept inside the window: an anchor near the right edge opens its popup leftwards.
+  // Kept inside the window: an anchor near the right edge opens its popup leftwards, by the
+  // width it took when last shown (content wider than `width` widens it).
   const Rect screen = ctx.screen_rect();
-  const float x = std::clamp(widget.rect.left(), screen.left(), std::max(screen.right() - w, screen.left()));
+  const std::optional<Rect> last = last_rect(ctx, popup_id);
+  const float shown_w = last ? std::max(w, last->width()) : w;
+  const float x = std::clamp(widget.rect.left(), screen.left(), std::max(screen.right() - shown_w, screen.left()));
   const Vec2 pos{x, widget.rect.bottom() + 4.0f};
   const auto shown = Area(popup_id).order(Order::Foreground).fixed_pos(pos).show(ctx, [&](Ui& area) {
     area.set_style(style);

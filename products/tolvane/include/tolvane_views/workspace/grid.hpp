@@ -25,6 +25,9 @@ inline constexpr std::array<DrumKitPiece, 10> LANE_ORDER{
 inline constexpr float kHeaderColumnWidth = 124.0f;
 inline constexpr float kHeaderStripHeight = 20.0f;  // the time strip on top of the lanes
 inline constexpr float kStripGap = 4.0f;            // between the lanes and the velocity strip
+// The time axis starts this far into the scrolled content, so that a hit at 0 ms shows whole
+// beside the header column (a diamond is at most 7.5 points wide on each side).
+inline constexpr float kTimeInset = 8.0f;
 
 // The lane of a piece, or -1.
 int lane_of(DrumKitPiece piece);
@@ -50,7 +53,7 @@ struct GridTiming {
   double subdivision_ms = 1.0;     // the snapping step
   double measure_ms = 1.0;
   double beat_ms = 1.0;
-  float content_width = 156.0f;
+  float content_width = 156.0f;  // of the time axis; the scrolled content is kTimeInset wider
   float view_width = 220.0f;  // beside the header column
   bool scrollable = false;
 };
@@ -114,8 +117,9 @@ struct PaintInput {
   const GridTiming& timing;
 };
 
-// The scrolled content; the painter is clipped to `visible`, the part the scroll area shows,
-// and only bars, lines and hits there are painted.
+// The scrolled content, its time axis over `content` (0 ms at its left edge); the painter is
+// clipped to `visible`, the part the scroll area shows, and only bars, lines and hits there are
+// painted.
 void paint_groove_grid(wenlo_kit::Painter& painter, const wenlo_kit::Rect& content, const wenlo_kit::Rect& visible,
                        const PaintInput& in);
 

@@ -76,7 +76,8 @@ void empty_state_overlay(Ui& ui, const Theme& theme, const tolvane_app_core::Vie
     strip.set_width(std::max(width - 24.0f, 0.0f));
     strip.horizontal([&](Ui& row) {
       row.label(hint, FontId::proportional(11.5f), theme.text_muted);
-      row.with_layout(Layout::right_to_left(Align::Center), [&](Ui& end) { explore_button(end, view, actions); });
+      // A row of its own: it takes the strip's height, not the whole panel's.
+      row.with_layout(Layout::right_to_left(Align::Center), [&](Ui& end) { explore_button(end, view, actions); }, true);
     });
   });
   const Rect rule = ui.allocate_space({width, 1.0f});

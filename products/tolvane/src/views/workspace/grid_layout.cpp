@@ -38,10 +38,10 @@ GridTiming grid_timing(const score_core::DrumScore& score, std::size_t grid_inde
   t.subdivision_ms = std::max(t.beat_ms / static_cast<double>(t.subdivisions), 1.0);
   t.view_width = std::fmax(region_width - kHeaderColumnWidth - 2.0f, 220.0f);
   const float zoomed_width = std::clamp(156.0f * zoom, 92.0f, 320.0f);
-  const float filling = t.view_width / static_cast<float>(t.bars);
+  const float filling = (t.view_width - kTimeInset) / static_cast<float>(t.bars);
   t.bar_width = std::isnan(filling) ? zoomed_width : std::max(zoomed_width, filling);
   t.content_width = t.bar_width * static_cast<float>(t.bars);
-  t.scrollable = t.content_width > t.view_width + 1.0f;
+  t.scrollable = kTimeInset + t.content_width > t.view_width + 1.0f;
   return t;
 }
 
@@ -61,8 +61,9 @@ std::optional<float> follow_offset(ViewsState& state, const FollowInput& in) {
   const bool considered = in.scrollable && in.auto_scroll && !state.grid_scrubbing && state.grid_press.armed == 0 &&
                           !state.hit_drag;
   if (considered) {
-    const float x = static_cast<float>(std::min(1.0, static_cast<double>(in.position_ms) / in.total_ms)) * in.content_width;
-    const float max_offset = std::max(in.content_width - in.view_width, 0.0f);
+    const float x =
+        kTimeInset + static_cast<float>(std::min(1.0, static_cast<double>(in.position_ms) / in.total_ms)) * in.content_width;
+    const float max_offset = std::max(kTimeInset + in.content_width - in.view_width, 0.0f);
     if (in.playing && !state.grid_follow_detached) {
       target = std::min(max_offset, std::max(x - 0.28f * in.view_width, 0.0f));
     } else if (!in.playing && state.grid_last_position != in.position_ms) {
@@ -78,7 +79,7 @@ std::optional<float> follow_offset(ViewsState& state, const FollowInput& in) {
 
 std::optional<float> after_scroll(ViewsState& state, const ScrollReport& report, const FollowInput& in) {
   if (std::abs(report.pan) > 0.5f && in.scrollable) {
-    const float max_offset = std::max(in.content_width - in.view_width, 0.0f);
+    const float max_offset = std::max(kTimeInset + in.content_width - in.view_width, 0.0f);
     state.grid_scroll_x = std::min(max_offset, std::max(report.offset - report.pan, 0.0f));
     if (in.playing) state.grid_follow_detached = true;
     return state.grid_scroll_x;

@@ -38,7 +38,7 @@ struct Frame {
 void paint_background(const Frame& f) {
   const Theme& t = f.in.theme;
   const float top = f.content.top();
-  f.p.rect_filled(Rect{f.content.min, {f.content.right(), top + kHeaderStripHeight}}, {}, t.bg);
+  f.p.rect_filled(Rect{{f.visible.left(), top}, {f.content.right(), top + kHeaderStripHeight}}, {}, t.bg);
   f.hline(top + kHeaderStripHeight, Stroke{1.0f, t.border});
   const Color32 zebra = Color32::from_rgba_unmultiplied(148, 163, 184, t.dark ? 10 : 14);
   const Stroke separator{0.8f, t.border.linear_multiply(0.4f)};

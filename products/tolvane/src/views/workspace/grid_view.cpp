@@ -20,14 +20,15 @@ struct ContentArgs {
 float grid_content(Ui& content, const ContentArgs& args) {
   const GridTiming& timing = args.paint.timing;
   const GridMetrics& metrics = args.paint.metrics;
-  const Rect rect = content.allocate_space({timing.content_width, metrics.content_height});
-  const Response response = content.interact(rect, content.make_id("tv-grid-content"), Sense::click_and_drag());
-  const Rect visible = content.clip_rect().intersect(rect);
+  const Rect scrolled = content.allocate_space({kTimeInset + timing.content_width, metrics.content_height});
+  const Rect axis{{scrolled.left() + kTimeInset, scrolled.top()}, scrolled.max};
+  const Response response = content.interact(scrolled, content.make_id("tv-grid-content"), Sense::click_and_drag());
+  const Rect visible = content.clip_rect().intersect(scrolled);
   if (visible.is_positive() && content.is_visible()) {
     Painter painter = content.painter().with_clip_rect(visible);
-    paint_groove_grid(painter, rect, visible, args.paint);
+    paint_groove_grid(painter, axis, visible, args.paint);
   }
-  return gridinput::groove_grid_input(content, rect, metrics, response, args.paint.score, args.state, args.actions,
+  return gridinput::groove_grid_input(content, axis, metrics, response, args.paint.score, args.state, args.actions,
                                       timing.total_ms, timing.subdivision_ms);
 }
 

@@ -18,8 +18,15 @@ Response toggle_chip(Ui& ui, std::string_view text, bool selected, Color32 colou
   response.widget_info([&] { return WidgetInfo::selected_labeled(WidgetRole::Button, ui.is_enabled(), selected, text); });
   if (ui.is_rect_visible(rect)) {
     Painter p = ui.painter();
+    Painter letter = ui.painter();
     Color32 fill, outline, ink;
-    if (selected) {
+    if (!ui.is_enabled()) {
+      // A strip without a track: the chip is faded, its letter muted but readable (over 4:1).
+      p.multiply_opacity(0.45f);
+      fill = dark ? hex(0x1C212C) : hex(0xE5EAF2);
+      outline = dark ? Color32::from_rgba_unmultiplied(255, 255, 255, 20) : Color32::from_rgba_unmultiplied(0, 0, 0, 20);
+      ink = dark ? hex(0x7D8699) : hex(0x64708A);
+    } else if (selected) {
       fill = outline = colour;
       ink = hex(0x101218);
     } else {
@@ -30,7 +37,7 @@ Response toggle_chip(Ui& ui, std::string_view text, bool selected, Color32 colou
       ink = dark ? hex(0xC4CCDA) : hex(0x334155);
     }
     p.rect(rect, CornerRadius::same(4), fill, Stroke{1.0f, outline}, StrokeKind::Inside);
-    p.text(rect.center(), Align2::center_center(), std::string(text), FontId::monospace(10.0f), ink);
+    letter.text(rect.center(), Align2::center_center(), std::string(text), FontId::monospace(10.0f), ink);
   }
   return response;
 }
