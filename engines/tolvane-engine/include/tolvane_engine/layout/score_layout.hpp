@@ -69,6 +69,15 @@ struct ScoreLayout {
   std::optional<Position> x_at_time(double time_ms) const;
 };
 
+// The grid a normalized score is laid out on, shared by the score view and the sheet: the
+// grid's slots per beat and the lengths of a measure and a slot (each at least 1 ms).
+struct LayoutGrid {
+  std::uint8_t subdivisions = 4;
+  double measure_ms = 1.0;
+  double grid_ms = 1.0;
+};
+LayoutGrid layout_grid(const score_core::DrumScore& normalized, std::uint8_t grid_index);
+
 // Where the measures' events begin in a normalized score's events: measure m holds events
 // [offsets[m], offsets[m + 1]). An event belongs to the measure whose grid slot is nearest to it
 // (grid_ms is one slot); events past the last measure join it, or with drop_past_end belong to none.

@@ -15,6 +15,14 @@ constexpr std::uint64_t kMaxMeasuresPerSystem = 4;
 
 }  // namespace
 
+LayoutGrid layout_grid(const score_core::DrumScore& normalized, std::uint8_t grid_index) {
+  LayoutGrid grid;
+  grid.subdivisions = kSubdivisions[std::min<std::size_t>(grid_index, kSubdivisions.size() - 1)];
+  grid.measure_ms = std::fmax(normalized.measure_ms(), 1.0);
+  grid.grid_ms = std::fmax(normalized.beat_ms() / grid.subdivisions, 1.0);
+  return grid;
+}
+
 std::vector<std::size_t> measure_event_offsets(std::span<const score_core::DrumScoreEvent> events,
                                                std::uint64_t measures, double measure_ms, double grid_ms,
                                                bool drop_past_end) {
@@ -44,9 +52,10 @@ ScoreLayout layout_score(const score_core::DrumScore& score, const ScoreLayoutMe
   out.tempo = copy.tempo_bpm;
   out.numerator = copy.time_signature.numerator;
   out.denominator = copy.time_signature.denominator;
-  out.subdivisions = kSubdivisions[std::min<std::size_t>(metrics.grid_index, kSubdivisions.size() - 1)];
-  out.measure_duration_ms = std::fmax(copy.measure_ms(), 1.0);
-  out.grid_duration_ms = std::fmax(copy.beat_ms() / out.subdivisions, 1.0);
+  const LayoutGrid grid = layout_grid(copy, metrics.grid_index);
+  out.subdivisions = grid.subdivisions;
+  out.measure_duration_ms = grid.measure_ms;
+  out.grid_duration_ms = grid.grid_ms;
   const double measure_ms = out.measure_duration_ms;
 
   std::uint64_t n = std::max<std::uint64_t>(copy.measure_count(), 1);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tolvane_engine/domain/rhythm_spelling.hpp"
-#include "tolvane_engine/domain/score_edits.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 
 namespace tolvane_engine {
@@ -15,9 +14,7 @@ constexpr float kSheetStaffSpace = 8.0f;
 
 struct Spelling {
   score_core::DrumScore score;
-  std::uint8_t subdivisions = 4;
-  double measure_ms = 1.0;
-  double grid_ms = 1.0;
+  LayoutGrid grid;
   std::vector<std::size_t> offsets;
 };
 
@@ -43,26 +40,24 @@ engrave_core::SheetSpeller sheet_speller(const score_core::DrumScore& score, std
   auto s = std::make_shared<Spelling>();
   s->score = score;
   s->score.normalize();
-  s->subdivisions = kQuantizationGrids[std::min<std::size_t>(grid_index, kQuantizationGrids.size() - 1)].subdivisions;
-  s->measure_ms = std::max(s->score.measure_ms(), 1.0);
-  s->grid_ms = std::max(s->score.beat_ms() / s->subdivisions, 1.0);
+  s->grid = layout_grid(s->score, grid_index);
   const std::uint64_t measures = std::max<std::uint64_t>(s->score.measure_count(), 1);
-  s->offsets = measure_event_offsets(s->score.events, measures, s->measure_ms, s->grid_ms);
+  s->offsets = measure_event_offsets(s->score.events, measures, s->grid.measure_ms, s->grid.grid_ms);
   return [s](const engrave_core::SheetMeasureFrame& frame) {
     MeasureLayout m;
     const std::uint64_t last = s->offsets.size() - 2;
     const std::uint64_t index = std::min(frame.index, last);
     m.index = index;
-    m.start_ms = static_cast<double>(index) * s->measure_ms;
-    m.end_ms = m.start_ms + s->measure_ms;
+    m.start_ms = static_cast<double>(index) * s->grid.measure_ms;
+    m.end_ms = m.start_ms + s->grid.measure_ms;
     m.staff_top = -4.0f * kSheetStaffSpace;
     m.staff_bottom = 0.0f;
     m.content_left = frame.content_left;
     m.content_right = frame.content_right;
     const std::span<const score_core::DrumScoreEvent> events(s->score.events.data() + s->offsets[index],
                                                              s->offsets[index + 1] - s->offsets[index]);
-    spell_rhythm(m, events, s->score.time_signature.numerator, s->score.time_signature.denominator, s->subdivisions,
-                 s->grid_ms, kSheetStaffSpace);
+    spell_rhythm(m, events, s->score.time_signature.numerator, s->score.time_signature.denominator,
+                 s->grid.subdivisions, s->grid.grid_ms, kSheetStaffSpace);
     return sheet_measure(m);
   };
 }
