@@ -74,7 +74,7 @@ TEST(ShellWindow, StartPictureInDarkLightAndGerman) {
 TEST(ShellWindow, MainRoadOpenSelectSaveExportQuit) {
   tolvane_testing::TempDir dir;
   const fs::path song = dir / "take 1.wav";
-  ASSERT_EQ(tolvane_testing::run("sox -n -r 44100 -c 1 " + shell_quote((dir / "hit.wav").string()) +
+  ASSERT_EQ(tolvane_testing::run("sox -R -n -r 44100 -c 1 " + shell_quote((dir / "hit.wav").string()) +
                                  " synth 0.03 pinknoise fade 0 0.03 0.025 pad 0 0.47 && sox " +
                                  shell_quote((dir / "hit.wav").string()) + " " + shell_quote(song.string()) + " repeat 7")
                 .exit_code,

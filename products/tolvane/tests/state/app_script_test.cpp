@@ -27,7 +27,7 @@ TEST(AppScript, RunsTheMainRoadOnASong) {
   const fs::path hit = dir / "hit.wav";
   const fs::path song = dir / "song.wav";
   // Eight noise bursts half a second apart: 4 s of something to hear as drums.
-  ASSERT_EQ(run("sox -n -r 44100 -c 1 " + shell_quote(hit.string()) +
+  ASSERT_EQ(run("sox -R -n -r 44100 -c 1 " + shell_quote(hit.string()) +
                 " synth 0.03 pinknoise fade 0 0.03 0.025 pad 0 0.47 && sox " + shell_quote(hit.string()) + " " +
                 shell_quote(song.string()) + " repeat 7")
                 .exit_code,

@@ -151,7 +151,7 @@ TEST(RealWorker, ASongNamedInAnotherEncodingSavesWithItsAudio) {
   AppFixture f(true);
   const fs::path song = f.dir / "caf\xe9.wav";
   // Six noise bursts half a second apart.
-  ASSERT_EQ(run("sox -n -r 8000 -c 1 " + shell_quote(song.string()) +
+  ASSERT_EQ(run("sox -R -n -r 8000 -c 1 " + shell_quote(song.string()) +
                 " synth 0.03 pinknoise fade 0 0.03 0.025 pad 0 0.47 repeat 5")
                 .exit_code,
             0);
