@@ -84,3 +84,43 @@ TEST(VelocityGain, BringsTheLoudKicksAndSnaresToForteWithinLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MetalsPastSnares, AHatStruckWithASnareIsReadWhereTheWiresAreFaint) {
+  using onset_core::HitLevels;
+  using onset_core::StruckLevels;
+  // Lone hats read twice their top band; a hat struck with a snare reads 100 with the wires in its
+  // band, 40 above them.
+  struct Case {
+    const char* name;
+    std::size_t lone_hats;
+    HitLevels with_snare;
+    float expected;
+  };
+  const Case cases[] = {
+      {"wires taken out", 4, {100.0f, 40.0f}, 80.0f},
+      {"never read louder than heard", 4, {70.0f, 40.0f}, 70.0f},
+      {"too few lone hats to tell", 3, {100.0f, 40.0f}, 100.0f},
+      {"no top band in the buffer", 4, {100.0f, 0.0f}, 100.0f},
+  };
+  for (const Case& c : cases) {
+    std::vector<PieceLevel> levels;
+    std::vector<StruckLevels> readings;
+    for (std::size_t i = 0; i < c.lone_hats; ++i) {
+      levels.push_back({DrumKitPiece::ClosedHat, 60.0f});
+      readings.push_back({{60.0f, 30.0f}, false});
+    }
+    levels.push_back({DrumKitPiece::ClosedHat, c.with_snare.level});
+    readings.push_back({c.with_snare, true});
+    // The snare itself is left as it is.
+    levels.push_back({DrumKitPiece::Snare, 90.0f});
+    readings.push_back({{90.0f, 0.0f}, true});
+    onset_core::read_metals_past_snares(levels, readings);
+    EXPECT_FLOAT_EQ(levels[c.lone_hats].level, c.expected) << c.name;
+    EXPECT_FLOAT_EQ(levels.back().level, 90.0f) << c.name;
+    for (std::size_t i = 0; i < c.lone_hats; ++i) EXPECT_FLOAT_EQ(levels[i].level, 60.0f) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Hits rendered by FluidSynth from a General MIDI drum part with known times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -220,6 +221,36 @@ TEST(RenderedDrums, ASteadyGrooveGivesItsTempoItsFirstHitAndTheVelocitiesPlayed)
       EXPECT_LE(r.second - r.first, 16) << name << ": " << score_core::to_string(piece);
     }
   }
+}
+
+TEST(RenderedDrums, AHatPlayedJustAfterTheSnareReadsItsOwnVelocity) {
+  // Hats on every eighth at 100 BPM, all at 80; on 2 and 4 the hat comes 12 or 20 ms after the
+  // snare and is heard as one onset with it. Its level is read at its own attack, not the snare's.
+  const double eighth = 300.0;
+  std::vector<Hit> hits;
+  for (int bar = 0; bar < 4; ++bar) {
+    const double start = 500 + bar * 8 * eighth;
+    for (int e = 0; e < 8; ++e) {
+      const bool backbeat = e == 2 || e == 6;
+      hits.push_back({start + e * eighth + (backbeat ? (bar % 2 ? 12.0 : 20.0) : 0.0), 42, 80});
+    }
+    for (int e : {0, 4}) hits.push_back({start + e * eighth, 36, 110});
+    for (int e : {2, 6}) hits.push_back({start + e * eighth, 38, 105});
+  }
+  const auto mono = render(hits, 100, 500 + 32 * eighth + 1000);
+  const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {});
+  ASSERT_TRUE(analysis);
+  int lo = 127, hi = 0, hats = 0;
+  std::string velocities;
+  for (const auto& e : analysis->events) {
+    if (e.piece != DrumKitPiece::ClosedHat) continue;
+    ++hats;
+    lo = std::min<int>(lo, e.velocity);
+    hi = std::max<int>(hi, e.velocity);
+    velocities += " " + std::to_string(e.velocity) + "@" + std::to_string(e.timestamp_ms);
+  }
+  EXPECT_EQ(hats, 32) << velocities;
+  EXPECT_LE(hi - lo, 16) << velocities;
 }
 
 }  // namespace

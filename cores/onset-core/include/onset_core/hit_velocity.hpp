@@ -11,6 +11,13 @@
 
 namespace onset_core {
 
+// A hit's loudness on the velocity scale; for a cymbal or hat also as read from 13 kHz up (0 where
+// the buffer has no such band).
+struct HitLevels {
+  float level = 0.0f;
+  float top = 0.0f;
+};
+
 // Measures hits of one buffer; holds the spectrum tables it needs.
 class HitLoudness {
 public:
@@ -19,8 +26,9 @@ public:
   HitLoudness(const HitLoudness&) = delete;
   HitLoudness& operator=(const HitLoudness&) = delete;
 
-  // Loudness of `piece` sounding at onset frame w, on the velocity scale before the buffer's gain.
-  float level(score_core::DrumKitPiece piece, std::size_t w) const;
+  // Loudness of `piece` sounding at onset frame w, on the velocity scale before the buffer's gain;
+  // nothing from the next onset's frame on (SIZE_MAX: none) is read as this hit's.
+  HitLevels measure(score_core::DrumKitPiece piece, std::size_t w, std::size_t next_onset = SIZE_MAX) const;
 
 private:
   struct State;
@@ -31,6 +39,14 @@ struct PieceLevel {
   score_core::DrumKitPiece piece = score_core::DrumKitPiece::Kick;
   float level = 0.0f;
 };
+// A snare struck with a hat or cymbal adds its wires to the metal's band: such a metal's level is
+// its top reading times the ratio of the two readings on the buffer's metals of that piece
+// struck without a snare (when there are a few), never louder than its plain reading.
+struct StruckLevels {
+  HitLevels levels;
+  bool with_snare = false;  // a snare is among the pieces of the hit's onset
+};
+void read_metals_past_snares(std::span<PieceLevel> levels, std::span<const StruckLevels> readings);
 // The gain that brings a buffer's loud kicks and snares to a played forte, whatever its mix.
 float velocity_gain(std::span<const PieceLevel> levels);
 // A level times its gain as a velocity 1..127.

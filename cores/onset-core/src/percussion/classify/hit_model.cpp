@@ -29,12 +29,14 @@ float class_score(const HitClassTrees& trees, std::uint32_t depth, const HitFeat
   return score;
 }
 
-// A hat rings on when open, is short and dull when trodden shut.
-DrumKitPiece hat_piece(Records records, std::size_t w, std::uint32_t rate) {
+// A hat rings on when open, is short and dull when trodden shut. Struck with a kick, snare or
+// tom, the frame's dullness is the drum's (its beater or crack fills the mids and pulls the
+// centroid down), so such a hat reads closed unless it rings.
+DrumKitPiece hat_piece(Records records, std::size_t w, std::uint32_t rate, bool with_drum) {
   const FrameFeatures p = build_peak_window(records, w);
   const float ring = high_band_sustain(records, w, 60, 145, rate);
   if (ring >= 0.3f) return DrumKitPiece::OpenHat;
-  if (ring < 0.08f && p[field::centroid_hz] < 5800.0f && p[field::R6] < 0.85f * p[field::R4]) {
+  if (!with_drum && ring < 0.08f && p[field::centroid_hz] < 5800.0f && p[field::R6] < 0.85f * p[field::R4]) {
     return DrumKitPiece::PedalHat;
   }
   return DrumKitPiece::ClosedHat;
@@ -64,13 +66,15 @@ HitCandidates classify_with_model(const HitModel& model, Records records, const 
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return margins[a] > margins[b]; });
   HitCandidates out;
   const std::size_t w = candidate.frame;
+  const auto fires = [&](std::size_t c) { return margins[c] + shift > 0.0f; };
+  const bool with_drum = fires(kKick) || fires(kSnare) || fires(kTom);
   for (std::size_t c : order) {
-    if (!(margins[c] + shift > 0.0f)) break;
+    if (!fires(c)) break;
     DrumKitPiece piece = DrumKitPiece::Snare;
     switch (c) {
       case kKick: piece = DrumKitPiece::Kick; break;
       case kSnare: piece = DrumKitPiece::Snare; break;
-      case kHat: piece = hat_piece(records, w, rate); break;
+      case kHat: piece = hat_piece(records, w, rate, with_drum); break;
       case kRide: piece = DrumKitPiece::Ride; break;
       case kCrash: piece = DrumKitPiece::Crash; break;
       default: piece = tom_piece(records, w, rate); break;

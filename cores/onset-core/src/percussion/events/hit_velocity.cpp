@@ -19,11 +19,19 @@ namespace {
 // up to 20 ms after another it is merged with peaks later still.
 constexpr std::size_t kFramesBefore = 1;
 constexpr std::size_t kFramesAfter = 6;
+// A metal's air band is read in windows starting up to this many hops after the onset frame
+// (the attack within it), and up to the far end of a merge (band onsets six frames apart are one
+// onset) when no other onset comes first.
+constexpr std::size_t kWindowsAfter = 3;
+constexpr std::size_t kMergeReachFrames = 6 + kWindowsAfter;
 
 // Cymbals and hats are measured from 10 kHz up: below it a snare's wires or a kick's click sound
 // with them and would make a hat over a backbeat read as an accent.
 constexpr float kAirFromHz = 10000.0f;
 constexpr float kAirToHz = 16500.0f;
+// A snare's wires still sound from 10 to 13 kHz (in some kits a fifth of a closed hat's energy
+// there) but hardly above it: a hat struck with a snare is read from here up as well.
+constexpr float kTopAirFromHz = 13000.0f;
 
 float body_level(DrumKitPiece piece, const FrameFeatures& r) {
   switch (piece) {
@@ -37,10 +45,11 @@ float body_level(DrumKitPiece piece, const FrameFeatures& r) {
 }
 
 // Velocity = scale x sqrt(level / the buffer's loudest frame rms): a General MIDI kit's sample
-// amplitude grows with the square of the velocity. Fitted on FluidR3 and TimGM6mb renders of each
-// piece at velocities 40..127, alone and under other pieces (bench/chart/fit_velocity.py); the two
-// soundfonts differ by up to a tenth for the drums and a third for the ride, and the scale sits
-// between them.
+// amplitude grows with the square of the velocity. bench/chart/fit_velocity.py renders each piece
+// through FluidR3 and TimGM6mb at velocities 40..127, alone and with a kick, over a backbeat that
+// sets the gain, and prints the scale that reads each soundfont as played: the two differ by up to
+// a tenth for the drums and by half or more for the ride and crash; each scale here lies between
+// them or, for the kick, crash and toms, below both.
 float velocity_scale(DrumKitPiece piece) {
   switch (piece) {
     case DrumKitPiece::Kick: return 112.0f;
@@ -76,7 +85,9 @@ struct HitLoudness::State {
   std::uint32_t rate = 0;
   SpectrumTables tables = build_spectrum_tables();
   BandRange air{};
+  BandRange top_air{};
   bool has_air = false;
+  bool has_top_air = false;
   float reference = 0x1p-23f;
 };
 
@@ -92,36 +103,79 @@ HitLoudness::HitLoudness(std::span<const float> mono, std::span<const FrameFeatu
     s.air = BandRange{base_core::saturating_cast<std::uint32_t>(std::round(kAirFromHz / bin_hz)),
                       std::min(base_core::saturating_cast<std::uint32_t>(std::round(top / bin_hz)), 1024u)};
     s.has_air = true;
+    if (top > kTopAirFromHz + 4.0f * bin_hz) {
+      s.top_air = BandRange{base_core::saturating_cast<std::uint32_t>(std::round(kTopAirFromHz / bin_hz)), s.air.hi};
+      s.has_top_air = true;
+    }
   }
   for (const FrameFeatures& r : records) s.reference = std::fmax(s.reference, r[field::rms]);
 }
 
 HitLoudness::~HitLoudness() = default;
 
-float HitLoudness::level(DrumKitPiece piece, std::size_t w) const {
+HitLevels HitLoudness::measure(DrumKitPiece piece, std::size_t w, std::size_t next_onset) const {
   const State& s = *state_;
   float level = 0.0f;
+  float top = 0.0f;
   if (is_metal(piece) && s.has_air && s.mono.size() >= kFrameSize) {
     // The attack lies somewhere in onset frame w, or up to two hops before it when the onset was
-    // merged with a later hit's; windows a hop apart across that span each see part of the ring,
-    // and the loudest holds its peak.
+    // merged with a later hit's, or (a hat 20 ms behind the snare it was merged with) up to the
+    // merge span after it; windows a hop apart across that span each see part of the ring, and
+    // the loudest holds its peak. They stop a hop short of the next onset, whose attack is not
+    // this hit's.
     std::array<float, kFftSize> re{};
     std::array<float, kFftSize> im{};
     std::array<float, kBinCount> m{};
     const std::uint64_t last_start = s.mono.size() - kFrameSize;
+    const std::size_t last_frame = std::max(w + kWindowsAfter, std::min(w + kMergeReachFrames, next_onset - 1));
     const std::uint64_t frame_start = base_core::checked_mul<std::uint64_t>(w, kHopSize).value_or(last_start);
+    const std::uint64_t final_start = base_core::checked_mul<std::uint64_t>(last_frame, kHopSize).value_or(last_start);
     const std::uint64_t first = base_core::saturating_sub<std::uint64_t>(frame_start, 2 * kHopSize);
-    for (std::uint64_t start = first; start < frame_start + kFrameSize; start += kHopSize) {
+    for (std::uint64_t start = first; start <= final_start; start += kHopSize) {
       start = std::min(start, last_start);
       compute_drum_spectrum(s.tables, std::span<const float, kFrameSize>(s.mono.data() + start, kFrameSize), re, im, m);
-      level = std::fmax(level, band_energy(Magnitudes(m), s.air.lo, s.air.hi));
+      // The top band is read in the window that holds the peak, so both readings see one moment.
+      const float air = band_energy(Magnitudes(m), s.air.lo, s.air.hi);
+      if (air > level) {
+        level = air;
+        if (s.has_top_air) top = band_energy(Magnitudes(m), s.top_air.lo, s.top_air.hi);
+      }
     }
   } else {
     const std::size_t first = base_core::saturating_sub(w, kFramesBefore);
     const std::size_t last = std::min(w + kFramesAfter, s.records.size() - 1);
     for (std::size_t k = first; k <= last; ++k) level = std::fmax(level, body_level(piece, s.records[k]));
   }
-  return velocity_scale(piece) * std::sqrt(level / s.reference);
+  const float scale = velocity_scale(piece);
+  HitLevels out{scale * std::sqrt(level / s.reference)};
+  if (s.has_top_air && is_metal(piece)) out.top = scale * std::sqrt(top / s.reference);
+  return out;
+}
+
+namespace {
+constexpr std::size_t kMinLoneMetals = 4;
+}  // namespace
+
+void read_metals_past_snares(std::span<PieceLevel> levels, std::span<const StruckLevels> readings) {
+  for (const DrumKitPiece piece : {DrumKitPiece::ClosedHat, DrumKitPiece::OpenHat, DrumKitPiece::PedalHat,
+                                   DrumKitPiece::Ride, DrumKitPiece::Crash}) {
+    std::vector<float> ratios;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      const HitLevels& r = readings[i].levels;
+      if (levels[i].piece == piece && !readings[i].with_snare && r.top > 0.0f && std::isfinite(r.level)) {
+        ratios.push_back(r.level / r.top);
+      }
+    }
+    if (ratios.size() < kMinLoneMetals) continue;
+    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    const float ratio = *middle;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      if (levels[i].piece == piece && readings[i].with_snare && readings[i].levels.top > 0.0f) {
+        levels[i].level = std::fmin(levels[i].level, ratio * readings[i].levels.top);
+      }
+    }
+  }
 }
 
 namespace {

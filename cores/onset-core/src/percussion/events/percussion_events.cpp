@@ -134,20 +134,27 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
   };
   std::vector<Found> found;
   std::vector<PieceLevel> levels;
+  std::vector<StruckLevels> readings;
   std::optional<std::uint64_t> last_hit_ms[10];
-  for (const OnsetCandidate& onset : candidates) {
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const OnsetCandidate& onset = candidates[c];
     const std::uint64_t w = onset.frame;
+    const std::size_t next = c + 1 < candidates.size() ? candidates[c + 1].frame : SIZE_MAX;
     const HitCandidates pieces = classify_with_model(model, records, onset, s, rate);
     const std::uint64_t ms = onset_time_ms(mono, w, rate, origin);
+    const bool with_snare = std::any_of(pieces.view().begin(), pieces.view().end(),
+                                        [](const HitCandidate& h) { return h.piece == DrumKitPiece::Snare; });
     for (const HitCandidate& candidate : pieces.view()) {
       const auto index = static_cast<std::size_t>(candidate.piece);
       const std::uint64_t gap = std::max(options.min_gap_ms, kPieceRules[index].refractory_floor_ms);
       if (last_hit_ms[index] && base_core::saturating_sub(ms, *last_hit_ms[index]) < gap) continue;
       last_hit_ms[index] = ms;
       found.push_back(Found{ms, w, candidate});
-      levels.push_back(PieceLevel{candidate.piece, loudness.level(candidate.piece, w)});
+      readings.push_back({loudness.measure(candidate.piece, w, next), with_snare});
+      levels.push_back(PieceLevel{candidate.piece, readings.back().levels.level});
     }
   }
+  read_metals_past_snares(levels, readings);
   const float gain = velocity_gain(levels);
   const auto source = options.isolated_stem ? score_core::DrumEventSource::DrumStem : score_core::DrumEventSource::Audio;
   events.reserve(found.size());
