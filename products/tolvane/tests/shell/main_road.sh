@@ -52,7 +52,12 @@ sleep 0.5; shot 2-opened
 # The window hands a queued key on over several frames and waits for input between them; pointer
 # moves give it those frames, so Shift+Up is in before Ctrl+S.
 nudge() { for i in $(seq 1 10); do xdotool mousemove_relative -- 1 0; sleep 0.2; done; }
-xdotool key ctrl+a; nudge; xdotool key shift+Up; nudge; xdotool key ctrl+s
+# Keys that arrive while the opened song is still being transcribed (long on a loaded machine)
+# are not for the busy window, so the three are sent again until the save asks for its name.
+for attempt in 1 2 3 4 5 6; do
+  xdotool key ctrl+a; nudge; xdotool key shift+Up; nudge; xdotool key ctrl+s
+  for i in $(seq 1 100); do [ "$(wc -l < "$T/zenity.log")" -ge 2 ] && break 2; sleep 0.2; done
+done
 wait_name "Tolvane · take_1.tolv" 600 || failed save 5
 shot 3-saved
 xdotool key ctrl+e

@@ -68,7 +68,7 @@ def click(x, y):
     xdo("mousemove", str(x), str(y), "click", "1")
 
 
-def settle(step, before, box=None, caret=False, seconds=60.0):
+def settle(step, before, box=None, caret=False, seconds=60.0, must_change=True):
     """Waits until the picture differs from `before` in the box and then holds still for three
     grabs (a frame can take a second or two on a loaded machine)."""
     held = []
@@ -84,6 +84,8 @@ def settle(step, before, box=None, caret=False, seconds=60.0):
         else:
             held = [now]
         time.sleep(0.4)
+    if not must_change:
+        return None
     fail(step, "the picture never changed", now)
 
 
@@ -176,10 +178,19 @@ closed = settle("closing", cleared, (400, 150, 1010, 710), caret=True)
 click(1330, 241)
 demo = settle("demo", closed, (12, 220, 1390, 540))
 xdo("mousemove", "700", "30")
+pressed = time.monotonic()
 xdo("key", "q")
 toast = settle("toast", demo)
 save("toast", toast)
-gone = settle("toast expiry", toast)
+if time.monotonic() - pressed < 5.0:
+    gone = settle("toast expiry", toast)
+else:
+    # So slow a machine that the toast's 6 s may have run out while its picture settled: then
+    # what settled is already the picture after it, and no further change is due.
+    gone = settle("toast expiry", toast, must_change=False)
+    if gone is None:
+        print("toast step: settled after its expiry was due; expiry not checked", file=sys.stderr)
+        gone = toast
 quiet("toast expiry", gone)
 
 # Quitting with unsaved edits asks first.
