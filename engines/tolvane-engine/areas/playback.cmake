@@ -1,7 +1,7 @@
 # Playback outputs: the playback start and its output worker's start-up, the audition output and
 # its one-shot renderer, the project snapshot it plays and the mixer's level meters.
 tolvane_library(tolvane_engine_playback
-                SRC_DIRS src/infra/playback
+                SRC_DIRS src/playback
                 DEPS tolvane_engine_domain audio_out_core playback_core fx_core sync_core score_core pcm_core base_core)
 tolvane_tests(tolvane_engine_playback_tests DIR tests/playback DEPS tolvane_engine_playback LABELS handover)
 # Counts allocations, frees and locks on the rendering thread; its own program, since it

@@ -119,15 +119,15 @@ std::optional<std::string> parse_options(std::span<const std::string> args, bool
 
 // What a play request carries: the snapshot, the stems and the decoded source.
 struct LoadedProject {
-  PlaybackSession session;
+  ProjectState session;
   std::vector<StemTrack> stems;
   std::shared_ptr<const pcm_core::AudioBuffer> source;
 };
 
 // The playback half of what the application keeps of an opened document.
-PlaybackSession session_of(const TolvaneProjectDocument& document) {
+ProjectState session_of(const TolvaneProjectDocument& document) {
   const auto& saved = document.project.session;
-  PlaybackSession s = default_session_state();
+  ProjectState s = default_session_state();
   s.input_kind = saved.input_kind;
   s.audio_metadata = saved.audio_metadata;
   s.waveform = saved.waveform;
@@ -161,7 +161,7 @@ base_core::expected<LoadedProject, std::string> load(const Options& o) {
       }
     }
   }
-  PlaybackSession& s = loaded.session;
+  ProjectState& s = loaded.session;
   if (o.from_ms) s.playback_position_ms = *o.from_ms;
   if (o.speed) s.speed = *o.speed;
   if (o.loop) s.loop_region = o.loop;
@@ -207,7 +207,7 @@ int render_offline_command(std::span<const std::string> args) {
   if (auto problem = parse_options(args, false, o)) return fail(*problem + "\nusage: tolvane-dev " + kRenderUsage);
   auto loaded = load(o);
   if (!loaded) return fail(loaded.error());
-  const PlaybackSession& session = loaded->session;
+  const ProjectState& session = loaded->session;
   // The project may carry a loop of its own, saved with it.
   if (session.loop_region && session.loop_region->enabled && !o.seconds) return fail("a loop never ends: give --seconds");
 
@@ -276,7 +276,7 @@ int play_command(std::span<const std::string> args) {
   if (auto problem = parse_options(args, true, o)) return fail(*problem + "\nusage: tolvane-dev " + kPlayUsage);
   auto loaded = load(o);
   if (!loaded) return fail(loaded.error());
-  const PlaybackSession& session = loaded->session;
+  const ProjectState& session = loaded->session;
   const std::uint64_t length_ms = playback_length_ms(session);
 
   AudioThread audio;

@@ -8,7 +8,7 @@ namespace tolvane_engine {
 void AudioCommandMailbox::send(TransportCommand command) {
   // Everything a rule removes dies here, after the mutex is released.
   std::vector<TransportCommand> removed;
-  std::unique_ptr<PlaybackSession> old_session;
+  std::unique_ptr<ProjectState> old_session;
   {
     std::lock_guard lock(mutex_);
     if (std::holds_alternative<StopCommand>(command)) {
@@ -48,8 +48,8 @@ void AudioCommandMailbox::put_seek(std::uint64_t position_ms, std::uint64_t leng
   wake_.notify_one();
 }
 
-void AudioCommandMailbox::put_session(std::unique_ptr<PlaybackSession> session) {
-  std::unique_ptr<PlaybackSession> old_session;
+void AudioCommandMailbox::put_session(std::unique_ptr<ProjectState> session) {
+  std::unique_ptr<ProjectState> old_session;
   {
     std::lock_guard lock(mutex_);
     old_session = std::exchange(session_, std::move(session));

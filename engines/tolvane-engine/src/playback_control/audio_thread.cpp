@@ -86,8 +86,8 @@ std::uint32_t AudioThread::sample_rate() const {
   return rate == 0 ? 44100 : rate;
 }
 
-void AudioThread::update_session(const PlaybackSession& session) {
-  if (mailbox_) mailbox_->put_session(std::make_unique<PlaybackSession>(session));
+void AudioThread::update_session(const ProjectState& session) {
+  if (mailbox_) mailbox_->put_session(std::make_unique<ProjectState>(session));
 }
 
 void AudioThread::audition(std::uint8_t piece, std::uint8_t articulation, std::uint8_t velocity) {
@@ -99,7 +99,7 @@ void AudioThread::update_synth_score(std::uint64_t source_generation, std::uint6
   if (mailbox_) mailbox_->put_synth_score(SetSynthScoreCommand{std::move(score), source_generation, score_revision, duration_ms});
 }
 
-TransportAnswer AudioThread::play(const PlaybackSession& session, std::shared_ptr<const pcm_core::AudioBuffer> source,
+TransportAnswer AudioThread::play(const ProjectState& session, std::shared_ptr<const pcm_core::AudioBuffer> source,
                                   std::vector<StemTrack> stems, std::uint64_t source_generation) {
   const std::uint64_t start = resolve_start_position(session, playback_length_ms(session));
   if (!mailbox_) {
@@ -116,7 +116,7 @@ TransportAnswer AudioThread::play(const PlaybackSession& session, std::shared_pt
     std::lock_guard lock(shared_->status.lock);
     shared_->status.status = PlaybackStatus{std::nullopt, start, true};
   }
-  mailbox_->send(PlayCommand{source_generation, std::make_unique<PlaybackSession>(session), std::move(stems), std::move(source)});
+  mailbox_->send(PlayCommand{source_generation, std::make_unique<ProjectState>(session), std::move(stems), std::move(source)});
   return {start, true};
 }
 
@@ -142,19 +142,19 @@ void AudioThread::stop() {
   if (mailbox_) mailbox_->send(StopCommand{});
 }
 
-StemMeterLevels AudioThread::stem_levels(const PlaybackSession& session) {
+StemMeterLevels AudioThread::stem_levels(const ProjectState& session) {
   if (!shared_->running.load() && !session.playing) return {};
   return estimate_stem_meter(session, meter_phase_);
 }
 
-std::uint64_t AudioThread::load_session(const PlaybackSession& session) {
+std::uint64_t AudioThread::load_session(const ProjectState& session) {
   shared_->running.store(false);
   {
     std::lock_guard lock(shared_->status.lock);
     shared_->status.status.position_ms = session.playback_position_ms;
     shared_->status.status.playing = false;
   }
-  if (mailbox_) mailbox_->send(LoadSessionCommand{std::make_unique<PlaybackSession>(session)});
+  if (mailbox_) mailbox_->send(LoadSessionCommand{std::make_unique<ProjectState>(session)});
   return session.playback_position_ms;
 }
 

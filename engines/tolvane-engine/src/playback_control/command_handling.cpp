@@ -47,7 +47,7 @@ void seek_output(ActivePlayback& p, std::uint64_t position_ms) {
   p.pending_seek = PendingSeek{frame, reported};
 }
 
-void republish(ActivePlayback& p, const PlaybackSession& session, bool playing) {
+void republish(ActivePlayback& p, const ProjectState& session, bool playing) {
   if (auto* pitch = p.handle.pitch()) pitch->set_for_speed(0.0f, playback_speed(session));
   p.handle.publish_transport(build_transport_state(session, p.track_ids, p.rate, playing));
   p.playing = playing;
@@ -64,7 +64,7 @@ struct PlayResult {
 };
 
 PlayResult play(ThreadState& state, PlayCommand& command) {
-  const PlaybackSession& session = *command.session;
+  const ProjectState& session = *command.session;
   const std::uint64_t length = playback_length_ms(session);
   const std::uint64_t start = resolve_start_position(session, length);
 

@@ -22,7 +22,7 @@ struct LoopSpan {
 };
 
 // The enabled loop within `limit`, ends in order; none when it spans 50 ms or less.
-std::optional<LoopSpan> usable_loop(const PlaybackSession& s, std::uint64_t limit) {
+std::optional<LoopSpan> usable_loop(const ProjectState& s, std::uint64_t limit) {
   if (!s.loop_region || !s.loop_region->enabled) return std::nullopt;
   const std::uint64_t a = std::min(s.loop_region->start_ms, limit);
   const std::uint64_t b = std::min(s.loop_region->end_ms, limit);
@@ -31,7 +31,7 @@ std::optional<LoopSpan> usable_loop(const PlaybackSession& s, std::uint64_t limi
   return loop;
 }
 
-bool any_solo(const PlaybackSession& s) {
+bool any_solo(const ProjectState& s) {
   return s.synth_solo || std::ranges::any_of(s.mixer.stems, [](const MixerStemState& m) { return m.solo; });
 }
 
@@ -95,7 +95,7 @@ std::vector<playback_core::PlaybackTrackInput> audio_play_tracks(std::vector<Ste
 std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<playback_core::PlaybackTrackInput>& tracks,
                                                                   SynthTrackCache& cache, std::uint32_t rate,
                                                                   std::uint64_t source_generation,
-                                                                  const PlaybackSession& session, std::uint64_t length_ms,
+                                                                  const ProjectState& session, std::uint64_t length_ms,
                                                                   std::uint64_t budget_bytes) {
   if (!session.score) return std::nullopt;
   if (auto failed = prepare_synth_tracks(cache, rate, source_generation, session.score_revision, *session.score, length_ms,
@@ -107,7 +107,7 @@ std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<p
   return std::nullopt;
 }
 
-std::uint64_t resolve_start_position(const PlaybackSession& s, std::uint64_t length_ms) {
+std::uint64_t resolve_start_position(const ProjectState& s, std::uint64_t length_ms) {
   const std::uint64_t p = std::min(length_ms, s.playback_position_ms);
   if (const auto loop = usable_loop(s, std::max<std::uint64_t>(length_ms, 1))) {
     if (p < loop->lo || p >= loop->hi) return loop->lo;
@@ -115,7 +115,7 @@ std::uint64_t resolve_start_position(const PlaybackSession& s, std::uint64_t len
   return base_core::saturating_add(p, kRestartWithinMs) < length_ms ? p : 0;
 }
 
-float transport_track_gain(const std::string& id, const PlaybackSession& s, bool solo) {
+float transport_track_gain(const std::string& id, const ProjectState& s, bool solo) {
   if (id == "click") return s.metronome_enabled ? clamp_level(s.metronome_volume) : 0.0f;
   if (id == "synth") return !s.synth_muted && (!solo || s.synth_solo) ? clamp_level(s.synth_volume) : 0.0f;
   const auto it = std::ranges::find_if(s.mixer.stems, [&id](const MixerStemState& m) { return m.id == id; });
@@ -123,11 +123,11 @@ float transport_track_gain(const std::string& id, const PlaybackSession& s, bool
   return solo ? 0.0f : 1.0f;
 }
 
-double playback_speed(const PlaybackSession& session) {
+double playback_speed(const ProjectState& session) {
   return std::isnan(session.speed) ? 1.0 : std::clamp(session.speed, 0.5, 1.5);
 }
 
-playback_core::TransportState build_transport_state(const PlaybackSession& s, std::span<const std::string> track_ids,
+playback_core::TransportState build_transport_state(const ProjectState& s, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing) {
   playback_core::TransportState t;
   const bool solo = any_solo(s);

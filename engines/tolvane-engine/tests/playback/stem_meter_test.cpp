@@ -7,8 +7,8 @@
 namespace tolvane_engine {
 namespace {
 
-PlaybackSession with_hit_at(std::uint64_t at_ms, std::uint8_t velocity) {
-  PlaybackSession s = default_session_state();
+ProjectState with_hit_at(std::uint64_t at_ms, std::uint8_t velocity) {
+  ProjectState s = default_session_state();
   score_core::DrumScore score;
   score_core::DrumScoreEvent e;
   e.id = "k";
@@ -23,7 +23,7 @@ PlaybackSession with_hit_at(std::uint64_t at_ms, std::uint8_t velocity) {
 }
 
 TEST(StemMeter, NothingToShowIsZero) {
-  PlaybackSession s = default_session_state();
+  ProjectState s = default_session_state();
   s.playback_position_ms = 1000;
   float phase = 0.0f;
   EXPECT_EQ(estimate_stem_meter(s, phase), StemMeterLevels{});
@@ -31,7 +31,7 @@ TEST(StemMeter, NothingToShowIsZero) {
 }
 
 TEST(StemMeter, AHitRingsDownOver130Ms) {
-  PlaybackSession s = with_hit_at(1000, 127);
+  ProjectState s = with_hit_at(1000, 127);
   s.mixer.stems = {{"drums", "drums", "Drums", 1.5f, false, false, 0, std::nullopt}};
   struct Case {
     std::uint64_t position_ms;
@@ -48,7 +48,7 @@ TEST(StemMeter, AHitRingsDownOver130Ms) {
 }
 
 TEST(StemMeter, ChannelsFollowMuteSoloAndTheFullMix) {
-  PlaybackSession s = with_hit_at(0, 127);
+  ProjectState s = with_hit_at(0, 127);
   s.waveform = {{0, -0.1f, 0.1f, 0.05f}, {0, -0.6f, 0.4f, 0.3f}, {0, 0.0f, 0.0f, 0.0f}};
   s.score->duration_ms = 2000;
   s.playback_position_ms = 1000;  // waveform point 1: level 0.6, no hit near
@@ -71,7 +71,7 @@ TEST(StemMeter, ChannelsFollowMuteSoloAndTheFullMix) {
 }
 
 TEST(StemMeter, TheWobbleKeepsLeftAndRightWithinFourAndAHalfPercent) {
-  PlaybackSession s = with_hit_at(1000, 100);
+  ProjectState s = with_hit_at(1000, 100);
   s.playback_position_ms = 1000;
   float phase = 0.0f;
   for (int call = 1; call <= 40; ++call) {

@@ -11,8 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 using Outcome = MailboxReceive::Outcome;
 
-std::unique_ptr<PlaybackSession> session_at(std::uint64_t playhead_ms) {
-  auto s = std::make_unique<PlaybackSession>(default_session_state());
+std::unique_ptr<ProjectState> session_at(std::uint64_t playhead_ms) {
+  auto s = std::make_unique<ProjectState>(default_session_state());
   s->playback_position_ms = playhead_ms;
   return s;
 }

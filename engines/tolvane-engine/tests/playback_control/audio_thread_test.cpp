@@ -31,8 +31,8 @@ StemTrack tone_stem(std::string id, std::uint64_t ms) {
   return StemTrack::create(id, id, id, source->buffer(), std::nullopt);
 }
 
-PlaybackSession project(std::uint64_t duration_ms, std::uint64_t playhead_ms) {
-  PlaybackSession s = default_session_state();
+ProjectState project(std::uint64_t duration_ms, std::uint64_t playhead_ms) {
+  ProjectState s = default_session_state();
   s.audio_metadata = AudioMetadata{};
   s.audio_metadata->duration_ms = duration_ms;
   s.mixer.stems = {{"drums", "drums", "Drums", 1.0f, false, false, duration_ms, std::nullopt}};
@@ -88,7 +88,7 @@ TEST_F(AudioThreadTest, SamePlayTwiceKeepsOneStreamAndAPauseResumesWithoutReopen
   AudioThread audio;
   start(audio);
   EXPECT_TRUE(eventually([&] { return audio.sample_rate() == 48000; })) << "the audition output's rate";
-  const PlaybackSession p = project(3000, 1000);
+  const ProjectState p = project(3000, 1000);
   const TransportAnswer answer = audio.play(p, nullptr, {tone_stem("drums", 3000)}, 1);
   EXPECT_EQ(answer.position_ms, 1000u);
   EXPECT_TRUE(answer.flag);
@@ -103,7 +103,7 @@ TEST_F(AudioThreadTest, SamePlayTwiceKeepsOneStreamAndAPauseResumesWithoutReopen
   EXPECT_TRUE(moved.playing);
   EXPECT_EQ(streams(), 2u) << "same key: the output is reused";
 
-  PlaybackSession paused = p;
+  ProjectState paused = p;
   paused.playback_position_ms = moved.position_ms;
   EXPECT_EQ(audio.load_session(paused), moved.position_ms);
   EXPECT_FALSE(audio.is_playing());
@@ -174,7 +174,7 @@ TEST_F(AudioThreadTest, TheEndStopsTheOutputAndTheNextPlayStartsFromZero) {
 TEST_F(AudioThreadTest, AScoreEditWhilePlayingRebuildsTheOutputOnce) {
   AudioThread audio;
   start(audio);
-  PlaybackSession p = project(2000, 0);
+  ProjectState p = project(2000, 0);
   p.score = score_core::DrumScore{};
   p.score->duration_ms = 2000;
   p.score_revision = 1;
@@ -196,7 +196,7 @@ TEST_F(AudioThreadTest, AScoreEditWhilePlayingRebuildsTheOutputOnce) {
 TEST_F(AudioThreadTest, ALostOutputStopsWithItsTextAndTheNextPlayReopens) {
   AudioThread audio;
   start(audio);
-  const PlaybackSession p = project(3000, 0);
+  const ProjectState p = project(3000, 0);
   audio.play(p, nullptr, {tone_stem("drums", 3000)}, 1);
   await_stream(2);
   pump(5);
@@ -231,7 +231,7 @@ TEST_F(AudioThreadTest, SynthTracksOverTheMemoryBudgetAreLeftOut) {
   AudioThreadOptions options;
   options.synth_memory_budget = 1000;
   start(audio, options);
-  PlaybackSession p = project(2000, 0);
+  ProjectState p = project(2000, 0);
   p.score = score_core::DrumScore{};
   p.score->duration_ms = 2000;
   const std::string refused = "audio allocation failed for synthesized drum track (768000 bytes requested)";
@@ -268,7 +268,7 @@ TEST_F(AudioThreadTest, NothingToPlayAndNoHandleThread) {
 
   AudioThread audio;
   start(audio);
-  PlaybackSession empty = default_session_state();
+  ProjectState empty = default_session_state();
   empty.playback_position_ms = 120;
   audio.play(empty, nullptr, {}, 1);
   const TakenStatus none = status_when(audio, [](const TakenStatus& s) { return s.error.has_value(); });
@@ -280,7 +280,7 @@ TEST_F(AudioThreadTest, NothingToPlayAndNoHandleThread) {
 
 TEST_F(AudioThreadTest, StemLevelsOnlyWhilePlaying) {
   AudioThread audio;
-  PlaybackSession p = project(3000, 1000);
+  ProjectState p = project(3000, 1000);
   p.waveform = {{0, -0.5f, 0.5f, 0.2f}};
   EXPECT_EQ(audio.stem_levels(p), StemMeterLevels{});
   p.playing = true;

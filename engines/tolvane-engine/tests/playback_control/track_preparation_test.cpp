@@ -8,9 +8,9 @@
 namespace tolvane_engine {
 namespace {
 
-PlaybackSession session(std::uint64_t duration_ms, std::uint64_t playhead_ms,
+ProjectState session(std::uint64_t duration_ms, std::uint64_t playhead_ms,
                         std::optional<LoopRegion> loop = std::nullopt) {
-  PlaybackSession s = default_session_state();
+  ProjectState s = default_session_state();
   score_core::DrumScore score;
   score.duration_ms = duration_ms;
   s.score = score;
@@ -48,7 +48,7 @@ TEST(TrackPreparation, StartPosition) {
 }
 
 TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
-  PlaybackSession s = session(5000, 0, LoopRegion{1000, 2000, true});
+  ProjectState s = session(5000, 0, LoopRegion{1000, 2000, true});
   s.mixer.master_volume = 3.0f;
   s.mixer.stems = {stem("drums", 3.5f), stem("other", -1.0f)};
   s.synth_volume = 0.7f;
@@ -76,7 +76,7 @@ TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
   EXPECT_FALSE(t.playing);
 
   // An empty project's loop is cut to the 250 ms floor.
-  PlaybackSession empty = default_session_state();
+  ProjectState empty = default_session_state();
   empty.loop_region = LoopRegion{100, 9000, true};
   t = build_transport_state(empty, ids, 1000, true);
   EXPECT_EQ(t.loop_start_frame, 100u);
@@ -84,7 +84,7 @@ TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
 }
 
 TEST(TrackPreparation, SoloSilencesTheSynthAndUnlistedTracksButNotTheClick) {
-  PlaybackSession s = session(5000, 0);
+  ProjectState s = session(5000, 0);
   s.mixer.stems = {stem("drums", 1.0f, false, true), stem("other", 1.0f)};
   s.synth_volume = 0.9f;
   s.metronome_enabled = true;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "score_core/drum_score.hpp"
-#include "tolvane_engine/playback/playback_session.hpp"
+#include "tolvane_engine/domain/project_state.hpp"
 
 namespace tolvane_engine {
 
@@ -23,7 +23,7 @@ struct StemMeterLevels {
 };
 
 // Advances `phase` (the left/right wobble) by 0.42 rad per call.
-StemMeterLevels estimate_stem_meter(const PlaybackSession& session, float& phase);
+StemMeterLevels estimate_stem_meter(const ProjectState& session, float& phase);
 // Leading events (sorted by time) whose time + 130 ms lies before `time_ms`.
 std::size_t events_before_time(std::span<const score_core::DrumScoreEvent> events, std::uint64_t time_ms);
 

@@ -8,8 +8,8 @@
 
 #include "pcm_core/audio_buffer.hpp"
 #include "score_core/drum_score.hpp"
+#include "tolvane_engine/domain/project_state.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
-#include "tolvane_engine/playback/playback_session.hpp"
 
 namespace tolvane_engine {
 
@@ -22,13 +22,13 @@ struct SetSynthScoreCommand {
 
 struct PlayCommand {
   std::uint64_t source_generation = 0;
-  std::unique_ptr<PlaybackSession> session;
+  std::unique_ptr<ProjectState> session;
   std::vector<StemTrack> stems;
   std::shared_ptr<const pcm_core::AudioBuffer> source;
 };
 
 struct LoadSessionCommand {
-  std::unique_ptr<PlaybackSession> session;
+  std::unique_ptr<ProjectState> session;
 };
 
 struct StopCommand {};
@@ -39,7 +39,7 @@ struct SeekCommand {
 };
 
 struct UpdateSessionCommand {
-  std::unique_ptr<PlaybackSession> session;
+  std::unique_ptr<ProjectState> session;
 };
 
 struct AuditionCommand {

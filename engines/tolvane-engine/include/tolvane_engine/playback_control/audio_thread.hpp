@@ -67,20 +67,20 @@ public:
   // The audition output's rate; 44100 until known.
   std::uint32_t sample_rate() const;
 
-  void update_session(const PlaybackSession& session);
+  void update_session(const ProjectState& session);
   void audition(std::uint8_t piece, std::uint8_t articulation, std::uint8_t velocity);
   void update_synth_score(std::uint64_t source_generation, std::uint64_t score_revision, score_core::DrumScore score,
                           std::uint64_t duration_ms);
   // The resolved start position, and whether the command was sent.
-  TransportAnswer play(const PlaybackSession& session, std::shared_ptr<const pcm_core::AudioBuffer> source,
+  TransportAnswer play(const ProjectState& session, std::shared_ptr<const pcm_core::AudioBuffer> source,
                        std::vector<StemTrack> stems, std::uint64_t source_generation);
   // The position (at most `length_ms`) and the running flag.
   TransportAnswer seek(std::uint64_t position_ms, std::uint64_t length_ms);
   void stop();
   // Zeros unless something plays; advances the meter's wobble.
-  StemMeterLevels stem_levels(const PlaybackSession& session);
+  StemMeterLevels stem_levels(const ProjectState& session);
   // Pause: keeps the output open; the position becomes the session's playhead, which it returns.
-  std::uint64_t load_session(const PlaybackSession& session);
+  std::uint64_t load_session(const ProjectState& session);
 
 private:
   std::shared_ptr<AudioThreadShared> shared_;

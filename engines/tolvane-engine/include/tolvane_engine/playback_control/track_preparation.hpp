@@ -49,22 +49,22 @@ std::vector<playback_core::PlaybackTrackInput> audio_play_tracks(std::vector<Ste
 std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<playback_core::PlaybackTrackInput>& tracks,
                                                                   SynthTrackCache& cache, std::uint32_t rate,
                                                                   std::uint64_t source_generation,
-                                                                  const PlaybackSession& session, std::uint64_t length_ms,
+                                                                  const ProjectState& session, std::uint64_t length_ms,
                                                                   std::uint64_t budget_bytes);
 
 // The playhead within the length; the loop start when an enabled loop of more than 50 ms does
 // not hold it; 0 when it is within 20 ms of the end.
-std::uint64_t resolve_start_position(const PlaybackSession& session, std::uint64_t length_ms);
+std::uint64_t resolve_start_position(const ProjectState& session, std::uint64_t length_ms);
 
 // The speed a session plays at: its speed within 0.5..1.5, 1.0 when it is not a number. The
 // tempo and the pitch correction both take this one value.
-double playback_speed(const PlaybackSession& session);
+double playback_speed(const ProjectState& session);
 
-playback_core::TransportState build_transport_state(const PlaybackSession& session, std::span<const std::string> track_ids,
+playback_core::TransportState build_transport_state(const ProjectState& session, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing);
 // The click follows the metronome alone; the synth and mixer stems their mute and solo; other
 // tracks play at 1 unless something is soloed.
-float transport_track_gain(const std::string& id, const PlaybackSession& session, bool any_solo);
+float transport_track_gain(const std::string& id, const ProjectState& session, bool any_solo);
 
 // Truncated; 0 at rate 0.
 std::uint64_t audio_buffer_duration_ms(const pcm_core::AudioBuffer& buffer);

@@ -13,7 +13,7 @@ constexpr std::uint64_t kHitRingMs = 130;
 
 float clamp_volume(float v) { return std::clamp(v, 0.0f, 2.0f); }
 
-float waveform_level(const PlaybackSession& s) {
+float waveform_level(const ProjectState& s) {
   if (s.waveform.empty()) return 0.0f;
   std::uint64_t length = s.score ? s.score->duration_ms : 0;
   if (s.audio_metadata) length = std::max(length, s.audio_metadata->duration_ms);
@@ -26,7 +26,7 @@ float waveform_level(const PlaybackSession& s) {
   return std::max(std::fabs(p.min), std::fabs(p.max));
 }
 
-float hit_envelope(const PlaybackSession& s) {
+float hit_envelope(const ProjectState& s) {
   if (!s.score) return 0.0f;
   const auto& events = s.score->events;
   const std::uint64_t position = s.playback_position_ms;
@@ -47,7 +47,7 @@ std::size_t events_before_time(std::span<const score_core::DrumScoreEvent> event
   return static_cast<std::size_t>(end - events.begin());
 }
 
-StemMeterLevels estimate_stem_meter(const PlaybackSession& s, float& phase) {
+StemMeterLevels estimate_stem_meter(const ProjectState& s, float& phase) {
   const float wave = waveform_level(s);
   const float hits = hit_envelope(s);
   const bool any_solo = s.synth_solo || std::ranges::any_of(s.mixer.stems, [](const MixerStemState& m) { return m.solo; });
