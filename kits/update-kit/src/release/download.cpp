@@ -30,7 +30,7 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
-    if (os::is_temp_name(entry->d_name)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (base_core::is_temp_name(entry->d_name, os::kTempNaming)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
 }
@@ -68,7 +68,7 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
   const std::filesystem::path target = folder / download.file_name;
   if (verify_file_sha256(target, download)) return target;
 
-  auto temp = os::TempFile::create(folder, 0700);
+  auto temp = base_core::AtomicFile::create(folder, os::temp_options(0700));
   if (!temp) return unexpected(os_error(temp.error()));
 
   base_core::Sha256 digest;
@@ -106,7 +106,7 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
   if (*ended == GetEnd::Cancelled) return unexpected(error(Kind::Stopped));
   if (count != download.size || digest.finish_hex() != download.sha256) return unexpected(error(Kind::Mismatch));
   if (auto synced = temp->sync(); !synced) return unexpected(os_error(synced.error()));
-  if (auto placed = temp->publish(target); !placed)
+  if (auto placed = os::publish(*temp, target); !placed)
     return unexpected(error(Kind::Persist, base_core::os_error_text(placed.error())));
   return target;
 }
