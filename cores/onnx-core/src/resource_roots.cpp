@@ -6,6 +6,8 @@
 #include <span>
 #include <sstream>
 
+#include "base_core/user_folders.hpp"
+
 namespace onnx_core {
 namespace {
 
@@ -32,13 +34,6 @@ std::optional<fs::path> executable_folder() {
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec || !exe.has_parent_path()) return std::nullopt;
   return exe.parent_path();
-}
-
-// XDG variables hold absolute paths; a relative or empty value is ignored.
-std::optional<fs::path> xdg_dir(const char* name, const char* home_fallback) {
-  if (auto value = env_path(name); value && value->is_absolute()) return value;
-  if (auto home = env_path("HOME"); home && home->is_absolute()) return *home / home_fallback;
-  return std::nullopt;
 }
 
 std::vector<fs::path> xdg_data_dirs() {
@@ -90,11 +85,11 @@ std::vector<fs::path> resolve_resource_roots() {
   if (auto v = env_path("LOCALAPPDATA")) roots.push_back(*v / "Programs" / "Tolvane" / "resources");
   if (auto v = env_path("ProgramFiles")) roots.push_back(*v / "Tolvane" / "resources");
   for (const auto& dir : xdg_data_dirs()) roots.push_back(dir / "tolvane" / "resources");
-  if (auto l = xdg_dir("XDG_DATA_HOME", ".local/share")) {
+  if (auto l = base_core::user_data_folder()) {
     roots.push_back(*l / "sunder-core" / "models");
     roots.push_back(*l / "tolvane" / "models");
   }
-  if (auto r = xdg_dir("XDG_CONFIG_HOME", ".config")) {
+  if (auto r = base_core::user_config_folder()) {
     roots.push_back(*r / "tolvane");
     roots.push_back(*r / "tolvane" / "resources");
   }
@@ -116,7 +111,7 @@ std::vector<fs::path> resolve_resource_roots() {
 }
 
 std::optional<fs::path> user_model_path() {
-  const auto data = xdg_dir("XDG_DATA_HOME", ".local/share");
+  const auto data = base_core::user_data_folder();
   if (!data) return std::nullopt;
   return *data / "tolvane" / "models" / kModelId / kModelFile;
 }

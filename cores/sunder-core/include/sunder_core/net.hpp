@@ -42,12 +42,6 @@ base_core::expected<void, SunderError> download_to_path(const HttpClient& client
                                                         const std::filesystem::path& path,
                                                         std::uint64_t max_bytes = 0);
 
-// GETs url into destination through a ".part" sibling renamed into place when complete;
-// a body longer than max_bytes (0: no limit) is refused.
-base_core::expected<void, SunderError> download_to_file(const HttpClient& client, const std::string& url,
-                                                        const std::filesystem::path& destination,
-                                                        std::uint64_t max_bytes = 0);
-
 // True when the file's SHA-256 equals expected, ignoring ASCII letter case.
 base_core::expected<bool, SunderError> sha256_file_matches(const std::filesystem::path& path,
                                                           const std::string& expected);

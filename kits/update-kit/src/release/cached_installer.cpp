@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "base_core/sha256.hpp"
+#include "base_core/user_folders.hpp"
 #include "os_files.hpp"
 #include "update_kit_release/download.hpp"
 
@@ -26,9 +27,9 @@ std::string DownloadError::to_string() const {
 }
 
 base_core::expected<std::filesystem::path, DownloadError> update_cache_dir(std::string_view product_id) {
-  const std::filesystem::path base = os::user_cache_dir();
-  if (base.empty()) return base_core::unexpected(DownloadError{DownloadError::Kind::NoCacheDir, {}, {}});
-  return base / "ostrel-software" / std::string(product_id) / "updates";
+  const auto base = base_core::user_cache_folder();
+  if (!base) return base_core::unexpected(DownloadError{DownloadError::Kind::NoCacheDir, {}, {}});
+  return *base / "ostrel-software" / std::string(product_id) / "updates";
 }
 
 bool verify_file_sha256(const std::filesystem::path& path, const Download& download) {

@@ -30,20 +30,9 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
-    if (os::is_temp_name(entry->d_name)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (base_core::is_temp_name(entry->d_name, os::kTempNaming)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
-}
-
-// The whole transfer's deadline: the grace plus the record's size at the least rate, saturating.
-std::chrono::milliseconds transfer_deadline(const NetSeam& seam, std::uint64_t size) {
-  constexpr std::uint64_t kLongest = std::uint64_t{1} << 40;  // about 35 years, and what curl takes
-  const std::uint64_t rate = std::max<std::uint64_t>(seam.min_download_bytes_per_second, 1);
-  const std::uint64_t whole_seconds = std::min(size / rate, kLongest / 1000);
-  const auto part_ms = static_cast<std::uint64_t>(static_cast<double>(size % rate) * 1000.0 / static_cast<double>(rate));
-  const std::uint64_t transfer_ms = whole_seconds * 1000 + part_ms;
-  const auto grace = static_cast<std::uint64_t>(std::max<std::int64_t>(seam.download_grace.count(), 0));
-  return std::chrono::milliseconds(std::min(kLongest, std::min(kLongest, transfer_ms) + std::min(kLongest, grace)));
 }
 
 }  // namespace
@@ -68,7 +57,7 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
   const std::filesystem::path target = folder / download.file_name;
   if (verify_file_sha256(target, download)) return target;
 
-  auto temp = os::TempFile::create(folder, 0700);
+  auto temp = base_core::AtomicFile::create(folder, os::temp_options(0700));
   if (!temp) return unexpected(os_error(temp.error()));
 
   base_core::Sha256 digest;
@@ -76,7 +65,10 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
   std::optional<DownloadError> failed;
   GetRequest request;
   request.url = download.url;
-  request.total_timeout = transfer_deadline(seam, download.size);
+  // The whole download: the grace plus its size at the slowest rate still worth waiting for.
+  request.total_timeout =
+      net_core::transfer_deadline(download.size, seam.min_download_bytes_per_second, seam.download_grace);
+  request.max_body_bytes = download.size;
   request.stop = &progress.stop;
   request.on_head = [&](long status, std::optional<std::uint64_t> length) {
     if (status != 200 || (length && *length != download.size)) failed = error(Kind::UnexpectedResponse);
@@ -84,10 +76,6 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
   };
   request.on_piece = [&](std::string_view piece) {
     count += piece.size();
-    if (count > download.size) {
-      failed = error(Kind::TooLarge);
-      return false;
-    }
     if (auto written = temp->write_all(piece); !written) {
       failed = error(Kind::Write, base_core::os_error_text(written.error()), temp->path());
       return false;
@@ -103,10 +91,11 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
   auto ended = http_get(*client, request);
   if (!ended) return unexpected(error(Kind::Client, std::move(ended).error()));
   if (failed) return unexpected(*failed);
+  if (*ended == GetEnd::TooLarge) return unexpected(error(Kind::TooLarge));
   if (*ended == GetEnd::Cancelled) return unexpected(error(Kind::Stopped));
   if (count != download.size || digest.finish_hex() != download.sha256) return unexpected(error(Kind::Mismatch));
   if (auto synced = temp->sync(); !synced) return unexpected(os_error(synced.error()));
-  if (auto placed = temp->publish(target); !placed)
+  if (auto placed = os::publish(*temp, target); !placed)
     return unexpected(error(Kind::Persist, base_core::os_error_text(placed.error())));
   return target;
 }

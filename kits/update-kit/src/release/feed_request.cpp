@@ -18,17 +18,15 @@ CheckOutcome check_for_updates(std::string_view product_id, std::string_view cur
     if (status >= 400 && status <= 599) refused = ReleaseError::client(status_error_text(status, url));
     return !refused;
   };
+  request.max_body_bytes = kMaxReplyBytes;
   request.on_piece = [&](std::string_view piece) {
-    if (body.size() + piece.size() > kMaxReplyBytes) {
-      refused = ReleaseError::too_large();
-      return false;
-    }
     body.append(piece);
     return true;
   };
   auto ended = http_get(*client, request);
   if (!ended) return base_core::unexpected(ReleaseError::client(std::move(ended).error()));
   if (refused) return base_core::unexpected(*refused);
+  if (*ended == GetEnd::TooLarge) return base_core::unexpected(ReleaseError::too_large());
   return check_release(body, product_id, current_version, platform);
 }
 

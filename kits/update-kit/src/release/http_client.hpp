@@ -1,7 +1,7 @@
 #pragma once
-// The updater's HTTPS client over libcurl: https only, redirects never followed, no header of
-// its own, TLS always verified, connect and stall limits. One blocking GET per call, its body
-// handed over piece by piece.
+// The updater's use of the shared HTTPS client: redirects never followed, connect and stall
+// limits from the seam, loopback test servers reached by connect-to entries. One blocking GET
+// per call, its body handed over piece by piece.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,7 @@
 
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
+#include "net_core/https_get.hpp"
 #include "update_kit_release/net_seam.hpp"
 
 namespace update_kit_release {
@@ -25,6 +26,8 @@ base_core::expected<UpdateClient, std::string> build_update_client(const NetSeam
 struct GetRequest {
   std::string url;
   std::optional<std::chrono::milliseconds> total_timeout;
+  // A longer body ends the transfer with TooLarge; 0: no cap.
+  std::uint64_t max_body_bytes = 0;
   // Once the final answer's status and stated length are known, before any body; false stops.
   std::function<bool(long status, std::optional<std::uint64_t> content_length)> on_head;
   // Each body piece in order; false stops.
@@ -33,12 +36,14 @@ struct GetRequest {
   const base_core::CancelToken* stop = nullptr;
 };
 
-enum class GetEnd { Complete, StoppedByCaller, Cancelled };
+using GetEnd = net_core::GetEnd;
 
 // The error is the client's text (refused scheme, connection, TLS, time-out, body read).
 base_core::expected<GetEnd, std::string> http_get(const UpdateClient& client, const GetRequest& request);
 
 // The client's text for a failed status: "HTTP status client error (404 Not Found) for url (U)".
-std::string status_error_text(long status, std::string_view url);
+inline std::string status_error_text(long status, std::string_view url) {
+  return net_core::status_error_text(status, url);
+}
 
 }  // namespace update_kit_release

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base_core/atomic_file.hpp"
 #include "base_core/expected.hpp"
+#include "base_core/temp_name.hpp"
 
 namespace update_kit_release::os {
 
@@ -33,34 +35,13 @@ private:
   int fd_ = -1;
 };
 
-// ".tmp" and six random letters and digits, in a folder; deleted unless published.
-class TempFile {
-public:
-  static base_core::expected<TempFile, int> create(const std::filesystem::path& folder, unsigned mode);
-  TempFile(TempFile&& other) noexcept;
-  TempFile& operator=(TempFile&&) = delete;
-  ~TempFile();
+// The updater's temporaries: ".tmp" and six random letters or digits, always named so a write
+// error can say where, made with `mode` from the start; removed unless published.
+inline constexpr base_core::TempNaming kTempNaming{".tmp", ""};
+inline base_core::TempFileOptions temp_options(mode_t mode) { return {kTempNaming, mode, false}; }
 
-  const std::filesystem::path& path() const { return path_; }
-  // Writes all bytes; the error is errno.
-  base_core::expected<void, int> write_all(std::string_view bytes);
-  base_core::expected<void, int> sync();
-  // Renames over target, then flushes the folder's entry; the error is the rename's errno.
-  base_core::expected<void, int> publish(const std::filesystem::path& target);
-
-private:
-  TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
-  std::filesystem::path path_;
-  bool published_ = false;
-};
-
-// Whether a file name has the temporary form ".tmp" + six letters or digits.
-bool is_temp_name(std::string_view name);
-
-// $XDG_CONFIG_HOME or $XDG_CACHE_HOME when absolute, else ~/.config or ~/.cache; empty when
-// there is no home folder.
-std::filesystem::path user_config_dir();
-std::filesystem::path user_cache_dir();
+// Renames the temporary over target; a folder that refuses the flush that follows only loses
+// the durability promise, so the error is the rename's errno.
+base_core::expected<void, int> publish(base_core::AtomicFile& temp, const std::filesystem::path& target);
 
 }  // namespace update_kit_release::os

@@ -5,6 +5,7 @@
 
 #include "base_core/os_error.hpp"
 #include "base_core/regular_file.hpp"
+#include "base_core/user_folders.hpp"
 #include "json_core/parse.hpp"
 #include "json_core/write.hpp"
 #include "os_files.hpp"
@@ -54,9 +55,9 @@ std::string PrefsError::to_string() const {
 }
 
 PrefsResult<std::filesystem::path> update_prefs_path(std::string_view product_id) {
-  const std::filesystem::path base = os::user_config_dir();
-  if (base.empty()) return unexpected(error(Kind::NoConfigDir));
-  return base / "ostrel-software" / std::string(product_id) / "updates.json";
+  const auto base = base_core::user_config_folder();
+  if (!base) return unexpected(error(Kind::NoConfigDir));
+  return *base / "ostrel-software" / std::string(product_id) / "updates.json";
 }
 
 PrefsResult<Prefs> load_prefs(const std::filesystem::path& path) {
@@ -102,12 +103,12 @@ PrefsResult<Prefs> with_update_prefs(const std::filesystem::path& path, const st
 
   Prefs prefs = TRY(load_prefs(path));
   change(prefs);
-  auto temp = os::TempFile::create(folder, 0600);
+  auto temp = base_core::AtomicFile::create(folder, os::temp_options(0600));
   if (!temp) return unexpected(os_error(temp.error()));
   if (auto written = temp->write_all(serialize_prefs(prefs)); !written)
     return unexpected(error(Kind::Write, base_core::os_error_text(written.error()), temp->path()));
   if (auto synced = temp->sync(); !synced) return unexpected(os_error(synced.error()));
-  if (auto placed = temp->publish(path); !placed)
+  if (auto placed = os::publish(*temp, path); !placed)
     return unexpected(error(Kind::Persist, base_core::os_error_text(placed.error())));
   return prefs;
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "base_core/atomic_file.hpp"
 #include "base_core/regular_file.hpp"
+#include "base_core/user_folders.hpp"
 #include "base_core/utf8.hpp"
 
 namespace tolvane_app_core {
@@ -18,7 +19,7 @@ namespace {
 
 std::string errno_text(int error) { return std::generic_category().message(error); }
 
-bool is_absolute(const char* p) { return p != nullptr && p[0] == '/'; }
+constexpr const char* kSettingsInConfig = "ostrel-software/tolvane/settings.json";
 
 // Far above ten recent paths of the longest length, fully escaped; a file beyond it is no settings.
 constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{1} << 20;
@@ -63,28 +64,20 @@ base_core::expected<void, std::string> set_aside(const std::filesystem::path& pa
   return base_core::unexpected(std::string("no free backup name"));
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> settings_path_from(const char* xdg_config_home, const char* home) {
-  std::filesystem::path base;
-  if (is_absolute(xdg_config_home)) base = xdg_config_home;
-  else if (is_absolute(home)) base = std::filesystem::path(home) / ".config";
-  else return std::nullopt;
-  return base / "ostrel-software" / "tolvane" / "settings.json";
+  std::optional<std::filesystem::path> home_folder;
+  if (home != nullptr) home_folder = home;
+  const auto base = base_core::xdg_folder_from(xdg_config_home, home_folder, ".config");
+  if (!base) return std::nullopt;
+  return *base / kSettingsInConfig;
 }
 
 std::optional<std::filesystem::path> settings_path() {
-  return settings_path_from(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto base = base_core::user_config_folder();
+  if (!base) return std::nullopt;
+  return *base / kSettingsInConfig;
 }
 
 base_core::expected<std::optional<AppSettings>, std::string> read_settings_file(const std::filesystem::path& path) {
@@ -108,17 +101,10 @@ base_core::expected<void, std::string> save_settings(const std::filesystem::path
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return base_core::unexpected(ec.message());
-  std::string name = (dir / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
-  const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return base_core::unexpected(errno_text(errno));
-  int error = 0;
-  if (!write_all(fd, bytes) || ::fsync(fd) != 0) error = errno;
-  if (error == 0 && ::rename(name.c_str(), target.c_str()) != 0) error = errno;
-  ::close(fd);
-  if (error != 0) {
-    ::unlink(name.c_str());
-    return base_core::unexpected(errno_text(error));
-  }
+  // 0600: the file was always the user's alone.
+  const base_core::TempFileOptions options{{prefix, suffix}, 0600, true};
+  if (auto written = base_core::write_file_atomically(target, bytes, options); !written)
+    return base_core::unexpected(errno_text(written.error().os_error));
   return {};
 }
 
