@@ -18,6 +18,7 @@ namespace bench_common {
 // under `what` and gives null when it cannot open.
 inline std::unique_ptr<wenlo_kit::WindowHost> open_bench_window(float width, float height, const std::string& what) {
   wenlo_kit::WindowOptions options;
+  options.title = "Tolvane";
   options.width = static_cast<int>(width);
   options.height = static_cast<int>(height);
   options.scripted_clock = true;

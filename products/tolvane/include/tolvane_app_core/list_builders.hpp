@@ -1,6 +1,8 @@
 #pragma once
 // One-pass mappings the views and commands share: option lists, mixer stems of new documents,
 // the moves of a drag, the stems a save embeds, number text before parsing.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,6 +38,15 @@ struct SegmentOption {
 // A translation lookup of the application catalog (key → text).
 using Translate = std::function<std::string(std::string_view key)>;
 
+// 0, 1, …, N - 1: every language, grid or preset number, for the option lists below.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N> numbers_below() {
+  static_assert(N <= 256);
+  std::array<std::uint8_t, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(i);
+  return out;
+}
+
 std::vector<SelectOption> language_options(std::span<const std::uint8_t> languages);
 std::vector<SelectOption> grid_options(std::span<const std::uint8_t> grids);
 std::vector<SegmentOption> mix_preset_options(std::span<const std::uint8_t> presets,
@@ -45,11 +56,16 @@ std::vector<tolvane_engine::MixerStemState> stem_states_from_tracks(std::span<co
 
 struct DraggedHit {
   std::string id;
-  std::uint64_t time_ms = 0;
+  std::uint64_t from_ms = 0;  // its time when the drag began
+  bool operator==(const DraggedHit&) const = default;
 };
+// A dragged hit's time: from + delta, kept within [0, last_ms].
+std::uint64_t dragged_time(std::uint64_t from_ms, std::int64_t delta_ms, std::uint64_t last_ms);
 // Several hits dragged within their own rows keep their pieces; a row change moves them all.
+// Times stop at last_ms, the end of what the view shows, so a drop never lands out of sight.
 std::vector<HitMove> drag_moves(std::span<const DraggedHit> hits, std::int64_t delta_ms, std::uint8_t target_piece,
-                                std::uint8_t anchor_piece, std::size_t dragged_count, const score_core::DrumScore& score);
+                                std::uint8_t anchor_piece, std::size_t dragged_count,
+                                const score_core::DrumScore& score, std::uint64_t last_ms);
 // Only "drums" and "other" are embedded; a full mix never is.
 std::vector<tolvane_engine::StemTrack> stems_to_save(std::span<const tolvane_engine::StemTrack> stems);
 std::uint64_t paste_origin(std::span<const score_core::DrumScoreEvent> hits, std::uint64_t start);

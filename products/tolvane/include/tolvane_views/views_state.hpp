@@ -7,17 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_app_core/ui_state.hpp"
 #include "wenlo_kit/components/drag_start.hpp"
 #include "wenlo_kit/core/geometry.hpp"
 
 namespace tolvane_views {
 
-struct DragItem {
-  std::string id;
-  std::uint64_t from_ms = 0;  // its time when the drag began
-  bool operator==(const DragItem&) const = default;
-};
+// The drag's moves come from the application's builder, which reads these as they are.
+using DragItem = tolvane_app_core::DraggedHit;
 
 // A drag of selected hits; it changes nothing in the score until the button is released.
 struct HitDrag {

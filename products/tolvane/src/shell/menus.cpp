@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tolvane_app_core/app_settings.hpp"
+#include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
 #include "update_kit/update_dialog.hpp"
@@ -24,8 +26,6 @@ using tolvane_app_core::ViewModel;
 namespace a = tolvane_app_core::ui_action;
 
 constexpr std::array<double, 8> kSpeeds{0.5, 0.65, 0.75, 0.85, 1.0, 1.15, 1.25, 1.5};
-constexpr std::array<std::string_view, 10> kLanguageNames{
-    "English", "简体中文", "繁體中文", "日本語", "한국어", "Deutsch", "Français", "Español", "Português", "Русский"};
 
 // What every menu body is handed, read once per pass.
 struct Menus {
@@ -209,8 +209,10 @@ void view_menu(Ui& ui, const Menus& c) {
     choice_menu<a::SetPaperStyle, 2>(m, c, {{{"paper.theme", 0}, {"paper.ivory", 1}}}, {98, 54}, paper);
   });
   submenu(ui, c.tr("menu.language_sub"), [&](Ui& m) {
-    for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
-      MenuItem row = MenuItem::create(kLanguageNames[i]);
+    const auto names =
+        tolvane_app_core::language_options(tolvane_app_core::numbers_below<tolvane_app_core::kLanguageCount>());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      MenuItem row = MenuItem::create(names[i].label);
       row.icon = 196;
       row.checked = c.model.language == i;
       if (menu_item_clicked(m, row)) push_ui_action(c.actions, a::SetLanguage{static_cast<std::uint8_t>(i)});

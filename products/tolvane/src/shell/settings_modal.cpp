@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <vector>
 
+#include "tolvane_app_core/app_settings.hpp"
+#include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_app_shell/modal_layer.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
 #include "wenlo_kit/components/button.hpp"
@@ -22,9 +25,6 @@ using tolvane_app_core::push_ui_action;
 using tolvane_app_core::UiState;
 using tolvane_app_core::ViewModel;
 namespace a = tolvane_app_core::ui_action;
-
-constexpr std::array<std::string_view, 10> kLanguageNames{
-    "English", "简体中文", "繁體中文", "日本語", "한국어", "Deutsch", "Français", "Español", "Português", "Русский"};
 
 // The position of a value among the choices (a value not there shows `fallback`).
 std::size_t position_of(std::uint8_t value, std::size_t count, std::size_t fallback) {
@@ -86,8 +86,12 @@ void appearance_section(Ui& ui, const ViewModel& model, ActionList& actions, con
              [](std::uint8_t v) { return a::SetPaperStyle{v}; });
   });
   divider(ui);
-  std::array<SelectOption, 10> languages;
-  for (std::size_t i = 0; i < languages.size(); ++i) languages[i].label = kLanguageNames[i];
+  const auto names =
+      tolvane_app_core::language_options(tolvane_app_core::numbers_below<tolvane_app_core::kLanguageCount>());
+  // Each name is written in its own language, so it needs no code line under it.
+  std::vector<SelectOption> languages;
+  languages.reserve(names.size());
+  for (const auto& o : names) languages.push_back(SelectOption{.label = o.label});
   settings_row::show(ui, 196, tr("settings.lang_label"), tr("settings.lang_desc"), [&](Ui& row) {
     Select select;
     select.id_source = "tv-set-lang";

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "base_core/numeric.hpp"
+#include "tolvane_app_core/app_settings.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_engine/domain/mix_presets.hpp"
 
@@ -26,6 +28,8 @@ constexpr std::array<LanguageRow, 10> kLanguages = {{
     {"Portugu\xC3\xAAs", "pt"},
     {"\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "ru"},
 }};
+// The menus and the settings list every language; none may fall back to English's row.
+static_assert(kLanguages.size() == kLanguageCount);
 
 // Unicode White_Space beyond ASCII, as UTF-8.
 constexpr std::array<std::string_view, 19> kWideSpaces = {
@@ -79,26 +83,34 @@ std::vector<tolvane_engine::MixerStemState> stem_states_from_tracks(std::span<co
   return out;
 }
 
+std::uint64_t dragged_time(std::uint64_t from_ms, std::int64_t delta_ms, std::uint64_t last_ms) {
+  std::uint64_t time = 0;
+  if (delta_ms >= 0) {
+    time = base_core::saturating_add<std::uint64_t>(from_ms, static_cast<std::uint64_t>(delta_ms));
+  } else {
+    const std::uint64_t back = static_cast<std::uint64_t>(-(delta_ms + 1)) + 1;
+    time = from_ms > back ? from_ms - back : 0;
+  }
+  return std::min(time, last_ms);
+}
+
 std::vector<HitMove> drag_moves(std::span<const DraggedHit> hits, std::int64_t delta_ms, std::uint8_t target_piece,
                                 std::uint8_t anchor_piece, std::size_t dragged_count,
-                                const score_core::DrumScore& score) {
+                                const score_core::DrumScore& score, std::uint64_t last_ms) {
   std::vector<HitMove> out;
   out.reserve(hits.size());
   const bool keep_rows = dragged_count > 1 && target_piece == anchor_piece;
+  // One pass over the score, not one per hit: a drag of everything in a long song stays quick.
+  std::unordered_map<std::string_view, std::uint8_t> pieces;
+  if (keep_rows) {
+    for (const auto& e : score.events) pieces.emplace(e.id, static_cast<std::uint8_t>(e.piece));
+  }
   for (const auto& hit : hits) {
-    std::uint64_t time = 0;
-    if (delta_ms >= 0) {
-      time = base_core::saturating_add<std::uint64_t>(hit.time_ms, static_cast<std::uint64_t>(delta_ms));
-    } else {
-      const std::uint64_t back = static_cast<std::uint64_t>(-(delta_ms + 1)) + 1;
-      time = hit.time_ms > back ? hit.time_ms - back : 0;
-    }
     std::uint8_t piece = target_piece;
     if (keep_rows) {
-      auto it = std::find_if(score.events.begin(), score.events.end(), [&](const auto& e) { return e.id == hit.id; });
-      if (it != score.events.end()) piece = static_cast<std::uint8_t>(it->piece);
+      if (auto found = pieces.find(hit.id); found != pieces.end()) piece = found->second;
     }
-    out.push_back(HitMove{hit.id, time, piece});
+    out.push_back(HitMove{hit.id, dragged_time(hit.from_ms, delta_ms, last_ms), piece});
   }
   return out;
 }

@@ -122,6 +122,27 @@ TEST(Menus, ResetZoomWritesTheUiState) {
   EXPECT_EQ(s.app->live_ui.grid_zoom, 1.0f);
 }
 
+TEST(Menus, LanguageRowsNameEveryLanguageAndCheckTheCurrentOne) {
+  ShellFixture s;
+  s.app->settings.locale = 2;
+  const auto& view = open_menu(s, "檢視");
+  s.h.click(view.access_labelled("語言")->rect.center());
+  s.frame();
+  const auto& f = s.frame();
+  for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
+    const auto* row = f.access_labelled(kLanguageNames[i]);
+    ASSERT_NE(row, nullptr) << kLanguageNames[i];
+    EXPECT_EQ(row->info.selected.value_or(false), i == 2) << kLanguageNames[i];
+    if (i > 0) {
+      EXPECT_GT(row->rect.top(), f.access_labelled(kLanguageNames[i - 1])->rect.top()) << kLanguageNames[i];
+    }
+  }
+  s.h.click(f.access_labelled("Deutsch")->rect.center());
+  s.frame();
+  ASSERT_EQ(s.recorded_names(), std::vector<std::string>{"SetLanguage"});
+  EXPECT_EQ(std::get<ui_action::SetLanguage>(s.recorded[0]).language, 5);
+}
+
 TEST(Menus, RecentFileLabelsAndIcons) {
   struct Case {
     const char* path;

@@ -189,6 +189,24 @@ TEST(SettingsModal, ChoicesRecordTheirValuesAndLightIsSaved) {
   EXPECT_EQ(s.app->live_ui.modal, kModalNone);
 }
 
+TEST(SettingsModal, TheLanguageSelectListsEveryLanguageByNameAlone) {
+  ShellFixture s;
+  s.app->live_ui.modal = kModalSettings;
+  click(s, "English");
+  for (int i = 0; i < 3; ++i) s.frame();
+  std::vector<std::string> rows;
+  for (const auto* r : s.h.last().access_with_role(wenlo_kit::WidgetRole::SelectableLabel)) {
+    rows.push_back(r->info.label.value_or(""));
+  }
+  EXPECT_EQ(rows, kLanguageNames);
+  for (const auto* t : s.h.last().shapes<wenlo_kit::TextShape>()) {
+    for (const char* code : {"en", "zh-CN", "ru"}) EXPECT_NE(t->layout->text, code) << "no code line under a name";
+  }
+  click(s, "Deutsch");  // the list scrolls after eight rows
+  ASSERT_EQ(s.recorded_names(), std::vector<std::string>{"SetLanguage"});
+  EXPECT_EQ(std::get<ui_action::SetLanguage>(s.recorded[0]).language, 5);
+}
+
 TEST(ConfirmLeave, QuitWithUnsavedEditsAsksAndTheAnswerRunsOrDropsIt) {
   ShellFixture s;
   s.give_score({0});

@@ -1,6 +1,8 @@
 #pragma once
 // The App over recording fakes drawn by the shell's root view in the headless harness.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_shell/root_view.hpp"
@@ -16,6 +18,10 @@ using namespace tolvane_app_core;
 using wenlo_kit::Key;
 using wenlo_kit::Modifiers;
 using wenlo_kit::Vec2;
+
+// Every language by its own name, in the order of the language numbers.
+inline const std::vector<std::string> kLanguageNames{"English", "简体中文", "繁體中文", "日本語", "한국어",
+                                                     "Deutsch", "Français", "Español", "Português", "Русский"};
 
 inline Modifiers ctrl() { return Modifiers::ctrl_command(); }
 inline Modifiers shift() { return Modifiers::shift_only(); }

@@ -113,12 +113,17 @@ TEST(ListBuilders, DragsKeepRowsUnlessTheRowChanged) {
     score.events.push_back(e);
   }
   const DraggedHit hits[] = {{"k", 100}, {"s", 300}};
-  const auto same_row = drag_moves(hits, -250, 1, 1, 2, score);
+  const auto same_row = drag_moves(hits, -250, 1, 1, 2, score, 1000);
   EXPECT_EQ(same_row[0], (HitMove{"k", 0, 0}));
   EXPECT_EQ(same_row[1], (HitMove{"s", 50, 1}));
-  const auto other_row = drag_moves(hits, 10, 6, 1, 2, score);
+  const auto other_row = drag_moves(hits, 10, 6, 1, 2, score, 1000);
   EXPECT_EQ(other_row[0].piece, 6);
   EXPECT_EQ(other_row[1].piece, 6);
+  // A drop stops at the view's last millisecond; the count of dragged hits, not the hits found
+  // for them, decides whether rows are kept.
+  EXPECT_EQ(drag_moves(hits, 800, 1, 1, 2, score, 1000), (std::vector<HitMove>{{"k", 900, 0}, {"s", 1000, 1}}));
+  EXPECT_EQ(drag_moves(std::span(hits).first(1), 0, 1, 1, 2, score, 1000), (std::vector<HitMove>{{"k", 100, 0}}));
+  EXPECT_EQ(drag_moves(std::span(hits).first(1), 0, 1, 1, 1, score, 1000), (std::vector<HitMove>{{"k", 100, 1}}));
 }
 
 TEST(ListBuilders, NumberTextLosesItsSpacesAndTakesADot) {

@@ -32,7 +32,7 @@ struct HostError {
 std::string to_string(const HostError& error);
 
 struct WindowOptions {
-  std::string title = "Tolvane";
+  std::string title;  // the caller names its own window
   int width = 1420;
   int height = 880;
   int min_width = 0;

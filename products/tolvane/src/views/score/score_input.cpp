@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "base_core/numeric.hpp"
+#include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_views/score/score_metrics.hpp"
 #include "wenlo_kit/components/drag_start.hpp"
 #include "wenlo_kit/input/frame_input.hpp"
@@ -166,24 +166,9 @@ std::optional<DragItem> drag_entry_for_id(const DrumScore& score, const std::str
 
 std::vector<tolvane_app_core::HitMove> moved_note_entries(const HitDrag& drag, const DrumScore& score,
                                                           std::uint64_t last) {
-  const bool own_pieces = drag.ids.size() > 1 && drag.target_piece == drag.source_piece;
-  std::unordered_map<std::string_view, std::uint8_t> pieces;
-  if (own_pieces) {
-    for (const auto& e : score.events) pieces.emplace(e.id, static_cast<std::uint8_t>(e.piece));
-  }
-  std::vector<tolvane_app_core::HitMove> moves;
-  moves.reserve(drag.items.size());
-  for (const auto& item : drag.items) {
-    std::uint8_t piece = drag.target_piece;
-    if (own_pieces) {
-      if (auto found = pieces.find(item.id); found != pieces.end()) piece = found->second;
-    }
-    // Kept inside the laid-out measures, as the grid keeps its moves inside its bars.
-    const double t = static_cast<double>(item.from_ms) + static_cast<double>(drag.delta_ms);
-    const auto time = base_core::round_saturating<std::uint64_t>(std::clamp(t, 0.0, static_cast<double>(last)));
-    moves.push_back({item.id, time, piece});
-  }
-  return moves;
+  // The count is the selection's when the drag began, even if some of its ids had no hit.
+  return tolvane_app_core::drag_moves(drag.items, drag.delta_ms, drag.target_piece, drag.source_piece, drag.ids.size(),
+                                      score, last);
 }
 
 std::optional<float> follow_scroll(const ScoreLayout& layout, tolvane_app_core::UiState& state, ViewsState& views,

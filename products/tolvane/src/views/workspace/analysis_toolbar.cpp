@@ -2,7 +2,9 @@
 
 #include "toolbar_widgets.hpp"
 
+#include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_engine/domain/score_edits.hpp"
 #include "tolvane_views/texts.hpp"
 #include "tolvane_views/workspace/toolbar.hpp"
 #include "wenlo_kit/components/action_strip.hpp"
@@ -101,8 +103,11 @@ void quantize_toolbar(Ui& ui, const tolvane_app_core::ViewModel& view, const Str
   }
   if (q.clicked()) push_ui_action(actions, a::QuantizeScore{});
 
+  constexpr auto kGrids = tolvane_app_core::numbers_below<tolvane_engine::kQuantizationGrids.size()>();
+  const auto grid_list = tolvane_app_core::grid_options(kGrids);
   std::vector<SelectOption> grids;
-  for (std::size_t i = 0; i < 6; ++i) grids.push_back(SelectOption{.label = tolvane_app_core::grid_label(i)});
+  grids.reserve(grid_list.size());
+  for (const auto& o : grid_list) grids.push_back(SelectOption{o.detail, o.label, o.icon, o.enabled});
   std::size_t grid = tolvane_app_core::grid_index(options);
   Select select;
   select.id_source = "tv-tb-grid";

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "base_core/numeric.hpp"
+#include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_views/score/snap_time.hpp"
 #include "wenlo_kit/components/drag_start.hpp"
 #include "wenlo_kit/input/frame_input.hpp"
@@ -58,6 +58,9 @@ struct Geometry {
 };
 
 std::uint64_t seek_ms(double t) { return base_core::round_saturating<std::uint64_t>(t); }
+
+// The grid's last millisecond, so a moved hit stays inside its last bar.
+std::uint64_t last_grid_ms(double total_ms) { return seek_ms(std::max(total_ms - 1.0, 0.0)); }
 
 std::uint64_t snapped(double t, double subdivision_ms, double total_ms) {
   return score::snap_time(t, subdivision_ms, 0.0, total_ms);
@@ -168,28 +171,12 @@ std::optional<HitUnderPointer> hit_at_pointer(const DrumScore& score, const Rect
 }
 
 std::uint64_t moved_time(std::uint64_t from_ms, std::int64_t delta_ms, double total_ms) {
-  // The last millisecond, so a moved hit stays inside the grid's last bar.
-  const double last = std::max(total_ms - 1.0, 0.0);
-  const double t = static_cast<double>(from_ms) + static_cast<double>(delta_ms);
-  return base_core::round_saturating<std::uint64_t>(std::clamp(t, 0.0, last));
+  return tolvane_app_core::dragged_time(from_ms, delta_ms, last_grid_ms(total_ms));
 }
 
 std::vector<tolvane_app_core::HitMove> moved_hit_entries(const HitDrag& drag, double total_ms, const DrumScore& score) {
-  const bool one_lane = drag.items.size() == 1 || drag.target_piece != drag.source_piece;
-  std::unordered_map<std::string_view, std::uint8_t> pieces;
-  if (!one_lane) {
-    for (const auto& e : score.events) pieces.emplace(e.id, static_cast<std::uint8_t>(e.piece));
-  }
-  std::vector<tolvane_app_core::HitMove> moves;
-  moves.reserve(drag.items.size());
-  for (const auto& item : drag.items) {
-    std::uint8_t piece = drag.target_piece;
-    if (!one_lane) {
-      if (auto found = pieces.find(item.id); found != pieces.end()) piece = found->second;
-    }
-    moves.push_back({item.id, moved_time(item.from_ms, drag.delta_ms, total_ms), piece});
-  }
-  return moves;
+  return tolvane_app_core::drag_moves(drag.items, drag.delta_ms, drag.target_piece, drag.source_piece,
+                                      drag.items.size(), score, last_grid_ms(total_ms));
 }
 
 float groove_grid_input(Ui& ui, const Rect& content, const grid::GridMetrics& metrics, const Response& response,

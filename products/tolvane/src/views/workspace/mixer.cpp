@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
+#include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_engine/domain/mix_presets.hpp"
 #include "tolvane_views/texts.hpp"
 #include "wenlo_kit/components/segmented_control.hpp"
@@ -133,16 +135,15 @@ void strip_ui(Ui& ui, const MixerStrip& strip, const Rect& rect, float area_heig
 // The five presets; a preset the project cannot play is disabled, and the selected one is
 // the first that matches the mixer now (none when none does).
 void preset_row(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_core::ActionList& actions) {
-  using tolvane_engine::MixPreset;
-  constexpr std::array<std::string_view, 5> kKeys{"mix.original", "mix.no_drums", "mix.backing_synth", "mix.drums",
-                                                  "mix.synth"};
+  constexpr auto kPresets = tolvane_app_core::numbers_below<tolvane_engine::kMixPresets.size()>();
   const auto& project = *view.project;
-  std::array<SegmentOption, kKeys.size()> options;
+  const auto built = tolvane_app_core::mix_preset_options(
+      kPresets, project, [&](std::string_view key) { return std::string(app_text(view.language, key)); });
+  std::array<SegmentOption, kPresets.size()> options;
   std::size_t selected = options.size();
   for (std::size_t i = 0; i < options.size(); ++i) {
-    const auto preset = static_cast<MixPreset>(i);
-    options[i] = {app_text(view.language, kKeys[i]), kNoIcon, tolvane_engine::is_available(preset, project)};
-    if (selected == options.size() && tolvane_engine::is_active(preset, project)) selected = i;
+    options[i] = {built[i].label, built[i].icon, built[i].enabled};
+    if (selected == options.size() && tolvane_engine::is_active(tolvane_engine::kMixPresets[i], project)) selected = i;
   }
   SegmentedControl control;
   control.id_source = "tv-mix-presets";
