@@ -69,7 +69,7 @@ int main() {
     return ms;
   };
   for (int i = 0; i < 60; ++i) frame({});  // the sheet's entrance settles
-  const bool sheet = app->live_ui.startup_shown;
+  const bool sheet = app->ui_state().startup_shown;
   // What a frame draws, to show the timed frames do the work.
   const auto vertices = [&] {
     ImGui::SetCurrentContext(ctx.imgui());

@@ -69,7 +69,7 @@ std::string path_of(const json& step, const char* key) {
 
 HitIds ids_of(const json& step, const App& app) {
   const json& ids = step.value("ids", json::array());
-  if (ids == "selection") return HitIds(app.live_ui.selection.begin(), app.live_ui.selection.end());
+  if (ids == "selection") return HitIds(app.ui_state().selection.begin(), app.ui_state().selection.end());
   return ids.get<HitIds>();
 }
 
@@ -159,15 +159,15 @@ struct Payload {
 
 json state_line(const App& app, const std::string& step) {
   json toasts = json::array();
-  for (const auto& t : app.live_ui.toasts) toasts.push_back(t.text);
+  for (const auto& t : app.ui_state().toasts) toasts.push_back(t.text);
   return {{"step", step},
-          {"title", app.window_title},
+          {"title", app.ui_frame().title()},
           {"status", app.status_line},
           {"toasts", toasts},
           {"error", app.error_text ? json(*app.error_text) : json(nullptr)},
           {"fullMixNotice", app.full_mix_notice ? json(*app.full_mix_notice) : json(nullptr)},
           {"dirty", app.dirty},
-          {"modal", app.live_ui.modal},
+          {"modal", app.ui_state().modal},
           {"recents", app.settings.recent_files}};
 }
 
@@ -184,7 +184,7 @@ void record(App& app, UiAction action) {
 
 bool wait_job(App& app, double timeout_s) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-  while (app.job_running()) {
+  while (app.jobs().running()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     run_frame(app, {});

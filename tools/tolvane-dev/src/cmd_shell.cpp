@@ -123,7 +123,7 @@ int shell_shot(std::span<const std::string> args) {
   v.push("out", Value::string(out));
   v.push("width", Value::u64(static_cast<std::uint64_t>(shell.host().last_pixels().width)));
   v.push("height", Value::u64(static_cast<std::uint64_t>(shell.host().last_pixels().height)));
-  v.push("title", Value::string(app.window_title));
+  v.push("title", Value::string(app.ui_frame().title()));
   v.push("status", Value::string(app.status_line));
   // A settled window waits for input: no repaint asked for, now or later.
   const auto& last = shell.host().last_output();

@@ -150,7 +150,7 @@ std::unique_ptr<App> open_app(const std::string& project, std::string& error) {
   UiAction open = project == "demo" ? UiAction{ui_action::OpenDemo{}} : UiAction{ui_action::OpenPath{project}};
   app->dispatch_ui_actions({open});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-  while (app->job_running() && std::chrono::steady_clock::now() < deadline) {
+  while (app->jobs().running() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     run_frame(*app, {});
   }
@@ -162,8 +162,8 @@ std::unique_ptr<App> open_app(const std::string& project, std::string& error) {
 void select_first(App& app, std::size_t count) {
   if (!app.project.score) return;
   for (const auto& e : app.project.score->events) {
-    if (app.live_ui.selection.size() >= count) break;
-    app.live_ui.selection.insert(e.id);
+    if (app.ui_state().selection.size() >= count) break;
+    app.ui_state().selection.insert(e.id);
   }
 }
 
@@ -174,7 +174,7 @@ ActionList draw(Ui& root, const Options& o, App& app) {
   root.painter().rect_filled(root.max_rect(), {}, theme.bg);
   ActionList actions;
   const ViewModel model = app.view_model({});
-  o.view->draw(root, model, app.live_ui, actions);
+  o.view->draw(root, model, app.ui_state(), actions);
   return actions;
 }
 
@@ -187,7 +187,7 @@ int view_shot(std::span<const std::string> args) {
   if (!error.empty()) return fail("view-shot: " + error, 1);
   select_first(*app, o.select);
   app->settings.paper_style = o.paper;
-  app->live_ui.score_zoom = o.zoom;
+  app->ui_state().score_zoom = o.zoom;
   WindowOptions window;
   window.title = "Tolvane view";
   window.width = static_cast<int>(o.region().x);
@@ -249,7 +249,7 @@ int view_trace(std::span<const std::string> args) {
   if (!error.empty()) return fail("view-trace: " + error, 1);
   select_first(*app, o.select);
   app->settings.paper_style = o.paper;
-  app->live_ui.score_zoom = o.zoom;
+  app->ui_state().score_zoom = o.zoom;
 
   Context ctx;
   ctx.access().listen(true);

@@ -15,6 +15,7 @@
 #include "base_core/cancel_token.hpp"
 #include "tolvane_app_core/app_settings.hpp"
 #include "tolvane_app_core/busy_stage.hpp"
+#include "tolvane_app_core/job_runner.hpp"
 #include "tolvane_app_core/ports/audio_port.hpp"
 #include "tolvane_app_core/ports/clock_port.hpp"
 #include "tolvane_app_core/ports/dialog_port.hpp"
@@ -23,6 +24,7 @@
 #include "tolvane_app_core/settings_file.hpp"
 #include "tolvane_app_core/snapshot_reserve.hpp"
 #include "tolvane_app_core/ui_action.hpp"
+#include "tolvane_app_core/ui_frame.hpp"
 #include "tolvane_app_core/ui_state.hpp"
 #include "tolvane_app_core/view_model.hpp"
 #include "tolvane_engine/domain/edit_history.hpp"
@@ -70,10 +72,6 @@ struct UiPass {
 // returns true when it wants another frame.
 using RootView = std::function<bool(const ViewModel& model, UiState& state, ActionList& actions)>;
 
-// What the busy overlay shows for a decode or transcription job; none for other jobs.
-std::optional<BusyOverlay> busy_overlay_record(const tolvane_engine::WorkerRequest& request, const std::string& label,
-                                               bool cancellable);
-
 class App {
  public:
   // Loads the settings, builds the App, applies theme and language, starts the audio thread and
@@ -97,11 +95,13 @@ class App {
   ViewModel view_model(std::span<const float> stem_levels) const;
   void push_toast(std::string text, std::uint8_t level);
 
-  // --- frame state (the double buffer across passes) ---
-  void frame_state_begin(UiState state);
-  UiState frame_state_take(ActionList& actions, bool& repaint);
-  void frame_state_store(UiState state, ActionList actions, bool repaint);
-  UiState frame_state_finish(ActionList& actions, bool& repaint);
+  // The background worker and the job the App waits for.
+  JobRunner& jobs() { return jobs_; }
+  const JobRunner& jobs() const { return jobs_; }
+  // The UI state between frames, and the frame that moves it across the ui passes.
+  UiState& ui_state() { return frame_.live(); }
+  const UiState& ui_state() const { return frame_.live(); }
+  const UiFrame& ui_frame() const { return frame_; }
 
   // --- actions ---
   void dispatch_ui_actions(ActionList actions);
@@ -126,7 +126,6 @@ class App {
 
   // --- worker results ---
   void apply_job_message(tolvane_engine::WorkerEvent event);
-  void finish_job();
 
   // --- file commands and jobs ---
   void open_document(const OpenRequest& request);
@@ -138,9 +137,9 @@ class App {
   tolvane_engine::TolvaneProjectDocument snapshot_project() const;
   // What a save to `target` posts: the snapshot, the source to embed, in-memory audio, stems.
   tolvane_engine::job::SaveProject save_job(std::filesystem::path target) const;
-  void post_worker_job(std::uint64_t generation, std::uint64_t job_id, std::string label,
-                       std::optional<base_core::CancelToken> token, tolvane_engine::WorkerRequest request);
-  void cancel_job();
+  // Posts the job; a refusal goes to the error callout.
+  void post_worker_job(std::string label, std::optional<base_core::CancelToken> token,
+                       tolvane_engine::WorkerRequest request);
   void remember_file(const std::filesystem::path& path);
   void persist_settings();
   void refresh_status();
@@ -149,7 +148,6 @@ class App {
   void load_synth_score();
   void reset_view_cache();
   std::string next_hit_id(std::string_view prefix);
-  bool job_running() const { return job_label.has_value(); }
 
   // Released last: the threads are joined before it goes.
   std::shared_ptr<const std::function<void()>> request_repaint;
@@ -158,17 +156,8 @@ class App {
   std::shared_ptr<ClockPort> clock;
   std::shared_ptr<LanguagePort> language;
 
-  // UI state and frame.
-  UiState frame_ui;
-  ActionList actions;
-  bool repaint_wanted = false;
-  bool frame_open = false;
-  std::uint64_t frame_picture = 0;  // what the shell drew of the UiState when the frame began
-  UiState live_ui;
   ThemeKey theme_key = 0;
   bool theme_changed = false;
-  std::string window_title;
-  std::uint64_t toast_counter = 1;
 
   // Feedback and settings.
   std::string status_line;
@@ -181,19 +170,11 @@ class App {
   SettingsStore settings_store;
   bool close_allowed = false;
 
-  // Background job.
-  std::uint64_t job_counter = 0;
-  std::uint64_t job_generation = 0;
-  std::uint64_t job_id = 0;
-  std::optional<std::string> job_label;
-  std::optional<float> job_progress;
-  std::optional<Instant> job_started;
-  std::optional<base_core::CancelToken> cancel_token;
-  // The running job was posted with a token (the cancel action takes the token, not this).
-  bool job_cancellable = false;
-  std::optional<BusyOverlay> busy;
-  // Released before the audio thread: stop flag, jobs cancelled, queues closed, thread joined.
-  std::optional<tolvane_engine::BackgroundWorker> worker;
+ private:
+  // Released before the audio thread: its worker stops, cancels, closes its queues and joins.
+  JobRunner jobs_;
+
+ public:
   // Released first of the handles (mailbox closed, thread joined).
   std::shared_ptr<AudioPort> audio;
 
@@ -225,6 +206,7 @@ class App {
 
  private:
   App() = default;
+  UiFrame frame_;
   void start_new_document();
   void open_dialog_job(const OpenRequest& request);
 };

@@ -55,9 +55,9 @@ struct Dispatcher {
   void operator()(const a::ExportMidi&) { app.export_document(false); }
   void operator()(const a::RunParkedRequest&) {
     // The user chose to discard the changes: no second question.
-    if (auto parked = std::exchange(app.live_ui.parked_request, std::nullopt)) app.open_document(*parked);
+    if (auto parked = std::exchange(app.ui_state().parked_request, std::nullopt)) app.open_document(*parked);
   }
-  void operator()(const a::DropParkedRequest&) { app.live_ui.parked_request.reset(); }
+  void operator()(const a::DropParkedRequest&) { app.ui_state().parked_request.reset(); }
 
   void operator()(const a::TogglePlayback&) {
     if (p.playing) position(app.audio->load_session(p));
@@ -180,9 +180,7 @@ struct Dispatcher {
     if (std::isfinite(x.value)) p.analysis_options.quantize_strength = clamped(x.value, 0.0f, 1.0f);
   }
   void operator()(const a::Transcribe&) { app.transcribe_current(); }
-  void operator()(const a::CancelJob&) {
-    if (auto token = std::exchange(app.cancel_token, std::nullopt)) token->cancel();
-  }
+  void operator()(const a::CancelJob&) { app.jobs().request_cancel(); }
 
   void operator()(const a::SetThemePreference& x) {
     if (x.theme > 2) return;
@@ -209,20 +207,20 @@ struct Dispatcher {
     settings_changed();
   }
 
-  void operator()(const a::OpenSettings&) { app.live_ui.modal = kModalSettings; }
-  void operator()(const a::OpenAbout&) { app.live_ui.modal = kModalAbout; }
+  void operator()(const a::OpenSettings&) { app.ui_state().modal = kModalSettings; }
+  void operator()(const a::OpenAbout&) { app.ui_state().modal = kModalAbout; }
   void operator()(const a::OpenTempoModal&) {
     if (p.score) {
-      app.live_ui.tempo_bpm = p.score->tempo_bpm;
-      app.live_ui.tempo_numerator = p.score->time_signature.numerator;
-      app.live_ui.tempo_denominator = p.score->time_signature.denominator;
+      app.ui_state().tempo_bpm = p.score->tempo_bpm;
+      app.ui_state().tempo_numerator = p.score->time_signature.numerator;
+      app.ui_state().tempo_denominator = p.score->time_signature.denominator;
     }
-    app.live_ui.modal = kModalTempo;
+    app.ui_state().modal = kModalTempo;
   }
   void operator()(const a::DismissError&) { app.error_text.reset(); }
   void operator()(const a::DismissNotice&) { app.full_mix_notice.reset(); }
   void operator()(const a::DismissToast& x) {
-    std::erase_if(app.live_ui.toasts, [&](const Toast& t) { return t.id == x.toast_id; });
+    std::erase_if(app.ui_state().toasts, [&](const Toast& t) { return t.id == x.toast_id; });
   }
 
   // Score edits never get here: the edit handler takes them first.
@@ -242,8 +240,8 @@ void App::dispatch_ui_actions(ActionList list) {
 
 void App::request_open(OpenRequest request) {
   if (dirty) {
-    live_ui.parked_request = std::move(request);
-    live_ui.modal = kModalConfirmLeave;
+    ui_state().parked_request = std::move(request);
+    ui_state().modal = kModalConfirmLeave;
     return;
   }
   open_document(request);

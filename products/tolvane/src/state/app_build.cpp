@@ -26,11 +26,7 @@ std::unique_ptr<App> App::build(AppPorts ports, AppSettings settings, SettingsSt
   app->request_repaint = std::make_shared<const std::function<void()>>([window = app->window] {
     if (window) window->request_repaint();
   });
-  if (start_worker) {
-    // A worker that cannot start leaves every later job to fail when it is posted.
-    auto spawned = tolvane_engine::spawn_worker([repaint = app->request_repaint] { (*repaint)(); }, std::move(services));
-    if (spawned) app->worker.emplace(std::move(*spawned));
-  }
+  if (start_worker) app->jobs_.start_worker([repaint = app->request_repaint] { (*repaint)(); }, std::move(services));
   app->project = tolvane_engine::default_session_state();
   app->project.model_status = installed_model_status();
   app->settings = std::move(settings);
@@ -58,7 +54,7 @@ std::unique_ptr<App> App::create(AppPorts ports, AppStartup startup) {
   if (app->settings.locale != app->language->current_language()) app->language->set_language(app->settings.locale);
   app->audio->start([repaint = app->request_repaint] { (*repaint)(); });
   if (startup.file) {
-    app->live_ui.startup_shown = false;
+    app->ui_state().startup_shown = false;
     app->open_path(*startup.file);
   }
   return app;
@@ -83,8 +79,8 @@ void App::load_synth_score() {
 }
 
 void App::reset_view_cache() {
-  live_ui.layout_cache = LayoutCache{};
-  live_ui.score_follow_system.reset();
+  ui_state().layout_cache = LayoutCache{};
+  ui_state().score_follow_system.reset();
 }
 
 std::string App::next_hit_id(std::string_view prefix) {

@@ -40,7 +40,7 @@ namespace {
 struct EditHandler {
   App& app;
 
-  std::set<std::string>& selection() { return app.live_ui.selection; }
+  std::set<std::string>& selection() { return app.ui_state().selection; }
 
   // Works on a copy; only a change is recorded, replaces the score and re-synchronises.
   template <class Op>
@@ -129,7 +129,7 @@ struct EditHandler {
   void operator()(const a::SetHitPiece& x) {
     if (x.piece >= kPieceCount) return;
     if (edit([&](DrumScore& s) { return tolvane_engine::set_piece(s, x.ids, static_cast<DrumKitPiece>(x.piece)); }))
-      app.audio->audition(app.live_ui.insert_articulation, x.piece, app.live_ui.insert_velocity);
+      app.audio->audition(app.ui_state().insert_articulation, x.piece, app.ui_state().insert_velocity);
   }
 
   void operator()(const a::SetHitArticulation& x) {
@@ -283,7 +283,7 @@ void App::undo_redo(bool undo) {
   auto restored = undo ? history.undo(std::move(*project.score)) : history.redo(std::move(*project.score));
   open_gesture = 0;
   project.score = std::move(*restored);
-  live_ui.selection.clear();
+  ui_state().selection.clear();
   sync_after_edit();
 }
 
@@ -303,7 +303,7 @@ void App::paste_hits() {
     project.score->events.push_back(std::move(copy));
   }
   project.score->normalize();
-  live_ui.selection = std::set<std::string>(pasted.begin(), pasted.end());
+  ui_state().selection = std::set<std::string>(pasted.begin(), pasted.end());
   sync_after_edit();
 }
 

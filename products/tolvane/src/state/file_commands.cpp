@@ -31,7 +31,7 @@ void App::open_document(const OpenRequest& request) {
     return;
   }
   // New blank document.
-  cancel_job();
+  jobs_.cancel();
   start_new_document();
   ProjectState next = tolvane_engine::default_session_state();
   next.model_status = project.model_status;
@@ -62,7 +62,7 @@ void App::start_new_document() {
   recorded_fingerprint.reset();
   full_mix_notice.reset();
   clear_history();
-  live_ui.selection.clear();
+  ui_state().selection.clear();
   reset_view_cache();
   dirty = false;
 }
@@ -72,38 +72,38 @@ void App::open_dialog_job(const OpenRequest& request) {
   if (const auto* audio_request = std::get_if<req::OpenAudio>(&request)) {
     auto path = file_dialog::open_audio(*dialogs, audio_request->drum_stem ? kOpenStemTitle : kOpenSongTitle);
     if (!path) return;
-    const std::uint64_t id = ++job_counter;
+    const std::uint64_t id = jobs_.next_serial();
     base_core::CancelToken token;
     job::DecodeAudio decode{*path, project.analysis_options, token, true,
                             audio_request->drum_stem ? tolvane_engine::kInputDrumStem : tolvane_engine::kInputFullMix};
-    post_worker_job(document_generation, id, "Decoding & transcribing audio", token,
+    post_worker_job("Decoding & transcribing audio", token,
                     {{document_generation, id}, std::move(decode)});
   } else if (std::holds_alternative<req::ImportMidi>(request)) {
     auto path = file_dialog::import_midi(*dialogs);
     if (!path) return;
-    const std::uint64_t id = ++job_counter;
-    post_worker_job(document_generation, id, "Importing MIDI drums", std::nullopt,
+    const std::uint64_t id = jobs_.next_serial();
+    post_worker_job("Importing MIDI drums", std::nullopt,
                     {{document_generation, id}, job::ImportMidi{*path}});
   } else {
     auto path = file_dialog::open_project(*dialogs);
     if (!path) return;
-    const std::uint64_t id = ++job_counter;
-    post_worker_job(document_generation, id, "Opening .tolv project", std::nullopt,
+    const std::uint64_t id = jobs_.next_serial();
+    post_worker_job("Opening .tolv project", std::nullopt,
                     {{document_generation, id}, job::OpenProject{*path}});
   }
 }
 
 void App::open_path(const std::filesystem::path& path) {
   const std::string ext = lower_extension(path);
-  const std::uint64_t id = ++job_counter;
+  const std::uint64_t id = jobs_.next_serial();
   const tolvane_engine::JobTicket ticket{document_generation, id};
   if (ext == "tolv" || ext == "json") {
-    post_worker_job(document_generation, id, "Opening .tolv project", std::nullopt, {ticket, job::OpenProject{path}});
+    post_worker_job("Opening .tolv project", std::nullopt, {ticket, job::OpenProject{path}});
   } else if (ext == "mid" || ext == "midi") {
-    post_worker_job(document_generation, id, "Importing drum MIDI", std::nullopt, {ticket, job::ImportMidi{path}});
+    post_worker_job("Importing drum MIDI", std::nullopt, {ticket, job::ImportMidi{path}});
   } else {
     base_core::CancelToken token;
-    post_worker_job(document_generation, id, "Importing & transcribing audio", token,
+    post_worker_job("Importing & transcribing audio", token,
                     {ticket, job::DecodeAudio{path, project.analysis_options, token, true, tolvane_engine::kInputFullMix}});
   }
 }
@@ -120,8 +120,8 @@ void App::save_project(bool save_as) {
     target = *project_path;
   }
   job::SaveProject save = save_job(std::move(target));
-  const std::uint64_t id = ++job_counter;
-  post_worker_job(document_generation, id, "Saving portable .tolv project", std::nullopt,
+  const std::uint64_t id = jobs_.next_serial();
+  post_worker_job("Saving portable .tolv project", std::nullopt,
                   {{document_generation, id}, std::move(save)});
 }
 
@@ -130,30 +130,30 @@ void App::export_document(bool pdf) {
   const std::string name = default_file_name(display_title(project), pdf ? "pdf" : "mid");
   auto path = pdf ? file_dialog::export_pdf(*dialogs, name) : file_dialog::export_midi(*dialogs, name);
   if (!path) return;
-  const std::uint64_t id = ++job_counter;
+  const std::uint64_t id = jobs_.next_serial();
   const tolvane_engine::JobTicket ticket{document_generation, id};
   if (pdf)
-    post_worker_job(document_generation, id, "Exporting PDF drum sheet", std::nullopt,
+    post_worker_job("Exporting PDF drum sheet", std::nullopt,
                     {ticket, job::ExportPdf{*project.score, *path,
                                             static_cast<std::uint8_t>(grid_index(project.analysis_options))}});
   else
-    post_worker_job(document_generation, id, "Exporting MIDI", std::nullopt,
+    post_worker_job("Exporting MIDI", std::nullopt,
                     {ticket, job::ExportMidi{*project.score, *path}});
 }
 
 void App::transcribe_current() {
   if (!decoded_audio) return;
-  const std::uint64_t id = ++job_counter;
+  const std::uint64_t id = jobs_.next_serial();
   base_core::CancelToken token;
   const std::uint8_t kind = project.input_kind == tolvane_engine::InputKind::AudioMix ? tolvane_engine::kInputFullMix
                                                                                       : tolvane_engine::kInputDrumStem;
-  post_worker_job(document_generation, id, "Transcribing drum hits", token,
+  post_worker_job("Transcribing drum hits", token,
                   {{document_generation, id},
                    job::Transcribe{decoded_audio, display_title(project), project.analysis_options, token, kind}});
 }
 
 void App::open_demo() {
-  cancel_job();
+  jobs_.cancel();
   const auto model = project.model_status;
   start_new_document();
   project = tolvane_engine::build_demo_project();

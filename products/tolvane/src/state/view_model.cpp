@@ -4,14 +4,14 @@ namespace tolvane_app_core {
 
 ViewModel App::view_model(std::span<const float> stem_levels) const {
   ViewModel m;
-  m.job_progress = job_progress;
+  m.job_progress = jobs_.fraction();
   m.project = &project;
   m.recent_files = settings.recent_files;
   m.document_name = document_name;
   m.status_line = status_line;
   m.status_detail = status_detail;
-  if (job_label) m.job_label = *job_label;
-  m.busy = busy ? &*busy : nullptr;
+  if (const auto& label = jobs_.label()) m.job_label = *label;
+  m.busy = jobs_.overlay();
   if (error_text) m.error_text = *error_text;
   if (full_mix_notice) m.full_mix_notice = *full_mix_notice;
   m.theme_key = theme_key;

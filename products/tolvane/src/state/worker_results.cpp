@@ -33,7 +33,7 @@ struct ResultHandler {
     app.project = std::move(next);
     app.full_mix_notice.reset();
     app.clear_history();
-    app.live_ui.selection.clear();
+    app.ui_state().selection.clear();
     app.reset_view_cache();
     app.dirty = false;
     app.remember_file(remembered);
@@ -47,19 +47,7 @@ struct ResultHandler {
     return p;
   }
 
-  void operator()(ev::Progress& e) {
-    app.job_label = e.stage;
-    app.job_progress = e.fraction;
-    if (!app.busy) return;
-    float elapsed = 0.0f;
-    if (app.job_started) elapsed = std::chrono::duration<float>(app.clock->now() - *app.job_started).count();
-    // The separation this job meant to run cannot: the overlay stops listing its stages.
-    if (e.stage == tolvane_engine::kFullMixStage) app.busy->separates = false;
-    app.busy->stage = BusyStage::classify(e.stage, e.fraction);
-    app.busy->fraction = e.fraction;
-    app.busy->label = std::move(e.stage);
-    app.busy->elapsed_s = elapsed;
-  }
+  void operator()(ev::Progress& e) { app.jobs().progress(std::move(e.stage), e.fraction, app.clock->now()); }
 
   void operator()(ev::AudioDecoded& e) {
     auto& decoded = e.decoded;
@@ -91,16 +79,16 @@ struct ResultHandler {
     app.recorded_fingerprint.reset();
     app.document_name = title;
     replace_document(std::move(next), e.path);
-    if (app.busy) {
-      app.busy->detail = title;
-      app.busy->stage = BusyStage{app.busy->separates ? kStageLoadModel : kStageDetect, 0, 0};
+    if (auto* busy = app.jobs().overlay()) {
+      busy->detail = title;
+      busy->stage = BusyStage{busy->separates ? kStageLoadModel : kStageDetect, 0, 0};
     }
   }
 
-  void operator()(ev::Finished&) { app.finish_job(); }
+  void operator()(ev::Finished&) { app.jobs().finish(); }
 
   void operator()(ev::MidiImported& e) {
-    app.finish_job();
+    app.jobs().finish();
     const std::string name = shown_file_name(e.path).value_or("Imported MIDI");
     ProjectState next = fresh_project();
     next.score = std::move(e.score);
@@ -116,7 +104,7 @@ struct ResultHandler {
   }
 
   void operator()(ev::Transcribed& e) {
-    app.finish_job();
+    app.jobs().finish();
     auto& result = e.result;
     if (app.project.score) app.record_history(std::move(*app.project.score));
     app.project.score = std::move(result.score);
@@ -137,7 +125,7 @@ struct ResultHandler {
     }
     app.score_revision = next_revision(app.score_revision);
     app.project.score_revision = app.score_revision;
-    app.live_ui.selection.clear();
+    app.ui_state().selection.clear();
     app.reset_view_cache();
     app.dirty = true;
     app.load_synth_score();
@@ -145,12 +133,12 @@ struct ResultHandler {
   }
 
   void operator()(ev::Cancelled&) {
-    app.finish_job();
+    app.jobs().finish();
     app.push_toast("Transcription cancelled", 0);
   }
 
   void operator()(ev::ProjectSaved& e) {
-    app.finish_job();
+    app.jobs().finish();
     auto& saved = e.saved;
     app.project_path = saved.path;
     const std::string name = shown_file_name(saved.path).value_or("Project.tolv");
@@ -170,7 +158,7 @@ struct ResultHandler {
   }
 
   void operator()(ev::ProjectOpened& e) {
-    app.finish_job();
+    app.jobs().finish();
     ProjectState next = project_from_document(e.document);
     next.model_status = app.project.model_status;
     app.settings.auto_scroll = e.document.project.workspace.auto_scroll;
@@ -208,12 +196,12 @@ struct ResultHandler {
   }
 
   void operator()(ev::Exported& e) {
-    app.finish_job();
+    app.jobs().finish();
     app.push_toast("Exported " + e.kind + ": " + shown_file_name(e.path).value_or(e.kind), 2);
   }
 
   void operator()(ev::Failed& e) {
-    app.finish_job();
+    app.jobs().finish();
     app.error_text = std::move(e.message);
   }
 
@@ -231,17 +219,8 @@ struct ResultHandler {
 
 void App::apply_job_message(tolvane_engine::WorkerEvent event) {
   // Late events of a replaced, cancelled or finished job, or of another document, are dropped.
-  if (!job_label || event.ticket.generation != job_generation || event.ticket.serial != job_id) return;
+  if (!jobs_.owns(event.ticket)) return;
   std::visit(ResultHandler{*this}, event.body);
-}
-
-void App::finish_job() {
-  job_label.reset();
-  job_progress.reset();
-  busy.reset();
-  job_started.reset();
-  cancel_token.reset();
-  job_cancellable = false;
 }
 
 }  // namespace tolvane_app_core

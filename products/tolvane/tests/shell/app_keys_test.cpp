@@ -72,7 +72,7 @@ TEST(Shortcuts, WithAScoreAndASelection) {
   for (const auto& c : cases) {
     ShellFixture s;
     s.give_score({0, 500});
-    s.app->live_ui.selection = {"h0"};
+    s.app->ui_state().selection = {"h0"};
     s.frame();
     EXPECT_EQ(tap(s, c.key, c.mods), c.actions) << c.what;
   }
@@ -85,7 +85,7 @@ TEST(Shortcuts, PayloadsOfTheHitKeys) {
   events[0].velocity = 120;
   events[1].velocity = 120;
   events[2].articulation = score_core::DrumArticulation::Choke;
-  s.app->live_ui.selection = {"h0", "h1"};
+  s.app->ui_state().selection = {"h0", "h1"};
   s.frame();
   auto last = [&]() -> const UiAction& { return s.recorded.back(); };
 
@@ -108,7 +108,7 @@ TEST(Shortcuts, PayloadsOfTheHitKeys) {
   tap(s, Key::G);
   EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).articulation, 0);
   // X after a choke wraps to normal.
-  s.app->live_ui.selection = {"h2"};
+  s.app->ui_state().selection = {"h2"};
   s.frame();
   tap(s, Key::X);
   EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).articulation, 0);
@@ -116,7 +116,7 @@ TEST(Shortcuts, PayloadsOfTheHitKeys) {
 
   // Escape clears the selection without an action.
   EXPECT_TRUE(tap(s, Key::Escape).empty());
-  EXPECT_TRUE(s.app->live_ui.selection.empty());
+  EXPECT_TRUE(s.app->ui_state().selection.empty());
 }
 
 TEST(Shortcuts, NudgeStepFollowsGridAndTempo) {
@@ -130,7 +130,7 @@ TEST(Shortcuts, NudgeStepFollowsGridAndTempo) {
     ShellFixture s;
     if (c.tempo) s.give_score({0}, *c.tempo);
     tolvane_app_core::set_grid(s.app->project.analysis_options, c.grid);
-    s.app->live_ui.selection = {"h0"};
+    s.app->ui_state().selection = {"h0"};
     s.frame();
     s.h.tap(Key::ArrowRight);
     s.frame();
@@ -157,28 +157,28 @@ TEST(Shortcuts, PencilArticulationTogglesWithoutASelection) {
   ShellFixture s;
   s.frame();
   tap(s, Key::G);
-  EXPECT_EQ(s.app->live_ui.insert_articulation, 1);
+  EXPECT_EQ(s.app->ui_state().insert_articulation, 1);
   tap(s, Key::G);
-  EXPECT_EQ(s.app->live_ui.insert_articulation, 0);
+  EXPECT_EQ(s.app->ui_state().insert_articulation, 0);
 }
 
 TEST(Shortcuts, NothingActsBehindSheetsModalsAndTheBusyOverlay) {
   ShellFixture s;
   s.give_score({0});
   s.frame();
-  s.app->live_ui.modal = kModalSettings;
+  s.app->ui_state().modal = kModalSettings;
   EXPECT_TRUE(tap(s, Key::N, ctrl()).empty());
-  s.app->live_ui.modal = kModalNone;
-  s.app->busy = BusyOverlay{};
+  s.app->ui_state().modal = kModalNone;
+  s.app->jobs().show_overlay(BusyOverlay{});
   EXPECT_TRUE(tap(s, Key::Space).empty());
-  s.app->busy.reset();
+  s.app->jobs().show_overlay(std::nullopt);
   EXPECT_EQ(tap(s, Key::Space), std::vector<std::string>{"TogglePlayback"});
 }
 
 TEST(Shortcuts, AnOpenMenuOrFocusedWidgetKeepsItsKeys) {
   ShellFixture s;
   s.give_score({0, 500});
-  s.app->live_ui.selection = {"h0"};
+  s.app->ui_state().selection = {"h0"};
   s.hooks.key_owners = [](wenlo_kit::Context&) { return keys::KeyOwners{true, false, false}; };
   s.frame();
   // With a menu open, ArrowDown and Delete leave the score alone; Ctrl commands still run.
@@ -188,22 +188,22 @@ TEST(Shortcuts, AnOpenMenuOrFocusedWidgetKeepsItsKeys) {
   EXPECT_EQ(tap(s, Key::S, ctrl()), std::vector<std::string>{"Save"});
   s.hooks.key_owners = [](wenlo_kit::Context&) { return keys::KeyOwners{false, true, false}; };
   EXPECT_TRUE(tap(s, Key::Escape).empty());
-  EXPECT_EQ(s.app->live_ui.selection.size(), 1u);
+  EXPECT_EQ(s.app->ui_state().selection.size(), 1u);
   EXPECT_EQ(tap(s, Key::Q, ctrl()), std::vector<std::string>{"Quit"});
 }
 
 TEST(Shortcuts, TheWaveformKeepsLeftRightAndHome) {
   ShellFixture s;
   s.give_score({0, 500});
-  s.app->live_ui.selection = {"h0"};
-  tolvane_views::views_state(s.app->live_ui).waveform_owns_keys = true;
+  s.app->ui_state().selection = {"h0"};
+  tolvane_views::views_state(s.app->ui_state()).waveform_owns_keys = true;
   s.frame();
   for (const Key k : {Key::ArrowLeft, Key::ArrowRight, Key::Home}) {
     EXPECT_TRUE(tap(s, k).empty()) << static_cast<int>(k);
     EXPECT_TRUE(tap(s, k, shift()).empty()) << static_cast<int>(k);
   }
   EXPECT_EQ(tap(s, Key::ArrowUp), std::vector<std::string>{"ShiftHitsAcrossPieces"});
-  tolvane_views::views_state(s.app->live_ui).waveform_owns_keys = false;
+  tolvane_views::views_state(s.app->ui_state()).waveform_owns_keys = false;
   EXPECT_EQ(tap(s, Key::ArrowLeft), std::vector<std::string>{"NudgeHits"});
 }
 

@@ -99,7 +99,7 @@ TEST(Menus, ArrowsSkipDisabledRowsAndWrap) {
 TEST(Menus, WithHitsSelectedAndEditOpenArrowsAndDeleteLeaveTheScoreAlone) {
   ShellFixture s;
   s.give_score({0, 500});
-  s.app->live_ui.selection = {"h0"};
+  s.app->ui_state().selection = {"h0"};
   open_menu(s, "Edit");
   const auto before = s.app->project.score->events;
   for (Key k : {Key::ArrowDown, Key::Delete, Key::ArrowLeft}) {
@@ -112,14 +112,14 @@ TEST(Menus, WithHitsSelectedAndEditOpenArrowsAndDeleteLeaveTheScoreAlone) {
 
 TEST(Menus, ResetZoomWritesTheUiState) {
   ShellFixture s;
-  s.app->live_ui.score_zoom = 1500;
-  s.app->live_ui.grid_zoom = 2.0f;
+  s.app->ui_state().score_zoom = 1500;
+  s.app->ui_state().grid_zoom = 2.0f;
   const auto& view = open_menu(s, "View");
   s.h.click(view.access_labelled("Reset Zoom (100%)")->rect.center());
   s.frame();
   EXPECT_TRUE(s.recorded.empty());
-  EXPECT_EQ(s.app->live_ui.score_zoom, 1000);
-  EXPECT_EQ(s.app->live_ui.grid_zoom, 1.0f);
+  EXPECT_EQ(s.app->ui_state().score_zoom, 1000);
+  EXPECT_EQ(s.app->ui_state().grid_zoom, 1.0f);
 }
 
 TEST(Menus, LanguageRowsNameEveryLanguageAndCheckTheCurrentOne) {

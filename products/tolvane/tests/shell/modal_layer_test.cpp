@@ -62,22 +62,22 @@ TEST(BusyOverlay, StatusStagesAndLanguage) {
 
 TEST(BusyOverlay, TakesThePlaceOfTheModalAndCancelRecordsCancelJob) {
   ShellFixture s;
-  s.app->live_ui.modal = kModalSettings;
+  s.app->ui_state().modal = kModalSettings;
   BusyOverlay busy;
   busy.cancellable = true;
   busy.detail = "take.wav";
-  s.app->busy = busy;
+  s.app->jobs().show_overlay(busy);
   EXPECT_EQ(s.h.last().access_labelled("Studio Preferences"), nullptr);
   click(s, "Cancel");
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"CancelJob"});
   EXPECT_EQ(s.h.last().access_labelled("Studio Preferences"), nullptr);
-  s.app->busy.reset();
+  s.app->jobs().show_overlay(std::nullopt);
   EXPECT_NE(settle(s, "Done"), nullptr) << "the settings modal shows again";
 
   // Without a token there is nothing to cancel.
   ShellFixture plain;
   busy.cancellable = false;
-  plain.app->busy = busy;
+  plain.app->jobs().show_overlay(busy);
   for (int i = 0; i < 4; ++i) plain.frame();
   EXPECT_EQ(plain.h.last().access_labelled("Cancel"), nullptr);
 }
@@ -91,17 +91,17 @@ TEST(TempoModal, ApplySendsTheClampedTempoAndTheFields) {
   for (const Case c : {Case{300, 4, 4, 260}, Case{12, 3, 4, 40}, Case{96, 2, 2, 96}}) {
     ShellFixture s;
     s.give_score({0});
-    s.app->live_ui.modal = kModalTempo;
-    s.app->live_ui.tempo_bpm = c.bpm;
-    s.app->live_ui.tempo_numerator = c.numerator;
-    s.app->live_ui.tempo_denominator = c.denominator;
+    s.app->ui_state().modal = kModalTempo;
+    s.app->ui_state().tempo_bpm = c.bpm;
+    s.app->ui_state().tempo_numerator = c.numerator;
+    s.app->ui_state().tempo_denominator = c.denominator;
     click(s, "Apply");
     ASSERT_EQ(s.recorded.size(), 1u) << c.bpm;
     const auto& sent = std::get<ui_action::SetTempoAndMeter>(s.recorded[0]);
     EXPECT_EQ(sent.bpm, c.sent);
     EXPECT_EQ(sent.numerator, c.numerator);
     EXPECT_EQ(sent.denominator, c.denominator);
-    EXPECT_EQ(s.app->live_ui.modal, kModalNone);
+    EXPECT_EQ(s.app->ui_state().modal, kModalNone);
   }
   EXPECT_EQ(tolvane_app_shell::meter_option_index(2, 2), 0u);
   EXPECT_EQ(tolvane_app_shell::meter_option_index(12, 8), 5u);
@@ -119,8 +119,8 @@ TEST(TempoModal, TypedTempoIsReadByTheTempoTextParser) {
     SCOPED_TRACE(c.typed);
     ShellFixture s;
     s.give_score({0});
-    s.app->live_ui.modal = kModalTempo;
-    s.app->live_ui.tempo_bpm = 100.0f;
+    s.app->ui_state().modal = kModalTempo;
+    s.app->ui_state().tempo_bpm = 100.0f;
     for (int i = 0; i < 4; ++i) s.frame();
     const wenlo_kit::AccessRecord* field = nullptr;
     for (const auto& a : s.h.last().access) {
@@ -143,12 +143,12 @@ TEST(TempoModal, TypedTempoIsReadByTheTempoTextParser) {
 TEST(TempoModal, PresetsAndCancel) {
   ShellFixture s;
   s.give_score({0});
-  s.app->live_ui.modal = kModalTempo;
+  s.app->ui_state().modal = kModalTempo;
   click(s, "106");
-  EXPECT_EQ(s.app->live_ui.tempo_bpm, 106.0f);
+  EXPECT_EQ(s.app->ui_state().tempo_bpm, 106.0f);
   click(s, "Cancel");
   EXPECT_TRUE(s.recorded.empty());
-  EXPECT_EQ(s.app->live_ui.modal, kModalNone);
+  EXPECT_EQ(s.app->ui_state().modal, kModalNone);
 }
 
 // The footer's buttons sit just under the body: the dialog is as tall as its content, not the
@@ -162,7 +162,7 @@ TEST(ModalFooters, StandRightUnderTheBody) {
   for (const Case c : {Case{kModalTempo, "12/8", "Apply"}, Case{kModalSettings, "Follow Playhead", "Done"}}) {
     ShellFixture s;
     s.give_score({0});
-    s.app->live_ui.modal = c.modal;
+    s.app->ui_state().modal = c.modal;
     for (int i = 0; i < 6; ++i) s.frame();
     const auto* body = s.h.last().access_labelled(c.last_in_body);
     const auto* button = s.h.last().access_labelled(c.button);
@@ -174,7 +174,7 @@ TEST(ModalFooters, StandRightUnderTheBody) {
 
 TEST(SettingsModal, ChoicesRecordTheirValuesAndLightIsSaved) {
   ShellFixture s;
-  s.app->live_ui.modal = kModalSettings;
+  s.app->ui_state().modal = kModalSettings;
   click(s, "Light");
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"SetThemePreference"});
   EXPECT_EQ(std::get<ui_action::SetThemePreference>(s.recorded[0]).theme, 1);
@@ -186,7 +186,7 @@ TEST(SettingsModal, ChoicesRecordTheirValuesAndLightIsSaved) {
   click(s, "Studio Ivory");
   EXPECT_EQ(std::get<ui_action::SetPaperStyle>(s.recorded.at(0)).style, 1);
   click(s, "Done");
-  EXPECT_EQ(s.app->live_ui.modal, kModalNone);
+  EXPECT_EQ(s.app->ui_state().modal, kModalNone);
 }
 
 TEST(SettingsModal, TheLanguageSelectListsEveryLanguageByNameAlone) {
@@ -214,7 +214,7 @@ TEST(ConfirmLeave, QuitWithUnsavedEditsAsksAndTheAnswerRunsOrDropsIt) {
   s.frame();
   s.h.tap(Key::Q, ctrl());
   s.frame();
-  EXPECT_EQ(s.app->live_ui.modal, kModalConfirmLeave);
+  EXPECT_EQ(s.app->ui_state().modal, kModalConfirmLeave);
   EXPECT_NE(settle(s, "Groove"), nullptr) << "the document's name";
   click(s, "Cancel");
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"DropParkedRequest"});
@@ -228,7 +228,7 @@ TEST(ConfirmLeave, QuitWithUnsavedEditsAsksAndTheAnswerRunsOrDropsIt) {
 
 TEST(AboutDialog, LegendAndShortcutsButtonTakeTheSlotAndClosingLeavesNoModal) {
   ShellFixture s;
-  s.app->live_ui.modal = kModalAbout;
+  s.app->ui_state().modal = kModalAbout;
   EXPECT_NE(settle(s, "Kick (KD)"), nullptr);
   // Two columns of five rows, each position at the end of its piece's row.
   const auto& f = s.h.last();
@@ -243,22 +243,22 @@ TEST(AboutDialog, LegendAndShortcutsButtonTakeTheSlotAndClosingLeavesNoModal) {
   EXPECT_NEAR(below->rect.center().y, pedal->rect.center().y, 1.0f);
   EXPECT_GT(below->rect.min.x, pedal->rect.max.x);
   click(s, "Shortcuts");
-  EXPECT_EQ(s.app->live_ui.modal, kModalShortcuts);
+  EXPECT_EQ(s.app->ui_state().modal, kModalShortcuts);
   EXPECT_NE(settle(s, "Play / Pause transport"), nullptr);
   EXPECT_EQ(s.h.last().access_labelled("Kick (KD)"), nullptr);
   s.h.tap(Key::Escape);
   for (int i = 0; i < 4; ++i) s.frame();
-  EXPECT_EQ(s.app->live_ui.modal, kModalNone) << "not back to the about dialog";
+  EXPECT_EQ(s.app->ui_state().modal, kModalNone) << "not back to the about dialog";
 }
 
 TEST(ConfirmLeave, WithoutANameOrScoreTheQuestionNamesAnUntitledGroove) {
   ShellFixture s;
-  s.app->live_ui.modal = kModalConfirmLeave;
+  s.app->ui_state().modal = kModalConfirmLeave;
   EXPECT_NE(settle(s, "Untitled Groove"), nullptr);
   s.h.tap(Key::Escape);
   s.frame();
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"DropParkedRequest"});
-  EXPECT_EQ(s.app->live_ui.modal, kModalNone);
+  EXPECT_EQ(s.app->ui_state().modal, kModalNone);
 }
 
 }  // namespace

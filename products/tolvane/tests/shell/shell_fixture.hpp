@@ -49,7 +49,7 @@ struct ShellFixture {
                        SettingsStore(dir / "config/settings.json"), false)) {
     wenlo_kit::install_look(h.ctx(), app->theme_key);
     // Most cases start on the workspace; the startup cases turn the sheet back on.
-    app->live_ui.startup_shown = false;
+    app->ui_state().startup_shown = false;
   }
 
   const wenlo_kit_testing::FrameRecord& frame() {

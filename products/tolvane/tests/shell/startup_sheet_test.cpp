@@ -12,7 +12,7 @@ using namespace shell_test;
 struct StartupFixture : ShellFixture {
   explicit StartupFixture(std::vector<std::string> recent = {}) {
     app->settings.recent_files = std::move(recent);
-    app->live_ui.startup_shown = true;
+    app->ui_state().startup_shown = true;
     for (int i = 0; i < 4; ++i) frame();
   }
   bool click(const std::string& label) {
@@ -40,7 +40,7 @@ TEST(StartupSheet, EachChoiceHidesTheSheetAndRecordsWhatItOpens) {
     StartupFixture s({"/home/me/Music/take 1.tolv", "/home/me/old.tolv"});
     ASSERT_TRUE(s.click(c.label)) << c.label;
     EXPECT_EQ(s.recorded_names(), c.recorded) << c.label;
-    EXPECT_FALSE(s.app->live_ui.startup_shown) << c.label;
+    EXPECT_FALSE(s.app->ui_state().startup_shown) << c.label;
     if (c.label == "Transcribe Song Audio") {
       EXPECT_FALSE(std::get<ui_action::OpenAudio>(s.recorded[0]).drum_stem);
     }
@@ -60,7 +60,7 @@ TEST(StartupSheet, EscapeClosesWithoutActionsAndTheDemoNamesTheWindow) {
   s.h.tap(Key::Escape);
   s.frame();
   EXPECT_TRUE(s.recorded.empty());
-  EXPECT_FALSE(s.app->live_ui.startup_shown);
+  EXPECT_FALSE(s.app->ui_state().startup_shown);
 
   StartupFixture demo;
   ASSERT_TRUE(demo.click("Try Demo Groove"));
@@ -76,7 +76,7 @@ TEST(StartupSheet, KeysWaitBehindTheSheetAndADropHidesIt) {
   EXPECT_TRUE(s.recorded.empty()) << "Space stays behind the sheet";
   s.window->drops.push_back(DroppedFile{s.dir / "missing.wav"});
   s.frame();
-  EXPECT_FALSE(s.app->live_ui.startup_shown);
+  EXPECT_FALSE(s.app->ui_state().startup_shown);
 }
 
 }  // namespace

@@ -115,12 +115,12 @@ TEST(Toasts, StackInTheCornerAndDismissRecordsTheToastsId) {
   EXPECT_GT(long_text->rect.height(), 30);
   EXPECT_LE(long_text->rect.max.y, 880 - 40);
 
-  const std::uint64_t second = s.app->live_ui.toasts[1].id;
+  const std::uint64_t second = s.app->ui_state().toasts[1].id;
   s.h.click(buttons[1]->rect.center());
   s.frame();
   ASSERT_EQ(s.recorded.size(), 1u);
   EXPECT_EQ(std::get<ui_action::DismissToast>(s.recorded[0]).toast_id, second);
-  EXPECT_EQ(s.app->live_ui.toasts.size(), 2u);
+  EXPECT_EQ(s.app->ui_state().toasts.size(), 2u);
 }
 
 TEST(Toasts, NoToastsNoHost) {

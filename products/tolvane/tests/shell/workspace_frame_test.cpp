@@ -38,14 +38,14 @@ TEST(WorkspaceFrame, WaveformPaneStopsAt172AndADoubleClickRestores70) {
   s.frame();
   s.h.release({700.0f, handle.y + 400.0f});
   s.frame();
-  EXPECT_FLOAT_EQ(s.app->live_ui.waveform_height, 172.0f);
+  EXPECT_FLOAT_EQ(s.app->ui_state().waveform_height, 172.0f);
   s.frame();
   const Vec2 moved{700.0f, waveform->max.y + 4.0f};
   s.h.click(moved);
   s.h.click(moved);
   s.frame();
   s.frame();
-  EXPECT_FLOAT_EQ(s.app->live_ui.waveform_height, 70.0f);
+  EXPECT_FLOAT_EQ(s.app->ui_state().waveform_height, 70.0f);
 }
 
 }  // namespace

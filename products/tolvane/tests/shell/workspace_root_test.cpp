@@ -16,7 +16,7 @@ struct WorkspaceFixture : ShellFixture {
   WorkspaceFixture() {
     hooks.page = tolvane_views::page::page_content;
     give_score({0, 500, 1000});
-    app->live_ui.selection = {"h0", "h1"};
+    app->ui_state().selection = {"h0", "h1"};
     frame();
     frame();
   }
@@ -68,7 +68,7 @@ TEST(WorkspaceKeys, AnOpenEditMenuKeepsArrowsAndEscape) {
   s.frame();
   s.frame();
   EXPECT_FALSE(wenlo_kit::menu::host(s.h.ctx()).any_open());
-  EXPECT_EQ(s.app->live_ui.selection, (std::set<std::string>{"h0", "h1"}));
+  EXPECT_EQ(s.app->ui_state().selection, (std::set<std::string>{"h0", "h1"}));
 }
 
 TEST(WorkspaceKeys, AfterEscapeClosesAClickedMenuTheArrowsMoveTheHitsAgain) {
@@ -121,7 +121,7 @@ TEST(WorkspaceKeys, TheAnalysisPopoverKeepsEscape) {
   s.frame();
   s.frame();
   EXPECT_FALSE(wenlo_kit::popup::any_open(s.h.ctx()));
-  EXPECT_EQ(s.app->live_ui.selection, (std::set<std::string>{"h0", "h1"}));
+  EXPECT_EQ(s.app->ui_state().selection, (std::set<std::string>{"h0", "h1"}));
 }
 
 // A focused number field keeps its editing keys: Backspace and Ctrl+A edit the text, not the
@@ -138,7 +138,7 @@ TEST(WorkspaceKeys, TheInspectorsVelocityIsTypedAndKeepsItsEditingKeys) {
     for (const auto& n : s.recorded_names()) seen.push_back(n);
   }
   EXPECT_EQ(seen, std::vector<std::string>{});
-  EXPECT_EQ(s.app->live_ui.selection, (std::set<std::string>{"h0", "h1"}));
+  EXPECT_EQ(s.app->ui_state().selection, (std::set<std::string>{"h0", "h1"}));
   // Ctrl+A selected the text again; typing replaces it.
   s.h.text("90");
   s.frame();
@@ -168,12 +168,12 @@ TEST(WorkspaceKeys, TheScoresContextMenuTakesTheKeysAndEscapeClosesIt) {
     tolvane_views::ScoreContextMenu menu;
     menu.note_id = "h0";
     menu.screen = {300.0f, 400.0f};
-    tolvane_views::views_state(s.app->live_ui).score_context_menu = menu;
+    tolvane_views::views_state(s.app->ui_state()).score_context_menu = menu;
     s.frame();
     s.frame();
     ASSERT_NE(s.h.last().access_labelled("Duplicate"), nullptr);
   };
-  const auto menu_open = [&] { return tolvane_views::views_state(s.app->live_ui).score_context_menu.has_value(); };
+  const auto menu_open = [&] { return tolvane_views::views_state(s.app->ui_state()).score_context_menu.has_value(); };
   open_menu();
   for (Key k : {Key::Delete, Key::Backspace, Key::ArrowLeft}) {
     s.h.tap(k);
@@ -207,12 +207,12 @@ TEST(WorkspaceKeys, TheScoresContextMenuTakesTheKeysAndEscapeClosesIt) {
   EXPECT_TRUE(s.recorded("SetHitArticulation"));
 
   open_menu();
-  const auto selection = s.app->live_ui.selection;
+  const auto selection = s.app->ui_state().selection;
   s.h.tap(Key::Escape);
   s.frame();
   s.frame();
   EXPECT_FALSE(menu_open());
-  EXPECT_EQ(s.app->live_ui.selection, selection) << "Escape closed only the menu";
+  EXPECT_EQ(s.app->ui_state().selection, selection) << "Escape closed only the menu";
 }
 
 TEST(WorkspaceDrop, TheOverlayShowsWhileFilesAreDraggedOver) {

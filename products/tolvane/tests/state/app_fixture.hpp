@@ -98,15 +98,14 @@ struct AppFixture {
   }
   // Pretends a job is running, as a post would have recorded it.
   void pretend_job(std::string label, bool with_token) {
-    app->job_counter += 1;
-    app->job_label = std::move(label);
-    app->job_generation = app->document_generation;
-    app->job_id = app->job_counter;
-    app->job_cancellable = with_token;
-    if (with_token) app->cancel_token = base_core::CancelToken{};
+    auto& jobs = app->jobs();
+    const std::uint64_t serial = jobs.next_serial();
+    std::optional<base_core::CancelToken> token;
+    if (with_token) token = base_core::CancelToken{};
+    jobs.take_on({app->document_generation, serial}, std::move(label), std::move(token), std::nullopt, std::nullopt);
   }
   tolvane_engine::WorkerEvent event_of_job(auto body) const {
-    return tolvane_engine::WorkerEvent{{app->job_generation, app->job_id}, std::move(body)};
+    return tolvane_engine::WorkerEvent{app->jobs().ticket(), std::move(body)};
   }
 };
 

@@ -87,12 +87,12 @@ TEST(Dispatch, QuitClosesACleanDocumentThisFrameAndParksBehindConfirmLeaveWhenDi
   dirty.app->dirty = true;
   dirty.frame({a::Quit{}});
   EXPECT_EQ(dirty.window().closes, 0);
-  EXPECT_EQ(dirty.app->live_ui.modal, kModalConfirmLeave);
-  ASSERT_TRUE(dirty.app->live_ui.parked_request);
-  EXPECT_TRUE(std::holds_alternative<open_request::Quit>(*dirty.app->live_ui.parked_request));
+  EXPECT_EQ(dirty.app->ui_state().modal, kModalConfirmLeave);
+  ASSERT_TRUE(dirty.app->ui_state().parked_request);
+  EXPECT_TRUE(std::holds_alternative<open_request::Quit>(*dirty.app->ui_state().parked_request));
   // Keep editing drops it; discard runs it without asking again.
   dirty.frame({a::DropParkedRequest{}});
-  EXPECT_FALSE(dirty.app->live_ui.parked_request);
+  EXPECT_FALSE(dirty.app->ui_state().parked_request);
   dirty.frame({a::Quit{}});
   dirty.frame({a::RunParkedRequest{}});
   EXPECT_EQ(dirty.window().closes, 1);
@@ -130,13 +130,13 @@ TEST(Dispatch, NullAudioReportsThatPlaybackIsNotInitialized) {
 TEST(Dispatch, OpenTempoModalTakesTheScoresValuesOrKeepsTheLastOnes) {
   AppFixture f;
   f.dispatch(a::OpenTempoModal{});
-  EXPECT_EQ(f.app->live_ui.modal, kModalTempo);
-  EXPECT_EQ(f.app->live_ui.tempo_bpm, 120.0f);
+  EXPECT_EQ(f.app->ui_state().modal, kModalTempo);
+  EXPECT_EQ(f.app->ui_state().tempo_bpm, 120.0f);
   f.give_score({0}, 96.0f);
   f.project().score->time_signature = {3, 4};
   f.dispatch(a::OpenTempoModal{});
-  EXPECT_EQ(f.app->live_ui.tempo_bpm, 96.0f);
-  EXPECT_EQ(f.app->live_ui.tempo_numerator, 3);
+  EXPECT_EQ(f.app->ui_state().tempo_bpm, 96.0f);
+  EXPECT_EQ(f.app->ui_state().tempo_numerator, 3);
 }
 
 TEST(Dispatch, SettingsActionsSaveAtOnceAndReapplyTheTheme) {
@@ -165,10 +165,10 @@ TEST(Dispatch, ToastsAndErrorsAreDismissed) {
   f.app->push_toast("one", 0);
   f.app->push_toast("two", 0);
   f.app->error_text = "broken";
-  f.dispatch(a::DismissToast{f.app->live_ui.toasts.front().id});
+  f.dispatch(a::DismissToast{f.app->ui_state().toasts.front().id});
   f.dispatch(a::DismissError{});
-  ASSERT_EQ(f.app->live_ui.toasts.size(), 1u);
-  EXPECT_EQ(f.app->live_ui.toasts[0].text, "two");
+  ASSERT_EQ(f.app->ui_state().toasts.size(), 1u);
+  EXPECT_EQ(f.app->ui_state().toasts[0].text, "two");
   EXPECT_FALSE(f.app->error_text);
 }
 

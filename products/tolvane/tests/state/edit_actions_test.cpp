@@ -28,7 +28,7 @@ TEST(EditActions, AddHitWithoutAScoreStartsANewGrooveThatUndoEmpties) {
   EXPECT_EQ(s.duration_ms, 8000u);
   ASSERT_EQ(s.events.size(), 1u);
   EXPECT_EQ(s.events[0].duration_ms, 95u);
-  EXPECT_EQ(f.app->live_ui.selection, std::set<std::string>{s.events[0].id});
+  EXPECT_EQ(f.app->ui_state().selection, std::set<std::string>{s.events[0].id});
   EXPECT_EQ(s.events[0].id.rfind("hit-", 0), 0u);
   EXPECT_EQ(f.app->document_name, "New Groove");
   EXPECT_TRUE(f.app->dirty);
@@ -99,8 +99,8 @@ TEST(EditActions, PasteLandsAtThePlayheadKeepingTheSpacing) {
   AppFixture f;
   f.give_score({500, 750, 3000});
   f.dispatch(a::CopyHits{{"h0", "h1"}});
-  ASSERT_EQ(f.app->live_ui.toasts.size(), 1u);
-  EXPECT_EQ(f.app->live_ui.toasts[0].text, "Copied 2 hit(s)");
+  ASSERT_EQ(f.app->ui_state().toasts.size(), 1u);
+  EXPECT_EQ(f.app->ui_state().toasts[0].text, "Copied 2 hit(s)");
   f.project().playback_position_ms = 2000;
   f.dispatch(a::PasteHits{});
   std::vector<std::uint64_t> pasted;
@@ -108,8 +108,8 @@ TEST(EditActions, PasteLandsAtThePlayheadKeepingTheSpacing) {
     if (e.id.rfind("paste-", 0) == 0) pasted.push_back(e.timestamp_ms);
   }
   EXPECT_EQ(pasted, (std::vector<std::uint64_t>{2000, 2250}));
-  EXPECT_EQ(f.app->live_ui.selection.size(), 2u);
-  EXPECT_EQ(f.app->live_ui.selection.begin()->rfind("paste-", 0), 0u);
+  EXPECT_EQ(f.app->ui_state().selection.size(), 2u);
+  EXPECT_EQ(f.app->ui_state().selection.begin()->rfind("paste-", 0), 0u);
 }
 
 // Edits hold to the score's limit as imports do, so an edited score always saves: what would pass
@@ -148,7 +148,7 @@ TEST(EditActions, CopyOfUnknownIdsEmptiesTheClipboardWithoutAToast) {
   f.dispatch(a::CopyHits{{"h0"}});
   f.dispatch(a::CopyHits{{"nope"}});
   EXPECT_TRUE(f.app->clipboard.empty());
-  EXPECT_EQ(f.app->live_ui.toasts.size(), 1u);
+  EXPECT_EQ(f.app->ui_state().toasts.size(), 1u);
   f.dispatch(a::PasteHits{});
   EXPECT_EQ(f.project().score->events.size(), 1u);
 }
@@ -162,7 +162,7 @@ TEST(EditActions, DuplicateOffsetsByOneGridStepWithAFloorOf40) {
     f.dispatch(a::DuplicateHits{{"h0"}});
     ASSERT_EQ(f.project().score->events.size(), 2u);
     EXPECT_EQ(f.project().score->events[1].timestamp_ms, 1000 + c.expected);
-    EXPECT_EQ(f.app->live_ui.selection, std::set<std::string>{f.project().score->events[1].id});
+    EXPECT_EQ(f.app->ui_state().selection, std::set<std::string>{f.project().score->events[1].id});
   }
 }
 
@@ -251,11 +251,11 @@ TEST(EditActions, ClearBarDeleteAndSelectAllShapeTheSelection) {
   AppFixture f;
   f.give_score({100, 2100, 2500});
   f.dispatch(a::SelectAll{});
-  EXPECT_EQ(f.app->live_ui.selection.size(), 3u);
+  EXPECT_EQ(f.app->ui_state().selection.size(), 3u);
   f.dispatch(a::DeleteHits{{"h0"}});
-  EXPECT_EQ(f.app->live_ui.selection, (std::set<std::string>{"h1", "h2"}));
+  EXPECT_EQ(f.app->ui_state().selection, (std::set<std::string>{"h1", "h2"}));
   f.dispatch(a::ClearBar{1});
-  EXPECT_TRUE(f.app->live_ui.selection.empty());
+  EXPECT_TRUE(f.app->ui_state().selection.empty());
   EXPECT_TRUE(f.project().score->events.empty());
 }
 
@@ -274,8 +274,8 @@ TEST(EditActions, QuantizeSnapsToTheGridAndSaysSo) {
   f.dispatch(a::SetQuantizeStrength{1.0f});
   f.dispatch(a::QuantizeScore{});
   EXPECT_EQ(times_of(f.project()), (std::vector<std::uint64_t>{0, 125, 500}));
-  ASSERT_FALSE(f.app->live_ui.toasts.empty());
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Groove quantized to 1/16");
+  ASSERT_FALSE(f.app->ui_state().toasts.empty());
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Groove quantized to 1/16");
 }
 
 TEST(EditActions, OneGestureIsOneUndoStepAndItsHitsFollowLive) {

@@ -30,24 +30,24 @@ TEST(Frame, ATwoPassFrameDispatchesWhatTheDiscardedPassRecordedOnce) {
 
 TEST(Frame, UiStateCarriesAcrossPassesAndADiscardedPassDispatchesNothing) {
   AppFixture f;
-  f.app->live_ui.score_zoom = 1500;
+  f.app->ui_state().score_zoom = 1500;
   f.app->logic();
   f.app->ui(UiPass{0, true}, [](const ViewModel&, UiState& s, ActionList& out) {
     s.score_zoom = 1800;
     out.push_back(a::OpenAbout{});
     return false;
   });
-  EXPECT_EQ(f.app->live_ui.modal, kModalNone);
-  EXPECT_TRUE(f.app->frame_open);
+  EXPECT_EQ(f.app->ui_state().modal, kModalNone);
+  EXPECT_TRUE(f.app->ui_frame().is_open());
   std::uint16_t seen = 0;
   f.app->ui(UiPass{1, false}, [&](const ViewModel&, UiState& s, ActionList&) {
     seen = s.score_zoom;
     return false;
   });
   EXPECT_EQ(seen, 1800);
-  EXPECT_EQ(f.app->live_ui.score_zoom, 1800);
-  EXPECT_EQ(f.app->live_ui.modal, kModalAbout);
-  EXPECT_FALSE(f.app->frame_open);
+  EXPECT_EQ(f.app->ui_state().score_zoom, 1800);
+  EXPECT_EQ(f.app->ui_state().modal, kModalAbout);
+  EXPECT_FALSE(f.app->ui_frame().is_open());
 }
 
 TEST(Frame, NoRepaintUnlessAViewAskedOrSomethingWasDispatched) {
@@ -72,8 +72,8 @@ TEST(Frame, AViewThatClosesADialogOrDropsAToastAsksForTheNextFrame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AppFixture f;
-    f.app->live_ui.modal = kModalSettings;
-    f.app->live_ui.parked_request = open_request::Quit{};
+    f.app->ui_state().modal = kModalSettings;
+    f.app->ui_state().parked_request = open_request::Quit{};
     f.app->push_toast("t", 2);
     f.frame();
     const int before = f.window().repaints.load();
@@ -111,9 +111,9 @@ TEST(Frame, ADiscardAskedForWhileTheViewDrewCarriesItsActionsToTheNextPass) {
     measuring = true;  // a dialog appeared and asked to be measured first
     return false;
   });
-  EXPECT_EQ(f.app->live_ui.modal, kModalNone);
+  EXPECT_EQ(f.app->ui_state().modal, kModalNone);
   f.app->ui(UiPass{1, false}, [](const ViewModel&, UiState&, ActionList&) { return false; });
-  EXPECT_EQ(f.app->live_ui.modal, kModalAbout);
+  EXPECT_EQ(f.app->ui_state().modal, kModalAbout);
 }
 
 TEST(Frame, APassTheToolkitAddsAfterTheFrameFinishedStillDrawsTheWindow) {
@@ -128,14 +128,14 @@ TEST(Frame, APassTheToolkitAddsAfterTheFrameFinishedStillDrawsTheWindow) {
   // Something drawn after the root view (the update dialog) asked for one more pass.
   f.app->ui(UiPass{1, false}, view);
   EXPECT_EQ(drawn, 2);
-  EXPECT_FALSE(f.app->frame_open);
+  EXPECT_FALSE(f.app->ui_frame().is_open());
 }
 
 TEST(Frame, EventsOfAStaleGenerationOrIdAreDropped) {
   AppFixture f;
   f.pretend_job("Decoding & transcribing audio", true);
-  const auto generation = f.app->job_generation;
-  const auto id = f.app->job_id;
+  const auto generation = f.app->jobs().ticket().generation;
+  const auto id = f.app->jobs().ticket().serial;
   struct Case { const char* name; tolvane_engine::JobTicket ticket; bool applied; };
   const Case cases[] = {
       {"other id", {generation, id + 1}, false},
@@ -145,11 +145,11 @@ TEST(Frame, EventsOfAStaleGenerationOrIdAreDropped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     f.app->apply_job_message({c.ticket, ev::Progress{c.name, 0.5f}});
-    EXPECT_EQ(*f.app->job_label == c.name, c.applied);
+    EXPECT_EQ(*f.app->jobs().label() == c.name, c.applied);
   }
   f.app->apply_job_message(f.event_of_job(ev::Failed{"gone"}));
   f.app->apply_job_message(f.event_of_job(ev::Progress{"late", 0.9f}));
-  EXPECT_FALSE(f.app->job_label);
+  EXPECT_FALSE(f.app->jobs().label());
   EXPECT_EQ(f.app->error_text, "gone");
 }
 
@@ -173,14 +173,14 @@ TEST(Frame, TheTitleNamesTheDecodedFileAndMarksUnsavedChanges) {
 TEST(Frame, AFifthToastEvictsTheFirstAndAllExpireAtExactlySixSeconds) {
   AppFixture f;
   for (int i = 1; i <= 5; ++i) f.app->push_toast("t" + std::to_string(i), 2);
-  ASSERT_EQ(f.app->live_ui.toasts.size(), 4u);
-  EXPECT_EQ(f.app->live_ui.toasts.front().text, "t2");
+  ASSERT_EQ(f.app->ui_state().toasts.size(), 4u);
+  EXPECT_EQ(f.app->ui_state().toasts.front().text, "t2");
   f.clock().advance_ms(5999);
   f.frame();
-  EXPECT_EQ(f.app->live_ui.toasts.size(), 4u);
+  EXPECT_EQ(f.app->ui_state().toasts.size(), 4u);
   f.clock().advance_ms(1);
   f.frame();
-  EXPECT_TRUE(f.app->live_ui.toasts.empty());
+  EXPECT_TRUE(f.app->ui_state().toasts.empty());
 }
 
 TEST(Frame, ClosingADirtyDocumentCancelsTheCloseAndAsks) {
@@ -189,7 +189,7 @@ TEST(Frame, ClosingADirtyDocumentCancelsTheCloseAndAsks) {
   f.window().close_pending = true;
   f.frame();
   EXPECT_EQ(f.window().cancelled_closes, 1);
-  EXPECT_EQ(f.app->live_ui.modal, kModalConfirmLeave);
+  EXPECT_EQ(f.app->ui_state().modal, kModalConfirmLeave);
   EXPECT_EQ(f.window().closes, 0);
   f.frame({a::RunParkedRequest{}});
   EXPECT_EQ(f.window().closes, 1);
@@ -199,20 +199,20 @@ TEST(Frame, OnlyTheFirstDroppedFileOpensAndADirtyDocumentParksIt) {
   AppFixture f(true);
   f.window().drops = {DroppedFile{std::nullopt}, DroppedFile{f.dir / "b.mid"}};
   f.frame();
-  EXPECT_EQ(f.app->job_counter, 0u);  // the first drop carries no path
+  EXPECT_EQ(f.app->jobs().last_serial(), 0u);  // the first drop carries no path
   f.window().drops = {DroppedFile{f.dir / "a.mid"}, DroppedFile{f.dir / "b.mid"}};
   f.frame();
-  EXPECT_EQ(f.app->job_counter, 1u);
-  EXPECT_FALSE(f.app->live_ui.startup_shown);
-  EXPECT_EQ(f.app->job_label, "Importing drum MIDI");
+  EXPECT_EQ(f.app->jobs().last_serial(), 1u);
+  EXPECT_FALSE(f.app->ui_state().startup_shown);
+  EXPECT_EQ(f.app->jobs().label(), "Importing drum MIDI");
 
   AppFixture dirty;
   dirty.app->dirty = true;
   dirty.window().drops = {DroppedFile{dirty.dir / "a.mid"}};
   dirty.frame();
-  EXPECT_EQ(dirty.app->live_ui.modal, kModalConfirmLeave);
-  ASSERT_TRUE(dirty.app->live_ui.parked_request);
-  EXPECT_EQ(std::get<open_request::OpenPath>(*dirty.app->live_ui.parked_request).path, dirty.dir / "a.mid");
+  EXPECT_EQ(dirty.app->ui_state().modal, kModalConfirmLeave);
+  ASSERT_TRUE(dirty.app->ui_state().parked_request);
+  EXPECT_EQ(std::get<open_request::OpenPath>(*dirty.app->ui_state().parked_request).path, dirty.dir / "a.mid");
 }
 
 TEST(Frame, APlaybackStatusMovesThePlayheadAndItsErrorReachesTheCallout) {

@@ -24,12 +24,12 @@ void lost_results() {
   AppFixture f(true);
   f.give_score({0});
   f.pretend_job("Saving portable .tolv project", false);
-  const auto running = f.app->job_id;
+  const auto running = f.app->jobs().ticket().serial;
   f.dialogs().answers.push_back(f.dir / "Groove.mid");
   f.dispatch(a::ExportMidi{});
   EXPECT_EQ(f.app->error_text, "Background worker queue is busy.");
-  EXPECT_EQ(f.app->job_label, "Saving portable .tolv project");
-  EXPECT_EQ(f.app->job_id, running);
+  EXPECT_EQ(f.app->jobs().label(), "Saving portable .tolv project");
+  EXPECT_EQ(f.app->jobs().ticket().serial, running);
   ev::ProjectSaved saved;
   saved.saved.document = f.app->snapshot_project();
   saved.saved.path = f.dir / "Groove.tolv";
@@ -37,17 +37,17 @@ void lost_results() {
   EXPECT_EQ(f.app->project_path, f.dir / "Groove.tolv");
   // A cancellable job is still replaced by the next one.
   f.pretend_job("Transcribing drum hits", true);
-  const auto token = *f.app->cancel_token;
+  const auto token = *f.app->jobs().cancel_token();
   f.dialogs().answers.push_back(f.dir / "Groove.mid");
   f.dispatch(a::ExportMidi{});
   EXPECT_TRUE(token.is_cancelled());
-  EXPECT_EQ(f.app->job_label, "Exporting MIDI");
+  EXPECT_EQ(f.app->jobs().label(), "Exporting MIDI");
   // So is one the user already cancelled and whose last event has not come yet.
   f.pretend_job("Transcribing drum hits", true);
   f.dispatch(a::CancelJob{});
   f.dialogs().answers.push_back(f.dir / "Groove.mid");
   f.dispatch(a::ExportMidi{});
-  EXPECT_EQ(f.app->job_label, "Exporting MIDI");
+  EXPECT_EQ(f.app->jobs().label(), "Exporting MIDI");
 }
 
 void legacy_json_saves_as() {

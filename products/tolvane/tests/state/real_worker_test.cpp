@@ -20,11 +20,11 @@ using tolvane_testing::shell_quote;
 // Runs frames until the running job has ended; the bound is generous for a loaded machine.
 void wait_job(AppFixture& f) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (f.app->job_running() && std::chrono::steady_clock::now() < deadline) {
+  while (f.app->jobs().running() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     f.frame();
   }
-  ASSERT_FALSE(f.app->job_running()) << "job still running: " << *f.app->job_label;
+  ASSERT_FALSE(f.app->jobs().running()) << "job still running: " << *f.app->jobs().label();
 }
 
 std::filesystem::path small_midi(const std::filesystem::path& dir) {
@@ -49,11 +49,11 @@ TEST(RealWorker, ASmallMidiFileImportsCleanlyAndSaves) {
   f.frame({a::ImportMidi{}});
   wait_job(f);
   EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
-  ASSERT_FALSE(f.app->live_ui.toasts.empty());
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Drum MIDI imported cleanly");
+  ASSERT_FALSE(f.app->ui_state().toasts.empty());
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Drum MIDI imported cleanly");
   ASSERT_TRUE(f.project().score);
   EXPECT_EQ(f.project().score->events.size(), 8u);
-  EXPECT_EQ(f.app->window_title, "Tolvane \xC2\xB7 beat.mid");
+  EXPECT_EQ(f.app->ui_frame().title(), "Tolvane \xC2\xB7 beat.mid");
   EXPECT_EQ(f.app->settings.recent_files.front(), mid.string());
 
   // A MIDI document names its MIDI file, which is no source audio to embed.
@@ -61,7 +61,7 @@ TEST(RealWorker, ASmallMidiFileImportsCleanlyAndSaves) {
   f.frame({a::Save{}});
   wait_job(f);
   EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved beat.tolv");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved beat.tolv");
   EXPECT_TRUE(std::filesystem::exists(f.dir / "beat.tolv"));
   EXPECT_FALSE(f.app->dirty);
 }
@@ -116,7 +116,7 @@ TEST(RealWorker, TheDemoExportsItsDrumSheet) {
   ASSERT_EQ(f.dialogs().requests.back().initial_name, "Pocket_Study.pdf");
   wait_job(f);
   EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Exported PDF: Pocket_Study.pdf");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Exported PDF: Pocket_Study.pdf");
   const auto checked = run("qpdf --check " + shell_quote((f.dir / "Pocket_Study.pdf").string()));
   EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
 }
@@ -167,7 +167,7 @@ TEST(RealWorker, ASongNamedInAnotherEncodingSavesWithItsAudio) {
   f.frame({a::Save{}});
   wait_job(f);
   EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved cafe.tolv");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved cafe.tolv");
   const auto listed = run("unzip -l " + shell_quote((f.dir / "cafe.tolv").string()));
   EXPECT_NE(listed.out.find("assets/source.wav"), std::string::npos) << listed.out;
 
@@ -182,7 +182,7 @@ TEST(RealWorker, ASongNamedInAnotherEncodingSavesWithItsAudio) {
   f.frame({a::Save{}});
   wait_job(f);
   EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved caf\xEF\xBF\xBD.tolv");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved caf\xEF\xBF\xBD.tolv");
   f.dialogs().answers.push_back(f.dir / "t\xe9l\xe9.tolv");
   f.frame({a::SaveAs{}});
   wait_job(f);

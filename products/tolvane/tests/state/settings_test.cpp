@@ -189,8 +189,8 @@ TEST(Startup, AnEmptyObjectIsEnglishAndABrokenFileSaysSo) {
 TEST(Startup, AFileOnTheCommandLineStartsItsJobBeforeTheFirstFrame) {
   tolvane_testing::TempDir dir;
   Started started(dir, dir / "groove.mid");
-  EXPECT_FALSE(started.app->live_ui.startup_shown);
-  EXPECT_EQ(started.app->job_label, "Importing drum MIDI");
+  EXPECT_FALSE(started.app->ui_state().startup_shown);
+  EXPECT_EQ(started.app->jobs().label(), "Importing drum MIDI");
 }
 
 // Whatever stands at settings.json, the start returns at once with the defaults and a notice

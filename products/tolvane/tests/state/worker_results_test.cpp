@@ -30,7 +30,7 @@ TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
     AppFixture f;
     f.app->dirty = true;
     f.pretend_job("Decoding & transcribing audio", true);
-    f.app->busy = BusyOverlay{"Decoding", std::nullopt, {}, 0.03f, 0, c.kind == 0, true};
+    f.app->jobs().show_overlay(BusyOverlay{"Decoding", std::nullopt, {}, 0.03f, 0, c.kind == 0, true});
     const auto generation = f.app->document_generation;
     f.app->apply_job_message(f.event_of_job(decoded_event("/Music/take 1.wav", c.kind)));
     EXPECT_EQ(f.app->document_name, "take 1.wav");
@@ -42,10 +42,10 @@ TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
     EXPECT_EQ(f.project().mixer.stems[0].id, c.id);
     EXPECT_FALSE(f.app->dirty);
     EXPECT_EQ(f.app->document_generation, generation + 1);
-    ASSERT_TRUE(f.app->busy);
-    EXPECT_EQ(f.app->busy->detail, "take 1.wav");
-    EXPECT_EQ(f.app->busy->stage.kind, c.stage);
-    EXPECT_TRUE(f.app->job_label);  // the transcription follows in the same job
+    ASSERT_TRUE(f.app->jobs().overlay());
+    EXPECT_EQ(f.app->jobs().overlay()->detail, "take 1.wav");
+    EXPECT_EQ(f.app->jobs().overlay()->stage.kind, c.stage);
+    EXPECT_TRUE(f.app->jobs().label());  // the transcription follows in the same job
     EXPECT_EQ(f.app->settings.recent_files.front(), "/Music/take 1.wav");
     EXPECT_EQ(f.app->stems[0].audio, f.app->decoded_audio) << "the source and its track share one buffer";
   }
@@ -54,24 +54,23 @@ TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
 TEST(WorkerResults, ProgressMovesTheStatusAndTheBusyStage) {
   AppFixture f;
   f.pretend_job("Transcribing drum hits", true);
-  f.app->busy = BusyOverlay{"Transcribing drum hits", "x", {}, 0.05f, 0, true, true};
-  f.app->job_started = f.clock().now();
+  f.app->jobs().show_overlay(BusyOverlay{"Transcribing drum hits", "x", {}, 0.05f, 0, true, true}, f.clock().now());
   f.clock().advance_ms(1500);
   f.app->apply_job_message(f.event_of_job(ev::Progress{"Separating drum stem \xC2\xB7 window 3 of 12", 0.4f}));
   f.app->refresh_status();
   EXPECT_EQ(f.app->status_line, "Separating drum stem \xC2\xB7 window 3 of 12");
-  EXPECT_EQ(f.app->busy->stage, (BusyStage{kStageSeparate, 3, 12}));
-  EXPECT_FLOAT_EQ(f.app->busy->elapsed_s, 1.5f);
-  EXPECT_EQ(f.app->job_progress, 0.4f);
+  EXPECT_EQ(f.app->jobs().overlay()->stage, (BusyStage{kStageSeparate, 3, 12}));
+  EXPECT_FLOAT_EQ(f.app->jobs().overlay()->elapsed_s, 1.5f);
+  EXPECT_EQ(f.app->jobs().fraction(), 0.4f);
 }
 
 TEST(WorkerResults, ASeparationThatCouldNotRunIsNeitherShownAsDoneNorPassedOverInSilence) {
   AppFixture f;
   f.pretend_job("Importing & transcribing audio", true);
-  f.app->busy = BusyOverlay{"Importing & transcribing audio", "song.wav", {}, 0.05f, 0, true, true};
+  f.app->jobs().show_overlay(BusyOverlay{"Importing & transcribing audio", "song.wav", {}, 0.05f, 0, true, true});
   f.app->apply_job_message(f.event_of_job(ev::Progress{std::string(tolvane_engine::kFullMixStage), 0.55f}));
-  ASSERT_TRUE(f.app->busy);
-  EXPECT_FALSE(f.app->busy->separates) << "the overlay lists no separation stage";
+  ASSERT_TRUE(f.app->jobs().overlay());
+  EXPECT_FALSE(f.app->jobs().overlay()->separates) << "the overlay lists no separation stage";
 
   ev::Transcribed done;
   done.result.score = score_of("Song", {0, 250, 500});
@@ -110,12 +109,12 @@ TEST(WorkerResults, ATranscriptionCanBeUndoneAndMutesTheSeparatedDrums) {
   f.app->apply_job_message(f.event_of_job(std::move(done)));
   EXPECT_EQ(f.project().score->events.size(), 3u);
   EXPECT_TRUE(f.app->dirty);
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Drum transcription ready");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Drum transcription ready");
   ASSERT_EQ(f.project().mixer.stems.size(), 2u);
   EXPECT_TRUE(f.project().mixer.stems[0].muted);
   EXPECT_FALSE(f.project().mixer.stems[1].muted);
   EXPECT_EQ(f.project().audition_mode, tolvane_engine::AuditionMode::Blend);
-  EXPECT_FALSE(f.app->job_label);
+  EXPECT_FALSE(f.app->jobs().label());
   f.dispatch(ui_action::Undo{});
   EXPECT_EQ(f.project().score->events.size(), 1u);
 }
@@ -135,7 +134,7 @@ TEST(WorkerResults, ASaveLeavesTheDocumentDirtyWhenItChangedMeanwhile) {
     EXPECT_EQ(f.app->dirty, edited);
     EXPECT_EQ(f.app->document_name, "Groove.tolv");
     EXPECT_EQ(f.app->project_path, f.dir / "Groove.tolv");
-    EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved Groove.tolv");
+    EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved Groove.tolv");
   }
 }
 
@@ -148,7 +147,7 @@ TEST(WorkerResults, ASaveUnderANonUtf8NameShowsItWithTheStrayBytesReplaced) {
   saved.saved.path = f.dir / "caf\xE9.tolv";
   f.app->apply_job_message(f.event_of_job(std::move(saved)));
   EXPECT_EQ(f.app->document_name, "caf\xEF\xBF\xBD.tolv");
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Saved caf\xEF\xBF\xBD.tolv");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved caf\xEF\xBF\xBD.tolv");
   EXPECT_EQ(f.app->project_path, f.dir / "caf\xE9.tolv") << "the next Save writes the file itself";
   EXPECT_TRUE(f.app->settings.recent_files.empty());
 }
@@ -174,7 +173,7 @@ TEST(WorkerResults, AnOpenedProjectHasItsPracticeValuesFitted) {
   EXPECT_FALSE(f.project().loop_region);  // 40 ms left of it
   EXPECT_FALSE(f.app->settings.auto_scroll);
   EXPECT_EQ(f.app->document_name, "old.tolv");
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Opened old.tolv");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Opened old.tolv");
   EXPECT_FALSE(f.app->dirty);
 }
 
@@ -228,7 +227,7 @@ TEST(WorkerResults, RestoreWarningsReachTheCalloutInsteadOfAToast) {
   opened.notices = {"The source audio could not be found. The drum score is still editable."};
   f.app->apply_job_message(f.event_of_job(std::move(opened)));
   EXPECT_EQ(f.app->error_text, "The source audio could not be found. The drum score is still editable.");
-  EXPECT_TRUE(f.app->live_ui.toasts.empty());
+  EXPECT_TRUE(f.app->ui_state().toasts.empty());
   EXPECT_EQ(f.project().audition_mode, tolvane_engine::AuditionMode::Synth);
 }
 
@@ -238,16 +237,16 @@ TEST(WorkerResults, ImportedMidiExportedFilesCancelsAndFailures) {
   f.app->apply_job_message(f.event_of_job(ev::MidiImported{f.dir / "beat.mid", score_of("Beat", {0, 100})}));
   EXPECT_EQ(f.app->document_name, "beat.mid");
   EXPECT_EQ(f.project().input_kind, tolvane_engine::InputKind::Midi);
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Drum MIDI imported cleanly");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Drum MIDI imported cleanly");
 
   f.pretend_job("Exporting PDF drum sheet", false);
   f.app->apply_job_message(f.event_of_job(ev::Exported{f.dir / "Beat.pdf", "PDF"}));
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Exported PDF: Beat.pdf");
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Exported PDF: Beat.pdf");
 
   f.pretend_job("Transcribing drum hits", true);
   f.app->apply_job_message(f.event_of_job(ev::Cancelled{}));
-  EXPECT_EQ(f.app->live_ui.toasts.back().text, "Transcription cancelled");
-  EXPECT_EQ(f.app->live_ui.toasts.back().level, 0);
+  EXPECT_EQ(f.app->ui_state().toasts.back().text, "Transcription cancelled");
+  EXPECT_EQ(f.app->ui_state().toasts.back().level, 0);
 
   f.pretend_job("Exporting MIDI", false);
   f.app->apply_job_message(f.event_of_job(ev::Failed{"MIDI export failed: disk full"}));
