@@ -61,9 +61,9 @@ Figures time_nudges(std::size_t hits, std::size_t selected) {
   AppPorts ports;
   ports.dialogs = std::make_shared<NoDialogs>();
   auto app = App::build(std::move(ports), AppSettings{}, SettingsStore(std::nullopt), false);
-  app->project.score = groove(hits);
+  app->document().project().score = groove(hits);
   HitIds ids;
-  for (std::size_t i = 0; i < selected; ++i) ids.push_back(app->project.score->events[i * (hits / selected)].id);
+  for (std::size_t i = 0; i < selected; ++i) ids.push_back(app->document().project().score->events[i * (hits / selected)].id);
   std::vector<double> ms;
   // The window shows the document for a frame before the first edit can come.
   app->logic();

@@ -36,7 +36,7 @@ int main() {
   ports.dialogs = std::make_shared<NoDialogs>();
   auto app = App::build(std::move(ports), AppSettings{}, SettingsStore(std::nullopt), false);
   Context ctx(tolvane_app_shell::context_options());
-  install_look(ctx, app->theme_key);
+  install_look(ctx, app->settings().theme_key());
   fonts::add_catalog_glyphs(ctx, tolvane_app_shell::shell_catalog(0));
   fonts::add_catalog_glyphs(ctx, tolvane_views::symbol_glyphs());
   fonts::add_catalog_glyphs(ctx, tolvane_app_shell::shell_symbol_glyphs());

@@ -162,13 +162,13 @@ json state_line(const App& app, const std::string& step) {
   for (const auto& t : app.ui_state().toasts) toasts.push_back(t.text);
   return {{"step", step},
           {"title", app.ui_frame().title()},
-          {"status", app.status_line},
+          {"status", app.status_line()},
           {"toasts", toasts},
-          {"error", app.error_text ? json(*app.error_text) : json(nullptr)},
-          {"fullMixNotice", app.full_mix_notice ? json(*app.full_mix_notice) : json(nullptr)},
-          {"dirty", app.dirty},
+          {"error", app.error_text() ? json(*app.error_text()) : json(nullptr)},
+          {"fullMixNotice", app.document().full_mix_notice() ? json(*app.document().full_mix_notice()) : json(nullptr)},
+          {"dirty", app.document().dirty()},
           {"modal", app.ui_state().modal},
-          {"recents", app.settings.recent_files}};
+          {"recents", app.settings().values().recent_files}};
 }
 
 // One frame of two passes whose first pass records the action, then the frame that shows its
@@ -201,8 +201,8 @@ json document_line(const App& app) {
     session.erase("waveform");
     session.erase("waveformLevels");
   }
-  return {{"step", "dump"}, {"document", std::move(document)}, {"undo", app.history.can_undo()},
-          {"redo", app.history.can_redo()}};
+  return {{"step", "dump"}, {"document", std::move(document)}, {"undo", app.document().history().can_undo()},
+          {"redo", app.document().history().can_redo()}};
 }
 
 int fail(const std::string& text, int code) {
@@ -287,12 +287,12 @@ int layout_command(std::span<const std::string> args) {
     record(*app, a::OpenPath{args[0]});
     if (!wait_job(*app, 3600.0)) {
       std::cerr << "tolvane-dev: opening " << args[0] << " did not end\n";
-    } else if (!app->project.score) {
-      std::cerr << "tolvane-dev: " << app->error_text.value_or("opening " + args[0] + " gave no score") << "\n";
+    } else if (!app->document().project().score) {
+      std::cerr << "tolvane-dev: " << app->error_text().value_or("opening " + args[0] + " gave no score") << "\n";
     } else {
       tolvane_engine::ScoreLayoutMetrics metrics;
-      metrics.grid_index = static_cast<std::uint8_t>(grid_index(app->project.analysis_options));
-      std::cout << json_core::write_pretty(tolvane_dev::layout_json(tolvane_engine::layout_score(*app->project.score, metrics)))
+      metrics.grid_index = static_cast<std::uint8_t>(grid_index(app->document().project().analysis_options));
+      std::cout << json_core::write_pretty(tolvane_dev::layout_json(tolvane_engine::layout_score(*app->document().project().score, metrics)))
                 << "\n";
       code = std::cout ? 0 : 1;
     }

@@ -78,19 +78,18 @@ int shell_shot(std::span<const std::string> args) {
   auto& app = shell.app();
   // The look asked for, and the recent file the opened --file becomes, hold in memory only: the
   // user's settings file is left alone.
-  app.settings_store = tolvane_app_core::SettingsStore::kept_in_memory(app.settings_store.path());
+  app.settings().keep_in_memory();
   if (!theme.empty()) {
-    if (theme == "dark") app.settings.theme = ThemePreference::Dark;
-    else if (theme == "light") app.settings.theme = ThemePreference::Light;
-    else if (theme == "system") app.settings.theme = ThemePreference::System;
+    if (theme == "dark") app.settings().set_theme(ThemePreference::Dark);
+    else if (theme == "light") app.settings().set_theme(ThemePreference::Light);
+    else if (theme == "system") app.settings().set_theme(ThemePreference::System);
     else return fail("--theme takes dark, light or system");
-    app.theme_key = tolvane_app_core::theme_key_for(app.settings);
   }
   if (!language.empty()) {
     const auto lang = language_of(language);
     if (!lang) return fail("unknown language " + language);
-    app.settings.locale = *lang;
-    app.language->set_language(*lang);
+    app.settings().set_locale(*lang);
+    app.language().set_language(*lang);
   }
   shell.host().capture_frames(true);
   shell.host().ctx().access().listen(true);
@@ -124,7 +123,7 @@ int shell_shot(std::span<const std::string> args) {
   v.push("width", Value::u64(static_cast<std::uint64_t>(shell.host().last_pixels().width)));
   v.push("height", Value::u64(static_cast<std::uint64_t>(shell.host().last_pixels().height)));
   v.push("title", Value::string(app.ui_frame().title()));
-  v.push("status", Value::string(app.status_line));
+  v.push("status", Value::string(app.status_line()));
   // A settled window waits for input: no repaint asked for, now or later.
   const auto& last = shell.host().last_output();
   v.push("settled", Value::boolean(!last.repaint && !std::isfinite(last.repaint_after)));

@@ -155,13 +155,13 @@ std::unique_ptr<App> open_app(const std::string& project, std::string& error) {
     run_frame(*app, {});
   }
   run_frame(*app, {});
-  if (app->error_text) error = *app->error_text;
+  if (app->error_text()) error = *app->error_text();
   return app;
 }
 
 void select_first(App& app, std::size_t count) {
-  if (!app.project.score) return;
-  for (const auto& e : app.project.score->events) {
+  if (!app.document().project().score) return;
+  for (const auto& e : app.document().project().score->events) {
     if (app.ui_state().selection.size() >= count) break;
     app.ui_state().selection.insert(e.id);
   }
@@ -186,7 +186,7 @@ int view_shot(std::span<const std::string> args) {
   auto app = open_app(o.project, error);
   if (!error.empty()) return fail("view-shot: " + error, 1);
   select_first(*app, o.select);
-  app->settings.paper_style = o.paper;
+  app->settings().set_paper_style(o.paper);
   app->ui_state().score_zoom = o.zoom;
   WindowOptions window;
   window.title = "Tolvane view";
@@ -248,7 +248,7 @@ int view_trace(std::span<const std::string> args) {
   auto app = open_app(o.project, error);
   if (!error.empty()) return fail("view-trace: " + error, 1);
   select_first(*app, o.select);
-  app->settings.paper_style = o.paper;
+  app->settings().set_paper_style(o.paper);
   app->ui_state().score_zoom = o.zoom;
 
   Context ctx;

@@ -10,32 +10,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base_core/cancel_token.hpp"
-#include "tolvane_app_core/app_settings.hpp"
-#include "tolvane_app_core/busy_stage.hpp"
+#include "tolvane_app_core/document.hpp"
 #include "tolvane_app_core/job_runner.hpp"
 #include "tolvane_app_core/ports/audio_port.hpp"
 #include "tolvane_app_core/ports/clock_port.hpp"
 #include "tolvane_app_core/ports/dialog_port.hpp"
 #include "tolvane_app_core/ports/language_port.hpp"
 #include "tolvane_app_core/ports/window_port.hpp"
+#include "tolvane_app_core/settings.hpp"
 #include "tolvane_app_core/settings_file.hpp"
-#include "tolvane_app_core/snapshot_reserve.hpp"
 #include "tolvane_app_core/ui_action.hpp"
 #include "tolvane_app_core/ui_frame.hpp"
 #include "tolvane_app_core/ui_state.hpp"
 #include "tolvane_app_core/view_model.hpp"
-#include "tolvane_engine/domain/edit_history.hpp"
-#include "tolvane_engine/domain/project_state.hpp"
-#include "tolvane_engine/project/portable_source.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
 
 namespace tolvane_app_core {
-
-using tolvane_engine::ProjectState;
-using tolvane_engine::StemTrack;
 
 inline constexpr std::string_view kProductName = "Tolvane";
 inline constexpr std::string_view kUntitledGroove = "Untitled Groove";
@@ -72,6 +64,8 @@ struct UiPass {
 // returns true when it wants another frame.
 using RootView = std::function<bool(const ViewModel& model, UiState& state, ActionList& actions)>;
 
+// Wires the parts: the open document, the background jobs, the settings and the window's UI
+// state, with the ports to the window, dialogs, audio thread, clock and language.
 class App {
  public:
   // Loads the settings, builds the App, applies theme and language, starts the audio thread and
@@ -84,6 +78,33 @@ class App {
   App& operator=(const App&) = delete;
   ~App();
 
+  // --- parts ---
+  Document& document() { return document_; }
+  const Document& document() const { return document_; }
+  // The background worker and the job the App waits for.
+  JobRunner& jobs() { return jobs_; }
+  const JobRunner& jobs() const { return jobs_; }
+  Settings& settings() { return settings_; }
+  const Settings& settings() const { return settings_; }
+  // The UI state between frames, and the frame that moves it across the ui passes.
+  UiState& ui_state() { return frame_.live(); }
+  const UiState& ui_state() const { return frame_.live(); }
+  const UiFrame& ui_frame() const { return frame_; }
+  AudioPort& audio() { return *audio_; }
+  LanguagePort& language() { return *language_; }
+  Instant now() const { return clock_->now(); }
+
+  // --- feedback ---
+  // The error callout's text, until dismissed or replaced.
+  const std::optional<std::string>& error_text() const { return error_text_; }
+  void show_error(std::string text);
+  void dismiss_error();
+  // The status strip's texts as of the last refresh.
+  const std::string& status_line() const { return status_line_; }
+  const std::string& status_detail() const { return status_detail_; }
+  void refresh_status();
+  void push_toast(std::string text, std::uint8_t level);
+
   // --- per frame ---
   void logic();
   void ui(const UiPass& pass, const RootView& view);
@@ -93,32 +114,14 @@ class App {
   void poll_job_messages();
   void poll_playback();
   ViewModel view_model(std::span<const float> stem_levels) const;
-  void push_toast(std::string text, std::uint8_t level);
-
-  // The background worker and the job the App waits for.
-  JobRunner& jobs() { return jobs_; }
-  const JobRunner& jobs() const { return jobs_; }
-  // The UI state between frames, and the frame that moves it across the ui passes.
-  UiState& ui_state() { return frame_.live(); }
-  const UiState& ui_state() const { return frame_.live(); }
-  const UiFrame& ui_frame() const { return frame_; }
 
   // --- actions ---
   void dispatch_ui_actions(ActionList actions);
   void request_open(OpenRequest request);
   // Tags 39 to 55; false for any other action.
   bool apply_edit_action(const UiAction& action);
+  // After a change of the score: a new revision, unsaved, and the audio thread plays the new one.
   void sync_after_edit();
-  // Keeps the score as it was before an edit for undo. The edits of one press-to-release
-  // gesture (its number, 0 for none) share the entry of the first.
-  void record_history(score_core::DrumScore before, std::uint64_t gesture = 0);
-  // A copy of the score, built in the storage of the last snapshot the history let go, else in
-  // storage the reserve made ready.
-  score_core::DrumScore copy_of_score();
-  // Once a frame: has the reserve make storage ready while the history still grows.
-  void keep_snapshot_storage_ready();
-  // Empties undo and redo; the next gesture edit starts an entry of its own.
-  void clear_history();
   void undo_redo(bool undo);
   void paste_hits();
   // False, with the reason in the error callout, when `added` hits would pass the score's limit.
@@ -141,74 +144,36 @@ class App {
   void post_worker_job(std::string label, std::optional<base_core::CancelToken> token,
                        tolvane_engine::WorkerRequest request);
   void remember_file(const std::filesystem::path& path);
+  // Writes the settings; a failure goes to the error callout.
   void persist_settings();
-  void refresh_status();
 
   // --- document helpers ---
   void load_synth_score();
   void reset_view_cache();
-  std::string next_hit_id(std::string_view prefix);
-
-  // Released last: the threads are joined before it goes.
-  std::shared_ptr<const std::function<void()>> request_repaint;
-  std::shared_ptr<WindowPort> window;
-  std::shared_ptr<DialogPort> dialogs;
-  std::shared_ptr<ClockPort> clock;
-  std::shared_ptr<LanguagePort> language;
-
-  ThemeKey theme_key = 0;
-  bool theme_changed = false;
-
-  // Feedback and settings.
-  std::string status_line;
-  std::string status_detail;
-  std::optional<std::string> error_text;
-  // Set when the open document's transcription wanted a separation that could not run: the place
-  // the model file goes, for the warning the workspace shows until dismissed or replaced.
-  std::optional<std::string> full_mix_notice;
-  AppSettings settings;
-  SettingsStore settings_store;
-  bool close_allowed = false;
-
- private:
-  // Released before the audio thread: its worker stops, cancels, closes its queues and joins.
-  JobRunner jobs_;
-
- public:
-  // Released first of the handles (mailbox closed, thread joined).
-  std::shared_ptr<AudioPort> audio;
-
-  // The document (released before the threads).
-  ProjectState project;
-  SharedAudio decoded_audio;
-  std::vector<StemTrack> stems;
-  tolvane_engine::EditHistory history;
-  // The gesture whose edits the newest undo entry holds (0: none is open).
-  std::uint64_t open_gesture = 0;
-  // A whole-score copy per edit in fresh memory costs page faults that outweigh the edit on a
-  // large score; the snapshot dropped past the history's limit is reused for the next copy.
-  score_core::DrumScore spare_score;
-  // Until the history holds its limit, there is no dropped snapshot: the copies go to storage
-  // written ahead of time off the GUI thread.
-  SnapshotReserve snapshot_reserve;
-  std::vector<score_core::DrumScoreEvent> clipboard;
-  std::optional<tolvane_engine::PortableSourceBundle> stored_source;
-  std::optional<std::filesystem::path> project_path;
-  std::string document_name;
-  bool dirty = false;
-  std::uint64_t document_generation = 1;
-  std::uint64_t score_revision = 1;
-  std::uint64_t hit_counter = 1;
-  // How the document's source file came to us: a file the user chose in this run is checked
-  // against the document's facts; a path only a document names needs its recorded identity.
-  tolvane_engine::SourceOrigin source_origin = tolvane_engine::SourceOrigin::recorded;
-  std::optional<tolvane_engine::SourceFingerprint> recorded_fingerprint;
 
  private:
   App() = default;
-  UiFrame frame_;
   void start_new_document();
   void open_dialog_job(const OpenRequest& request);
+
+  // Members go in reverse order of declaration: the document, then the audio thread, then the
+  // worker, then the rest, and the repaint callback last.
+  std::shared_ptr<const std::function<void()>> request_repaint_;
+  std::shared_ptr<WindowPort> window_;
+  std::shared_ptr<DialogPort> dialogs_;
+  std::shared_ptr<ClockPort> clock_;
+  std::shared_ptr<LanguagePort> language_;
+  UiFrame frame_;
+  std::string status_line_;
+  std::string status_detail_;
+  std::optional<std::string> error_text_;
+  Settings settings_;
+  bool close_allowed_ = false;
+  // Its worker stops, cancels, closes its queues and joins.
+  JobRunner jobs_;
+  // The first of the threads to go: mailbox closed, thread joined.
+  std::shared_ptr<AudioPort> audio_;
+  Document document_;
 };
 
 }  // namespace tolvane_app_core

@@ -29,15 +29,15 @@ class SnapshotReserve {
   std::vector<score_core::DrumScoreEvent> take(std::size_t events);
   // Lets every ready storage go and makes no more until the next prepare.
   void release();
-  std::size_t ready_count();
+  std::size_t ready_count() const;
   // The reserve has stopped for good (no thread, or its storage could not be made).
-  bool is_off();
+  bool is_off() const;
 
  private:
   void discard_ready();
   void fill(std::stop_token stop);
 
-  std::mutex lock_;
+  mutable std::mutex lock_;
   std::condition_variable_any wake_;
   std::size_t target_ = 0;  // hits per storage; 0 while none is wanted
   bool off_ = false;        // no thread or no memory for it: edits copy into fresh memory

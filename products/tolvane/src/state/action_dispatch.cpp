@@ -24,7 +24,7 @@ tolvane_engine::MixerStemState* find_stem(ProjectState& project, const std::stri
 // Carries out the actions that are not score edits.
 struct Dispatcher {
   App& app;
-  ProjectState& p = app.project;
+  ProjectState& p = app.document().project();
 
   void position(TransportPosition pos) {
     p.playback_position_ms = pos.position_ms;
@@ -32,15 +32,10 @@ struct Dispatcher {
   }
   // Practice and mixer changes belong to the document and go to the audio thread at once.
   void practice_changed() {
-    if (has_document(p)) app.dirty = true;
-    app.audio->update_session(p);
+    if (has_document(p)) app.document().set_dirty(true);
+    app.audio().update_session(p);
   }
   void settings_changed() { app.persist_settings(); }
-  void theme_changed() {
-    app.theme_key = theme_key_for(app.settings);
-    app.theme_changed = true;
-    app.persist_settings();
-  }
 
   void operator()(const a::NewBlank&) { app.request_open(open_request::NewBlank{}); }
   void operator()(const a::OpenDemo&) { app.request_open(open_request::OpenDemo{}); }
@@ -60,13 +55,13 @@ struct Dispatcher {
   void operator()(const a::DropParkedRequest&) { app.ui_state().parked_request.reset(); }
 
   void operator()(const a::TogglePlayback&) {
-    if (p.playing) position(app.audio->load_session(p));
-    else position(app.audio->play(p, app.decoded_audio, app.stems, app.document_generation));
+    if (p.playing) position(app.audio().load_session(p));
+    else position(app.audio().play(p, app.document().decoded_audio(), app.document().stems(), app.document().generation()));
   }
   void operator()(const a::Stop&) { app.stop_playback(); }
   void operator()(const a::Seek& x) {
     const std::uint64_t length = std::max<std::uint64_t>(project_duration_ms(p), 1);
-    position(app.audio->seek(std::min(x.position_ms, length), length));
+    position(app.audio().seek(std::min(x.position_ms, length), length));
   }
 
   void operator()(const a::ToggleLoop&) {
@@ -126,7 +121,7 @@ struct Dispatcher {
   }
   void operator()(const a::Audition& x) {
     if (x.piece > 9 || x.articulation > 6) return;
-    app.audio->audition(x.articulation, x.piece, x.velocity);
+    app.audio().audition(x.articulation, x.piece, x.velocity);
   }
   void operator()(const a::SetMasterVolume& x) {
     if (!std::isfinite(x.volume)) return;
@@ -184,26 +179,26 @@ struct Dispatcher {
 
   void operator()(const a::SetThemePreference& x) {
     if (x.theme > 2) return;
-    app.settings.theme = static_cast<ThemePreference>(x.theme);
-    theme_changed();
+    app.settings().set_theme(static_cast<ThemePreference>(x.theme));
+    settings_changed();
   }
   void operator()(const a::SetAccent& x) {
     if (x.accent > 3) return;
-    app.settings.accent = static_cast<SettingsAccent>(x.accent);
-    theme_changed();
+    app.settings().set_accent(static_cast<SettingsAccent>(x.accent));
+    settings_changed();
   }
   void operator()(const a::SetLanguage& x) {
     if (x.language >= kLanguageCount) return;
-    app.settings.locale = x.language;
+    app.settings().set_locale(x.language);
     settings_changed();
   }
   void operator()(const a::SetPaperStyle& x) {
     if (x.style > 1) return;
-    app.settings.paper_style = static_cast<PaperStyle>(x.style);
+    app.settings().set_paper_style(static_cast<PaperStyle>(x.style));
     settings_changed();
   }
   void operator()(const a::ToggleAutoScroll&) {
-    app.settings.auto_scroll = !app.settings.auto_scroll;
+    app.settings().set_auto_scroll(!app.settings().values().auto_scroll);
     settings_changed();
   }
 
@@ -217,8 +212,8 @@ struct Dispatcher {
     }
     app.ui_state().modal = kModalTempo;
   }
-  void operator()(const a::DismissError&) { app.error_text.reset(); }
-  void operator()(const a::DismissNotice&) { app.full_mix_notice.reset(); }
+  void operator()(const a::DismissError&) { app.dismiss_error(); }
+  void operator()(const a::DismissNotice&) { app.document().set_full_mix_notice(std::nullopt); }
   void operator()(const a::DismissToast& x) {
     std::erase_if(app.ui_state().toasts, [&](const Toast& t) { return t.id == x.toast_id; });
   }
@@ -239,7 +234,7 @@ void App::dispatch_ui_actions(ActionList list) {
 }
 
 void App::request_open(OpenRequest request) {
-  if (dirty) {
+  if (document_.dirty()) {
     ui_state().parked_request = std::move(request);
     ui_state().modal = kModalConfirmLeave;
     return;
@@ -248,9 +243,9 @@ void App::request_open(OpenRequest request) {
 }
 
 void App::stop_playback() {
-  audio->stop();
-  project.playing = false;
-  project.playback_position_ms = 0;
+  audio_->stop();
+  document_.project().playing = false;
+  document_.project().playback_position_ms = 0;
 }
 
 }  // namespace tolvane_app_core

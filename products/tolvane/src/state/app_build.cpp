@@ -1,6 +1,3 @@
-#include <algorithm>
-
-#include "base_core/numeric.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_engine/separate/model_status.hpp"
@@ -18,20 +15,18 @@ tolvane_engine::AnalysisModelStatus installed_model_status() {
 std::unique_ptr<App> App::build(AppPorts ports, AppSettings settings, SettingsStore store, bool start_worker,
                                 tolvane_engine::WorkerServices services) {
   std::unique_ptr<App> app(new App());
-  app->window = std::move(ports.window);
-  app->dialogs = std::move(ports.dialogs);
-  app->clock = ports.clock ? std::move(ports.clock) : std::make_shared<SteadyClock>();
-  app->language = ports.language ? std::move(ports.language) : std::make_shared<EnglishLanguage>();
-  app->audio = ports.audio ? std::move(ports.audio) : std::make_shared<NullAudio>();
-  app->request_repaint = std::make_shared<const std::function<void()>>([window = app->window] {
+  app->window_ = std::move(ports.window);
+  app->dialogs_ = std::move(ports.dialogs);
+  app->clock_ = ports.clock ? std::move(ports.clock) : std::make_shared<SteadyClock>();
+  app->language_ = ports.language ? std::move(ports.language) : std::make_shared<EnglishLanguage>();
+  app->audio_ = ports.audio ? std::move(ports.audio) : std::make_shared<NullAudio>();
+  app->request_repaint_ = std::make_shared<const std::function<void()>>([window = app->window_] {
     if (window) window->request_repaint();
   });
-  if (start_worker) app->jobs_.start_worker([repaint = app->request_repaint] { (*repaint)(); }, std::move(services));
-  app->project = tolvane_engine::default_session_state();
-  app->project.model_status = installed_model_status();
-  app->settings = std::move(settings);
-  app->settings_store = std::move(store);
-  app->theme_key = theme_key_for(app->settings);
+  if (start_worker) app->jobs_.start_worker([repaint = app->request_repaint_] { (*repaint)(); }, std::move(services));
+  app->document_.project() = tolvane_engine::default_session_state();
+  app->document_.project().model_status = installed_model_status();
+  app->settings_ = Settings(std::move(settings), std::move(store));
   app->refresh_status();
   return app;
 }
@@ -49,10 +44,11 @@ std::unique_ptr<App> App::create(AppPorts ports, AppStartup startup) {
   }
   auto app = build(std::move(ports), std::move(settings), std::move(startup.settings), startup.start_worker,
                    std::move(startup.worker_services));
-  if (notice) app->error_text = std::move(notice);
-  if (app->window) app->window->apply_theme(app->theme_key);
-  if (app->settings.locale != app->language->current_language()) app->language->set_language(app->settings.locale);
-  app->audio->start([repaint = app->request_repaint] { (*repaint)(); });
+  if (notice) app->error_text_ = std::move(notice);
+  if (app->window_) app->window_->apply_theme(app->settings_.theme_key());
+  const std::uint8_t locale = app->settings_.values().locale;
+  if (locale != app->language_->current_language()) app->language_->set_language(locale);
+  app->audio_->start([repaint = app->request_repaint_] { (*repaint)(); });
   if (startup.file) {
     app->ui_state().startup_shown = false;
     app->open_path(*startup.file);
@@ -66,6 +62,10 @@ App::~App() = default;
 
 void App::on_exit() { stop_playback(); }
 
+void App::show_error(std::string text) { error_text_ = std::move(text); }
+
+void App::dismiss_error() { error_text_.reset(); }
+
 void App::load_synth_score() {
   // Every document sends one, an empty score included, so drums of the last one stop.
   static const score_core::DrumScore kSilence = [] {
@@ -74,23 +74,14 @@ void App::load_synth_score() {
     s.duration_ms = 0;
     return s;
   }();
-  audio->update_synth_score(document_generation, project.score_revision, project.score ? *project.score : kSilence,
+  const ProjectState& project = document_.project();
+  audio_->update_synth_score(document_.generation(), project.score_revision, project.score ? *project.score : kSilence,
                             project_duration_ms(project));
 }
 
 void App::reset_view_cache() {
   ui_state().layout_cache = LayoutCache{};
   ui_state().score_follow_system.reset();
-}
-
-std::string App::next_hit_id(std::string_view prefix) {
-  for (;;) {
-    hit_counter = base_core::saturating_add<std::uint64_t>(hit_counter, 1);
-    std::string id = std::string(prefix) + "-" + std::to_string(hit_counter);
-    if (!project.score || hit_counter == UINT64_MAX) return id;
-    const auto& events = project.score->events;
-    if (std::none_of(events.begin(), events.end(), [&](const auto& e) { return e.id == id; })) return id;
-  }
 }
 
 }  // namespace tolvane_app_core

@@ -16,8 +16,6 @@ namespace {
 namespace job = tolvane_engine::job;
 namespace req = open_request;
 
-std::uint64_t next_revision(std::uint64_t r) { return r == UINT64_MAX ? 1 : r + 1; }
-
 }  // namespace
 
 void App::open_document(const OpenRequest& request) {
@@ -27,14 +25,14 @@ void App::open_document(const OpenRequest& request) {
   if (const auto* path = std::get_if<req::OpenPath>(&request)) return open_path(path->path);
   if (std::holds_alternative<req::OpenDemo>(request)) return open_demo();
   if (std::holds_alternative<req::Quit>(request)) {
-    close_allowed = true;
+    close_allowed_ = true;
     return;
   }
   // New blank document.
   jobs_.cancel();
   start_new_document();
   ProjectState next = tolvane_engine::default_session_state();
-  next.model_status = project.model_status;
+  next.model_status = document_.project().model_status;
   score_core::DrumScore blank;
   blank.title = "New Groove";
   blank.tempo_bpm = 112.0f;
@@ -42,61 +40,51 @@ void App::open_document(const OpenRequest& request) {
   blank.duration_ms = 8571;
   blank.events.clear();
   next.score = std::move(blank);
-  next.score_revision = score_revision;
+  next.score_revision = document_.score_revision();
   next.input_kind = tolvane_engine::InputKind::RhythmEvents;
-  project = std::move(next);
-  document_name = "New Groove";
+  document_.project() = std::move(next);
+  document_.set_name("New Groove");
   load_synth_score();
 }
 
 // Stops playback and clears what belongs to the old document; the caller fills the new one.
 void App::start_new_document() {
   stop_playback();
-  score_revision = next_revision(score_revision);
-  document_generation = base_core::saturating_add<std::uint64_t>(document_generation, 1);
-  decoded_audio.reset();
-  stems.clear();
-  stored_source.reset();
-  project_path.reset();
-  source_origin = tolvane_engine::SourceOrigin::recorded;
-  recorded_fingerprint.reset();
-  full_mix_notice.reset();
-  clear_history();
+  document_.start_new();
   ui_state().selection.clear();
   reset_view_cache();
-  dirty = false;
 }
 
 void App::open_dialog_job(const OpenRequest& request) {
-  if (!dialogs) return;
+  if (!dialogs_) return;
   if (const auto* audio_request = std::get_if<req::OpenAudio>(&request)) {
-    auto path = file_dialog::open_audio(*dialogs, audio_request->drum_stem ? kOpenStemTitle : kOpenSongTitle);
+    auto path = file_dialog::open_audio(*dialogs_, audio_request->drum_stem ? kOpenStemTitle : kOpenSongTitle);
     if (!path) return;
     const std::uint64_t id = jobs_.next_serial();
     base_core::CancelToken token;
-    job::DecodeAudio decode{*path, project.analysis_options, token, true,
+    job::DecodeAudio decode{*path, document_.project().analysis_options, token, true,
                             audio_request->drum_stem ? tolvane_engine::kInputDrumStem : tolvane_engine::kInputFullMix};
     post_worker_job("Decoding & transcribing audio", token,
-                    {{document_generation, id}, std::move(decode)});
+                    {{document_.generation(), id}, std::move(decode)});
   } else if (std::holds_alternative<req::ImportMidi>(request)) {
-    auto path = file_dialog::import_midi(*dialogs);
+    auto path = file_dialog::import_midi(*dialogs_);
     if (!path) return;
     const std::uint64_t id = jobs_.next_serial();
     post_worker_job("Importing MIDI drums", std::nullopt,
-                    {{document_generation, id}, job::ImportMidi{*path}});
+                    {{document_.generation(), id}, job::ImportMidi{*path}});
   } else {
-    auto path = file_dialog::open_project(*dialogs);
+    auto path = file_dialog::open_project(*dialogs_);
     if (!path) return;
     const std::uint64_t id = jobs_.next_serial();
     post_worker_job("Opening .tolv project", std::nullopt,
-                    {{document_generation, id}, job::OpenProject{*path}});
+                    {{document_.generation(), id}, job::OpenProject{*path}});
   }
 }
 
 void App::open_path(const std::filesystem::path& path) {
   const std::string ext = lower_extension(path);
   const std::uint64_t id = jobs_.next_serial();
-  const tolvane_engine::JobTicket ticket{document_generation, id};
+  const tolvane_engine::JobTicket ticket{document_.generation(), id};
   if (ext == "tolv" || ext == "json") {
     post_worker_job("Opening .tolv project", std::nullopt, {ticket, job::OpenProject{path}});
   } else if (ext == "mid" || ext == "midi") {
@@ -104,16 +92,18 @@ void App::open_path(const std::filesystem::path& path) {
   } else {
     base_core::CancelToken token;
     post_worker_job("Importing & transcribing audio", token,
-                    {ticket, job::DecodeAudio{path, project.analysis_options, token, true, tolvane_engine::kInputFullMix}});
+                    {ticket, job::DecodeAudio{path, document_.project().analysis_options, token, true, tolvane_engine::kInputFullMix}});
   }
 }
 
 void App::save_project(bool save_as) {
+  const ProjectState& project = document_.project();
+  const auto& project_path = document_.path();
   std::filesystem::path target;
   // A legacy project.json is never overwritten by a bundle: it is saved under a new name.
   if (save_as || !project_path || lower_extension(*project_path) == "json") {
-    if (!dialogs) return;
-    auto chosen = file_dialog::save_project(*dialogs, default_file_name(display_title(project), "tolv"));
+    if (!dialogs_) return;
+    auto chosen = file_dialog::save_project(*dialogs_, default_file_name(display_title(project), "tolv"));
     if (!chosen) return;
     target = std::move(*chosen);
   } else {
@@ -122,16 +112,17 @@ void App::save_project(bool save_as) {
   job::SaveProject save = save_job(std::move(target));
   const std::uint64_t id = jobs_.next_serial();
   post_worker_job("Saving portable .tolv project", std::nullopt,
-                  {{document_generation, id}, std::move(save)});
+                  {{document_.generation(), id}, std::move(save)});
 }
 
 void App::export_document(bool pdf) {
-  if (!project.score || !dialogs) return;
+  const ProjectState& project = document_.project();
+  if (!project.score || !dialogs_) return;
   const std::string name = default_file_name(display_title(project), pdf ? "pdf" : "mid");
-  auto path = pdf ? file_dialog::export_pdf(*dialogs, name) : file_dialog::export_midi(*dialogs, name);
+  auto path = pdf ? file_dialog::export_pdf(*dialogs_, name) : file_dialog::export_midi(*dialogs_, name);
   if (!path) return;
   const std::uint64_t id = jobs_.next_serial();
-  const tolvane_engine::JobTicket ticket{document_generation, id};
+  const tolvane_engine::JobTicket ticket{document_.generation(), id};
   if (pdf)
     post_worker_job("Exporting PDF drum sheet", std::nullopt,
                     {ticket, job::ExportPdf{*project.score, *path,
@@ -142,25 +133,28 @@ void App::export_document(bool pdf) {
 }
 
 void App::transcribe_current() {
+  const ProjectState& project = document_.project();
+  const auto& decoded_audio = document_.decoded_audio();
   if (!decoded_audio) return;
   const std::uint64_t id = jobs_.next_serial();
   base_core::CancelToken token;
   const std::uint8_t kind = project.input_kind == tolvane_engine::InputKind::AudioMix ? tolvane_engine::kInputFullMix
                                                                                       : tolvane_engine::kInputDrumStem;
   post_worker_job("Transcribing drum hits", token,
-                  {{document_generation, id},
+                  {{document_.generation(), id},
                    job::Transcribe{decoded_audio, display_title(project), project.analysis_options, token, kind}});
 }
 
 void App::open_demo() {
   jobs_.cancel();
-  const auto model = project.model_status;
+  const auto model = document_.project().model_status;
   start_new_document();
+  ProjectState& project = document_.project();
   project = tolvane_engine::build_demo_project();
   project.model_status = model;
-  project.score_revision = score_revision;
+  project.score_revision = document_.score_revision();
   if (project.score) {
-    if (auto demo = audio->build_demo_stems(*project.score)) {
+    if (auto demo = audio_->build_demo_stems(*project.score)) {
       project.waveform = tolvane_engine::compute_waveform_points(demo->mix, 1024);
       project.waveform_levels = tolvane_engine::build_waveform_levels(project.waveform);
       if (project.audio_metadata) {
@@ -174,39 +168,17 @@ void App::open_demo() {
       }
       project.mixer.stems = stem_states_from_tracks(demo->stems);
       tolvane_engine::apply(tolvane_engine::MixPreset::BackingSynth, project);
-      decoded_audio = std::make_shared<const pcm_core::AudioBuffer>(std::move(demo->mix));
-      stems = std::move(demo->stems);
+      document_.set_audio(std::make_shared<const pcm_core::AudioBuffer>(std::move(demo->mix)), std::move(demo->stems));
     }
   }
-  document_name = "Pocket Study";
+  document_.set_name("Pocket Study");
   load_synth_score();
 }
 
 job::SaveProject App::save_job(std::filesystem::path target) const {
-  tolvane_engine::PortableSource source;
-  if (stored_source) {
-    source = *stored_source;
-  } else if (project.source_path && tolvane_engine::input_kind_has_source(project.input_kind)) {
-    // A MIDI or rhythm document has no source audio to embed, whatever path it names.
-    source = tolvane_engine::PortableSourceFile{*project.source_path, source_origin, std::nullopt};
-  }
-  job::SaveProject save;
-  save.project = snapshot_project();
-  if (project.source_audio_loaded && std::holds_alternative<std::monostate>(source) && decoded_audio)
-    save.memory_audio = decoded_audio;
-  save.stems = stems_to_save(stems);
-  save.source = std::move(source);
-  save.target = std::move(target);
-  return save;
+  return document_.save_job(std::move(target), settings_.values().auto_scroll);
 }
 
-tolvane_engine::TolvaneProjectDocument App::snapshot_project() const {
-  auto document = tolvane_engine::project_document_from_state(project);
-  document.project.session.source_relative_path.reset();
-  // The identity the opened document recorded is what a path it names is checked against.
-  document.project.session.source_fingerprint = recorded_fingerprint;
-  document.project.workspace.auto_scroll = settings.auto_scroll;
-  return document;
-}
+tolvane_engine::TolvaneProjectDocument App::snapshot_project() const { return document_.snapshot(settings_.values().auto_scroll); }
 
 }  // namespace tolvane_app_core

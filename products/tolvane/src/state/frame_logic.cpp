@@ -14,36 +14,33 @@ std::string title_for(std::string_view document_name, bool dirty) {
 
 void App::logic() {
   poll_job_messages();
-  const Instant now = clock->now();
+  const Instant now = clock_->now();
   // Nothing wakes the window when a toast expires: its frame is due then.
-  if (const auto due = frame_.expire_toasts(now); due && window)
-    window->request_repaint_after(std::chrono::duration<double>(*due - now).count());
+  if (const auto due = frame_.expire_toasts(now); due && window_)
+    window_->request_repaint_after(std::chrono::duration<double>(*due - now).count());
   poll_playback();
   refresh_status();
-  keep_snapshot_storage_ready();
-  if (window) {
-    if (window->close_requested() && dirty && !close_allowed) {
-      window->cancel_close();
+  document_.keep_snapshot_storage_ready();
+  if (window_) {
+    if (window_->close_requested() && document_.dirty() && !close_allowed_) {
+      window_->cancel_close();
       ui_state().parked_request = open_request::Quit{};
       ui_state().modal = kModalConfirmLeave;
     }
     // Only the first drop counts, and only when it names a file.
-    auto dropped = window->dropped_files();
+    auto dropped = window_->dropped_files();
     if (!dropped.empty() && dropped.front().path) {
       ui_state().startup_shown = false;
-      if (dirty) {
+      if (document_.dirty()) {
         ui_state().parked_request = open_request::OpenPath{*dropped.front().path};
         ui_state().modal = kModalConfirmLeave;
       } else {
         open_path(*dropped.front().path);
       }
     }
-    if (theme_changed) {
-      theme_changed = false;
-      window->apply_theme(theme_key);
-    }
+    if (settings_.take_theme_change()) window_->apply_theme(settings_.theme_key());
   }
-  if (frame_.retitle(title_for(document_name, dirty)) && window) window->set_title(frame_.title());
+  if (frame_.retitle(title_for(document_.name(), document_.dirty())) && window_) window_->set_title(frame_.title());
 }
 
 void App::poll_job_messages() {
@@ -52,14 +49,14 @@ void App::poll_job_messages() {
 }
 
 void App::poll_playback() {
-  PlaybackStatus status = audio->take_status();
+  PlaybackStatus status = audio_->take_status();
   if (status.playing) {
-    project.playback_position_ms = status.position_ms;
-    project.playing = *status.playing;
+    document_.project().playback_position_ms = status.position_ms;
+    document_.project().playing = *status.playing;
   }
-  if (status.error) error_text = std::move(status.error);
+  if (status.error) error_text_ = std::move(status.error);
 }
 
-void App::push_toast(std::string text, std::uint8_t level) { frame_.push_toast(std::move(text), level, clock->now()); }
+void App::push_toast(std::string text, std::uint8_t level) { frame_.push_toast(std::move(text), level, clock_->now()); }
 
 }  // namespace tolvane_app_core

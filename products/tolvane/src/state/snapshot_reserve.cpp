@@ -56,12 +56,12 @@ void SnapshotReserve::release() {
   wake_.notify_one();
 }
 
-bool SnapshotReserve::is_off() {
+bool SnapshotReserve::is_off() const {
   std::lock_guard hold(lock_);
   return off_;
 }
 
-std::size_t SnapshotReserve::ready_count() {
+std::size_t SnapshotReserve::ready_count() const {
   std::lock_guard hold(lock_);
   return ready_.size();
 }

@@ -23,20 +23,21 @@ std::string fixed(double value, int decimals) {
 }  // namespace
 
 void App::refresh_status() {
+  const ProjectState& project = document_.project();
   if (const auto& label = jobs_.label()) {
-    status_line = *label;
+    status_line_ = *label;
   } else if (!project.score) {
-    status_line = (settings.locale == 1 || settings.locale == 2) ? kReadyChinese : kReadyEnglish;
+    status_line_ = (settings_.values().locale == 1 || settings_.values().locale == 2) ? kReadyChinese : kReadyEnglish;
   } else {
     const auto& score = *project.score;
-    status_line = display_title(project) + " \xC2\xB7 " + std::to_string(score.events.size()) + " hits \xC2\xB7 " +
+    status_line_ = display_title(project) + " \xC2\xB7 " + std::to_string(score.events.size()) + " hits \xC2\xB7 " +
                   std::to_string(score.measure_count()) + " bars \xC2\xB7 " + fixed(score.tempo_bpm, 0) + " BPM";
   }
   const auto zoom = base_core::round_saturating<std::uint64_t>(static_cast<double>(ui_state().score_zoom) / 1000.0 * 100.0);
   const std::string grid(grid_label(grid_index(project.analysis_options)));
   const std::string middle = ui_state().selection.empty() ? fixed(project.speed, 2) + "\xC3\x97"
                                                        : std::to_string(ui_state().selection.size()) + " sel";
-  status_detail = "Grid " + grid + " \xC2\xB7 " + middle + " \xC2\xB7 " + std::to_string(zoom) + "%";
+  status_detail_ = "Grid " + grid + " \xC2\xB7 " + middle + " \xC2\xB7 " + std::to_string(zoom) + "%";
 }
 
 }  // namespace tolvane_app_core

@@ -5,16 +5,16 @@ namespace tolvane_app_core {
 
 void App::ui(const UiPass& pass, const RootView& view) {
   frame_.begin_pass(pass.index);
-  const std::vector<float> levels = audio->stem_levels(project);
+  const std::vector<float> levels = audio_->stem_levels(document_.project());
   frame_.draw_pass([&](UiState& state, ActionList& recorded) { return view && view(view_model(levels), state, recorded); });
   // A pass the toolkit throws away dispatches nothing; its actions go with the final pass.
   if (pass.discarding ? pass.discarding() : pass.will_discard) return;
   bool repaint = false;
   ActionList finished = frame_.finish(repaint);
   dispatch_ui_actions(std::move(finished));
-  if (close_allowed && window) window->close();
+  if (close_allowed_ && window_) window_->close();
   refresh_status();
-  if (repaint) (*request_repaint)();
+  if (repaint) (*request_repaint_)();
 }
 
 void run_frame(App& app, const RootView& view, std::uint32_t passes) {

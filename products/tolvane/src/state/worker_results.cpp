@@ -14,8 +14,6 @@ namespace ev = tolvane_engine::event;
 using tolvane_engine::AuditionMode;
 using tolvane_engine::InputKind;
 
-std::uint64_t next_revision(std::uint64_t r) { return r == UINT64_MAX ? 1 : r + 1; }
-
 std::string after_last_separator(const std::string& path) {
   const auto cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -23,31 +21,26 @@ std::string after_last_separator(const std::string& path) {
 
 struct ResultHandler {
   App& app;
+  Document& doc = app.document();
 
   // The steps every document that replaces the open one goes through.
   void replace_document(ProjectState next, const std::filesystem::path& remembered) {
     app.stop_playback();
-    app.document_generation = base_core::saturating_add<std::uint64_t>(app.document_generation, 1);
-    app.score_revision = next_revision(app.score_revision);
-    next.score_revision = app.score_revision;
-    app.project = std::move(next);
-    app.full_mix_notice.reset();
-    app.clear_history();
+    doc.replace(std::move(next));
     app.ui_state().selection.clear();
     app.reset_view_cache();
-    app.dirty = false;
     app.remember_file(remembered);
     app.load_synth_score();
   }
 
   ProjectState fresh_project() const {
     ProjectState p = tolvane_engine::default_session_state();
-    p.model_status = app.project.model_status;
-    p.analysis_options = app.project.analysis_options;
+    p.model_status = doc.project().model_status;
+    p.analysis_options = doc.project().analysis_options;
     return p;
   }
 
-  void operator()(ev::Progress& e) { app.jobs().progress(std::move(e.stage), e.fraction, app.clock->now()); }
+  void operator()(ev::Progress& e) { app.jobs().progress(std::move(e.stage), e.fraction, app.now()); }
 
   void operator()(ev::AudioDecoded& e) {
     auto& decoded = e.decoded;
@@ -69,15 +62,14 @@ struct ResultHandler {
                       : StemTrack::create("full_mix", "full_mix", "Full mix", shared, std::nullopt);
     next.mixer.master_volume = 1.0f;
     next.mixer.stems = stem_states_from_tracks(std::span(&track, 1));
-    app.decoded_audio = std::move(shared);
-    app.stems.clear();
-    app.stems.push_back(std::move(track));
-    app.stored_source.reset();
-    app.project_path.reset();
+    std::vector<StemTrack> tracks;
+    tracks.push_back(std::move(track));
+    doc.set_audio(std::move(shared), std::move(tracks));
+    doc.set_stored_source(std::nullopt);
+    doc.set_path(std::nullopt);
     // Every decode is of a file the user picked, dropped or named in this run.
-    app.source_origin = tolvane_engine::SourceOrigin::opened_by_user;
-    app.recorded_fingerprint.reset();
-    app.document_name = title;
+    doc.set_source_origin(tolvane_engine::SourceOrigin::opened_by_user);
+    doc.set_name(title);
     replace_document(std::move(next), e.path);
     if (auto* busy = app.jobs().overlay()) {
       busy->detail = title;
@@ -97,8 +89,8 @@ struct ResultHandler {
     next.input_kind = InputKind::Midi;
     next.audition_mode = AuditionMode::Synth;
     next.source_audio_loaded = false;
-    clear_audio();
-    app.document_name = name;
+    doc.clear_audio();
+    doc.set_name(name);
     replace_document(std::move(next), e.path);
     app.push_toast("Drum MIDI imported cleanly", 2);
   }
@@ -106,28 +98,27 @@ struct ResultHandler {
   void operator()(ev::Transcribed& e) {
     app.jobs().finish();
     auto& result = e.result;
-    if (app.project.score) app.record_history(std::move(*app.project.score));
-    app.project.score = std::move(result.score);
-    app.project.model_status = std::move(result.model_status);
+    ProjectState& project = doc.project();
+    if (project.score) doc.record_history(std::move(*project.score));
+    project.score = std::move(result.score);
+    project.model_status = std::move(result.model_status);
     if (result.separation_failed) {
       const auto place = onnx_core::user_model_path();
-      app.full_mix_notice = place ? place->string() : std::string("TOLVANE_RESOURCES");
+      doc.set_full_mix_notice(place ? place->string() : std::string("TOLVANE_RESOURCES"));
     } else {
-      app.full_mix_notice.reset();
+      doc.set_full_mix_notice(std::nullopt);
     }
     if (result.stems) {
-      apply_practice_mix(*result.stems, app.project);
-      app.project.mixer.stems = stem_states_from_tracks(*result.stems);
-      app.stems = std::move(*result.stems);
-    } else if (!app.stems.empty()) {
-      apply_practice_mix(app.stems, app.project);
-      app.project.mixer.stems = stem_states_from_tracks(app.stems);
+      apply_practice_mix(*result.stems, project);
+      project.mixer.stems = stem_states_from_tracks(*result.stems);
+      doc.set_stems(std::move(*result.stems));
+    } else if (!doc.stems().empty()) {
+      apply_practice_mix(doc.stems(), project);
+      project.mixer.stems = stem_states_from_tracks(doc.stems());
     }
-    app.score_revision = next_revision(app.score_revision);
-    app.project.score_revision = app.score_revision;
+    doc.score_changed();
     app.ui_state().selection.clear();
     app.reset_view_cache();
-    app.dirty = true;
     app.load_synth_score();
     app.push_toast("Drum transcription ready", 2);
   }
@@ -140,19 +131,19 @@ struct ResultHandler {
   void operator()(ev::ProjectSaved& e) {
     app.jobs().finish();
     auto& saved = e.saved;
-    app.project_path = saved.path;
+    doc.set_path(saved.path);
     const std::string name = shown_file_name(saved.path).value_or("Project.tolv");
-    app.document_name = name;
+    doc.set_name(name);
     if (const auto& source = saved.manifest.source)
-      app.stored_source =
-          tolvane_engine::PortableSourceBundle{saved.path, source->entry, source->original_name, source->sha256,
-                                               source->size_bytes};
+      doc.set_stored_source(tolvane_engine::PortableSourceBundle{saved.path, source->entry, source->original_name,
+                                                                 source->sha256, source->size_bytes});
     // Edits made while the save ran stay unsaved.
     const auto& session = saved.document.project.session;
     const auto& practice = saved.document.project.workspace.practice;
-    const bool same = session.score == app.project.score && session.mixer_state == app.project.mixer &&
-                      practice && *practice == app.project.practice();
-    app.dirty = !same;
+    const ProjectState& project = doc.project();
+    const bool same = session.score == project.score && session.mixer_state == project.mixer && practice &&
+                      *practice == project.practice();
+    doc.set_dirty(!same);
     app.remember_file(saved.path);
     app.push_toast("Saved " + name, 2);
   }
@@ -160,8 +151,8 @@ struct ResultHandler {
   void operator()(ev::ProjectOpened& e) {
     app.jobs().finish();
     ProjectState next = project_from_document(e.document);
-    next.model_status = app.project.model_status;
-    app.settings.auto_scroll = e.document.project.workspace.auto_scroll;
+    next.model_status = doc.project().model_status;
+    app.settings().set_auto_scroll(e.document.project.workspace.auto_scroll);
     if (e.audio) {
       auto& restored = *e.audio;
       next.audio_metadata = restored.decoded.metadata;
@@ -170,28 +161,25 @@ struct ResultHandler {
       if (restored.saved_mixer) next.mixer.stems = restored.saved_mixer->stems;
       else if (!restored.stems.empty()) next.mixer.stems = stem_states_from_tracks(restored.stems);
       if (restored.source_path) next.source_path = restored.source_path;
-      app.decoded_audio = std::move(restored.decoded.audio);
-      app.stems = std::move(restored.stems);
+      doc.set_audio(std::move(restored.decoded.audio), std::move(restored.stems));
     } else {
-      app.decoded_audio.reset();
-      app.stems.clear();
+      doc.set_audio(nullptr, {});
       if (!e.document.project.workspace.practice) next.audition_mode = AuditionMode::Synth;
     }
-    app.stored_source.reset();
+    doc.set_stored_source(std::nullopt);
     if (e.manifest && e.manifest->source) {
       const auto& source = *e.manifest->source;
-      app.stored_source =
-          tolvane_engine::PortableSourceBundle{e.path, source.entry, source.original_name, source.sha256, source.size_bytes};
+      doc.set_stored_source(
+          tolvane_engine::PortableSourceBundle{e.path, source.entry, source.original_name, source.sha256, source.size_bytes});
     }
     // A path read from a document names a file nobody picked: the save checks it against the
     // identity the document recorded.
-    app.source_origin = tolvane_engine::SourceOrigin::recorded;
-    app.recorded_fingerprint = e.document.project.session.source_fingerprint;
-    app.project_path = e.path;
+    doc.set_source_origin(tolvane_engine::SourceOrigin::recorded, e.document.project.session.source_fingerprint);
+    doc.set_path(e.path);
     const std::string name = shown_file_name(e.path).value_or("Project.tolv");
-    app.document_name = name;
+    doc.set_name(name);
     replace_document(std::move(next), e.path);
-    if (!e.notices.empty()) app.error_text = e.notices.front();
+    if (!e.notices.empty()) app.show_error(e.notices.front());
     else app.push_toast("Opened " + name, 2);
   }
 
@@ -202,16 +190,7 @@ struct ResultHandler {
 
   void operator()(ev::Failed& e) {
     app.jobs().finish();
-    app.error_text = std::move(e.message);
-  }
-
-  void clear_audio() {
-    app.decoded_audio.reset();
-    app.stems.clear();
-    app.stored_source.reset();
-    app.project_path.reset();
-    app.source_origin = tolvane_engine::SourceOrigin::recorded;
-    app.recorded_fingerprint.reset();
+    app.show_error(std::move(e.message));
   }
 };
 

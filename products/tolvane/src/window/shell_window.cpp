@@ -55,7 +55,7 @@ base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open
   tolvane_app_core::AppPorts ports;
   ShellWindow* self = shell.get();
   ports.dialogs = std::make_shared<NativeFileDialogs>([self](std::string text) {
-    if (self->app_) self->app_->error_text = std::move(text);
+    if (self->app_) self->app_->show_error(std::move(text));
   });
   // Without a sound device the audio thread still runs and reports why through its status.
   ports.audio = std::make_shared<tolvane_app_core::AudioThreadPort>();

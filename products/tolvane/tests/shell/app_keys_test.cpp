@@ -81,7 +81,7 @@ TEST(Shortcuts, WithAScoreAndASelection) {
 TEST(Shortcuts, PayloadsOfTheHitKeys) {
   ShellFixture s;
   s.give_score({0, 500, 1000}, 120.0f);
-  auto& events = s.app->project.score->events;
+  auto& events = s.app->document().project().score->events;
   events[0].velocity = 120;
   events[1].velocity = 120;
   events[2].articulation = score_core::DrumArticulation::Choke;
@@ -129,7 +129,7 @@ TEST(Shortcuts, NudgeStepFollowsGridAndTempo) {
   for (const auto& c : cases) {
     ShellFixture s;
     if (c.tempo) s.give_score({0}, *c.tempo);
-    tolvane_app_core::set_grid(s.app->project.analysis_options, c.grid);
+    tolvane_app_core::set_grid(s.app->document().project().analysis_options, c.grid);
     s.app->ui_state().selection = {"h0"};
     s.frame();
     s.h.tap(Key::ArrowRight);
@@ -145,10 +145,10 @@ TEST(Shortcuts, HomeSeeksToAnEnabledLoopStart) {
   s.frame();
   tap(s, Key::Home);
   EXPECT_EQ(std::get<ui_action::Seek>(s.recorded.back()).position_ms, 0u);
-  s.app->project.loop_region = tolvane_engine::LoopRegion{1500, 3000, true};
+  s.app->document().project().loop_region = tolvane_engine::LoopRegion{1500, 3000, true};
   tap(s, Key::Home);
   EXPECT_EQ(std::get<ui_action::Seek>(s.recorded.back()).position_ms, 1500u);
-  s.app->project.loop_region->enabled = false;
+  s.app->document().project().loop_region->enabled = false;
   tap(s, Key::Home);
   EXPECT_EQ(std::get<ui_action::Seek>(s.recorded.back()).position_ms, 0u);
 }

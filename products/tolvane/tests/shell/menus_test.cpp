@@ -101,13 +101,13 @@ TEST(Menus, WithHitsSelectedAndEditOpenArrowsAndDeleteLeaveTheScoreAlone) {
   s.give_score({0, 500});
   s.app->ui_state().selection = {"h0"};
   open_menu(s, "Edit");
-  const auto before = s.app->project.score->events;
+  const auto before = s.app->document().project().score->events;
   for (Key k : {Key::ArrowDown, Key::Delete, Key::ArrowLeft}) {
     s.h.tap(k);
     s.frame();
     for (const auto& name : s.recorded_names()) EXPECT_NE(name, "DeleteHits");
   }
-  EXPECT_EQ(s.app->project.score->events, before);
+  EXPECT_EQ(s.app->document().project().score->events, before);
 }
 
 TEST(Menus, ResetZoomWritesTheUiState) {

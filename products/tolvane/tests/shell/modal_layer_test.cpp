@@ -210,7 +210,7 @@ TEST(SettingsModal, TheLanguageSelectListsEveryLanguageByNameAlone) {
 TEST(ConfirmLeave, QuitWithUnsavedEditsAsksAndTheAnswerRunsOrDropsIt) {
   ShellFixture s;
   s.give_score({0});
-  s.app->dirty = true;
+  s.app->document().set_dirty(true);
   s.frame();
   s.h.tap(Key::Q, ctrl());
   s.frame();

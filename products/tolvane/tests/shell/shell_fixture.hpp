@@ -47,7 +47,7 @@ struct ShellFixture {
       : h(wenlo_kit_testing::HarnessOptions{.size = size}),
         app(App::build(AppPorts{audio, dialogs, window, clock, std::make_shared<EnglishLanguage>()}, AppSettings{},
                        SettingsStore(dir / "config/settings.json"), false)) {
-    wenlo_kit::install_look(h.ctx(), app->theme_key);
+    wenlo_kit::install_look(h.ctx(), app->settings().theme_key());
     // Most cases start on the workspace; the startup cases turn the sheet back on.
     app->ui_state().startup_shown = false;
   }
@@ -81,8 +81,8 @@ struct ShellFixture {
       e.piece = score_core::DrumKitPiece::Snare;
       s.events.push_back(e);
     }
-    app->project.score = std::move(s);
-    app->document_name = "Groove";
+    app->document().project().score = std::move(s);
+    app->document().set_name("Groove");
   }
 };
 

@@ -11,7 +11,9 @@ using namespace shell_test;
 // The sheet as the program starts, with the given recent files.
 struct StartupFixture : ShellFixture {
   explicit StartupFixture(std::vector<std::string> recent = {}) {
-    app->settings.recent_files = std::move(recent);
+    AppSettings values = app->settings().values();
+    values.recent_files = std::move(recent);
+    app->settings().replace(std::move(values));
     app->ui_state().startup_shown = true;
     for (int i = 0; i < 4; ++i) frame();
   }

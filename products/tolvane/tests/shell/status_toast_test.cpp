@@ -47,7 +47,7 @@ TEST(StatusBar, ShowsTheReadyTextAndTheReadout) {
   EXPECT_EQ(readout->layout->text, "Grid 1/16 \xC2\xB7 1.00\xC3\x97 \xC2\xB7 100%");
   EXPECT_GT(readout->pos.x, 1000);
 
-  s.app->settings.locale = 2;  // Traditional Chinese reads the Chinese idle text
+  s.app->settings().set_locale(2);  // Traditional Chinese reads the Chinese idle text
   s.frame();
   EXPECT_NE(text_starting(s.frame(), "\xE5\xB0\xB1\xE7\xBB\xAA"), nullptr) << "就绪";
 }

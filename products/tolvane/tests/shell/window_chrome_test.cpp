@@ -78,8 +78,8 @@ TEST(TitleBar, DocumentTitleWithUnsavedMarkAndNarrowWindows) {
   for (const auto& c : cases) {
     ShellFixture s({c.width, 700});
     s.give_score({0});
-    s.app->document_name = c.name;
-    s.app->dirty = c.dirty;
+    s.app->document().set_name(c.name);
+    s.app->document().set_dirty(c.dirty);
     s.frame();
     const auto& f = s.frame();
     const auto* title = f.access_labelled(c.label.value_or("Groove"));
@@ -95,7 +95,7 @@ TEST(TitleBar, DocumentTitleWithUnsavedMarkAndNarrowWindows) {
 TEST(TitleBar, LongTitleEndsInEllipsis) {
   ShellFixture s;
   s.give_score({0});
-  s.app->document_name = std::string(400, 'y');
+  s.app->document().set_name(std::string(400, 'y'));
   s.frame();
   const auto& f = s.frame();
   bool cut = false;
@@ -119,7 +119,7 @@ TEST(TitleBar, MarkOpensAboutAndCloseAsksToQuit) {
 
   // Unsaved edits: the close control never closes the window; the question comes first.
   s.give_score({0});
-  s.app->dirty = true;
+  s.app->document().set_dirty(true);
   s.h.click(close);
   s.frame();
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"Quit"});
@@ -127,7 +127,7 @@ TEST(TitleBar, MarkOpensAboutAndCloseAsksToQuit) {
   EXPECT_EQ(s.app->ui_state().modal, kModalConfirmLeave);
 
   s.app->ui_state().modal = kModalNone;
-  s.app->dirty = false;
+  s.app->document().set_dirty(false);
   s.h.click(close);
   s.frame();
   EXPECT_EQ(s.window->closes, 1);

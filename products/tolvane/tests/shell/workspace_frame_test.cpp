@@ -11,14 +11,14 @@ TEST(WorkspaceFrame, ErrorCalloutShowsTheTextAndDismissRecordsDismissError) {
   ShellFixture s;
   s.frame();
   EXPECT_EQ(s.frame().access_labelled("Dismiss"), nullptr) << "no callout without an error";
-  s.app->error_text = "Could not open \xE2\x80\x9Csnare.mid\xE2\x80\x9D";
+  s.app->show_error("Could not open \xE2\x80\x9Csnare.mid\xE2\x80\x9D");
   s.frame();
   const auto* dismiss = s.frame().access_labelled("Dismiss");
   ASSERT_NE(dismiss, nullptr);
   s.h.click(dismiss->rect.center());
   s.frame();
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"DismissError"});
-  EXPECT_FALSE(s.app->error_text.has_value());
+  EXPECT_FALSE(s.app->error_text().has_value());
 }
 
 TEST(WorkspaceFrame, WaveformPaneStopsAt172AndADoubleClickRestores70) {

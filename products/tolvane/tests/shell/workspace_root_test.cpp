@@ -62,7 +62,7 @@ TEST(WorkspaceKeys, AnOpenEditMenuKeepsArrowsAndEscape) {
   }
   EXPECT_NE(rows[0], "");
   EXPECT_NE(rows[0], rows[1]);  // the row moved, not the hits
-  EXPECT_EQ(s.app->project.score->events[0].piece, score_core::DrumKitPiece::Snare);
+  EXPECT_EQ(s.app->document().project().score->events[0].piece, score_core::DrumKitPiece::Snare);
 
   s.h.tap(Key::Escape);
   s.frame();
@@ -154,7 +154,7 @@ TEST(WorkspaceKeys, TheInspectorsVelocityIsTypedAndKeepsItsEditingKeys) {
   EXPECT_EQ(set->velocity, 90);
   EXPECT_EQ(set->ids, (HitIds{"h0", "h1"}));
   s.frame();
-  EXPECT_EQ(s.app->project.score->events[0].velocity, 90);
+  EXPECT_EQ(s.app->document().project().score->events[0].velocity, 90);
   // Editing ended: the shortcuts have their keys again.
   s.h.tap(Key::Delete);
   s.frame();
@@ -221,7 +221,7 @@ TEST(WorkspaceDrop, TheOverlayShowsWhileFilesAreDraggedOver) {
                                 {2, "拖入音频文件或 .tolv 工程"},
                                 {6, "Drop audio file or .tolv project"}}) {
     WorkspaceFixture s;
-    s.app->settings.locale = language;
+    s.app->settings().set_locale(language);
     s.frame();
     EXPECT_FALSE(s.shows_text(text));
     s.h.hover_files({"/music/take.wav"});

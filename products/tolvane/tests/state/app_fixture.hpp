@@ -48,7 +48,7 @@ struct AppFixture {
   tolvane_testing::ScriptedDialogs& dialogs() { return *fakes.dialogs; }
   tolvane_testing::RecordingWindow& window() { return *fakes.window; }
   tolvane_testing::ManualClock& clock() { return *fakes.clock; }
-  ProjectState& project() { return app->project; }
+  ProjectState& project() { return app->document().project(); }
 
   void dispatch(UiAction action) {
     ActionList list;
@@ -78,7 +78,7 @@ struct AppFixture {
       s.events.push_back(e);
     }
     s.normalize();
-    app->project.score = std::move(s);
+    app->document().project().score = std::move(s);
   }
   // Audio facts of a song of `ms` without samples.
   void give_song(std::uint64_t ms) {
@@ -87,14 +87,14 @@ struct AppFixture {
     m.duration_ms = ms;
     m.sample_rate = 44100;
     m.channels = 2;
-    app->project.audio_metadata = m;
+    app->document().project().audio_metadata = m;
   }
   void give_stem(std::string id) {
     tolvane_engine::MixerStemState stem;
     stem.id = id;
     stem.kind = id;
     stem.label = id;
-    app->project.mixer.stems.push_back(std::move(stem));
+    app->document().project().mixer.stems.push_back(std::move(stem));
   }
   // Pretends a job is running, as a post would have recorded it.
   void pretend_job(std::string label, bool with_token) {
@@ -102,7 +102,7 @@ struct AppFixture {
     const std::uint64_t serial = jobs.next_serial();
     std::optional<base_core::CancelToken> token;
     if (with_token) token = base_core::CancelToken{};
-    jobs.take_on({app->document_generation, serial}, std::move(label), std::move(token), std::nullopt, std::nullopt);
+    jobs.take_on({app->document().generation(), serial}, std::move(label), std::move(token), std::nullopt, std::nullopt);
   }
   tolvane_engine::WorkerEvent event_of_job(auto body) const {
     return tolvane_engine::WorkerEvent{app->jobs().ticket(), std::move(body)};

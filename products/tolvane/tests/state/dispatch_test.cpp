@@ -16,7 +16,7 @@ TEST(Dispatch, ToggleLoopWithoutScoreStartsHalfASecondBeforeTheEnd) {
   f.dispatch(a::ToggleLoop{});
   ASSERT_TRUE(f.project().loop_region);
   EXPECT_EQ(*f.project().loop_region, (LoopRegion{9500, 10000, true}));
-  EXPECT_TRUE(f.app->dirty);
+  EXPECT_TRUE(f.app->document().dirty());
   EXPECT_EQ(f.audio().calls_named("session").size(), 1u);
   f.dispatch(a::ToggleLoop{});
   EXPECT_EQ(*f.project().loop_region, (LoopRegion{9500, 10000, false}));
@@ -75,7 +75,7 @@ TEST(Dispatch, PracticeChangesWithoutADocumentLeaveItClean) {
   AppFixture f;
   f.dispatch(a::ToggleMetronome{});
   EXPECT_TRUE(f.project().metronome_enabled);
-  EXPECT_FALSE(f.app->dirty);
+  EXPECT_FALSE(f.app->document().dirty());
 }
 
 TEST(Dispatch, QuitClosesACleanDocumentThisFrameAndParksBehindConfirmLeaveWhenDirty) {
@@ -84,7 +84,7 @@ TEST(Dispatch, QuitClosesACleanDocumentThisFrameAndParksBehindConfirmLeaveWhenDi
   EXPECT_EQ(clean.window().closes, 1);
 
   AppFixture dirty;
-  dirty.app->dirty = true;
+  dirty.app->document().set_dirty(true);
   dirty.frame({a::Quit{}});
   EXPECT_EQ(dirty.window().closes, 0);
   EXPECT_EQ(dirty.app->ui_state().modal, kModalConfirmLeave);
@@ -124,7 +124,7 @@ TEST(Dispatch, NullAudioReportsThatPlaybackIsNotInitialized) {
   list.push_back(a::TogglePlayback{});
   app->dispatch_ui_actions(std::move(list));
   app->logic();
-  EXPECT_EQ(app->error_text, kAudioNotInitialized);
+  EXPECT_EQ(app->error_text(), kAudioNotInitialized);
 }
 
 TEST(Dispatch, OpenTempoModalTakesTheScoresValuesOrKeepsTheLastOnes) {
@@ -149,27 +149,27 @@ TEST(Dispatch, SettingsActionsSaveAtOnceAndReapplyTheTheme) {
   EXPECT_EQ((*stored)->theme, ThemePreference::Light);
   EXPECT_EQ((*stored)->accent, SettingsAccent::Teal);
   EXPECT_FALSE((*stored)->auto_scroll);
-  EXPECT_TRUE(f.app->theme_changed);
+  EXPECT_TRUE(f.app->settings().theme_change_pending());
   f.app->logic();
   ASSERT_FALSE(f.window().themes.empty());
   EXPECT_EQ(f.window().themes.back(), (1u << 24) | (1u << 16) | 1u);
   // Bytes outside their tables are not settings.
   f.dispatch(a::SetLanguage{42});
   f.dispatch(a::SetThemePreference{9});
-  EXPECT_EQ(f.app->settings.locale, 0);
-  EXPECT_EQ(f.app->settings.theme, ThemePreference::Light);
+  EXPECT_EQ(f.app->settings().values().locale, 0);
+  EXPECT_EQ(f.app->settings().values().theme, ThemePreference::Light);
 }
 
 TEST(Dispatch, ToastsAndErrorsAreDismissed) {
   AppFixture f;
   f.app->push_toast("one", 0);
   f.app->push_toast("two", 0);
-  f.app->error_text = "broken";
+  f.app->show_error("broken");
   f.dispatch(a::DismissToast{f.app->ui_state().toasts.front().id});
   f.dispatch(a::DismissError{});
   ASSERT_EQ(f.app->ui_state().toasts.size(), 1u);
   EXPECT_EQ(f.app->ui_state().toasts[0].text, "two");
-  EXPECT_FALSE(f.app->error_text);
+  EXPECT_FALSE(f.app->error_text());
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST(EditActions, AddHitWithoutAScoreStartsANewGrooveThatUndoEmpties) {
   EXPECT_EQ(s.events[0].duration_ms, 95u);
   EXPECT_EQ(f.app->ui_state().selection, std::set<std::string>{s.events[0].id});
   EXPECT_EQ(s.events[0].id.rfind("hit-", 0), 0u);
-  EXPECT_EQ(f.app->document_name, "New Groove");
-  EXPECT_TRUE(f.app->dirty);
+  EXPECT_EQ(f.app->document().name(), "New Groove");
+  EXPECT_TRUE(f.app->document().dirty());
   ASSERT_EQ(f.audio().calls_named("audition").size(), 1u);
   EXPECT_EQ(f.audio().calls_named("audition")[0].piece, 1);
 
@@ -55,9 +55,9 @@ TEST(EditActions, EditsThatChangeNothingLeaveNoUndoEntry) {
     AppFixture f;
     f.give_score({500});
     f.dispatch(c.action);
-    EXPECT_FALSE(f.app->history.can_undo());
-    EXPECT_FALSE(f.app->dirty);
-    EXPECT_EQ(f.app->score_revision, 1u);
+    EXPECT_FALSE(f.app->document().history().can_undo());
+    EXPECT_FALSE(f.app->document().dirty());
+    EXPECT_EQ(f.app->document().score_revision(), 1u);
   }
 }
 
@@ -75,7 +75,7 @@ TEST(EditActions, VelocityArticulationAndMoveFollowTheScoreRules) {
   EXPECT_EQ(moved.timestamp_ms, 700u);
   EXPECT_EQ(moved.piece, score_core::DrumKitPiece::Kick);
   EXPECT_EQ(moved.confidence, 1.0f);
-  EXPECT_EQ(f.app->history.undo_depth(), 4u);
+  EXPECT_EQ(f.app->document().history().undo_depth(), 4u);
 }
 
 TEST(EditActions, TempoChangeRescalesHitsWithoutAudioAndKeepsThemWithAudio) {
@@ -88,11 +88,11 @@ TEST(EditActions, TempoChangeRescalesHitsWithoutAudioAndKeepsThemWithAudio) {
 
   AppFixture g;
   g.give_score({0, 250}, 120.0f);
-  g.app->decoded_audio = std::make_shared<const pcm_core::AudioBuffer>();
+  g.app->document().set_audio(std::make_shared<const pcm_core::AudioBuffer>(), {});
   g.dispatch(a::SetTempoAndMeter{300.0f, 4, 4});
   EXPECT_EQ(g.project().score->tempo_bpm, 260.0f);
   EXPECT_EQ(times_of(g.project()), (std::vector<std::uint64_t>{0, 250}));
-  EXPECT_TRUE(g.app->history.can_undo());
+  EXPECT_TRUE(g.app->document().history().can_undo());
 }
 
 TEST(EditActions, PasteLandsAtThePlayheadKeepingTheSpacing) {
@@ -133,10 +133,10 @@ TEST(EditActions, HitsPastTheScoreLimitAreRefused) {
     f.dispatch(a::CopyHits{{"h0", "h1"}});
     f.dispatch(c.action);
     if (c.text) {
-      EXPECT_EQ(f.app->error_text, std::string(c.text));
+      EXPECT_EQ(f.app->error_text(), std::string(c.text));
       EXPECT_EQ(f.project().score->events.size(), c.held);
     } else {
-      EXPECT_FALSE(f.app->error_text);
+      EXPECT_FALSE(f.app->error_text());
       EXPECT_EQ(f.project().score->events.size(), limit);
     }
   }
@@ -147,7 +147,7 @@ TEST(EditActions, CopyOfUnknownIdsEmptiesTheClipboardWithoutAToast) {
   f.give_score({500});
   f.dispatch(a::CopyHits{{"h0"}});
   f.dispatch(a::CopyHits{{"nope"}});
-  EXPECT_TRUE(f.app->clipboard.empty());
+  EXPECT_TRUE(f.app->document().clipboard().empty());
   EXPECT_EQ(f.app->ui_state().toasts.size(), 1u);
   f.dispatch(a::PasteHits{});
   EXPECT_EQ(f.project().score->events.size(), 1u);
@@ -201,10 +201,10 @@ TEST(EditActions, EditsInStorageMadeAheadKeepExactlyTheirScores) {
   const auto ready = [&] {
     f.app->logic();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (f.app->snapshot_reserve.ready_count() != SnapshotReserve::kAhead &&
+    while (f.app->document().snapshot_reserve().ready_count() != SnapshotReserve::kAhead &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(f.app->snapshot_reserve.ready_count(), SnapshotReserve::kAhead);
+    ASSERT_EQ(f.app->document().snapshot_reserve().ready_count(), SnapshotReserve::kAhead);
   };
   const std::vector<UiAction> edits = {
       a::NudgeHits{5, {"h1"}},          a::DeleteHits{{"h0"}},
@@ -244,7 +244,7 @@ TEST(EditActions, AnEditWhilePlayingRestartsPlaybackWithTheEditedScore) {
   EXPECT_EQ(f.audio().calls_named("play")[0].position_ms, 1500u);
   const auto synth = f.audio().calls_named("synth");
   ASSERT_FALSE(synth.empty());
-  EXPECT_EQ(synth.back().revision, f.app->score_revision);
+  EXPECT_EQ(synth.back().revision, f.app->document().score_revision());
 }
 
 TEST(EditActions, ClearBarDeleteAndSelectAllShapeTheSelection) {
@@ -264,7 +264,7 @@ TEST(EditActions, NextHitIdSkipsIdsTheScoreAlreadyHas) {
   f.give_score({100, 200});
   f.project().score->events[0].id = "hit-2";
   f.project().score->events[1].id = "hit-3";
-  EXPECT_EQ(f.app->next_hit_id("hit"), "hit-4");
+  EXPECT_EQ(f.app->document().next_hit_id("hit"), "hit-4");
 }
 
 TEST(EditActions, QuantizeSnapsToTheGridAndSaysSo) {
@@ -287,7 +287,7 @@ TEST(EditActions, OneGestureIsOneUndoStepAndItsHitsFollowLive) {
     f.dispatch(a::SetHitVelocity{velocity, {frame < 75 ? "h0" : "h1"}, 7});
     ASSERT_EQ(f.project().score->events[frame < 75 ? 0 : 1].velocity, velocity);
   }
-  EXPECT_EQ(f.app->history.undo_depth(), 2u);
+  EXPECT_EQ(f.app->document().history().undo_depth(), 2u);
   f.dispatch(a::Undo{});
   EXPECT_EQ(f.project().score->events[0].velocity, 100);
   EXPECT_EQ(f.project().score->events[1].velocity, 100);
@@ -298,14 +298,14 @@ TEST(EditActions, OneGestureIsOneUndoStepAndItsHitsFollowLive) {
   f.dispatch(a::Undo{});
   f.dispatch(a::SetHitVelocity{50, {"h0"}, 8});
   f.dispatch(a::SetHitVelocity{60, {"h0"}, 8});
-  EXPECT_EQ(f.app->history.undo_depth(), 2u);
+  EXPECT_EQ(f.app->document().history().undo_depth(), 2u);
   // So does any other edit, and a new gesture or an untagged edit is a step of its own.
   f.dispatch(a::NudgeHits{10, {"h1"}});
   f.dispatch(a::SetHitVelocity{70, {"h0"}, 8});
   f.dispatch(a::SetHitVelocity{80, {"h0"}, 9});
   f.dispatch(a::SetHitVelocity{90, {"h0"}});
   f.dispatch(a::SetHitVelocity{91, {"h0"}});
-  EXPECT_EQ(f.app->history.undo_depth(), 7u);
+  EXPECT_EQ(f.app->document().history().undo_depth(), 7u);
 }
 
 }  // namespace

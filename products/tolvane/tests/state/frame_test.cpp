@@ -150,7 +150,7 @@ TEST(Frame, EventsOfAStaleGenerationOrIdAreDropped) {
   f.app->apply_job_message(f.event_of_job(ev::Failed{"gone"}));
   f.app->apply_job_message(f.event_of_job(ev::Progress{"late", 0.9f}));
   EXPECT_FALSE(f.app->jobs().label());
-  EXPECT_EQ(f.app->error_text, "gone");
+  EXPECT_EQ(f.app->error_text(), "gone");
 }
 
 TEST(Frame, TheTitleNamesTheDecodedFileAndMarksUnsavedChanges) {
@@ -185,7 +185,7 @@ TEST(Frame, AFifthToastEvictsTheFirstAndAllExpireAtExactlySixSeconds) {
 
 TEST(Frame, ClosingADirtyDocumentCancelsTheCloseAndAsks) {
   AppFixture f;
-  f.app->dirty = true;
+  f.app->document().set_dirty(true);
   f.window().close_pending = true;
   f.frame();
   EXPECT_EQ(f.window().cancelled_closes, 1);
@@ -207,7 +207,7 @@ TEST(Frame, OnlyTheFirstDroppedFileOpensAndADirtyDocumentParksIt) {
   EXPECT_EQ(f.app->jobs().label(), "Importing drum MIDI");
 
   AppFixture dirty;
-  dirty.app->dirty = true;
+  dirty.app->document().set_dirty(true);
   dirty.window().drops = {DroppedFile{dirty.dir / "a.mid"}};
   dirty.frame();
   EXPECT_EQ(dirty.app->ui_state().modal, kModalConfirmLeave);
@@ -221,7 +221,7 @@ TEST(Frame, APlaybackStatusMovesThePlayheadAndItsErrorReachesTheCallout) {
   f.frame();
   EXPECT_EQ(f.project().playback_position_ms, 2500u);
   EXPECT_TRUE(f.project().playing);
-  EXPECT_EQ(f.app->error_text, "Output device lost.");
+  EXPECT_EQ(f.app->error_text(), "Output device lost.");
 }
 
 }  // namespace

@@ -27,14 +27,14 @@ void lost_results() {
   const auto running = f.app->jobs().ticket().serial;
   f.dialogs().answers.push_back(f.dir / "Groove.mid");
   f.dispatch(a::ExportMidi{});
-  EXPECT_EQ(f.app->error_text, "Background worker queue is busy.");
+  EXPECT_EQ(f.app->error_text(), "Background worker queue is busy.");
   EXPECT_EQ(f.app->jobs().label(), "Saving portable .tolv project");
   EXPECT_EQ(f.app->jobs().ticket().serial, running);
   ev::ProjectSaved saved;
   saved.saved.document = f.app->snapshot_project();
   saved.saved.path = f.dir / "Groove.tolv";
   f.app->apply_job_message(f.event_of_job(std::move(saved)));
-  EXPECT_EQ(f.app->project_path, f.dir / "Groove.tolv");
+  EXPECT_EQ(f.app->document().path(), f.dir / "Groove.tolv");
   // A cancellable job is still replaced by the next one.
   f.pretend_job("Transcribing drum hits", true);
   const auto token = *f.app->jobs().cancel_token();
@@ -53,14 +53,14 @@ void lost_results() {
 void legacy_json_saves_as() {
   AppFixture f;
   f.give_score({0});
-  f.app->project_path = f.dir / "old.json";
+  f.app->document().set_path(f.dir / "old.json");
   f.dispatch(a::Save{});
   ASSERT_EQ(f.dialogs().requests.size(), 1u);
   EXPECT_EQ(f.dialogs().requests[0].title, "Save Tolvane Project");
   // The chosen name keeps its own extension and gets the bundle's after it.
   EXPECT_EQ(with_filter_extension(f.dir / "old.json", "tolv"), f.dir / "old.json.tolv");
   // A bundle that came from a .tolv file is saved over in place.
-  f.app->project_path = f.dir / "old.TOLV";
+  f.app->document().set_path(f.dir / "old.TOLV");
   f.dispatch(a::Save{});
   EXPECT_EQ(f.dialogs().requests.size(), 1u);
 }
@@ -91,7 +91,7 @@ void non_finite_payloads_are_ignored() {
     const ProjectState before = f.project();
     f.dispatch(action);
     EXPECT_EQ(f.project(), before);
-    EXPECT_FALSE(f.app->dirty);
+    EXPECT_FALSE(f.app->document().dirty());
     EXPECT_TRUE(f.audio().calls_named("session").empty());
   }
 }
@@ -138,7 +138,7 @@ void every_new_document_sends_its_synth_score() {
     const auto synth = f.audio().calls_named("synth");
     ASSERT_EQ(synth.size(), 1u);
     EXPECT_EQ(synth[0].events, c.events);
-    EXPECT_EQ(synth[0].generation, f.app->document_generation);
+    EXPECT_EQ(synth[0].generation, f.app->document().generation());
   }
 }
 
@@ -202,14 +202,14 @@ void non_utf8_paths_stay_out_of_the_recent_files() {
   AppFixture f;
   f.app->remember_file("/music/caf\xE9.wav");
   f.app->remember_file("/music/caf\xC3\xA9.wav");
-  EXPECT_EQ(f.app->settings.recent_files, std::vector<std::string>{"/music/caf\xC3\xA9.wav"});
+  EXPECT_EQ(f.app->settings().values().recent_files, std::vector<std::string>{"/music/caf\xC3\xA9.wav"});
 }
 
 void recent_files_are_stored_absolute() {
   AppFixture f;
   f.app->remember_file("midi/funk16.mid");
-  ASSERT_EQ(f.app->settings.recent_files.size(), 1u);
-  EXPECT_EQ(f.app->settings.recent_files[0], (std::filesystem::current_path() / "midi/funk16.mid").string());
+  ASSERT_EQ(f.app->settings().values().recent_files.size(), 1u);
+  EXPECT_EQ(f.app->settings().values().recent_files[0], (std::filesystem::current_path() / "midi/funk16.mid").string());
 }
 
 TEST(Mends, EachHoldsItsRow) {

@@ -48,22 +48,22 @@ TEST(RealWorker, ASmallMidiFileImportsCleanlyAndSaves) {
   f.dialogs().answers.push_back(mid);
   f.frame({a::ImportMidi{}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   ASSERT_FALSE(f.app->ui_state().toasts.empty());
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Drum MIDI imported cleanly");
   ASSERT_TRUE(f.project().score);
   EXPECT_EQ(f.project().score->events.size(), 8u);
   EXPECT_EQ(f.app->ui_frame().title(), "Tolvane \xC2\xB7 beat.mid");
-  EXPECT_EQ(f.app->settings.recent_files.front(), mid.string());
+  EXPECT_EQ(f.app->settings().values().recent_files.front(), mid.string());
 
   // A MIDI document names its MIDI file, which is no source audio to embed.
   f.dialogs().answers.push_back(f.dir / "beat");
   f.frame({a::Save{}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved beat.tolv");
   EXPECT_TRUE(std::filesystem::exists(f.dir / "beat.tolv"));
-  EXPECT_FALSE(f.app->dirty);
+  EXPECT_FALSE(f.app->document().dirty());
 }
 
 // Every score the program takes in saves and reopens: a groove of 60,000 hits (the limit of a
@@ -86,25 +86,25 @@ TEST(RealWorker, AGrooveAtTheScoreLimitSavesAndReopens) {
   };
   f.frame({a::OpenPath{groove(60000, "limit.mid").string()}});
   wait_job(f);
-  ASSERT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_FALSE(f.app->error_text()) << *f.app->error_text();
   ASSERT_TRUE(f.project().score);
   const auto imported = *f.project().score;
   ASSERT_EQ(imported.events.size(), 60000u);
   f.dialogs().answers.push_back(f.dir / "limit.tolv");
   f.frame({a::Save{}});
   wait_job(f);
-  ASSERT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_FALSE(f.app->error_text()) << *f.app->error_text();
   f.frame({a::NewBlank{}});
   f.frame({a::OpenPath{(f.dir / "limit.tolv").string()}});
   wait_job(f);
-  ASSERT_FALSE(f.app->error_text) << *f.app->error_text;
+  ASSERT_FALSE(f.app->error_text()) << *f.app->error_text();
   ASSERT_TRUE(f.project().score);
   EXPECT_EQ(f.project().score->events, imported.events);
 
   f.frame({a::OpenPath{groove(60001, "over.mid").string()}});
   wait_job(f);
-  ASSERT_TRUE(f.app->error_text);
-  EXPECT_EQ(*f.app->error_text,
+  ASSERT_TRUE(f.app->error_text());
+  EXPECT_EQ(*f.app->error_text(),
             "Could not import over.mid: the MIDI file holds more than 60000 drum events.");
 }
 
@@ -115,7 +115,7 @@ TEST(RealWorker, TheDemoExportsItsDrumSheet) {
   f.frame({a::ExportPdf{}});
   ASSERT_EQ(f.dialogs().requests.back().initial_name, "Pocket_Study.pdf");
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Exported PDF: Pocket_Study.pdf");
   const auto checked = run("qpdf --check " + shell_quote((f.dir / "Pocket_Study.pdf").string()));
   EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
@@ -131,14 +131,14 @@ TEST(RealWorker, AGrooveWrittenIntoTheEmptyWindowSaves) {
   f.dialogs().answers.push_back(f.dir / "sketch");
   f.frame({a::Save{}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   ASSERT_TRUE(std::filesystem::exists(f.dir / "sketch.tolv"));
-  EXPECT_FALSE(f.app->dirty);
+  EXPECT_FALSE(f.app->document().dirty());
 
   f.frame({a::NewBlank{}});
   f.frame({a::OpenPath{(f.dir / "sketch.tolv").string()}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   ASSERT_TRUE(f.project().score);
   ASSERT_EQ(f.project().score->events.size(), 1u);
   EXPECT_EQ(f.project().score->events[0].timestamp_ms, 500u);
@@ -157,16 +157,16 @@ TEST(RealWorker, ASongNamedInAnotherEncodingSavesWithItsAudio) {
             0);
   f.frame({a::OpenPath{song.string()}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   ASSERT_TRUE(f.project().source_path);
   EXPECT_EQ(*f.project().source_path, song.string());
   // Not UTF-8: kept out of the recent files rather than stored mangled.
-  EXPECT_TRUE(f.app->settings.recent_files.empty());
+  EXPECT_TRUE(f.app->settings().values().recent_files.empty());
 
   f.dialogs().answers.push_back(f.dir / "cafe");
   f.frame({a::Save{}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved cafe.tolv");
   const auto listed = run("unzip -l " + shell_quote((f.dir / "cafe.tolv").string()));
   EXPECT_NE(listed.out.find("assets/source.wav"), std::string::npos) << listed.out;
@@ -177,18 +177,18 @@ TEST(RealWorker, ASongNamedInAnotherEncodingSavesWithItsAudio) {
   fs::rename(f.dir / "cafe.tolv", latin);
   f.frame({a::OpenPath{latin.string()}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
-  EXPECT_EQ(f.app->document_name, "caf\xEF\xBF\xBD.tolv");
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
+  EXPECT_EQ(f.app->document().name(), "caf\xEF\xBF\xBD.tolv");
   f.frame({a::Save{}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved caf\xEF\xBF\xBD.tolv");
   f.dialogs().answers.push_back(f.dir / "t\xe9l\xe9.tolv");
   f.frame({a::SaveAs{}});
   wait_job(f);
-  EXPECT_FALSE(f.app->error_text) << *f.app->error_text;
+  EXPECT_FALSE(f.app->error_text()) << *f.app->error_text();
   EXPECT_TRUE(fs::is_regular_file(f.dir / "t\xe9l\xe9.tolv"));
-  EXPECT_EQ(f.app->document_name, "t\xEF\xBF\xBDl\xEF\xBF\xBD.tolv");
+  EXPECT_EQ(f.app->document().name(), "t\xEF\xBF\xBDl\xEF\xBF\xBD.tolv");
 }
 
 // What the error callout says when a file does not open: the file, and what failed.
@@ -204,9 +204,9 @@ TEST(RealWorker, AFileThatDoesNotOpenIsNamedInTheCallout) {
     if (c.body) tolvane_testing::write_file(f.dir / c.name, c.body);
     f.frame({a::OpenPath{(f.dir / c.name).string()}});
     wait_job(f);
-    ASSERT_TRUE(f.app->error_text) << c.name;
-    if (!c.expected.empty()) EXPECT_EQ(*f.app->error_text, c.expected);
-    else EXPECT_EQ(f.app->error_text->rfind("Could not open notes.tolv: invalid Tolvane project bundle: ", 0), 0u) << *f.app->error_text;
+    ASSERT_TRUE(f.app->error_text()) << c.name;
+    if (!c.expected.empty()) EXPECT_EQ(*f.app->error_text(), c.expected);
+    else EXPECT_EQ(f.app->error_text()->rfind("Could not open notes.tolv: invalid Tolvane project bundle: ", 0), 0u) << *f.app->error_text();
   }
 }
 
@@ -224,15 +224,15 @@ TEST(RealWorker, AProjectWhoseSourcePathNamesAnotherFileDoesNotSave) {
 
   f.frame({a::OpenPath{(f.dir / "crafted.json").string()}});
   wait_job(f);
-  ASSERT_TRUE(f.project().score) << (f.app->error_text ? *f.app->error_text : "");
+  ASSERT_TRUE(f.project().score) << (f.app->error_text() ? *f.app->error_text() : "");
   f.frame({a::DismissError{}});
   f.dialogs().answers.push_back(f.dir / "out.tolv");
   f.frame({a::Save{}});
   ASSERT_EQ(f.dialogs().requests.size(), 1u);  // a .json document is saved under a new name
   wait_job(f);
-  ASSERT_TRUE(f.app->error_text);
-  EXPECT_EQ(f.app->error_text->rfind("Could not save out.tolv: the source audio has no recorded identity", 0), 0u)
-      << *f.app->error_text;
+  ASSERT_TRUE(f.app->error_text());
+  EXPECT_EQ(f.app->error_text()->rfind("Could not save out.tolv: the source audio has no recorded identity", 0), 0u)
+      << *f.app->error_text();
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(f.dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());

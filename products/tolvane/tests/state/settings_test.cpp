@@ -162,10 +162,10 @@ TEST(Startup, WithoutASettingsFileTheSystemLanguageAndStudioDefaults) {
   startup.settings = SettingsStore(dir / "settings.json");
   startup.start_worker = false;
   auto app = App::create(std::move(ports), std::move(startup));
-  EXPECT_EQ(app->settings.locale, 5);
+  EXPECT_EQ(app->settings().values().locale, 5);
   EXPECT_EQ(german->current, 5);
-  EXPECT_EQ(app->settings.theme, ThemePreference::Dark);
-  EXPECT_FALSE(app->error_text);
+  EXPECT_EQ(app->settings().values().theme, ThemePreference::Dark);
+  EXPECT_FALSE(app->error_text());
   ASSERT_EQ(fakes.window->themes.size(), 1u);
   EXPECT_EQ(fakes.window->themes[0], (2u << 24) | (2u << 16) | 1u);
   EXPECT_EQ(fakes.audio->calls_named("start").size(), 1u);
@@ -175,12 +175,12 @@ TEST(Startup, AnEmptyObjectIsEnglishAndABrokenFileSaysSo) {
   tolvane_testing::TempDir dir;
   write_file(dir / "settings.json", "{}");
   Started empty(dir);
-  EXPECT_EQ(empty.app->settings, AppSettings{});
+  EXPECT_EQ(empty.app->settings().values(), AppSettings{});
   write_file(dir / "settings.json", "{\"theme\": ");
   Started broken(dir);
-  ASSERT_TRUE(broken.app->error_text);
-  EXPECT_EQ(broken.app->error_text->rfind("Settings unreadable (Settings file is malformed: ", 0), 0u);
-  EXPECT_NE(broken.app->error_text->find("); started with studio defaults."), std::string::npos);
+  ASSERT_TRUE(broken.app->error_text());
+  EXPECT_EQ(broken.app->error_text()->rfind("Settings unreadable (Settings file is malformed: ", 0), 0u);
+  EXPECT_NE(broken.app->error_text()->find("); started with studio defaults."), std::string::npos);
   write_file(dir / "settings.json", R"({"locale": "ja"})");
   Started japanese(dir);
   EXPECT_EQ(japanese.fakes.language->current_language(), 3);
@@ -215,9 +215,9 @@ TEST(SettingsFile, AnythingButASmallRegularFileStartsWithDefaultsAndSaysWhy) {
     const auto path = dir / "settings.json";
     c.make(path);
     Started started(dir);
-    EXPECT_EQ(started.app->settings, AppSettings{});
-    ASSERT_TRUE(started.app->error_text);
-    EXPECT_EQ(*started.app->error_text, "Settings unreadable (Could not read settings: " + path.string() + c.cause +
+    EXPECT_EQ(started.app->settings().values(), AppSettings{});
+    ASSERT_TRUE(started.app->error_text());
+    EXPECT_EQ(*started.app->error_text(), "Settings unreadable (Could not read settings: " + path.string() + c.cause +
                                             "); started with studio defaults.");
   }
   tolvane_testing::TempDir dir;
@@ -233,31 +233,31 @@ TEST(SettingsFile, SavesThatFailAreSaidOnceAndEveryUnreadableFileIsKept) {
   write_file(path, "{\"theme\": \"light\"}");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   Started read_only(dir);
-  EXPECT_EQ(read_only.app->settings.theme, ThemePreference::Light);
+  EXPECT_EQ(read_only.app->settings().values().theme, ThemePreference::Light);
   const auto change = [](App& app, std::uint8_t theme) {
     ActionList actions;
     actions.push_back(ui_action::SetThemePreference{theme});
     app.dispatch_ui_actions(std::move(actions));
   };
   change(*read_only.app, 2);
-  ASSERT_TRUE(read_only.app->error_text);
-  EXPECT_EQ(*read_only.app->error_text,
+  ASSERT_TRUE(read_only.app->error_text());
+  EXPECT_EQ(*read_only.app->error_text(),
             "Settings could not be saved (" + path.string() + " is read-only); changes last until Tolvane closes.");
-  read_only.app->error_text.reset();
+  read_only.app->dismiss_error();
   change(*read_only.app, 0);
-  EXPECT_FALSE(read_only.app->error_text) << "said once";
+  EXPECT_FALSE(read_only.app->error_text()) << "said once";
   EXPECT_EQ(read_file(path), "{\"theme\": \"light\"}");
-  EXPECT_EQ(read_only.app->settings.theme, ThemePreference::System) << "kept in memory";
+  EXPECT_EQ(read_only.app->settings().values().theme, ThemePreference::System) << "kept in memory";
   ::chmod(path.c_str(), 0644);
 
   // Two runs, each meeting a broken file: both broken files are kept.
   for (const char* broken : {"{\"theme\": \"Dark\"}", "{\"accent\": 7}"}) {
     write_file(path, broken);
     Started started(dir);
-    ASSERT_TRUE(started.app->error_text);
-    started.app->error_text.reset();
+    ASSERT_TRUE(started.app->error_text());
+    started.app->dismiss_error();
     change(*started.app, 1);
-    EXPECT_FALSE(started.app->error_text) << *started.app->error_text;
+    EXPECT_FALSE(started.app->error_text()) << *started.app->error_text();
   }
   EXPECT_EQ(read_file(dir / "settings.json.bak"), "{\"theme\": \"Dark\"}");
   EXPECT_EQ(read_file(dir / "settings.json.bak.2"), "{\"accent\": 7}");

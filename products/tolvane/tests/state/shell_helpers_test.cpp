@@ -135,20 +135,20 @@ TEST(ListBuilders, NumberTextLosesItsSpacesAndTakesADot) {
 TEST(StatusTexts, ReadyScoreAndDetailLines) {
   AppFixture f;
   f.app->refresh_status();
-  EXPECT_EQ(f.app->status_line, "Ready \xC2\xB7 Open audio file or .tolv project \xE2\x80\x94 100% offline");
-  f.app->settings.locale = 2;
+  EXPECT_EQ(f.app->status_line(), "Ready \xC2\xB7 Open audio file or .tolv project \xE2\x80\x94 100% offline");
+  f.app->settings().set_locale(2);
   f.app->refresh_status();
-  EXPECT_EQ(f.app->status_line.rfind("\xE5\xB0\xB1\xE7\xBB\xAA", 0), 0u);
+  EXPECT_EQ(f.app->status_line().rfind("\xE5\xB0\xB1\xE7\xBB\xAA", 0), 0u);
   f.give_score({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 119.6f, 8000);
   f.project().score->title = "Demo";
   f.app->ui_state().selection = {"h0", "h1", "h2"};
   f.app->refresh_status();
-  EXPECT_EQ(f.app->status_line, "Demo \xC2\xB7 12 hits \xC2\xB7 4 bars \xC2\xB7 120 BPM");
-  EXPECT_EQ(f.app->status_detail, "Grid 1/16 \xC2\xB7 3 sel \xC2\xB7 100%");
+  EXPECT_EQ(f.app->status_line(), "Demo \xC2\xB7 12 hits \xC2\xB7 4 bars \xC2\xB7 120 BPM");
+  EXPECT_EQ(f.app->status_detail(), "Grid 1/16 \xC2\xB7 3 sel \xC2\xB7 100%");
   f.app->ui_state().selection.clear();
   f.project().speed = 0.75;
   f.app->refresh_status();
-  EXPECT_EQ(f.app->status_detail, "Grid 1/16 \xC2\xB7 0.75\xC3\x97 \xC2\xB7 100%");
+  EXPECT_EQ(f.app->status_detail(), "Grid 1/16 \xC2\xB7 0.75\xC3\x97 \xC2\xB7 100%");
 }
 
 TEST(UiActions, NamesAndTagsRoundTrip) {

@@ -28,26 +28,26 @@ TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
   for (const Case c : {Case{0, "full_mix", "Full mix", kStageLoadModel}, Case{1, "drums", "Drums", kStageDetect}}) {
     SCOPED_TRACE(c.id);
     AppFixture f;
-    f.app->dirty = true;
+    f.app->document().set_dirty(true);
     f.pretend_job("Decoding & transcribing audio", true);
     f.app->jobs().show_overlay(BusyOverlay{"Decoding", std::nullopt, {}, 0.03f, 0, c.kind == 0, true});
-    const auto generation = f.app->document_generation;
+    const auto generation = f.app->document().generation();
     f.app->apply_job_message(f.event_of_job(decoded_event("/Music/take 1.wav", c.kind)));
-    EXPECT_EQ(f.app->document_name, "take 1.wav");
+    EXPECT_EQ(f.app->document().name(), "take 1.wav");
     EXPECT_EQ(f.project().source_name, "take 1.wav");
-    ASSERT_EQ(f.app->stems.size(), 1u);
-    EXPECT_EQ(f.app->stems[0].id, c.id);
-    EXPECT_EQ(f.app->stems[0].label, c.label);
+    ASSERT_EQ(f.app->document().stems().size(), 1u);
+    EXPECT_EQ(f.app->document().stems()[0].id, c.id);
+    EXPECT_EQ(f.app->document().stems()[0].label, c.label);
     ASSERT_EQ(f.project().mixer.stems.size(), 1u);
     EXPECT_EQ(f.project().mixer.stems[0].id, c.id);
-    EXPECT_FALSE(f.app->dirty);
-    EXPECT_EQ(f.app->document_generation, generation + 1);
+    EXPECT_FALSE(f.app->document().dirty());
+    EXPECT_EQ(f.app->document().generation(), generation + 1);
     ASSERT_TRUE(f.app->jobs().overlay());
     EXPECT_EQ(f.app->jobs().overlay()->detail, "take 1.wav");
     EXPECT_EQ(f.app->jobs().overlay()->stage.kind, c.stage);
     EXPECT_TRUE(f.app->jobs().label());  // the transcription follows in the same job
-    EXPECT_EQ(f.app->settings.recent_files.front(), "/Music/take 1.wav");
-    EXPECT_EQ(f.app->stems[0].audio, f.app->decoded_audio) << "the source and its track share one buffer";
+    EXPECT_EQ(f.app->settings().values().recent_files.front(), "/Music/take 1.wav");
+    EXPECT_EQ(f.app->document().stems()[0].audio, f.app->document().decoded_audio()) << "the source and its track share one buffer";
   }
 }
 
@@ -58,7 +58,7 @@ TEST(WorkerResults, ProgressMovesTheStatusAndTheBusyStage) {
   f.clock().advance_ms(1500);
   f.app->apply_job_message(f.event_of_job(ev::Progress{"Separating drum stem \xC2\xB7 window 3 of 12", 0.4f}));
   f.app->refresh_status();
-  EXPECT_EQ(f.app->status_line, "Separating drum stem \xC2\xB7 window 3 of 12");
+  EXPECT_EQ(f.app->status_line(), "Separating drum stem \xC2\xB7 window 3 of 12");
   EXPECT_EQ(f.app->jobs().overlay()->stage, (BusyStage{kStageSeparate, 3, 12}));
   EXPECT_FLOAT_EQ(f.app->jobs().overlay()->elapsed_s, 1.5f);
   EXPECT_EQ(f.app->jobs().fraction(), 0.4f);
@@ -76,24 +76,24 @@ TEST(WorkerResults, ASeparationThatCouldNotRunIsNeitherShownAsDoneNorPassedOverI
   done.result.score = score_of("Song", {0, 250, 500});
   done.result.separation_failed = true;
   f.app->apply_job_message(f.event_of_job(std::move(done)));
-  ASSERT_TRUE(f.app->full_mix_notice);
-  EXPECT_TRUE(f.app->full_mix_notice->ends_with("htdemucs-ft-drums/htdemucs_ft_drums.onnx")) << *f.app->full_mix_notice;
-  EXPECT_EQ(f.app->view_model({}).full_mix_notice, std::string_view(*f.app->full_mix_notice));
+  ASSERT_TRUE(f.app->document().full_mix_notice());
+  EXPECT_TRUE(f.app->document().full_mix_notice()->ends_with("htdemucs-ft-drums/htdemucs_ft_drums.onnx")) << *f.app->document().full_mix_notice();
+  EXPECT_EQ(f.app->view_model({}).full_mix_notice, std::string_view(*f.app->document().full_mix_notice()));
   f.dispatch(ui_action::DismissNotice{});
-  EXPECT_FALSE(f.app->full_mix_notice);
+  EXPECT_FALSE(f.app->document().full_mix_notice());
 
   // A transcription that separated, or a new document, leaves no warning behind.
-  f.app->full_mix_notice = "x";
+  f.app->document().set_full_mix_notice("x");
   f.pretend_job("Transcribing drum hits", true);
   ev::Transcribed separated;
   separated.result.score = score_of("Song", {0});
   f.app->apply_job_message(f.event_of_job(std::move(separated)));
-  EXPECT_FALSE(f.app->full_mix_notice);
-  f.app->full_mix_notice = "x";
-  f.app->dirty = false;  // no unsaved edits to ask about first
+  EXPECT_FALSE(f.app->document().full_mix_notice());
+  f.app->document().set_full_mix_notice("x");
+  f.app->document().set_dirty(false);  // no unsaved edits to ask about first
   f.dispatch(ui_action::OpenDemo{});
-  EXPECT_EQ(f.app->document_name, "Pocket Study");
-  EXPECT_FALSE(f.app->full_mix_notice);
+  EXPECT_EQ(f.app->document().name(), "Pocket Study");
+  EXPECT_FALSE(f.app->document().full_mix_notice());
 }
 
 TEST(WorkerResults, ATranscriptionCanBeUndoneAndMutesTheSeparatedDrums) {
@@ -108,7 +108,7 @@ TEST(WorkerResults, ATranscriptionCanBeUndoneAndMutesTheSeparatedDrums) {
   done.result.stems = std::move(stems);
   f.app->apply_job_message(f.event_of_job(std::move(done)));
   EXPECT_EQ(f.project().score->events.size(), 3u);
-  EXPECT_TRUE(f.app->dirty);
+  EXPECT_TRUE(f.app->document().dirty());
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Drum transcription ready");
   ASSERT_EQ(f.project().mixer.stems.size(), 2u);
   EXPECT_TRUE(f.project().mixer.stems[0].muted);
@@ -124,16 +124,16 @@ TEST(WorkerResults, ASaveLeavesTheDocumentDirtyWhenItChangedMeanwhile) {
     SCOPED_TRACE(edited ? "edited during the save" : "unchanged");
     AppFixture f;
     f.give_score({100});
-    f.app->dirty = true;
+    f.app->document().set_dirty(true);
     f.pretend_job("Saving portable .tolv project", false);
     ev::ProjectSaved saved;
     saved.saved.document = f.app->snapshot_project();
     saved.saved.path = f.dir / "Groove.tolv";
     if (edited) f.project().score->events[0].velocity = 12;
     f.app->apply_job_message(f.event_of_job(std::move(saved)));
-    EXPECT_EQ(f.app->dirty, edited);
-    EXPECT_EQ(f.app->document_name, "Groove.tolv");
-    EXPECT_EQ(f.app->project_path, f.dir / "Groove.tolv");
+    EXPECT_EQ(f.app->document().dirty(), edited);
+    EXPECT_EQ(f.app->document().name(), "Groove.tolv");
+    EXPECT_EQ(f.app->document().path(), f.dir / "Groove.tolv");
     EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved Groove.tolv");
   }
 }
@@ -146,10 +146,10 @@ TEST(WorkerResults, ASaveUnderANonUtf8NameShowsItWithTheStrayBytesReplaced) {
   saved.saved.document = f.app->snapshot_project();
   saved.saved.path = f.dir / "caf\xE9.tolv";
   f.app->apply_job_message(f.event_of_job(std::move(saved)));
-  EXPECT_EQ(f.app->document_name, "caf\xEF\xBF\xBD.tolv");
+  EXPECT_EQ(f.app->document().name(), "caf\xEF\xBF\xBD.tolv");
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Saved caf\xEF\xBF\xBD.tolv");
-  EXPECT_EQ(f.app->project_path, f.dir / "caf\xE9.tolv") << "the next Save writes the file itself";
-  EXPECT_TRUE(f.app->settings.recent_files.empty());
+  EXPECT_EQ(f.app->document().path(), f.dir / "caf\xE9.tolv") << "the next Save writes the file itself";
+  EXPECT_TRUE(f.app->settings().values().recent_files.empty());
 }
 
 TEST(WorkerResults, AnOpenedProjectHasItsPracticeValuesFitted) {
@@ -171,10 +171,10 @@ TEST(WorkerResults, AnOpenedProjectHasItsPracticeValuesFitted) {
   EXPECT_EQ(f.project().speed, 1.5);
   EXPECT_EQ(f.project().synth_volume, 2.0f);
   EXPECT_FALSE(f.project().loop_region);  // 40 ms left of it
-  EXPECT_FALSE(f.app->settings.auto_scroll);
-  EXPECT_EQ(f.app->document_name, "old.tolv");
+  EXPECT_FALSE(f.app->settings().values().auto_scroll);
+  EXPECT_EQ(f.app->document().name(), "old.tolv");
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Opened old.tolv");
-  EXPECT_FALSE(f.app->dirty);
+  EXPECT_FALSE(f.app->document().dirty());
 }
 
 // What the status shows of an opened score is what the next edit leaves: the tempo and the
@@ -212,7 +212,7 @@ TEST(WorkerResults, AnOpenedScoreIsShownNormalized) {
     f.app->refresh_status();
     score.normalize();
     const std::string bars = std::to_string(score.measure_count()) + " bars";
-    EXPECT_EQ(f.app->status_line, "Opened · 2 hits · " + bars + c.tempo_text);
+    EXPECT_EQ(f.app->status_line(), "Opened · 2 hits · " + bars + c.tempo_text);
     ASSERT_TRUE(f.project().score);
     EXPECT_EQ(*f.project().score, score);
   }
@@ -226,7 +226,7 @@ TEST(WorkerResults, RestoreWarningsReachTheCalloutInsteadOfAToast) {
   opened.path = f.dir / "old.json";
   opened.notices = {"The source audio could not be found. The drum score is still editable."};
   f.app->apply_job_message(f.event_of_job(std::move(opened)));
-  EXPECT_EQ(f.app->error_text, "The source audio could not be found. The drum score is still editable.");
+  EXPECT_EQ(f.app->error_text(), "The source audio could not be found. The drum score is still editable.");
   EXPECT_TRUE(f.app->ui_state().toasts.empty());
   EXPECT_EQ(f.project().audition_mode, tolvane_engine::AuditionMode::Synth);
 }
@@ -235,7 +235,7 @@ TEST(WorkerResults, ImportedMidiExportedFilesCancelsAndFailures) {
   AppFixture f;
   f.pretend_job("Importing drum MIDI", false);
   f.app->apply_job_message(f.event_of_job(ev::MidiImported{f.dir / "beat.mid", score_of("Beat", {0, 100})}));
-  EXPECT_EQ(f.app->document_name, "beat.mid");
+  EXPECT_EQ(f.app->document().name(), "beat.mid");
   EXPECT_EQ(f.project().input_kind, tolvane_engine::InputKind::Midi);
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Drum MIDI imported cleanly");
 
@@ -250,7 +250,7 @@ TEST(WorkerResults, ImportedMidiExportedFilesCancelsAndFailures) {
 
   f.pretend_job("Exporting MIDI", false);
   f.app->apply_job_message(f.event_of_job(ev::Failed{"MIDI export failed: disk full"}));
-  EXPECT_EQ(f.app->error_text, "MIDI export failed: disk full");
+  EXPECT_EQ(f.app->error_text(), "MIDI export failed: disk full");
   EXPECT_EQ(f.project().score->title, "Beat");
 }
 
