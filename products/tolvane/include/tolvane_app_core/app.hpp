@@ -118,8 +118,6 @@ class App {
   // --- actions ---
   void dispatch_ui_actions(ActionList actions);
   void request_open(OpenRequest request);
-  // Tags 39 to 55; false for any other action.
-  bool apply_edit_action(const UiAction& action);
   // After a change of the score: a new revision, unsaved, and the audio thread plays the new one.
   void sync_after_edit();
   void undo_redo(bool undo);

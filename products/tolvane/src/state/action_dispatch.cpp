@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "base_core/numeric.hpp"
+#include "edit_handler.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_engine/domain/mix_presets.hpp"
@@ -217,19 +220,30 @@ struct Dispatcher {
   void operator()(const a::DismissToast& x) {
     std::erase_if(app.ui_state().toasts, [&](const Toast& t) { return t.id == x.toast_id; });
   }
-
-  // Score edits never get here: the edit handler takes them first.
-  template <class Edit>
-  void operator()(const Edit&) {}
 };
+
+// One overload set over every kind of action.
+struct ActionHandler : Dispatcher, EditHandler {
+  using Dispatcher::operator();
+  using EditHandler::operator();
+};
+
+// A kind of action added without a handler, or with two, fails to build here, by name.
+template <class Action>
+constexpr bool has_one_handler() {
+  static_assert(std::is_invocable_v<ActionHandler&, const Action&>, "this UiAction has no handler, or more than one");
+  return true;
+}
+template <class... Actions>
+constexpr bool every_action_handled(const std::variant<Actions...>*) {
+  return (has_one_handler<Actions>() && ...);
+}
+static_assert(every_action_handled(static_cast<const UiAction*>(nullptr)));
 
 }  // namespace
 
 void App::dispatch_ui_actions(ActionList list) {
-  for (const auto& action : list) {
-    if (apply_edit_action(action)) continue;
-    std::visit(Dispatcher{*this}, action);
-  }
+  for (const auto& action : list) std::visit(ActionHandler{{*this}, {*this}}, action);
   refresh_status();
 }
 

@@ -1,3 +1,5 @@
+#include "edit_handler.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -6,7 +8,6 @@
 
 #include "base_core/application_limits.hpp"
 #include "base_core/numeric.hpp"
-#include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_engine/domain/score_edits.hpp"
@@ -36,201 +37,174 @@ bool App::score_has_room_for(std::size_t added) {
   return false;
 }
 
-namespace {
+// Works on a copy; only a change is recorded, replaces the score and re-synchronises.
+template <class Op>
+bool EditHandler::edit(Op&& op, std::uint64_t gesture) {
+  if (!p.score) return false;
+  DrumScore edited = doc.copy_of_score();
+  if (!op(edited)) {
+    doc.recycle(std::move(edited));
+    return false;
+  }
+  doc.record_history(std::move(*p.score), gesture);
+  p.score = std::move(edited);
+  app.sync_after_edit();
+  return true;
+}
 
-struct EditHandler {
-  App& app;
-  Document& doc = app.document();
-  ProjectState& p = doc.project();
+void EditHandler::operator()(const a::QuantizeScore&) {
+  if (!p.score) return;
+  const std::size_t grid = grid_index(p.analysis_options);
+  auto quantized = tolvane_engine::quantize_score_to_grid(*p.score, grid, p.analysis_options.quantize_strength);
+  if (!quantized) {
+    app.show_error(std::move(quantized).error());
+    return;
+  }
+  doc.record_history(std::move(*p.score));
+  p.score = std::move(*quantized);
+  app.sync_after_edit();
+  app.push_toast("Groove quantized to " + std::string(grid_label(grid)), 2);
+}
 
-  std::set<std::string>& selection() { return app.ui_state().selection; }
+void EditHandler::operator()(const a::AddHit& x) {
+  if (x.piece >= kPieceCount || x.articulation >= kArticulationCount) return;
+  if (!p.score) {
+    DrumScore blank;
+    blank.title = "New Groove";
+    blank.tempo_bpm = 120.0f;
+    blank.time_signature = {4, 4};
+    blank.duration_ms = 8000;
+    blank.events.clear();
+    p.score = std::move(blank);
+    doc.set_name("New Groove");
+    // A groove written from nothing has no source audio: a save must not ask for one.
+    if (!doc.decoded_audio() && !p.source_path && !doc.has_stored_source())
+      p.input_kind = tolvane_engine::InputKind::RhythmEvents;
+  }
+  if (!app.score_has_room_for(1)) return;
+  std::string id = doc.next_hit_id("hit");
+  doc.record_history(doc.copy_of_score());
+  tolvane_engine::add_manual_hit(*p.score, id, x.time_ms, static_cast<DrumKitPiece>(x.piece),
+                                 static_cast<DrumArticulation>(x.articulation), x.velocity, 95);
+  selection() = {std::move(id)};
+  app.sync_after_edit();
+  app.audio().audition(x.articulation, x.piece, x.velocity);
+}
 
-  // Works on a copy; only a change is recorded, replaces the score and re-synchronises.
-  template <class Op>
-  bool edit(Op&& op, std::uint64_t gesture = 0) {
-    if (!p.score) return false;
-    DrumScore edited = doc.copy_of_score();
-    if (!op(edited)) {
-      doc.recycle(std::move(edited));
-      return false;
+void EditHandler::operator()(const a::DeleteHits& x) {
+  if (x.ids.empty()) return;
+  if (edit([&](DrumScore& s) { return tolvane_engine::remove_events(s, x.ids) > 0; }))
+    for (const auto& id : x.ids) selection().erase(id);
+}
+
+void EditHandler::operator()(const a::MoveHits& x) {
+  if (x.moves.empty()) return;
+  edit([&](DrumScore& s) {
+    std::unordered_map<std::string_view, std::size_t> at;
+    at.reserve(s.events.size());
+    for (std::size_t i = 0; i < s.events.size(); ++i) at.emplace(s.events[i].id, i);
+    bool changed = false;
+    for (const auto& move : x.moves) {
+      const auto found = at.find(move.id);
+      if (found == at.end() || move.piece >= kPieceCount) continue;
+      auto& hit = s.events[found->second];
+      const auto piece = static_cast<DrumKitPiece>(move.piece);
+      if (hit.timestamp_ms == move.time_ms && hit.piece == piece) continue;
+      hit.timestamp_ms = move.time_ms;
+      hit.piece = piece;
+      hit.confidence = 1.0f;
+      changed = true;
     }
-    doc.record_history(std::move(*p.score), gesture);
-    p.score = std::move(edited);
-    app.sync_after_edit();
+    if (changed) s.normalize();
+    return changed;
+  });
+}
+
+void EditHandler::operator()(const a::SetHitPiece& x) {
+  if (x.piece >= kPieceCount) return;
+  if (edit([&](DrumScore& s) { return tolvane_engine::set_piece(s, x.ids, static_cast<DrumKitPiece>(x.piece)); }))
+    app.audio().audition(app.ui_state().insert_articulation, x.piece, app.ui_state().insert_velocity);
+}
+
+void EditHandler::operator()(const a::SetHitArticulation& x) {
+  if (x.articulation >= kArticulationCount) return;
+  edit([&](DrumScore& s) {
+    return tolvane_engine::set_hit_articulation(s, x.ids, static_cast<DrumArticulation>(x.articulation));
+  });
+}
+
+void EditHandler::operator()(const a::SetHitVelocity& x) {
+  edit([&](DrumScore& s) { return tolvane_engine::set_hit_velocity(s, x.ids, x.velocity); }, x.gesture);
+}
+
+void EditHandler::operator()(const a::NudgeHits& x) {
+  edit([&](DrumScore& s) { return tolvane_engine::nudge_events(s, x.ids, x.delta_ms); });
+}
+
+void EditHandler::operator()(const a::ShiftHitsAcrossPieces& x) {
+  edit([&](DrumScore& s) { return tolvane_engine::shift_pieces(s, x.ids, x.steps); });
+}
+
+void EditHandler::operator()(const a::ClearBar& x) {
+  if (edit([&](DrumScore& s) { return tolvane_engine::clear_measure(s, x.measure) > 0; })) selection().clear();
+}
+
+void EditHandler::operator()(const a::DuplicateHits& x) {
+  if (x.ids.empty() || !p.score || !app.score_has_room_for(x.ids.size())) return;
+  const std::string prefix = doc.duplicate_prefix(x.ids);
+  const std::uint64_t offset =
+      tolvane_engine::duplicate_offset_ms(*p.score, grid_index(p.analysis_options));
+  std::vector<std::string> copies;
+  if (edit([&](DrumScore& s) {
+        copies = tolvane_engine::duplicate_events(s, x.ids, offset, prefix);
+        return !copies.empty();
+      }))
+    selection() = std::set<std::string>(copies.begin(), copies.end());
+}
+
+void EditHandler::operator()(const a::CopyHits& x) {
+  if (!p.score) return;
+  const std::unordered_set<std::string_view> wanted(x.ids.begin(), x.ids.end());
+  std::vector<score_core::DrumScoreEvent> copied;
+  for (const auto& hit : p.score->events) {
+    if (wanted.count(hit.id)) copied.push_back(hit);
+  }
+  doc.set_clipboard(std::move(copied));
+  if (!doc.clipboard().empty()) app.push_toast("Copied " + std::to_string(doc.clipboard().size()) + " hit(s)", 0);
+}
+
+void EditHandler::operator()(const a::PasteHits&) {
+  if (!doc.clipboard().empty()) app.paste_hits();
+}
+
+void EditHandler::operator()(const a::SetTempoAndMeter& x) {
+  if (!p.score || !std::isfinite(x.bpm)) return;
+  const float tempo = std::clamp(x.bpm, 40.0f, 260.0f);
+  const bool rescale = !doc.decoded_audio();
+  edit([&](DrumScore& s) {
+    if (rescale) {
+      // Hits keep their place in the bar: the old tempo as the score model reads it.
+      const double factor = static_cast<double>(std::clamp(s.tempo_bpm, 20.0f, 320.0f)) / tempo;
+      for (auto& hit : s.events)
+        hit.timestamp_ms = base_core::round_saturating<std::uint64_t>(static_cast<double>(hit.timestamp_ms) * factor);
+      s.duration_ms = std::max<std::uint64_t>(
+          base_core::round_saturating<std::uint64_t>(static_cast<double>(s.duration_ms) * factor), 1000);
+    }
+    s.tempo_bpm = tempo;
+    s.time_signature = {x.numerator, x.denominator};
+    s.normalize();
     return true;
-  }
+  });
+}
 
-  void operator()(const a::QuantizeScore&) {
-    if (!p.score) return;
-    const std::size_t grid = grid_index(p.analysis_options);
-    auto quantized = tolvane_engine::quantize_score_to_grid(*p.score, grid,
-                                                            p.analysis_options.quantize_strength);
-    if (!quantized) {
-      app.show_error(std::move(quantized).error());
-      return;
-    }
-    doc.record_history(std::move(*p.score));
-    p.score = std::move(*quantized);
-    app.sync_after_edit();
-    app.push_toast("Groove quantized to " + std::string(grid_label(grid)), 2);
-  }
+void EditHandler::operator()(const a::Undo&) { app.undo_redo(true); }
 
-  void operator()(const a::AddHit& x) {
-    if (x.piece >= kPieceCount || x.articulation >= kArticulationCount) return;
-    if (!p.score) {
-      DrumScore blank;
-      blank.title = "New Groove";
-      blank.tempo_bpm = 120.0f;
-      blank.time_signature = {4, 4};
-      blank.duration_ms = 8000;
-      blank.events.clear();
-      p.score = std::move(blank);
-      doc.set_name("New Groove");
-      // A groove written from nothing has no source audio: a save must not ask for one.
-      if (!doc.decoded_audio() && !p.source_path && !doc.has_stored_source())
-        p.input_kind = tolvane_engine::InputKind::RhythmEvents;
-    }
-    if (!app.score_has_room_for(1)) return;
-    std::string id = doc.next_hit_id("hit");
-    doc.record_history(doc.copy_of_score());
-    tolvane_engine::add_manual_hit(*p.score, id, x.time_ms, static_cast<DrumKitPiece>(x.piece),
-                                   static_cast<DrumArticulation>(x.articulation), x.velocity, 95);
-    selection() = {std::move(id)};
-    app.sync_after_edit();
-    app.audio().audition(x.articulation, x.piece, x.velocity);
-  }
+void EditHandler::operator()(const a::Redo&) { app.undo_redo(false); }
 
-  void operator()(const a::DeleteHits& x) {
-    if (x.ids.empty()) return;
-    if (edit([&](DrumScore& s) { return tolvane_engine::remove_events(s, x.ids) > 0; }))
-      for (const auto& id : x.ids) selection().erase(id);
-  }
-
-  void operator()(const a::MoveHits& x) {
-    if (x.moves.empty()) return;
-    edit([&](DrumScore& s) {
-      std::unordered_map<std::string_view, std::size_t> at;
-      at.reserve(s.events.size());
-      for (std::size_t i = 0; i < s.events.size(); ++i) at.emplace(s.events[i].id, i);
-      bool changed = false;
-      for (const auto& move : x.moves) {
-        const auto found = at.find(move.id);
-        if (found == at.end() || move.piece >= kPieceCount) continue;
-        auto& hit = s.events[found->second];
-        const auto piece = static_cast<DrumKitPiece>(move.piece);
-        if (hit.timestamp_ms == move.time_ms && hit.piece == piece) continue;
-        hit.timestamp_ms = move.time_ms;
-        hit.piece = piece;
-        hit.confidence = 1.0f;
-        changed = true;
-      }
-      if (changed) s.normalize();
-      return changed;
-    });
-  }
-
-  void operator()(const a::SetHitPiece& x) {
-    if (x.piece >= kPieceCount) return;
-    if (edit([&](DrumScore& s) { return tolvane_engine::set_piece(s, x.ids, static_cast<DrumKitPiece>(x.piece)); }))
-      app.audio().audition(app.ui_state().insert_articulation, x.piece, app.ui_state().insert_velocity);
-  }
-
-  void operator()(const a::SetHitArticulation& x) {
-    if (x.articulation >= kArticulationCount) return;
-    edit([&](DrumScore& s) {
-      return tolvane_engine::set_hit_articulation(s, x.ids, static_cast<DrumArticulation>(x.articulation));
-    });
-  }
-
-  void operator()(const a::SetHitVelocity& x) {
-    edit([&](DrumScore& s) { return tolvane_engine::set_hit_velocity(s, x.ids, x.velocity); }, x.gesture);
-  }
-
-  void operator()(const a::NudgeHits& x) {
-    edit([&](DrumScore& s) { return tolvane_engine::nudge_events(s, x.ids, x.delta_ms); });
-  }
-
-  void operator()(const a::ShiftHitsAcrossPieces& x) {
-    edit([&](DrumScore& s) { return tolvane_engine::shift_pieces(s, x.ids, x.steps); });
-  }
-
-  void operator()(const a::ClearBar& x) {
-    if (edit([&](DrumScore& s) { return tolvane_engine::clear_measure(s, x.measure) > 0; })) selection().clear();
-  }
-
-  void operator()(const a::DuplicateHits& x) {
-    if (x.ids.empty() || !p.score || !app.score_has_room_for(x.ids.size())) return;
-    const std::string prefix = doc.duplicate_prefix(x.ids);
-    const std::uint64_t offset =
-        tolvane_engine::duplicate_offset_ms(*p.score, grid_index(p.analysis_options));
-    std::vector<std::string> copies;
-    if (edit([&](DrumScore& s) {
-          copies = tolvane_engine::duplicate_events(s, x.ids, offset, prefix);
-          return !copies.empty();
-        }))
-      selection() = std::set<std::string>(copies.begin(), copies.end());
-  }
-
-  void operator()(const a::CopyHits& x) {
-    if (!p.score) return;
-    const std::unordered_set<std::string_view> wanted(x.ids.begin(), x.ids.end());
-    std::vector<score_core::DrumScoreEvent> copied;
-    for (const auto& hit : p.score->events) {
-      if (wanted.count(hit.id)) copied.push_back(hit);
-    }
-    doc.set_clipboard(std::move(copied));
-    if (!doc.clipboard().empty()) app.push_toast("Copied " + std::to_string(doc.clipboard().size()) + " hit(s)", 0);
-  }
-
-  void operator()(const a::PasteHits&) {
-    if (!doc.clipboard().empty()) app.paste_hits();
-  }
-
-  void operator()(const a::SetTempoAndMeter& x) {
-    if (!p.score || !std::isfinite(x.bpm)) return;
-    const float tempo = std::clamp(x.bpm, 40.0f, 260.0f);
-    const bool rescale = !doc.decoded_audio();
-    edit([&](DrumScore& s) {
-      if (rescale) {
-        // Hits keep their place in the bar: the old tempo as the score model reads it.
-        const double factor = static_cast<double>(std::clamp(s.tempo_bpm, 20.0f, 320.0f)) / tempo;
-        for (auto& hit : s.events)
-          hit.timestamp_ms = base_core::round_saturating<std::uint64_t>(static_cast<double>(hit.timestamp_ms) * factor);
-        s.duration_ms = std::max<std::uint64_t>(
-            base_core::round_saturating<std::uint64_t>(static_cast<double>(s.duration_ms) * factor), 1000);
-      }
-      s.tempo_bpm = tempo;
-      s.time_signature = {x.numerator, x.denominator};
-      s.normalize();
-      return true;
-    });
-  }
-
-  void operator()(const a::Undo&) { app.undo_redo(true); }
-  void operator()(const a::Redo&) { app.undo_redo(false); }
-  void operator()(const a::SelectAll&) {
-    if (!p.score) return;
-    selection().clear();
-    for (const auto& hit : p.score->events) selection().insert(hit.id);
-  }
-};
-
-template <class T>
-concept EditAction = T::kTag >= 39 && T::kTag <= 55;
-
-}  // namespace
-
-bool App::apply_edit_action(const UiAction& action) {
-  return std::visit(
-      [this](const auto& x) {
-        if constexpr (EditAction<std::decay_t<decltype(x)>>) {
-          EditHandler{*this}(x);
-          return true;
-        } else {
-          return false;
-        }
-      },
-      action);
+void EditHandler::operator()(const a::SelectAll&) {
+  if (!p.score) return;
+  selection().clear();
+  for (const auto& hit : p.score->events) selection().insert(hit.id);
 }
 
 void App::sync_after_edit() {
