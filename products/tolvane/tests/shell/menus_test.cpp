@@ -124,7 +124,7 @@ TEST(Menus, ResetZoomWritesTheUiState) {
 
 TEST(Menus, LanguageRowsNameEveryLanguageAndCheckTheCurrentOne) {
   ShellFixture s;
-  s.app->settings.locale = 2;
+  s.app->settings().set_locale(2);
   const auto& view = open_menu(s, "檢視");
   s.h.click(view.access_labelled("語言")->rect.center());
   s.frame();

@@ -191,7 +191,7 @@ TEST(SettingsModal, ChoicesRecordTheirValuesAndLightIsSaved) {
 
 TEST(SettingsModal, TheLanguageSelectListsEveryLanguageByNameAlone) {
   ShellFixture s;
-  s.app->live_ui.modal = kModalSettings;
+  s.app->ui_state().modal = kModalSettings;
   click(s, "English");
   for (int i = 0; i < 3; ++i) s.frame();
   std::vector<std::string> rows;
