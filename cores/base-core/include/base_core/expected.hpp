@@ -23,7 +23,7 @@ template <class E>
 unexpected(E) -> unexpected<E>;
 
 template <class T, class E>
-class expected {
+class [[nodiscard]] expected {
 public:
   using value_type = T;
   using error_type = E;
@@ -64,7 +64,7 @@ private:
 };
 
 template <class E>
-class expected<void, E> {
+class [[nodiscard]] expected<void, E> {
 public:
   using value_type = void;
   using error_type = E;
