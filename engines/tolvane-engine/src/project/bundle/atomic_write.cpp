@@ -1,8 +1,5 @@
 #include "tolvane_engine/project/atomic_write.hpp"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include "temp_sibling.hpp"
 
 namespace tolvane_engine {
@@ -15,20 +12,8 @@ base_core::expected<void, ProjectError> write_file_atomically(const std::filesys
   if (!ok) return base_core::unexpected(project_error(ProjectErrorCode::TargetNotRegular));
   auto temp = bundle_io::TempSibling::create(bundle_io::target_folder(target));
   if (!temp) return as_error(temp.error());
-  int fd = ::dup(temp->fd());
-  if (fd < 0) return as_error(bundle_io::errno_text(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return as_error(bundle_io::errno_text(err));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return as_error(bundle_io::errno_text(errno));
+  auto written = temp->write_all(bytes);
+  if (!written) return as_error(written.error());
   auto synced = temp->sync();
   if (!synced) return as_error(synced.error());
   auto published = temp->publish(target, display_name);

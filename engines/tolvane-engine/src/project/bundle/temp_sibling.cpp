@@ -80,43 +80,29 @@ void remove_stale_temporaries(const std::filesystem::path& folder, long older_th
 base_core::expected<TempSibling, std::string> TempSibling::create(const std::filesystem::path& folder) {
   remove_stale_temporaries(folder, kStaleAfterSeconds);
   // The mode is settled at publish; until then only we may read what is being written.
-  auto file = base_core::open_temp_file(folder, {kProjectNaming, std::nullopt, true});
+  auto file = base_core::AtomicFile::create(folder, {kProjectNaming, std::nullopt, true});
   if (!file) return base_core::unexpected(errno_text(file.error()));
-  return TempSibling(file->fd, folder, std::move(file->path));
+  return TempSibling(std::move(*file));
 }
 
-TempSibling::TempSibling(TempSibling&& other) noexcept
-    : fd_(other.fd_), folder_(std::move(other.folder_)), path_(std::move(other.path_)), published_(other.published_) {
-  other.fd_ = -1;
-  other.path_.clear();
-  other.published_ = true;
-}
-
-TempSibling::~TempSibling() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!published_ && !path_.empty()) ::unlink(path_.c_str());
+base_core::expected<void, std::string> TempSibling::write_all(std::string_view bytes) {
+  if (auto written = file_.write_all(bytes); !written) return base_core::unexpected(errno_text(written.error()));
+  return {};
 }
 
 base_core::expected<void, std::string> TempSibling::sync() const {
-  if (::fsync(fd_) != 0) return base_core::unexpected(errno_text(errno));
+  if (auto synced = file_.sync(); !synced) return base_core::unexpected(errno_text(synced.error()));
   return {};
 }
 
 base_core::expected<void, std::string> TempSibling::publish(const std::filesystem::path& target,
                                                             const std::string& display_name) {
-  const auto failed = [&](int err) { return base_core::unexpected("cannot publish " + display_name + ": " + errno_text(err)); };
-  if (::fchmod(fd_, base_core::replacement_mode(target)) != 0) return failed(errno);
-  if (path_.empty()) {
-    // linkat cannot replace a file, so the unnamed file gets a hidden name for the rename.
-    auto linked = base_core::name_unnamed_file(fd_, folder_, kProjectNaming);
-    if (!linked) return failed(linked.error());
-    path_ = std::move(*linked);
-  }
-  if (::rename(path_.c_str(), target.c_str()) != 0) return failed(errno);
-  published_ = true;
-  if (auto synced = base_core::sync_folder(target_folder(target)); !synced)
-    return base_core::unexpected(errno_text(synced.error()));
-  return {};
+  auto published = file_.publish(target);
+  if (published) return {};
+  const base_core::PublishError& e = published.error();
+  // Once renamed the new content is in place; only the folder flush failed.
+  if (e.renamed) return base_core::unexpected(errno_text(e.os_error));
+  return base_core::unexpected("cannot publish " + display_name + ": " + errno_text(e.os_error));
 }
 
 }  // namespace tolvane_engine::bundle_io

@@ -5,7 +5,9 @@
 // succeeds.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "base_core/atomic_file.hpp"
 #include "base_core/expected.hpp"
 
 namespace tolvane_engine::bundle_io {
@@ -17,11 +19,9 @@ public:
   // folder's temporaries of ours that a killed save left more than a day ago. The error is the
   // file system's text.
   static base_core::expected<TempSibling, std::string> create(const std::filesystem::path& folder);
-  TempSibling(TempSibling&&) noexcept;
-  TempSibling& operator=(TempSibling&&) = delete;
-  ~TempSibling();
-
-  int fd() const { return fd_; }
+  int fd() const { return file_.fd(); }
+  // Writes all bytes at the current position.
+  base_core::expected<void, std::string> write_all(std::string_view bytes);
   // Flushes the file's data to disk.
   base_core::expected<void, std::string> sync() const;
   // Gives the file the mode of the file it replaces (or the umask's for a new one), renames it
@@ -30,12 +30,8 @@ public:
                                                  const std::string& display_name);
 
 private:
-  TempSibling(int fd, std::filesystem::path folder, std::filesystem::path path)
-      : fd_(fd), folder_(std::move(folder)), path_(std::move(path)) {}
-  int fd_ = -1;
-  std::filesystem::path folder_;
-  std::filesystem::path path_;  // empty while the file has no name
-  bool published_ = false;
+  explicit TempSibling(base_core::AtomicFile file) : file_(std::move(file)) {}
+  base_core::AtomicFile file_;
 };
 
 // The folder a target is written in: its parent, or "." when it has none.
