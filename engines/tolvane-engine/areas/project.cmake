@@ -15,3 +15,9 @@ if(TARGET tolvane_engine_project_tests)
   target_link_libraries(tolvane_engine_project_tests PRIVATE PkgConfig::TOLVANE_LIBZIP PkgConfig::TOLVANE_ZSTD)
 endif()
 list(APPEND TOLVANE_ENGINE_AREA_LIBS tolvane_engine_project)
+# The bundle fixtures, for the developer tool's tests of the project commands (our own suite
+# compiles them from tests/project itself).
+add_library(tolvane_engine_project_testing STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/project/bundle_fixtures.cpp)
+target_include_directories(tolvane_engine_project_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/project)
+target_link_libraries(tolvane_engine_project_testing PUBLIC tolvane_engine_project tolvane_testing)
+tolvane_warnings(tolvane_engine_project_testing)

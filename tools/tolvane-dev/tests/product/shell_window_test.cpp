@@ -79,7 +79,7 @@ TEST(ShellWindow, MainRoadOpenSelectSaveExportQuit) {
                                  shell_quote((dir / "hit.wav").string()) + " " + shell_quote(song.string()) + " repeat 7")
                 .exit_code,
             0);
-  const std::string script = shell_quote((tolvane_testing::source_dir() / "products/tolvane/tests/shell/main_road.sh").string());
+  const std::string script = shell_quote((tolvane_testing::source_dir() / "tools/tolvane-dev/tests/product/main_road.sh").string());
   const auto r = wenlo_kit_testing::xvfb_run("bash " + script + " " + shell_quote(dir.path().string()) + " " + bin("tolvane"));
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
@@ -120,7 +120,7 @@ TEST(ShellWindow, AShotLeavesTheSettingsFileAlone) {
 // expiry and Ctrl+Q with unsaved edits each show in the window with no further input.
 TEST(ShellWindow, EachNewStateShowsWithoutFurtherInput) {
   tolvane_testing::TempDir dir;
-  const std::string script = shell_quote((tolvane_testing::source_dir() / "products/tolvane/tests/shell/window_answers.py").string());
+  const std::string script = shell_quote((tolvane_testing::source_dir() / "tools/tolvane-dev/tests/product/window_answers.py").string());
   const auto r = wenlo_kit_testing::xvfb_run(shell_quote(tolvane_testing::python()) + " " + script + " " +
                                              shell_quote(dir.path().string()) + " " + bin("tolvane"));
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../playback/dev_tool_output.hpp"
+#include "dev_tool_output.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
 namespace {
