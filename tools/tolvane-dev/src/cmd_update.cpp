@@ -8,6 +8,7 @@
 
 #include "base_core/version.hpp"
 #include "command.hpp"
+#include "tolvane_app_shell/update_product.hpp"
 #include "update_kit_release/download.hpp"
 #include "update_kit_release/prefs.hpp"
 #include "update_kit_release/release_check.hpp"
@@ -56,15 +57,15 @@ json prefs_json(const ukr::Prefs& p) {
               {"pending", p.pending ? json(*p.pending) : json(nullptr)}};
 }
 
-constexpr std::string_view kProduct = base_core::kProductName;
+const ukr::ProductInfo& product() { return tolvane_app_shell::update_product(); }
 
 int update_check(std::span<const std::string> args) {
   const Options o = parse_options(args);
   if (!o.bad.empty() || !o.positional.empty())
     return fail("usage: update-check [--current-version V] [--ca-file FILE] [--resolve HOST:443:127.0.0.1:PORT]");
-  const auto outcome = ukr::check_for_updates(kProduct, o.current_version, ukr::kThisPlatform, o.seam);
+  const auto outcome = ukr::check_for_updates(product(), o.current_version, ukr::kThisPlatform, o.seam);
   if (!outcome) return fail(outcome.error().to_string());
-  json out{{"url", ukr::feed_url(kProduct, o.current_version, ukr::kThisPlatform)}};
+  json out{{"url", ukr::feed_url(product(), o.current_version, ukr::kThisPlatform)}};
   if (!outcome->has_value()) out["outcome"] = "up_to_date";
   else out.update({{"outcome", "available"}, {"download", download_json(**outcome)}});
   std::cout << out.dump(2) << "\n";
@@ -75,7 +76,7 @@ int update_download(std::span<const std::string> args) {
   const Options o = parse_options(args);
   if (!o.bad.empty() || !o.positional.empty())
     return fail("usage: update-download [--current-version V] [--ca-file FILE] [--resolve HOST:443:127.0.0.1:PORT]");
-  const auto outcome = ukr::check_for_updates(kProduct, o.current_version, ukr::kThisPlatform, o.seam);
+  const auto outcome = ukr::check_for_updates(product(), o.current_version, ukr::kThisPlatform, o.seam);
   if (!outcome) return fail(outcome.error().to_string());
   if (!outcome->has_value()) {
     std::cout << json{{"outcome", "up_to_date"}}.dump(2) << "\n";
@@ -85,7 +86,7 @@ int update_download(std::span<const std::string> args) {
   ukr::DownloadProgress progress;
   json reports = json::array();
   progress.report = [&](std::uint64_t done, std::uint64_t total) { reports.push_back({done, total}); };
-  const auto path = ukr::download_update(kProduct, record, progress, o.seam);
+  const auto path = ukr::download_update(product(), record, progress, o.seam);
   if (!path) return fail(path.error().to_string());
   std::cout << json{{"outcome", "downloaded"}, {"path", path->string()}, {"download", download_json(record)},
                     {"reports", reports}}
@@ -99,31 +100,31 @@ int update_prefs(std::span<const std::string> args) {
   const bool well_formed = o.bad.empty() && o.positional.size() <= 2;
   const std::string action = !well_formed ? "" : o.positional.empty() ? "show" : o.positional[0];
   const std::string value = o.positional.size() > 1 ? o.positional[1] : "";
-  const auto path = ukr::update_prefs_path(kProduct);
+  const auto path = ukr::update_prefs_path(product());
   if (!path) return fail(path.error().to_string());
   json out{{"path", path->string()}};
   ukr::PrefsResult<ukr::Prefs> prefs = ukr::Prefs{};
   if (action == "show" && o.positional.size() <= 1) {
     prefs = ukr::load_prefs(*path);
   } else if (action == "set-automatic" && (value == "on" || value == "off")) {
-    prefs = ukr::prefs_set_automatic(kProduct, value == "on");
+    prefs = ukr::prefs_set_automatic(product(), value == "on");
   } else if (action == "record-check" && o.positional.size() == 1) {
-    const auto recorded = ukr::prefs_record_check(kProduct, o.automatic);
+    const auto recorded = ukr::prefs_record_check(product(), o.automatic);
     if (!recorded) return fail(recorded.error().to_string());
     prefs = recorded->first;
     out["proceed"] = recorded->second;
   } else if (action == "set-pending" && !value.empty()) {
     ukr::Download d;
     d.version = value;
-    prefs = ukr::prefs_set_pending(kProduct, d);
+    prefs = ukr::prefs_set_pending(product(), d);
   } else if (action == "clear-pending" && !value.empty()) {
-    prefs = ukr::prefs_clear_pending(kProduct, value);
+    prefs = ukr::prefs_clear_pending(product(), value);
   } else if (action == "reconcile" && o.positional.size() == 1) {
-    const auto reconciled = ukr::reconcile_pending_update(kProduct, o.current_version);
+    const auto reconciled = ukr::reconcile_pending_update(product(), o.current_version);
     if (!reconciled) return fail(reconciled.error().to_string());
     prefs = reconciled->first;
     out["cleared"] = reconciled->second ? json(reconciled->second->to_string()) : json(nullptr);
-    if (reconciled->second) ukr::remove_cached_installer(kProduct, *reconciled->second, ukr::kThisPlatform);
+    if (reconciled->second) ukr::remove_cached_installer(product(), *reconciled->second, ukr::kThisPlatform);
   } else {
     return fail(
         "usage: update-prefs [show | set-automatic on|off | record-check [--automatic] | set-pending VERSION | "

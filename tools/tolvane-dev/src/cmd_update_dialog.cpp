@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tolvane_app_shell/update_product.hpp"
 #include "update_dialog_shot.hpp"
 #include "update_kit/update_dialog.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
@@ -61,21 +62,26 @@ UpdateServices still_services() {
   UpdateServices s;
   const Prefs prefs{true, kNow, std::nullopt};
   s.now = [] { return kNow; };
-  s.reconcile_pending = [prefs](std::string_view, std::string_view) {
+  s.reconcile_pending = [prefs](const ProductInfo&, std::string_view) {
     return TextResult<std::pair<Prefs, std::optional<update_kit_release::SemVer>>>(std::pair{prefs, std::nullopt});
   };
-  s.remove_cached_installer = [](std::string_view, const update_kit_release::SemVer&, update_kit_release::UpdatePlatform) {};
-  s.set_automatic = [prefs](std::string_view, bool) { return TextResult<Prefs>(prefs); };
-  s.record_check = [prefs](std::string_view, bool) { return TextResult<std::pair<Prefs, bool>>(std::pair{prefs, false}); };
-  s.set_pending = [prefs](std::string_view, const Download&) { return TextResult<Prefs>(prefs); };
-  s.clear_pending = [prefs](std::string_view, std::string_view) { return TextResult<Prefs>(prefs); };
-  s.check = [](std::string_view, std::string_view, update_kit_release::UpdatePlatform) {
+  s.remove_cached_installer = [](const ProductInfo&, const update_kit_release::SemVer&,
+                                 update_kit_release::UpdatePlatform) {};
+  s.set_automatic = [prefs](const ProductInfo&, bool) { return TextResult<Prefs>(prefs); };
+  s.record_check = [prefs](const ProductInfo&, bool) {
+    return TextResult<std::pair<Prefs, bool>>(std::pair{prefs, false});
+  };
+  s.set_pending = [prefs](const ProductInfo&, const Download&) { return TextResult<Prefs>(prefs); };
+  s.clear_pending = [prefs](const ProductInfo&, std::string_view) { return TextResult<Prefs>(prefs); };
+  s.check = [](const ProductInfo&, std::string_view, update_kit_release::UpdatePlatform) {
     return TextResult<std::optional<Download>>(std::nullopt);
   };
-  s.download = [](std::string_view, const Download&, update_kit_release::DownloadProgress&) {
+  s.download = [](const ProductInfo&, const Download&, update_kit_release::DownloadProgress&) {
     return TextResult<std::filesystem::path>(base_core::unexpected(std::string("not in a picture")));
   };
-  s.launch_installer = [](const std::filesystem::path&, const Download&) { return TextResult<void>(); };
+  s.launch_installer = [](const ProductInfo&, const std::filesystem::path&, const Download&) {
+    return TextResult<void>();
+  };
   s.reveal_installer = [](const std::filesystem::path&) { return TextResult<void>(); };
   s.start_thread = [](std::function<void()>) {
     return TextResult<std::thread>(base_core::unexpected(std::string("not in a picture")));
@@ -133,7 +139,8 @@ int update_dialog_shot(std::span<const std::string> args) {
   wenlo_kit::register_cjk_font(ctx);
   wenlo_kit::fonts::add_catalog_glyphs(ctx, update_text_catalog());
   wenlo_kit::i18n::window::set_language(ctx, *lang);
-  set_update_services(ctx, still_services());
+  const ProductInfo& product = tolvane_app_shell::update_product();
+  set_update_services(ctx, product, still_services());
   const wenlo_kit::ThemeKey key = wenlo_kit::make_theme_key(
       wenlo_kit::KitAccent::Orange, dark ? wenlo_kit::ThemePreference::Dark : wenlo_kit::ThemePreference::Light, false,
       true);
@@ -144,12 +151,12 @@ int update_dialog_shot(std::span<const std::string> args) {
         [&](wenlo_kit::Ui& ui) {
           const wenlo_kit::Theme theme = wenlo_kit::theme::apply_key_to_ui(key, ui);
           ui.painter().rect_filled(ui.max_rect(), {}, theme.bg);
-          if (UpdateHandle record = find_update_record(ctx)) {
+          if (UpdateHandle record = find_update_record(ctx, product)) {
             std::lock_guard lock(record->mutex);
             record->state = *state;
             record->dialog_open = true;
           }
-          update_dialog_ui(ui, "tolvane", "0.1.12");
+          update_dialog_ui(ui, product, "0.1.12");
         },
         false);
   }
@@ -161,7 +168,7 @@ int update_dialog_shot(std::span<const std::string> args) {
                     {"height", (*host)->last_pixels().height}}
                    .dump(2)
             << "\n";
-  close_updates(ctx);
+  close_updates(ctx, product);
   return 0;
 }
 

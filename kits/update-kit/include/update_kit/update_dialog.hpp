@@ -29,10 +29,10 @@ UpdateDialogResult update_modal(wenlo_kit::Ui& ui, const UpdateDialogView& view,
 
 // The application's once-per-frame call, last in its ui pass: the driver with the dialog above
 // in the window's language.
-void update_dialog_ui(wenlo_kit::Ui& ui, std::string_view product_id, std::string_view current_version);
+void update_dialog_ui(wenlo_kit::Ui& ui, const ProductInfo& product, std::string_view current_version);
 
 // The Help menu's row; draws nothing before the driver has run in this window. A click opens
 // the dialog, closes the menu and returns true.
-bool update_menu_entry(wenlo_kit::Ui& ui);
+bool update_menu_entry(wenlo_kit::Ui& ui, const ProductInfo& product);
 
 }  // namespace update_kit

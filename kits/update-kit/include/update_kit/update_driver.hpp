@@ -31,20 +31,21 @@ struct UpdateDialogResult {
 
 using DrawUpdateDialog = std::function<UpdateDialogResult(wenlo_kit::Ui& ui, const UpdateDialogView& view)>;
 
-// The operations the record is made with on first use (the system's when none were set).
-void set_update_services(wenlo_kit::Context& ctx, UpdateServices services);
+// The operations the product's record is made with on first use (the system's when none were
+// set).
+void set_update_services(wenlo_kit::Context& ctx, const ProductInfo& product, UpdateServices services);
 
-// Once per frame: makes the record on first use, starts the daily check when due (else asks for
-// a repaint when it falls due) and, while the dialog is open, draws it and carries out what it
-// returns.
-void run_update_frame(wenlo_kit::Ui& ui, std::string_view product_id, std::string_view current_version,
+// Once per frame: makes the product's record on first use, starts the daily check when due
+// (else asks for a repaint when it falls due) and, while the dialog is open, draws it and
+// carries out what it returns.
+void run_update_frame(wenlo_kit::Ui& ui, const ProductInfo& product, std::string_view current_version,
                       const DrawUpdateDialog& draw);
 
-// The window's record, or null before the first frame made it.
-UpdateHandle find_update_record(const wenlo_kit::Context& ctx);
+// The window's record of the product, or null before the first frame made it.
+UpdateHandle find_update_record(const wenlo_kit::Context& ctx, const ProductInfo& product);
 
 // Stops and joins a running download and drops the record; for quitting. Dropping the context
 // does the same.
-void close_updates(wenlo_kit::Context& ctx);
+void close_updates(wenlo_kit::Context& ctx, const ProductInfo& product);
 
 }  // namespace update_kit

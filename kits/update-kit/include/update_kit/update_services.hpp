@@ -1,6 +1,7 @@
 #pragma once
 // Everything the updater's record and tasks do outside the process, as one set of calls whose
-// errors are already texts. The system set calls the release layer; tests hand in fakes.
+// errors are already texts. Each call is handed the product the record is for. The system set
+// calls the release layer; tests hand in fakes.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "update_kit_release/download.hpp"
 #include "update_kit_release/net_seam.hpp"
 #include "update_kit_release/prefs.hpp"
+#include "update_kit_release/product_info.hpp"
 #include "update_kit_release/release_record.hpp"
 #include "update_kit_release/semver.hpp"
 #include "update_kit_release/update_platform.hpp"
@@ -25,26 +27,29 @@ using TextResult = base_core::expected<T, std::string>;
 
 using update_kit_release::Download;
 using update_kit_release::Prefs;
+using update_kit_release::ProductInfo;
 
 struct UpdateServices {
   std::function<std::uint64_t()> now;
-  std::function<TextResult<std::pair<Prefs, std::optional<update_kit_release::SemVer>>>(std::string_view product,
-                                                                                       std::string_view version)>
+  std::function<TextResult<std::pair<Prefs, std::optional<update_kit_release::SemVer>>>(
+      const ProductInfo& product, std::string_view version)>
       reconcile_pending;
-  std::function<void(std::string_view product, const update_kit_release::SemVer& version,
+  std::function<void(const ProductInfo& product, const update_kit_release::SemVer& version,
                      update_kit_release::UpdatePlatform platform)>
       remove_cached_installer;
-  std::function<TextResult<Prefs>(std::string_view product, bool value)> set_automatic;
-  std::function<TextResult<std::pair<Prefs, bool>>(std::string_view product, bool automatic)> record_check;
-  std::function<TextResult<Prefs>(std::string_view product, const Download& download)> set_pending;
-  std::function<TextResult<Prefs>(std::string_view product, std::string_view version)> clear_pending;
-  std::function<TextResult<std::optional<Download>>(std::string_view product, std::string_view version,
+  std::function<TextResult<Prefs>(const ProductInfo& product, bool value)> set_automatic;
+  std::function<TextResult<std::pair<Prefs, bool>>(const ProductInfo& product, bool automatic)> record_check;
+  std::function<TextResult<Prefs>(const ProductInfo& product, const Download& download)> set_pending;
+  std::function<TextResult<Prefs>(const ProductInfo& product, std::string_view version)> clear_pending;
+  std::function<TextResult<std::optional<Download>>(const ProductInfo& product, std::string_view version,
                                                     update_kit_release::UpdatePlatform platform)>
       check;
-  std::function<TextResult<std::filesystem::path>(std::string_view product, const Download& download,
+  std::function<TextResult<std::filesystem::path>(const ProductInfo& product, const Download& download,
                                                   update_kit_release::DownloadProgress& progress)>
       download;
-  std::function<TextResult<void>(const std::filesystem::path& installer, const Download& download)> launch_installer;
+  std::function<TextResult<void>(const ProductInfo& product, const std::filesystem::path& installer,
+                                 const Download& download)>
+      launch_installer;
   std::function<TextResult<void>(const std::filesystem::path& installer)> reveal_installer;
   // Starts a thread running body; the error is the system's text.
   std::function<TextResult<std::thread>(std::function<void()> body)> start_thread;

@@ -21,7 +21,7 @@ namespace update_kit {
 
 struct UpdateShared {
   // Set at creation and never changed, so tasks read them without the lock.
-  std::string product_id;
+  ProductInfo product;
   std::string current_version;
   update_kit_release::UpdatePlatform platform = update_kit_release::kThisPlatform;
   UpdateServices services;

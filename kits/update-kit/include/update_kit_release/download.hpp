@@ -11,6 +11,7 @@
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "update_kit_release/net_seam.hpp"
+#include "update_kit_release/product_info.hpp"
 #include "update_kit_release/release_record.hpp"
 #include "update_kit_release/semver.hpp"
 #include "update_kit_release/update_platform.hpp"
@@ -47,12 +48,12 @@ struct DownloadProgress {
   base_core::CancelToken stop;
 };
 
-// ${XDG_CACHE_HOME:-~/.cache}/ostrel-software/PRODUCT/updates; creates nothing.
-base_core::expected<std::filesystem::path, DownloadError> update_cache_dir(std::string_view product_id);
+// ${XDG_CACHE_HOME:-~/.cache}/MAKER/PRODUCT/updates; creates nothing.
+base_core::expected<std::filesystem::path, DownloadError> update_cache_dir(const ProductInfo& product);
 
 // The verified installer's path in the cache folder. Reuses a verified file without a request;
 // one downloading instance at a time (a second fails at once). Blocks.
-base_core::expected<std::filesystem::path, DownloadError> download_update(std::string_view product_id,
+base_core::expected<std::filesystem::path, DownloadError> download_update(const ProductInfo& product,
                                                                          const Download& download,
                                                                          DownloadProgress& progress,
                                                                          const NetSeam& seam = {});
@@ -62,6 +63,6 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(std::s
 bool verify_file_sha256(const std::filesystem::path& path, const Download& download);
 
 // Deletes the cached installer of that version; every error is ignored.
-void remove_cached_installer(std::string_view product_id, const SemVer& version, UpdatePlatform platform);
+void remove_cached_installer(const ProductInfo& product, const SemVer& version, UpdatePlatform platform);
 
 }  // namespace update_kit_release

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base_core/expected.hpp"
+#include "update_kit_release/product_info.hpp"
 #include "update_kit_release/release_record.hpp"
 
 namespace update_kit_release {
@@ -22,8 +23,10 @@ struct HandoffError {
 };
 
 // Verifies the file again, then starts a detached /bin/sh that waits until this process has
-// exited, checks the SHA-256 once more and runs the installer. Returns once the shell started.
-base_core::expected<void, HandoffError> launch_installer(const std::filesystem::path& installer,
+// exited, checks the SHA-256 once more and runs the installer. The shell runs under the
+// product's hand-off name. Returns once the shell started.
+base_core::expected<void, HandoffError> launch_installer(const ProductInfo& product,
+                                                         const std::filesystem::path& installer,
                                                          const Download& download);
 
 }  // namespace update_kit_release

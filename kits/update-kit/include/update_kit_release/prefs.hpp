@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base_core/expected.hpp"
+#include "update_kit_release/product_info.hpp"
 #include "update_kit_release/release_record.hpp"
 #include "update_kit_release/semver.hpp"
 
@@ -46,8 +47,8 @@ using PrefsResult = base_core::expected<T, PrefsError>;
 // Seconds between automatic checks.
 inline constexpr std::uint64_t kCheckIntervalSecs = 86'400;
 
-// ${XDG_CONFIG_HOME:-~/.config}/ostrel-software/PRODUCT/updates.json
-PrefsResult<std::filesystem::path> update_prefs_path(std::string_view product_id);
+// ${XDG_CONFIG_HOME:-~/.config}/MAKER/PRODUCT/updates.json
+PrefsResult<std::filesystem::path> update_prefs_path(const ProductInfo& product);
 // The file's values, or the defaults when it does not exist; takes no lock, creates nothing.
 PrefsResult<Prefs> load_prefs(const std::filesystem::path& path);
 // {"automatic":true,"last_check":0,"pending":null}
@@ -63,17 +64,17 @@ PrefsResult<Prefs> with_update_prefs(const std::filesystem::path& path, const st
 // the check proceeds (then last_check becomes now).
 bool record_check(Prefs& file, bool automatic, std::uint64_t now);
 
-PrefsResult<Prefs> prefs_set_automatic(std::string_view product_id, bool value);
+PrefsResult<Prefs> prefs_set_automatic(const ProductInfo& product, bool value);
 // Records the start of a check; says whether it shall proceed. An automatic check proceeds
 // once a day, judged under the lock against the file's own last check; one the user asked for
 // always proceeds, and still does (unrecorded) when the file is damaged.
-PrefsResult<std::pair<Prefs, bool>> prefs_record_check(std::string_view product_id, bool automatic);
-PrefsResult<Prefs> prefs_set_pending(std::string_view product_id, const Download& download);
+PrefsResult<std::pair<Prefs, bool>> prefs_record_check(const ProductInfo& product, bool automatic);
+PrefsResult<Prefs> prefs_set_pending(const ProductInfo& product, const Download& download);
 // Clears pending only when it is exactly version.
-PrefsResult<Prefs> prefs_clear_pending(std::string_view product_id, std::string_view version);
+PrefsResult<Prefs> prefs_clear_pending(const ProductInfo& product, std::string_view version);
 // At start: clears a pending hand-off the running version has reached, and names it so its
 // cached installer can be removed.
-PrefsResult<std::pair<Prefs, std::optional<SemVer>>> reconcile_pending_update(std::string_view product_id,
+PrefsResult<std::pair<Prefs, std::optional<SemVer>>> reconcile_pending_update(const ProductInfo& product,
                                                                             std::string_view current_version);
 
 }  // namespace update_kit_release

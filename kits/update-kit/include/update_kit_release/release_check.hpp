@@ -6,6 +6,7 @@
 
 #include "base_core/expected.hpp"
 #include "update_kit_release/net_seam.hpp"
+#include "update_kit_release/product_info.hpp"
 #include "update_kit_release/release_record.hpp"
 #include "update_kit_release/update_platform.hpp"
 
@@ -33,14 +34,14 @@ using CheckOutcome = base_core::expected<std::optional<Download>, ReleaseError>;
 inline constexpr std::size_t kMaxReplyBytes = 131'072;
 
 // Checks an answer against the request, the release rules and the platform. No I/O.
-CheckOutcome check_release(std::string_view body, std::string_view product_id, std::string_view current_version,
+CheckOutcome check_release(std::string_view body, const ProductInfo& product, std::string_view current_version,
                            UpdatePlatform platform);
 
 // GETs the feed (https only, no redirects, 20 s in all) and checks its answer. Blocks.
-CheckOutcome check_for_updates(std::string_view product_id, std::string_view current_version,
+CheckOutcome check_for_updates(const ProductInfo& product, std::string_view current_version,
                                UpdatePlatform platform, const NetSeam& seam = {});
 
-// The feed address with its query, e.g. "https://HOST/api/products/tolvane/updates/latest?...".
-std::string feed_url(std::string_view product_id, std::string_view current_version, UpdatePlatform platform);
+// The feed address with its query, e.g. "https://HOST/api/products/PRODUCT/updates/latest?...".
+std::string feed_url(const ProductInfo& product, std::string_view current_version, UpdatePlatform platform);
 
 }  // namespace update_kit_release

@@ -1,5 +1,5 @@
 #pragma once
-// The build target an update is for, and the names and addresses that follow from it.
+// The build target an update is for, and the names that follow from it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,9 +19,5 @@ std::string_view installer_suffix(UpdatePlatform platform);   // "linux-x64.AppI
 // product-version-suffix, e.g. "tolvane-0.1.13-linux-x64.AppImage".
 std::string installer_file_name(std::string_view product_id, std::string_view version,
                                 std::string_view suffix);
-
-// The hosts of the maker's update service and download server, fixed when the tree is built.
-std::string_view update_service_host();
-std::string_view download_host();
 
 }  // namespace update_kit_release

@@ -26,10 +26,10 @@ std::string DownloadError::to_string() const {
   return text;
 }
 
-base_core::expected<std::filesystem::path, DownloadError> update_cache_dir(std::string_view product_id) {
+base_core::expected<std::filesystem::path, DownloadError> update_cache_dir(const ProductInfo& product) {
   const auto base = base_core::user_cache_folder();
   if (!base) return base_core::unexpected(DownloadError{DownloadError::Kind::NoCacheDir, {}, {}});
-  return *base / "ostrel-software" / std::string(product_id) / "updates";
+  return *base / product.maker_folder / product.product_id / "updates";
 }
 
 bool verify_file_sha256(const std::filesystem::path& path, const Download& download) {
@@ -47,10 +47,10 @@ bool verify_file_sha256(const std::filesystem::path& path, const Download& downl
   return same && digest && *digest == download.sha256;
 }
 
-void remove_cached_installer(std::string_view product_id, const SemVer& version, UpdatePlatform platform) {
-  const auto folder = update_cache_dir(product_id);
+void remove_cached_installer(const ProductInfo& product, const SemVer& version, UpdatePlatform platform) {
+  const auto folder = update_cache_dir(product);
   if (!folder) return;
-  const std::string name = installer_file_name(product_id, version.to_string(), installer_suffix(platform));
+  const std::string name = installer_file_name(product.product_id, version.to_string(), installer_suffix(platform));
   ::unlink((*folder / name).c_str());
 }
 

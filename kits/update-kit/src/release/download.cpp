@@ -37,11 +37,11 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
 
 }  // namespace
 
-base_core::expected<std::filesystem::path, DownloadError> download_update(std::string_view product_id,
+base_core::expected<std::filesystem::path, DownloadError> download_update(const ProductInfo& product,
                                                                          const Download& download,
                                                                          DownloadProgress& progress,
                                                                          const NetSeam& seam) {
-  const std::filesystem::path folder = TRY(update_cache_dir(product_id));
+  const std::filesystem::path folder = TRY(update_cache_dir(product));
   auto client = build_update_client(seam);
   if (!client) return unexpected(error(Kind::Client, std::move(client).error()));
   if (auto made = os::create_private_folders(folder); !made) return unexpected(os_error(made.error()));

@@ -3,9 +3,9 @@
 
 namespace update_kit_release {
 
-CheckOutcome check_for_updates(std::string_view product_id, std::string_view current_version,
+CheckOutcome check_for_updates(const ProductInfo& product, std::string_view current_version,
                                UpdatePlatform platform, const NetSeam& seam) {
-  const std::string url = feed_url(product_id, current_version, platform);
+  const std::string url = feed_url(product, current_version, platform);
   auto client = build_update_client(seam);
   if (!client) return base_core::unexpected(ReleaseError::client(std::move(client).error()));
 
@@ -27,7 +27,7 @@ CheckOutcome check_for_updates(std::string_view product_id, std::string_view cur
   if (!ended) return base_core::unexpected(ReleaseError::client(std::move(ended).error()));
   if (refused) return base_core::unexpected(*refused);
   if (*ended == GetEnd::TooLarge) return base_core::unexpected(ReleaseError::too_large());
-  return check_release(body, product_id, current_version, platform);
+  return check_release(body, product, current_version, platform);
 }
 
 }  // namespace update_kit_release

@@ -37,7 +37,8 @@ std::string HandoffError::to_string() const {
   return text;
 }
 
-base_core::expected<void, HandoffError> launch_installer(const std::filesystem::path& installer,
+base_core::expected<void, HandoffError> launch_installer(const ProductInfo& product,
+                                                         const std::filesystem::path& installer,
                                                          const Download& download) {
   if (!verify_file_sha256(installer, download)) return unexpected(error(Kind::FailedVerification));
   if (::access(kShell, X_OK) != 0) return unexpected(error(Kind::NoShell));
@@ -60,7 +61,7 @@ base_core::expected<void, HandoffError> launch_installer(const std::filesystem::
   }
   SpawnSpec spec;
   spec.program = kShell;
-  spec.argv = {kShell, "-c", kScript, "tolvane-update"};
+  spec.argv = {kShell, "-c", kScript, product.handoff_name};
   spec.environment = {{"OSTREL_UPDATE_PARENT", std::to_string(::getpid())},
                       {"OSTREL_UPDATE_INSTALLER", absolute.string()},
                       {"OSTREL_UPDATE_SHA", download.sha256}};

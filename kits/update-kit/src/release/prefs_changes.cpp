@@ -12,13 +12,13 @@ bool record_check(Prefs& file, bool automatic, std::uint64_t now) {
   return proceed;
 }
 
-PrefsResult<Prefs> prefs_set_automatic(std::string_view product_id, bool value) {
-  const auto path = TRY(update_prefs_path(product_id));
+PrefsResult<Prefs> prefs_set_automatic(const ProductInfo& product, bool value) {
+  const auto path = TRY(update_prefs_path(product));
   return with_update_prefs(path, [value](Prefs& p) { p.automatic = value; });
 }
 
-PrefsResult<std::pair<Prefs, bool>> prefs_record_check(std::string_view product_id, bool automatic) {
-  const auto path = TRY(update_prefs_path(product_id));
+PrefsResult<std::pair<Prefs, bool>> prefs_record_check(const ProductInfo& product, bool automatic) {
+  const auto path = TRY(update_prefs_path(product));
   bool proceed = false;
   auto written = with_update_prefs(path, [&](Prefs& p) { proceed = record_check(p, automatic, unix_now_secs()); });
   if (!written) {
@@ -31,21 +31,21 @@ PrefsResult<std::pair<Prefs, bool>> prefs_record_check(std::string_view product_
   return std::pair{std::move(written).value(), proceed};
 }
 
-PrefsResult<Prefs> prefs_set_pending(std::string_view product_id, const Download& download) {
-  const auto path = TRY(update_prefs_path(product_id));
+PrefsResult<Prefs> prefs_set_pending(const ProductInfo& product, const Download& download) {
+  const auto path = TRY(update_prefs_path(product));
   return with_update_prefs(path, [&](Prefs& p) { p.pending = download.version; });
 }
 
-PrefsResult<Prefs> prefs_clear_pending(std::string_view product_id, std::string_view version) {
-  const auto path = TRY(update_prefs_path(product_id));
+PrefsResult<Prefs> prefs_clear_pending(const ProductInfo& product, std::string_view version) {
+  const auto path = TRY(update_prefs_path(product));
   return with_update_prefs(path, [version](Prefs& p) {
     if (p.pending && *p.pending == version) p.pending.reset();
   });
 }
 
-PrefsResult<std::pair<Prefs, std::optional<SemVer>>> reconcile_pending_update(std::string_view product_id,
+PrefsResult<std::pair<Prefs, std::optional<SemVer>>> reconcile_pending_update(const ProductInfo& product,
                                                                             std::string_view current_version) {
-  const auto path = TRY(update_prefs_path(product_id));
+  const auto path = TRY(update_prefs_path(product));
   Prefs prefs = TRY(load_prefs(path));
   using Result = std::pair<Prefs, std::optional<SemVer>>;
   if (!prefs.pending) return Result{prefs, std::nullopt};

@@ -54,10 +54,10 @@ std::string PrefsError::to_string() const {
   return text;
 }
 
-PrefsResult<std::filesystem::path> update_prefs_path(std::string_view product_id) {
+PrefsResult<std::filesystem::path> update_prefs_path(const ProductInfo& product) {
   const auto base = base_core::user_config_folder();
   if (!base) return unexpected(error(Kind::NoConfigDir));
-  return *base / "ostrel-software" / std::string(product_id) / "updates.json";
+  return *base / product.maker_folder / product.product_id / "updates.json";
 }
 
 PrefsResult<Prefs> load_prefs(const std::filesystem::path& path) {

@@ -41,28 +41,28 @@ void append_form_encoded(std::string& out, std::string_view text) {
   }
 }
 
-std::string downloads_url(std::string_view product_id, std::string_view file_name) {
+std::string downloads_url(const ProductInfo& product, std::string_view file_name) {
   std::string url = "https://";
-  url.append(download_host()).append("/downloads/").append(product_id).append("/").append(file_name);
+  url.append(product.download_host).append("/downloads/").append(product.product_id).append("/").append(file_name);
   return url;
 }
 
-std::string repairs_url(std::string_view product_id, std::string_view version, std::string_view sha256,
+std::string repairs_url(const ProductInfo& product, std::string_view version, std::string_view sha256,
                         std::string_view file_name) {
   std::string url = "https://";
-  url.append(download_host()).append("/repairs/").append(product_id).append("/").append(version);
+  url.append(product.download_host).append("/repairs/").append(product.product_id).append("/").append(version);
   url.append("/").append(sha256).append("/").append(file_name);
   return url;
 }
 
-bool download_matches(const Download& d, const Reply& reply, std::string_view product_id, const SemVer& latest,
+bool download_matches(const Download& d, const Reply& reply, const ProductInfo& product, const SemVer& latest,
                       UpdatePlatform platform) {
   const std::string numbers =
       std::to_string(latest.major) + "." + std::to_string(latest.minor) + "." + std::to_string(latest.patch);
-  const std::string file_name = installer_file_name(product_id, numbers, installer_suffix(platform));
-  const bool url_ok = d.url == downloads_url(product_id, file_name) ||
+  const std::string file_name = installer_file_name(product.product_id, numbers, installer_suffix(platform));
+  const bool url_ok = d.url == downloads_url(product, file_name) ||
                       (platform == UpdatePlatform::LinuxX64 &&
-                       d.url == repairs_url(product_id, d.version, d.sha256, file_name));
+                       d.url == repairs_url(product, d.version, d.sha256, file_name));
   return reply.update_available && d.version == reply.latest_version && d.file_name == file_name && url_ok &&
          d.platform == platform_id(platform) && d.kind == installer_kind(platform) && d.arch == arch_id(platform) &&
          d.size >= 1 && d.size <= kMaxInstallerBytes && is_lower_hex_digest(d.sha256);
@@ -79,9 +79,9 @@ std::string ReleaseError::to_string() const {
   return client_text;
 }
 
-std::string feed_url(std::string_view product_id, std::string_view current_version, UpdatePlatform platform) {
+std::string feed_url(const ProductInfo& product, std::string_view current_version, UpdatePlatform platform) {
   std::string url = "https://";
-  url.append(update_service_host()).append("/api/products/").append(product_id).append("/updates/latest?");
+  url.append(product.update_host).append("/api/products/").append(product.product_id).append("/updates/latest?");
   url.append("currentVersion=");
   append_form_encoded(url, current_version);
   url.append("&platform=");
@@ -93,7 +93,7 @@ std::string feed_url(std::string_view product_id, std::string_view current_versi
   return url;
 }
 
-CheckOutcome check_release(std::string_view body, std::string_view product_id, std::string_view current_version,
+CheckOutcome check_release(std::string_view body, const ProductInfo& product, std::string_view current_version,
                            UpdatePlatform platform) {
   const auto inconsistent = unexpected(ReleaseError::inconsistent());
   auto reply = read_reply(body);
@@ -101,14 +101,14 @@ CheckOutcome check_release(std::string_view body, std::string_view product_id, s
   const auto latest = parse_semver(reply->latest_version);
   const auto current = parse_semver(current_version);
   if (!latest || !current) return inconsistent;
-  if (!valid_product_id(product_id) || reply->product != product_id) return inconsistent;
+  if (!valid_product_id(product.product_id) || reply->product != product.product_id) return inconsistent;
   if (reply->channel != kChannel || reply->current_version != current_version) return inconsistent;
   if (!latest->pre.empty() || !latest->build.empty()) return inconsistent;
   if (compare_versions(*latest, *current)) {
     if (reply->update_available || reply->download) return inconsistent;
     return std::optional<Download>{};
   }
-  if (!reply->download || !download_matches(*reply->download, *reply, product_id, *latest, platform))
+  if (!reply->download || !download_matches(*reply->download, *reply, product, *latest, platform))
     return inconsistent;
   return std::optional<Download>{std::move(reply->download)};
 }

@@ -1,12 +1,5 @@
 #include "update_kit_release/update_platform.hpp"
 
-#ifndef TOLVANE_UPDATE_HOST
-#error "TOLVANE_UPDATE_HOST names the update service host"
-#endif
-#ifndef TOLVANE_DOWNLOAD_HOST
-#error "TOLVANE_DOWNLOAD_HOST names the download host"
-#endif
-
 namespace update_kit_release {
 namespace {
 
@@ -34,8 +27,5 @@ std::string installer_file_name(std::string_view product_id, std::string_view ve
   name.append("-").append(version).append("-").append(suffix);
   return name;
 }
-
-std::string_view update_service_host() { return TOLVANE_UPDATE_HOST; }
-std::string_view download_host() { return TOLVANE_DOWNLOAD_HOST; }
 
 }  // namespace update_kit_release

@@ -26,30 +26,34 @@ TextResult<T> as_text(base_core::expected<T, E> result) {
 UpdateServices system_update_services(rel::NetSeam seam) {
   UpdateServices s;
   s.now = [] { return rel::unix_now_secs(); };
-  s.reconcile_pending = [](std::string_view product, std::string_view version) {
+  s.reconcile_pending = [](const ProductInfo& product, std::string_view version) {
     return as_text(rel::reconcile_pending_update(product, version));
   };
-  s.remove_cached_installer = [](std::string_view product, const rel::SemVer& version, rel::UpdatePlatform platform) {
+  s.remove_cached_installer = [](const ProductInfo& product, const rel::SemVer& version,
+                                 rel::UpdatePlatform platform) {
     rel::remove_cached_installer(product, version, platform);
   };
-  s.set_automatic = [](std::string_view product, bool value) { return as_text(rel::prefs_set_automatic(product, value)); };
-  s.record_check = [](std::string_view product, bool automatic) {
+  s.set_automatic = [](const ProductInfo& product, bool value) {
+    return as_text(rel::prefs_set_automatic(product, value));
+  };
+  s.record_check = [](const ProductInfo& product, bool automatic) {
     return as_text(rel::prefs_record_check(product, automatic));
   };
-  s.set_pending = [](std::string_view product, const Download& download) {
+  s.set_pending = [](const ProductInfo& product, const Download& download) {
     return as_text(rel::prefs_set_pending(product, download));
   };
-  s.clear_pending = [](std::string_view product, std::string_view version) {
+  s.clear_pending = [](const ProductInfo& product, std::string_view version) {
     return as_text(rel::prefs_clear_pending(product, version));
   };
-  s.check = [seam](std::string_view product, std::string_view version, rel::UpdatePlatform platform) {
+  s.check = [seam](const ProductInfo& product, std::string_view version, rel::UpdatePlatform platform) {
     return as_text(rel::check_for_updates(product, version, platform, seam));
   };
-  s.download = [seam](std::string_view product, const Download& download, rel::DownloadProgress& progress) {
+  s.download = [seam](const ProductInfo& product, const Download& download, rel::DownloadProgress& progress) {
     return as_text(rel::download_update(product, download, progress, seam));
   };
-  s.launch_installer = [](const std::filesystem::path& installer, const Download& download) {
-    return as_text(rel::launch_installer(installer, download));
+  s.launch_installer = [](const ProductInfo& product, const std::filesystem::path& installer,
+                          const Download& download) {
+    return as_text(rel::launch_installer(product, installer, download));
   };
   s.reveal_installer = [](const std::filesystem::path& installer) { return as_text(rel::reveal_installer(installer)); };
   s.start_thread = [](std::function<void()> body) -> TextResult<std::thread> {

@@ -312,8 +312,8 @@ UpdateDialogResult update_modal(Ui& ui, const UpdateDialogView& view, const Upda
   return result;
 }
 
-void update_dialog_ui(Ui& ui, std::string_view product_id, std::string_view current_version) {
-  run_update_frame(ui, product_id, current_version, [](Ui& dialog_ui, const UpdateDialogView& view) {
+void update_dialog_ui(Ui& ui, const ProductInfo& product, std::string_view current_version) {
+  run_update_frame(ui, product, current_version, [](Ui& dialog_ui, const UpdateDialogView& view) {
     return update_modal(dialog_ui, view, update_texts(dialog_ui.ctx()));
   });
 }

@@ -14,8 +14,13 @@ namespace {
 
 namespace rel = update_kit_release;
 
-const wenlo_kit::WidgetId kPluginId = wenlo_kit::WidgetId::from_string("tolvane.update.record");
-const wenlo_kit::WidgetId kServicesId = wenlo_kit::WidgetId::from_string("tolvane.update.services");
+// The window's memory keeps one record per product, under the product's own ids.
+wenlo_kit::WidgetId plugin_id(const ProductInfo& product) {
+  return wenlo_kit::WidgetId::from_string(product.id_prefix + ".record");
+}
+wenlo_kit::WidgetId services_id(const ProductInfo& product) {
+  return wenlo_kit::WidgetId::from_string(product.id_prefix + ".services");
+}
 
 // Stops the record's download when the last copy of the plug-in goes, with the context.
 struct TaskStopper {
@@ -31,21 +36,21 @@ struct UpdatePlugin {
   std::shared_ptr<TaskStopper> stopper;
 };
 
-UpdateHandle create_record(wenlo_kit::Context& ctx, std::string_view product_id, std::string_view current_version) {
+UpdateHandle create_record(wenlo_kit::Context& ctx, const ProductInfo& product, std::string_view current_version) {
   auto shared = std::make_shared<UpdateShared>();
-  shared->product_id = std::string(product_id);
+  shared->product = product;
   shared->current_version = std::string(current_version);
   shared->platform = rel::kThisPlatform;
-  shared->services = ctx.memory().take<UpdateServices>(kServicesId).value_or(system_update_services());
+  shared->services = ctx.memory().take<UpdateServices>(services_id(product)).value_or(system_update_services());
   shared->repaint = &ctx.repaint_signal();
 
-  auto reconciled = shared->services.reconcile_pending(product_id, current_version);
+  auto reconciled = shared->services.reconcile_pending(product, current_version);
   if (!reconciled) {
     shared->prefs = Prefs{false, 0, std::nullopt};
     shared->state = state::Failed{reconciled.error()};
   } else {
     auto& [prefs, cleared] = *reconciled;
-    if (cleared) shared->services.remove_cached_installer(product_id, *cleared, shared->platform);
+    if (cleared) shared->services.remove_cached_installer(product, *cleared, shared->platform);
     shared->prefs = prefs;
     if (prefs.pending) {
       shared->state = state::Incomplete{};
@@ -54,7 +59,7 @@ UpdateHandle create_record(wenlo_kit::Context& ctx, std::string_view product_id,
     }
   }
   shared->dialog_open = std::holds_alternative<state::Incomplete>(shared->state);
-  ctx.memory().put(kPluginId, UpdatePlugin{shared, std::make_shared<TaskStopper>(shared)});
+  ctx.memory().put(plugin_id(product), UpdatePlugin{shared, std::make_shared<TaskStopper>(shared)});
   return shared;
 }
 
@@ -66,7 +71,7 @@ bool daily_check_may_start(const UpdateState& state) {
 void carry_out(const UpdateHandle& shared, const UpdateAction& action, const UpdateState& snapshot) {
   UpdateShared& s = *shared;
   if (auto* set = std::get_if<action::SetAutomatic>(&action)) {
-    auto prefs = s.services.set_automatic(s.product_id, set->value);
+    auto prefs = s.services.set_automatic(s.product, set->value);
     std::lock_guard lock(s.mutex);
     if (prefs) {
       s.prefs = std::move(*prefs);
@@ -110,7 +115,7 @@ void close_dialog(const UpdateHandle& shared) {
     }
   }
   if (!pending) return;
-  if (auto prefs = s.services.clear_pending(s.product_id, *pending)) {
+  if (auto prefs = s.services.clear_pending(s.product, *pending)) {
     std::lock_guard lock(s.mutex);
     s.prefs = std::move(*prefs);
   }
@@ -118,25 +123,25 @@ void close_dialog(const UpdateHandle& shared) {
 
 }  // namespace
 
-void set_update_services(wenlo_kit::Context& ctx, UpdateServices services) {
-  ctx.memory().put(kServicesId, std::move(services));
+void set_update_services(wenlo_kit::Context& ctx, const ProductInfo& product, UpdateServices services) {
+  ctx.memory().put(services_id(product), std::move(services));
 }
 
-UpdateHandle find_update_record(const wenlo_kit::Context& ctx) {
-  auto plugin = ctx.memory().get<UpdatePlugin>(kPluginId);
+UpdateHandle find_update_record(const wenlo_kit::Context& ctx, const ProductInfo& product) {
+  auto plugin = ctx.memory().get<UpdatePlugin>(plugin_id(product));
   return plugin ? plugin->shared : nullptr;
 }
 
-void close_updates(wenlo_kit::Context& ctx) {
+void close_updates(wenlo_kit::Context& ctx, const ProductInfo& product) {
   // Taking the plug-in out drops the last copy, whose stopper joins the download.
-  (void)ctx.memory().take<UpdatePlugin>(kPluginId);
+  (void)ctx.memory().take<UpdatePlugin>(plugin_id(product));
 }
 
-void run_update_frame(wenlo_kit::Ui& ui, std::string_view product_id, std::string_view current_version,
+void run_update_frame(wenlo_kit::Ui& ui, const ProductInfo& product, std::string_view current_version,
                       const DrawUpdateDialog& draw) {
   wenlo_kit::Context& ctx = ui.ctx();
-  UpdateHandle shared = find_update_record(ctx);
-  if (!shared) shared = create_record(ctx, product_id, current_version);
+  UpdateHandle shared = find_update_record(ctx, product);
+  if (!shared) shared = create_record(ctx, product, current_version);
 
   // The state is copied only for the dialog: most frames have none open and copy nothing.
   UpdateState snapshot;

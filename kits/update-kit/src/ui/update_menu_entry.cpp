@@ -7,8 +7,8 @@
 
 namespace update_kit {
 
-bool update_menu_entry(wenlo_kit::Ui& ui) {
-  const UpdateHandle shared = find_update_record(ui.ctx());
+bool update_menu_entry(wenlo_kit::Ui& ui, const ProductInfo& product) {
+  const UpdateHandle shared = find_update_record(ui.ctx(), product);
   if (!shared) return false;
   bool waiting = false;
   {

@@ -30,7 +30,7 @@ void apply_update_outcome(const UpdateHandle& shared, UpdateOutcome outcome, boo
       pending = shared->prefs.pending;
     }
     if (pending) {
-      if (auto prefs = shared->services.clear_pending(shared->product_id, *pending)) {
+      if (auto prefs = shared->services.clear_pending(shared->product, *pending)) {
         std::lock_guard lock(shared->mutex);
         shared->prefs = std::move(*prefs);
       }

@@ -25,7 +25,7 @@ void start_or_fail(const UpdateHandle& shared, std::function<void()> body, bool 
 void update_check_task(const CheckTask& task) {
   UpdateShared& shared = *task.shared;
   UpdateOutcome outcome = state_outcome(state::Idle{});
-  auto recorded = shared.services.record_check(shared.product_id, task.automatic);
+  auto recorded = shared.services.record_check(shared.product, task.automatic);
   if (!recorded) {
     outcome = UpdateOutcome::error(recorded.error());
   } else {
@@ -35,7 +35,7 @@ void update_check_task(const CheckTask& task) {
     }
     // Not proceeding: another instance checked within the day, or checking was switched off.
     if (recorded->second) {
-      auto found = shared.services.check(shared.product_id, shared.current_version, shared.platform);
+      auto found = shared.services.check(shared.product, shared.current_version, shared.platform);
       if (!found) {
         outcome = UpdateOutcome::error(found.error());
       } else if (*found) {
@@ -58,7 +58,7 @@ void update_download_task(const DownloadTask& task) {
     shared.state = state::Downloading{downloaded, total};
     if (shared.repaint != nullptr) shared.repaint->raise();
   };
-  auto path = shared.services.download(shared.product_id, task.download, progress);
+  auto path = shared.services.download(shared.product, task.download, progress);
   UpdateOutcome outcome = path ? state_outcome(state::Downloaded{task.download, *path, std::nullopt})
                                : UpdateOutcome::error(path.error());
   apply_update_outcome(task.shared, std::move(outcome), false);
@@ -71,10 +71,11 @@ void update_install_task(const InstallTask& task) {
   };
   UpdateOutcome outcome = state_outcome(state::Ready{});
   // Recorded first, so the next start can tell a hand-off that did not complete.
-  if (auto pending = shared.services.set_pending(shared.product_id, task.download); !pending) {
+  if (auto pending = shared.services.set_pending(shared.product, task.download); !pending) {
     outcome = failed(pending.error());
-  } else if (auto launched = shared.services.launch_installer(task.installer_path, task.download); !launched) {
-    (void)shared.services.clear_pending(shared.product_id, task.download.version);
+  } else if (auto launched = shared.services.launch_installer(shared.product, task.installer_path, task.download);
+             !launched) {
+    (void)shared.services.clear_pending(shared.product, task.download.version);
     outcome = failed(launched.error());
   }
   apply_update_outcome(task.shared, std::move(outcome), false);

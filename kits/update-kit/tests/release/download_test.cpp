@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "base_core/sha256.hpp"
-#include "service.hpp"
 #include "tolvane_testing/fixtures.hpp"
 #include "update_kit_release/download.hpp"
-#include "user_dirs.hpp"
+#include "update_kit_testing/service.hpp"
+#include "update_kit_testing/user_dirs.hpp"
 
 namespace update_kit_release {
 namespace {
@@ -37,7 +37,7 @@ protected:
     record.file_name = kFile;
     record.size = bytes.size();
     record.sha256 = base_core::sha256_hex(bytes);
-    record.url = "https://" + std::string(download_host()) + kPath;
+    record.url = "https://" + testing::test_product().download_host + kPath;
     record.platform = "linux-x64";
     record.arch = "x86_64";
     record.kind = "appimage";
@@ -49,7 +49,7 @@ protected:
     return n;
   }
   base_core::expected<fs::path, DownloadError> download(DownloadProgress& progress) {
-    return download_update("tolvane", record, progress, seam);
+    return download_update(testing::test_product(), record, progress, seam);
   }
   base_core::expected<fs::path, DownloadError> download() {
     DownloadProgress progress;
@@ -241,7 +241,7 @@ TEST_F(DownloadUpdate, ATrickleEndsAtTheTransfersDeadline) {
                         {"/trickle-body/1000", "error decoding response body from url ("}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.route);
-    record.url = "https://" + std::string(download_host()) + c.route;
+    record.url = "https://" + testing::test_product().download_host + c.route;
     record.size = 1000;
     const std::string text = error_of(download());
     EXPECT_TRUE(text.starts_with(c.text + record.url + ")")) << text;
@@ -251,7 +251,7 @@ TEST_F(DownloadUpdate, ATrickleEndsAtTheTransfersDeadline) {
 }
 
 TEST_F(DownloadUpdate, PlainHttpIsRefusedBeforeConnecting) {
-  record.url = "http://" + std::string(download_host()) + kPath;
+  record.url = "http://" + testing::test_product().download_host + kPath;
   EXPECT_EQ(error_of(download()), "builder error for url (" + record.url + "): URL scheme is not allowed");
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(testing::names_in(dirs.cache()), (std::vector<std::string>{"download.lock"}));
@@ -293,9 +293,9 @@ TEST(CachedInstaller, RemovesTheInstallerOfAVersion) {
   for (const char* name : {"tolvane-0.1.13-linux-x64.AppImage", "tolvane-0.1.13-rc.1+b.2-linux-x64.AppImage",
                            "tolvane-0.1.14-linux-x64.AppImage"})
     write_file(dirs.cache() / name, "x");
-  remove_cached_installer("tolvane", *parse_semver("0.1.13"), UpdatePlatform::LinuxX64);
-  remove_cached_installer("tolvane", *parse_semver("0.1.13-rc.1+b.2"), UpdatePlatform::LinuxX64);
-  remove_cached_installer("tolvane", *parse_semver("0.1.15"), UpdatePlatform::LinuxX64);
+  remove_cached_installer(testing::test_product(), *parse_semver("0.1.13"), UpdatePlatform::LinuxX64);
+  remove_cached_installer(testing::test_product(), *parse_semver("0.1.13-rc.1+b.2"), UpdatePlatform::LinuxX64);
+  remove_cached_installer(testing::test_product(), *parse_semver("0.1.15"), UpdatePlatform::LinuxX64);
   EXPECT_EQ(testing::names_in(dirs.cache()), (std::vector<std::string>{"tolvane-0.1.14-linux-x64.AppImage"}));
 }
 

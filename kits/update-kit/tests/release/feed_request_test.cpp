@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "service.hpp"
 #include "update_kit_release/release_check.hpp"
+#include "update_kit_testing/service.hpp"
 
 namespace update_kit_release {
 namespace {
@@ -17,7 +17,9 @@ const std::string kInconsistent = "The update service returned inconsistent rele
 class FeedRequest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(server.started()) << "loopback HTTPS server did not start"; }
-  CheckOutcome check() { return check_for_updates("tolvane", "0.1.12", UpdatePlatform::LinuxX64, seam); }
+  CheckOutcome check() {
+    return check_for_updates(testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64, seam);
+  }
   // "up to date", "available" or the failure's text.
   std::string result_of(const CheckOutcome& outcome) {
     if (!outcome) return outcome.error().to_string();
@@ -38,7 +40,7 @@ TEST_F(FeedRequest, AsksWithTheQueryAndNoHeaderOfItsOwn) {
   EXPECT_EQ(requests[0].header("User-Agent"), nullptr);
   EXPECT_EQ(requests[0].header("Accept-Encoding"), nullptr);
   ASSERT_NE(requests[0].header("Host"), nullptr);
-  EXPECT_EQ(*requests[0].header("Host"), update_service_host());
+  EXPECT_EQ(*requests[0].header("Host"), testing::test_product().update_host);
 }
 
 TEST_F(FeedRequest, ReadsAtMost131072Bytes) {
@@ -63,7 +65,7 @@ TEST_F(FeedRequest, ReadsAtMost131072Bytes) {
 }
 
 TEST_F(FeedRequest, FailedStatusGivesTheClientsTextAndRedirectsAreNotFollowed) {
-  const std::string url = feed_url("tolvane", "0.1.12", UpdatePlatform::LinuxX64);
+  const std::string url = feed_url(testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64);
   struct Case {
     Answer answer;
     std::string result;
@@ -93,10 +95,10 @@ TEST_F(FeedRequest, TrustsOnlyItsCaForItsHost) {
   elsewhere.answer(kFeedPath, Answer{.body = kUpToDate});
   NetSeam other_name;
   other_name.ca_file = elsewhere.ca_file();
-  other_name.resolve = {elsewhere.connect_to(std::string(update_service_host()))};
+  other_name.resolve = {elsewhere.connect_to(testing::test_product().update_host)};
   const NetSeam refused[] = {system_store, other_name};
   for (const NetSeam& s : refused) {
-    const auto outcome = check_for_updates("tolvane", "0.1.12", UpdatePlatform::LinuxX64, s);
+    const auto outcome = check_for_updates(testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64, s);
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().kind, ReleaseError::Kind::Client);
     EXPECT_TRUE(outcome.error().to_string().starts_with("error sending request for url (https://"))
@@ -119,7 +121,7 @@ TEST(UpdateClient, TakesOnlyLoopbackResolveEntries) {
   for (const std::string entry : {"updates.test:443:10.0.0.1:8443", "updates.test:443:127.0.0.1", "127.0.0.1:443"}) {
     NetSeam seam;
     seam.resolve = {entry};
-    const auto outcome = check_for_updates("tolvane", "0.1.12", UpdatePlatform::LinuxX64, seam);
+    const auto outcome = check_for_updates(testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64, seam);
     ASSERT_FALSE(outcome) << entry;
     EXPECT_NE(outcome.error().to_string().find("loopback"), std::string::npos) << outcome.error().to_string();
   }

@@ -2,13 +2,19 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "base_core/sha256.hpp"
 #include "tolvane_testing/fixtures.hpp"
 #include "update_kit_release/handoff.hpp"
+#include "update_kit_testing/test_product.hpp"
 
 namespace update_kit_release {
 namespace {
@@ -73,6 +79,36 @@ private:
   FILE* pipe_ = nullptr;
 };
 
+// The NUL-separated entries of a /proc file (cmdline, environ); none when it cannot be read.
+std::vector<std::string> proc_entries(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::string> entries;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\0', start), text.size());
+    entries.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+
+// The arguments of the process whose environment holds entry, waiting for it to appear.
+std::optional<std::vector<std::string>> argv_of_process_with(const std::string& entry) {
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < until) {
+    std::error_code ec;
+    for (const auto& process : fs::directory_iterator("/proc", ec)) {
+      const auto environment = proc_entries(process.path() / "environ");
+      if (std::find(environment.begin(), environment.end(), entry) == environment.end()) continue;
+      // Between fork and exec the child still shows the parent's arguments.
+      auto argv = proc_entries(process.path() / "cmdline");
+      if (!argv.empty() && argv[0] == "/bin/sh") return argv;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
 class Handoff : public ::testing::Test {
 protected:
   // A fake installer under a folder whose name a shell would misread, that records the path it
@@ -108,6 +144,17 @@ TEST_F(Handoff, StartsTheInstallerOnlyAfterTheParentExits) {
   EXPECT_FALSE(fs::exists(folder / "pwned"));
 }
 
+TEST_F(Handoff, WaitsUnderTheProductsHandOffName) {
+  StandInParent parent(dir.path(), installer, sha, size);
+  ASSERT_EQ(parent.said(), "armed");
+  const auto argv = argv_of_process_with("OSTREL_UPDATE_INSTALLER=" + fs::absolute(installer).string());
+  parent.end();
+  EXPECT_EQ(reaper.wait_for_orphan(std::chrono::seconds(60)), 0);
+  ASSERT_TRUE(argv) << "no waiting shell was found";
+  ASSERT_EQ(argv->size(), 4u);
+  EXPECT_EQ(argv->back(), testing::test_product().handoff_name);
+}
+
 TEST_F(Handoff, NeverStartsAFileChangedAfterTheHandOff) {
   StandInParent parent(dir.path(), installer, sha, size);
   ASSERT_EQ(parent.said(), "armed");
@@ -139,7 +186,7 @@ TEST_F(Handoff, RefusesAFileThatNoLongerVerifies) {
     Download record;
     record.sha256 = sha;
     record.size = size;
-    const auto launched = launch_installer(installer, record);
+    const auto launched = launch_installer(testing::test_product(), installer, record);
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().to_string(), "The saved installer failed verification.");
     fs::remove_all(folder);

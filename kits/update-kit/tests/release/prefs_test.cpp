@@ -9,7 +9,8 @@
 
 #include "tolvane_testing/fixtures.hpp"
 #include "update_kit_release/prefs.hpp"
-#include "user_dirs.hpp"
+#include "update_kit_testing/test_product.hpp"
+#include "update_kit_testing/user_dirs.hpp"
 
 namespace update_kit_release {
 
@@ -32,14 +33,14 @@ protected:
 };
 
 TEST_F(PrefsFile, MissingFileReadsAsDefaultsAndTheFirstCheckWritesOneLine) {
-  ASSERT_EQ(update_prefs_path("tolvane").value(), file());
+  ASSERT_EQ(update_prefs_path(testing::test_product()).value(), file());
   const auto loaded = load_prefs(file());
   ASSERT_TRUE(loaded) << loaded.error().to_string();
   EXPECT_EQ(*loaded, (Prefs{true, 0, std::nullopt}));
   EXPECT_FALSE(fs::exists(dirs.home() / "config")) << "reading must create nothing";
 
   const std::uint64_t before = unix_now_secs();
-  const auto recorded = prefs_record_check("tolvane", true);
+  const auto recorded = prefs_record_check(testing::test_product(), true);
   ASSERT_TRUE(recorded) << recorded.error().to_string();
   EXPECT_TRUE(recorded->second);
   const std::uint64_t at = recorded->first.last_check;
@@ -51,7 +52,7 @@ TEST_F(PrefsFile, MissingFileReadsAsDefaultsAndTheFirstCheckWritesOneLine) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // A second automatic check within the day does not proceed and changes nothing.
-  const auto again = prefs_record_check("tolvane", true);
+  const auto again = prefs_record_check(testing::test_product(), true);
   ASSERT_TRUE(again);
   EXPECT_FALSE(again->second);
   EXPECT_EQ(again->first.last_check, at);
@@ -129,16 +130,16 @@ TEST_F(PrefsFile, ChangesKeepTheOtherFields) {
   put(R"({"automatic":true,"last_check":42,"pending":"0.1.14","extra":1})");
   Download d;
   d.version = "0.1.13";
-  auto p = prefs_clear_pending("tolvane", "0.1.13");
+  auto p = prefs_clear_pending(testing::test_product(), "0.1.13");
   ASSERT_TRUE(p);
   EXPECT_EQ(*p, (Prefs{true, 42, "0.1.14"})) << "only the named version is cleared";
-  p = prefs_set_automatic("tolvane", false);
+  p = prefs_set_automatic(testing::test_product(), false);
   ASSERT_TRUE(p);
   EXPECT_EQ(*p, (Prefs{false, 42, "0.1.14"}));
-  p = prefs_set_pending("tolvane", d);
+  p = prefs_set_pending(testing::test_product(), d);
   ASSERT_TRUE(p);
   EXPECT_EQ(*p, (Prefs{false, 42, "0.1.13"}));
-  p = prefs_clear_pending("tolvane", "0.1.13");
+  p = prefs_clear_pending(testing::test_product(), "0.1.13");
   ASSERT_TRUE(p);
   EXPECT_EQ(read_file(file()), R"({"automatic":false,"last_check":42,"pending":null})");
   EXPECT_EQ(load_prefs(file()).value(), *p);
@@ -155,7 +156,7 @@ TEST_F(PrefsFile, ReconcileClearsAReachedHandOffOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(*c.pending);
     put(serialize_prefs(Prefs{true, 9, c.pending}));
-    const auto result = reconcile_pending_update("tolvane", "0.1.12");
+    const auto result = reconcile_pending_update(testing::test_product(), "0.1.12");
     ASSERT_TRUE(result) << result.error().to_string();
     EXPECT_EQ(result->second.has_value(), c.cleared);
     if (c.cleared) {
@@ -166,7 +167,7 @@ TEST_F(PrefsFile, ReconcileClearsAReachedHandOffOnly) {
     EXPECT_EQ(load_prefs(file()).value(), expected);
   }
   fs::remove_all(dirs.home() / "config");
-  const auto none = reconcile_pending_update("tolvane", "0.1.12");
+  const auto none = reconcile_pending_update(testing::test_product(), "0.1.12");
   ASSERT_TRUE(none);
   EXPECT_EQ(none->first, Prefs{});
   EXPECT_FALSE(fs::exists(dirs.home() / "config")) << "nothing to reconcile, nothing written";
@@ -193,19 +194,19 @@ TEST_F(PrefsFile, DamagedFileIsNeverOverwrittenButAskedChecksGoAhead) {
     fs::remove_all(dirs.config());
     c.damage();
     const std::vector<PrefsResult<Prefs>> changes = {
-        prefs_set_automatic("tolvane", false), prefs_set_pending("tolvane", d),
-        prefs_clear_pending("tolvane", "0.1.13"), with_update_prefs(file(), [](Prefs&) {})};
+        prefs_set_automatic(testing::test_product(), false), prefs_set_pending(testing::test_product(), d),
+        prefs_clear_pending(testing::test_product(), "0.1.13"), with_update_prefs(file(), [](Prefs&) {})};
     for (const auto& changed : changes) {
       ASSERT_FALSE(changed);
       EXPECT_EQ(changed.error().kind, PrefsError::Kind::Damaged);
       EXPECT_NE(changed.error().to_string().find(file().string()), std::string::npos);
     }
-    const auto automatic = prefs_record_check("tolvane", true);
+    const auto automatic = prefs_record_check(testing::test_product(), true);
     ASSERT_FALSE(automatic);
     EXPECT_EQ(automatic.error().kind, PrefsError::Kind::Damaged);
-    EXPECT_FALSE(reconcile_pending_update("tolvane", "0.1.12"));
+    EXPECT_FALSE(reconcile_pending_update(testing::test_product(), "0.1.12"));
 
-    const auto asked = prefs_record_check("tolvane", false);
+    const auto asked = prefs_record_check(testing::test_product(), false);
     ASSERT_TRUE(asked) << asked.error().to_string();
     EXPECT_TRUE(asked->second);
     EXPECT_FALSE(asked->first.automatic) << "no automatic checks while the file cannot be read";
@@ -257,7 +258,7 @@ TEST(PrefsPath, FollowsTheBaseDirectoryRules) {
     if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
     else ::unsetenv("XDG_CONFIG_HOME");
     ::setenv("HOME", c.home, 1);
-    const auto path = update_prefs_path("tolvane");
+    const auto path = update_prefs_path(testing::test_product());
     if (c.expected.empty()) {
       ASSERT_FALSE(path);
       EXPECT_EQ(path.error().to_string(), "No user configuration directory");

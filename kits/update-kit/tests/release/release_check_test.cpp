@@ -7,6 +7,7 @@
 
 #include "update_kit_release/release_check.hpp"
 #include "update_kit_release/semver.hpp"
+#include "update_kit_testing/test_product.hpp"
 
 namespace update_kit_release {
 namespace {
@@ -15,7 +16,7 @@ const std::string kSha = std::string(64, 'a');
 
 std::string quote(const std::string& s) { return "\"" + s + "\""; }
 
-std::string host() { return std::string(download_host()); }
+std::string host() { return testing::test_product().download_host; }
 
 // A consistent answer offering 0.1.13 for linux-x64, with members replaced (a value text),
 // removed (std::nullopt) or added by key.
@@ -185,7 +186,9 @@ TEST(CheckRelease, ChecksEveryFieldOfTheAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const auto outcome = check_release(c.body, c.product, c.current, c.platform);
+    ProductInfo product = testing::test_product();
+    product.product_id = c.product;
+    const auto outcome = check_release(c.body, product, c.current, c.platform);
     switch (c.expect) {
       case Expect::Available:
         ASSERT_TRUE(outcome) << outcome.error().to_string();
@@ -204,7 +207,7 @@ TEST(CheckRelease, ChecksEveryFieldOfTheAnswer) {
 }
 
 TEST(CheckRelease, GivesTheDownloadAsRead) {
-  const auto outcome = check_release(reply_json(), "tolvane", "0.1.12", UpdatePlatform::LinuxX64);
+  const auto outcome = check_release(reply_json(), testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64);
   ASSERT_TRUE(outcome && outcome->has_value());
   const Download& d = **outcome;
   EXPECT_EQ(d.version, "0.1.13");
@@ -218,16 +221,16 @@ TEST(CheckRelease, GivesTheDownloadAsRead) {
 }
 
 TEST(FeedUrl, CarriesTheQueryInItsOrder) {
-  EXPECT_EQ(feed_url("tolvane", "0.1.12", UpdatePlatform::LinuxX64),
-            "https://" + std::string(update_service_host()) +
+  EXPECT_EQ(feed_url(testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64),
+            "https://" + testing::test_product().update_host +
                 "/api/products/tolvane/updates/latest?currentVersion=0.1.12&platform=linux-x64&arch=x86_64"
                 "&channel=stable");
-  EXPECT_EQ(feed_url("tolvane", "0.1.12", UpdatePlatform::WindowsX64),
-            "https://" + std::string(update_service_host()) +
+  EXPECT_EQ(feed_url(testing::test_product(), "0.1.12", UpdatePlatform::WindowsX64),
+            "https://" + testing::test_product().update_host +
                 "/api/products/tolvane/updates/latest?currentVersion=0.1.12&platform=windows-x64&arch=x86_64"
                 "&channel=stable");
   // Form encoding of a version the service never sees from us, but might from a developer.
-  EXPECT_NE(feed_url("tolvane", "1.0.0-rc 1+b/2", UpdatePlatform::LinuxX64)
+  EXPECT_NE(feed_url(testing::test_product(), "1.0.0-rc 1+b/2", UpdatePlatform::LinuxX64)
                 .find("currentVersion=1.0.0-rc+1%2Bb%2F2&"),
             std::string::npos);
 }

@@ -10,6 +10,7 @@
 
 #include "update_kit_release/handoff.hpp"
 #include "update_kit_release/prefs.hpp"
+#include "update_kit_testing/test_product.hpp"
 
 namespace {
 
@@ -17,7 +18,8 @@ int hand_off(const char* installer, const char* sha, const char* size) {
   update_kit_release::Download download;
   download.sha256 = sha;
   download.size = std::strtoull(size, nullptr, 10);
-  const auto launched = update_kit_release::launch_installer(installer, download);
+  const auto launched =
+      update_kit_release::launch_installer(update_kit_release::testing::test_product(), installer, download);
   std::printf("%s\n", launched ? "armed" : launched.error().to_string().c_str());
   std::fflush(stdout);
   char buffer[64];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "update_kit/update_driver.hpp"
+#include "update_kit_testing/test_product.hpp"
 #include "wenlo_kit_testing/harness.hpp"
 
 namespace update_kit_test {
@@ -21,6 +22,7 @@ using namespace update_kit;
 using update_kit_release::SemVer;
 
 inline constexpr std::uint64_t kNow = 1'800'000'000;
+inline const ProductInfo& kProduct = update_kit_release::testing::test_product();
 
 inline Download release(std::string version = "0.1.13") {
   return Download{version, "Tolvane-" + version + "-x86_64.AppImage", 10, std::string(64, 'a'),
@@ -64,48 +66,48 @@ inline UpdateServices fake_services(const std::shared_ptr<FakeWorld>& w) {
     std::lock_guard lock(w->mutex);
     return w->now;
   };
-  s.reconcile_pending = [w](std::string_view, std::string_view)
+  s.reconcile_pending = [w](const ProductInfo&, std::string_view)
       -> TextResult<std::pair<Prefs, std::optional<SemVer>>> {
     std::lock_guard lock(w->mutex);
     if (w->reconcile_error) return base_core::unexpected(*w->reconcile_error);
     return std::pair{w->file, w->reconcile_cleared};
   };
-  s.remove_cached_installer = [w](std::string_view, const SemVer& v, update_kit_release::UpdatePlatform p) {
+  s.remove_cached_installer = [w](const ProductInfo&, const SemVer& v, update_kit_release::UpdatePlatform p) {
     std::lock_guard lock(w->mutex);
     w->removed_installers.push_back(v.to_string() + "/" + std::to_string(static_cast<int>(p)));
   };
-  s.set_automatic = [w](std::string_view, bool value) {
+  s.set_automatic = [w](const ProductInfo&, bool value) {
     return w->change<Prefs>([&](Prefs& f) {
       f.automatic = value;
       return f;
     });
   };
-  s.record_check = [w](std::string_view, bool automatic) {
+  s.record_check = [w](const ProductInfo&, bool automatic) {
     w->note(automatic ? "record automatic" : "record manual");
     return w->change<std::pair<Prefs, bool>>([&](Prefs& f) {
       if (w->record_proceeds) f.last_check = w->now;
       return std::pair{f, w->record_proceeds};
     });
   };
-  s.set_pending = [w](std::string_view, const Download& d) {
+  s.set_pending = [w](const ProductInfo&, const Download& d) {
     return w->change<Prefs>([&](Prefs& f) {
       f.pending = d.version;
       return f;
     });
   };
-  s.clear_pending = [w](std::string_view, std::string_view version) {
+  s.clear_pending = [w](const ProductInfo&, std::string_view version) {
     w->note("clear " + std::string(version));
     return w->change<Prefs>([&](Prefs& f) {
       if (f.pending == version) f.pending.reset();
       return f;
     });
   };
-  s.check = [w](std::string_view, std::string_view, update_kit_release::UpdatePlatform) {
+  s.check = [w](const ProductInfo&, std::string_view, update_kit_release::UpdatePlatform) {
     w->note("check");
     std::lock_guard lock(w->mutex);
     return w->check_result;
   };
-  s.download = [w](std::string_view, const Download& d, update_kit_release::DownloadProgress& progress)
+  s.download = [w](const ProductInfo&, const Download& d, update_kit_release::DownloadProgress& progress)
       -> TextResult<std::filesystem::path> {
     progress.report(d.size / 2, d.size);
     bool blocks = false;
@@ -128,7 +130,7 @@ inline UpdateServices fake_services(const std::shared_ptr<FakeWorld>& w) {
     w->download_returned = true;
     return result;
   };
-  s.launch_installer = [w](const std::filesystem::path&, const Download&) -> TextResult<void> {
+  s.launch_installer = [w](const ProductInfo&, const std::filesystem::path&, const Download&) -> TextResult<void> {
     std::lock_guard lock(w->mutex);
     if (w->launch_error) return base_core::unexpected(*w->launch_error);
     return {};
@@ -151,18 +153,18 @@ class UpdateWindow {
 public:
   explicit UpdateWindow(std::shared_ptr<FakeWorld> world = std::make_shared<FakeWorld>())
       : world_(std::move(world)) {
-    update_kit::set_update_services(harness_.ctx(), fake_services(world_));
+    update_kit::set_update_services(harness_.ctx(), kProduct, fake_services(world_));
   }
 
   FakeWorld& world() { return *world_; }
   wenlo_kit::Context& ctx() { return harness_.ctx(); }
-  UpdateHandle record() { return find_update_record(harness_.ctx()); }
+  UpdateHandle record() { return find_update_record(harness_.ctx(), kProduct); }
 
   // Runs a frame; actions and close reach the dialog if it is open.
   const wenlo_kit_testing::FrameRecord& frame(std::vector<UpdateAction> actions = {}, bool close = false) {
     drawn_ = false;
     return harness_.frame([&](wenlo_kit::Ui& ui) {
-      run_update_frame(ui, "tolvane", "0.1.12", [&](wenlo_kit::Ui&, const UpdateDialogView& view) {
+      run_update_frame(ui, kProduct, "0.1.12", [&](wenlo_kit::Ui&, const UpdateDialogView& view) {
         drawn_ = true;
         drawn_state_ = view.state.index();
         return UpdateDialogResult{actions, close};

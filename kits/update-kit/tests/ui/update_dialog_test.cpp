@@ -80,23 +80,23 @@ struct DialogWindow {
   explicit DialogWindow(std::shared_ptr<FakeWorld> w = std::make_shared<FakeWorld>()) : world(std::move(w)) {
     world->file = Prefs{true, kNow, std::nullopt};
     wenlo_kit::theme::apply_key(kStill, h.ctx());
-    set_update_services(h.ctx(), fake_services(world));
+    set_update_services(h.ctx(), kProduct, fake_services(world));
   }
   const FrameRecord& frame() {
-    return h.frame([&](wenlo_kit::Ui& ui) { update_dialog_ui(ui, "tolvane", "0.1.12"); });
+    return h.frame([&](wenlo_kit::Ui& ui) { update_dialog_ui(ui, kProduct, "0.1.12"); });
   }
   // Opens the dialog in this state and runs the frame that sizes it.
   void open(UpdateState state) {
     frame();
     {
-      auto r = find_update_record(h.ctx());
+      auto r = find_update_record(h.ctx(), kProduct);
       std::lock_guard lock(r->mutex);
       r->state = std::move(state);
       r->dialog_open = true;
     }
     frame();
   }
-  UpdateShared& record() { return *find_update_record(h.ctx()); }
+  UpdateShared& record() { return *find_update_record(h.ctx(), kProduct); }
   bool dialog_open() {
     std::lock_guard lock(record().mutex);
     return record().dialog_open;
@@ -315,7 +315,7 @@ TEST(UpdateDialog, ASwitchThatCannotBeSavedShowsTheFailureAndItsOldPosition) {
 TEST(UpdateDialog, TheHelpMenuRowAppearsOnceTheDriverRanAndOpensTheDialog) {
   DialogWindow w;
   bool clicked = false;
-  const auto menu = [&](wenlo_kit::Ui& ui) { clicked = update_menu_entry(ui); };
+  const auto menu = [&](wenlo_kit::Ui& ui) { clicked = update_menu_entry(ui, kProduct); };
   EXPECT_EQ(w.h.frame(menu).access_labelled("Software Update"), nullptr);
   w.frame();
   const FrameRecord& listed = w.h.frame(menu);

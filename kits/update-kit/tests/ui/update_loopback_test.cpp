@@ -8,11 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "../release/service.hpp"
-#include "../release/user_dirs.hpp"
 #include "base_core/sha256.hpp"
 #include "tolvane_testing/fixtures.hpp"
 #include "update_kit/update_dialog.hpp"
+#include "update_kit_testing/service.hpp"
+#include "update_kit_testing/user_dirs.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit_testing/harness.hpp"
 
@@ -23,6 +23,8 @@ using Answer = tolvane_testing::LoopbackServer::Answer;
 using wenlo_kit_testing::FrameRecord;
 
 namespace rt = update_kit_release::testing;
+
+const ProductInfo& kProduct = rt::test_product();
 
 constexpr wenlo_kit::ThemeKey kStill =
     wenlo_kit::make_theme_key(wenlo_kit::KitAccent::Blue, wenlo_kit::ThemePreference::Dark, true, true);
@@ -53,20 +55,20 @@ class Window {
 public:
   explicit Window(UpdateServices services) {
     wenlo_kit::theme::apply_key(kStill, h.ctx());
-    set_update_services(h.ctx(), std::move(services));
+    set_update_services(h.ctx(), kProduct, std::move(services));
   }
-  ~Window() { close_updates(h.ctx()); }
+  ~Window() { close_updates(h.ctx(), kProduct); }
 
   const FrameRecord& frame() {
-    return h.frame([&](wenlo_kit::Ui& ui) { update_dialog_ui(ui, "tolvane", "0.1.12"); });
+    return h.frame([&](wenlo_kit::Ui& ui) { update_dialog_ui(ui, kProduct, "0.1.12"); });
   }
   std::size_t state_tag() {
-    auto r = find_update_record(h.ctx());
+    auto r = find_update_record(h.ctx(), kProduct);
     std::lock_guard lock(r->mutex);
     return r->state.index();
   }
   std::string failure() {
-    auto r = find_update_record(h.ctx());
+    auto r = find_update_record(h.ctx(), kProduct);
     std::lock_guard lock(r->mutex);
     auto* failed = std::get_if<state::Failed>(&r->state);
     return failed ? failed->message : "";
@@ -104,7 +106,7 @@ TEST(UpdateLoopback, TheDailyCheckFindsAReleaseThatIsDownloadedVerifiedAndHanded
   // A harmless stand-in installer. The hand-off's shell waits for this process to end and then
   // finds the temporary folder gone: its "cannot open" on stderr after the test is expected.
   const std::string installer = "#!/bin/sh\nexit 0\n" + std::string(200'000, '#') + "\n";
-  const std::string url = "https://" + std::string(update_kit_release::download_host()) + kInstallerPath;
+  const std::string url = "https://" + kProduct.download_host + kInstallerPath;
   server.answer(rt::kFeedPath,
                 Answer{.body = R"({"product":"tolvane","currentVersion":"0.1.12","latestVersion":"0.1.13",)"
                                R"("channel":"stable","updateAvailable":true,"download":{"version":"0.1.13",)"
@@ -115,7 +117,7 @@ TEST(UpdateLoopback, TheDailyCheckFindsAReleaseThatIsDownloadedVerifiedAndHanded
 
   UpdateServices services = system_update_services(rt::seam_for(server));
   auto gate = std::make_shared<Gate>();
-  services.check = [gate, check = services.check](std::string_view product, std::string_view version,
+  services.check = [gate, check = services.check](const ProductInfo& product, std::string_view version,
                                                   update_kit_release::UpdatePlatform platform) {
     gate->pass();
     return check(product, version, platform);

@@ -194,8 +194,8 @@ TEST(UpdateTasks, QuittingMidDownloadStopsAndJoinsIt) {
       ASSERT_TRUE(w.wait_for(tag_of<state::Downloading>()));
       record = w.record();
       if (!drop_context) {
-        close_updates(w.ctx());
-        EXPECT_EQ(find_update_record(w.ctx()), nullptr);
+        close_updates(w.ctx(), kProduct);
+        EXPECT_EQ(find_update_record(w.ctx(), kProduct), nullptr);
       }
     }
     // Whichever way the window went, the download had ended by then.

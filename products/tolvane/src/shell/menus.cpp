@@ -8,6 +8,7 @@
 #include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "tolvane_app_shell/update_product.hpp"
 #include "update_kit/update_dialog.hpp"
 #include "wenlo_kit/menu/menu_bar.hpp"
 #include "wenlo_kit/menu/menu_button.hpp"
@@ -229,7 +230,7 @@ void view_menu(Ui& ui, const Menus& c) {
 }
 
 void help_menu(Ui& ui, const Menus& c) {
-  update_kit::update_menu_entry(ui);
+  update_kit::update_menu_entry(ui, update_product());
   if (menu_item_clicked(ui, with_shortcut(c.item("menu.settings", 195), command(Key::Comma)))) {
     push_ui_action(c.actions, a::OpenSettings{});
   }

@@ -5,6 +5,7 @@
 #include "tolvane_app_core/ports/audio_thread_port.hpp"
 #include "tolvane_app_shell/native_dialogs.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "tolvane_app_shell/update_product.hpp"
 #include "tolvane_views/texts.hpp"
 #include "tolvane_views/workspace/page.hpp"
 #include "update_kit/update_dialog.hpp"
@@ -69,7 +70,7 @@ base_core::expected<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open
 
 ShellWindow::~ShellWindow() {
   // A download still running is stopped and its thread joined before anything else goes.
-  if (host_) update_kit::close_updates(host_->ctx());
+  if (host_) update_kit::close_updates(host_->ctx(), update_product());
   if (app_) app_->on_exit();
   app_.reset();
 }
@@ -101,7 +102,7 @@ base_core::expected<void, std::string> run_gui(std::optional<wenlo_kit::PngImage
   options.icon = std::move(icon);
   options.file = std::move(file);
   options.hooks.updater = [](wenlo_kit::Ui& root) {
-    update_kit::update_dialog_ui(root, base_core::kProductName, base_core::kProductVersion);
+    update_kit::update_dialog_ui(root, update_product(), base_core::kProductVersion);
   };
   auto shell = ShellWindow::open(std::move(options));
   if (!shell) return base_core::unexpected(shell.error());

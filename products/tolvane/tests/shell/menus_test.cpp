@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_fixture.hpp"
+#include "tolvane_app_shell/update_product.hpp"
 #include "update_kit/update_dialog.hpp"
 
 namespace {
@@ -176,19 +177,21 @@ TEST(Menus, HelpOpensWithTheUpdaterRowOnceTheUpdaterRanInTheWindow) {
   // Automatic checking off in a stand-in preference file: the updater runs but starts nothing.
   update_kit::UpdateServices services;
   services.now = [] { return std::uint64_t{1'800'000'000}; };
-  services.reconcile_pending = [](std::string_view, std::string_view) {
+  services.reconcile_pending = [](const update_kit::ProductInfo&, std::string_view) {
     return update_kit::TextResult<std::pair<update_kit::Prefs, std::optional<update_kit_release::SemVer>>>(
         std::pair{update_kit::Prefs{false, 0, std::nullopt}, std::nullopt});
   };
-  update_kit::set_update_services(s.h.ctx(), std::move(services));
-  s.h.frame([](wenlo_kit::Ui& root) { update_kit::update_dialog_ui(root, "tolvane", "0.1.12"); });
+  // The product's own names, which its Help menu looks the record up by.
+  const update_kit::ProductInfo& product = tolvane_app_shell::update_product();
+  update_kit::set_update_services(s.h.ctx(), product, std::move(services));
+  s.h.frame([&](wenlo_kit::Ui& root) { update_kit::update_dialog_ui(root, product, "0.1.12"); });
   const auto& help = s.frame();
   const auto* row = help.access_labelled("Software Update");
   ASSERT_NE(row, nullptr);
   EXPECT_LT(row->rect.min.y, help.access_labelled("Preferences...")->rect.min.y);
   s.h.click(row->rect.center());
   s.frame();
-  const auto record = update_kit::find_update_record(s.h.ctx());
+  const auto record = update_kit::find_update_record(s.h.ctx(), product);
   std::lock_guard lock(record->mutex);
   EXPECT_TRUE(record->dialog_open);
   EXPECT_TRUE(s.recorded.empty());

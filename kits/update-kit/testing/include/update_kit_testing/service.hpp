@@ -1,23 +1,25 @@
 #pragma once
 // The maker's update service and download host played by one loopback server whose certificate
-// names both build-time hosts.
+// names both of the product's hosts.
 #include <string>
+#include <vector>
 
 #include "tolvane_testing/loopback_server.hpp"
 #include "update_kit_release/net_seam.hpp"
-#include "update_kit_release/update_platform.hpp"
+#include "update_kit_release/product_info.hpp"
+#include "update_kit_testing/test_product.hpp"
 
 namespace update_kit_release::testing {
 
-inline std::vector<std::string> maker_hosts() {
-  return {std::string(update_service_host()), std::string(download_host())};
+inline std::vector<std::string> maker_hosts(const ProductInfo& product = test_product()) {
+  return {product.update_host, product.download_host};
 }
 
 // The seam that trusts the server's CA and sends both hosts to it.
-inline NetSeam seam_for(const tolvane_testing::LoopbackServer& server) {
+inline NetSeam seam_for(const tolvane_testing::LoopbackServer& server, const ProductInfo& product = test_product()) {
   NetSeam seam;
   seam.ca_file = server.ca_file();
-  for (const std::string& host : maker_hosts()) seam.resolve.push_back(server.connect_to(host));
+  for (const std::string& host : maker_hosts(product)) seam.resolve.push_back(server.connect_to(host));
   return seam;
 }
 

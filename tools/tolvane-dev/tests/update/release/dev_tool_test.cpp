@@ -1,10 +1,13 @@
+// tolvane-dev update-check, update-download and update-prefs against a loopback stand-in for
+// the product's own hosts.
 #include <gtest/gtest.h>
 
 #include "base_core/sha256.hpp"
 #include "json_core/parse.hpp"
-#include "service.hpp"
+#include "tolvane_app_shell/update_product.hpp"
 #include "tolvane_testing/fixtures.hpp"
-#include "user_dirs.hpp"
+#include "update_kit_testing/service.hpp"
+#include "update_kit_testing/user_dirs.hpp"
 
 namespace update_kit_release {
 namespace {
@@ -17,12 +20,14 @@ std::string dev_tool() { return (tolvane_testing::bin_dir() / "tolvane-dev").str
 
 TEST(UpdateDevTool, ChecksDownloadsOnceAndReusesTheVerifiedInstaller) {
   ASSERT_TRUE(fs::exists(dev_tool())) << "build tolvane-dev first";
+  // The tool asks this build's hosts, so the server must answer for them.
+  const ProductInfo& product = tolvane_app_shell::update_product();
   testing::UserDirs dirs;
-  tolvane_testing::LoopbackServer server{testing::maker_hosts()};
+  tolvane_testing::LoopbackServer server{testing::maker_hosts(product)};
   ASSERT_TRUE(server.started());
   const std::string installer(200'000, 'i');
   const std::string file = "tolvane-0.1.13-linux-x64.AppImage";
-  const std::string url = "https://" + std::string(download_host()) + "/downloads/tolvane/" + file;
+  const std::string url = "https://" + product.download_host + "/downloads/tolvane/" + file;
   server.answer(testing::kFeedPath,
                 Answer{.body = R"({"product":"tolvane","currentVersion":"0.1.12","latestVersion":"0.1.13",)"
                                R"("channel":"stable","updateAvailable":true,"download":{"version":"0.1.13",)"
@@ -30,7 +35,7 @@ TEST(UpdateDevTool, ChecksDownloadsOnceAndReusesTheVerifiedInstaller) {
                                base_core::sha256_hex(installer) + R"(","url":")" + url +
                                R"(","platform":"linux-x64","arch":"x86_64","kind":"appimage"}})"});
   server.answer("/downloads/tolvane/" + file, Answer{.body = installer});
-  const NetSeam seam = testing::seam_for(server);
+  const NetSeam seam = testing::seam_for(server, product);
   std::string flags = " --ca-file " + shell_quote(seam.ca_file.string());
   for (const std::string& entry : seam.resolve) flags += " --resolve " + shell_quote(entry);
   auto tool = [&](const std::string& command) {
