@@ -73,12 +73,28 @@ HitIds ids_of(const json& step, const App& app) {
   return ids.get<HitIds>();
 }
 
-// Fills an action's payload from the step's fields of the same names.
+// The enum a step's byte names, or none when the byte is outside the enum's values.
+template <class E>
+std::optional<E> enum_of(std::uint8_t byte) {
+  const auto value = static_cast<E>(byte);
+  if (!is_valid(value)) return std::nullopt;
+  return value;
+}
+
+// Fills an action's payload from the step's fields of the same names. A byte outside its enum
+// leaves `rejected` set: the App refuses such an action, so the step records none.
 struct Payload {
   const json& s;
   const App& app;
+  bool& rejected;
   template <class T>
   T get(const char* key, T fallback) const { return s.value(key, fallback); }
+  template <class E>
+  E get_enum(const char* key, E fallback) const {
+    const auto value = enum_of<E>(get(key, static_cast<std::uint8_t>(fallback)));
+    if (!value) rejected = true;
+    return value.value_or(fallback);
+  }
 
   void operator()(a::OpenAudio& x) const { x.drum_stem = get("drum_stem", false); }
   void operator()(a::OpenPath& x) const { x.path = path_of(s, "path"); }
@@ -92,8 +108,8 @@ struct Payload {
   void operator()(a::SetMetronomeVolume& x) const { x.volume = get("volume", 0.0f); }
   void operator()(a::Audition& x) const {
     x.velocity = get("velocity", std::uint8_t{100});
-    x.piece = get("piece", std::uint8_t{0});
-    x.articulation = get("articulation", std::uint8_t{0});
+    x.piece = get_enum("piece", a::Piece::Kick);
+    x.articulation = get_enum("articulation", a::Articulation::Normal);
   }
   void operator()(a::SetMasterVolume& x) const { x.volume = get("volume", 1.0f); }
   void operator()(a::SetStemVolume& x) const {
@@ -105,26 +121,28 @@ struct Payload {
   void operator()(a::SetSynthVolume& x) const { x.volume = get("volume", 1.0f); }
   void operator()(a::SetAutoSeparate& x) const { x.on = get("on", true); }
   void operator()(a::SetSensitivity& x) const { x.value = get("value", 0.62f); }
-  void operator()(a::SetGrid& x) const { x.grid = get("grid", std::uint8_t{3}); }
+  void operator()(a::SetGrid& x) const { x.grid = get_enum("grid", QuantizeGrid::Sixteenth); }
   void operator()(a::SetQuantizeStrength& x) const { x.value = get("value", 0.85f); }
   void operator()(a::AddHit& x) const {
     x.velocity = get("velocity", std::uint8_t{100});
-    x.piece = get("piece", std::uint8_t{1});
-    x.articulation = get("articulation", std::uint8_t{0});
+    x.piece = get_enum("piece", a::Piece::Snare);
+    x.articulation = get_enum("articulation", a::Articulation::Normal);
     x.time_ms = get("time_ms", std::uint64_t{0});
   }
   void operator()(a::DeleteHits& x) const { x.ids = ids_of(s, app); }
   void operator()(a::MoveHits& x) const {
-    for (const auto& m : s.value("moves", json::array()))
-      x.moves.push_back(HitMove{m.value("id", std::string()), m.value("time_ms", std::uint64_t{0}),
-                                m.value("piece", std::uint8_t{0})});
+    // The App skips a move to a piece outside the table and carries out the others.
+    for (const auto& m : s.value("moves", json::array())) {
+      if (auto piece = enum_of<a::Piece>(m.value("piece", std::uint8_t{0})))
+        x.moves.push_back(HitMove{m.value("id", std::string()), m.value("time_ms", std::uint64_t{0}), *piece});
+    }
   }
   void operator()(a::SetHitPiece& x) const {
-    x.piece = get("piece", std::uint8_t{0});
+    x.piece = get_enum("piece", a::Piece::Kick);
     x.ids = ids_of(s, app);
   }
   void operator()(a::SetHitArticulation& x) const {
-    x.articulation = get("articulation", std::uint8_t{0});
+    x.articulation = get_enum("articulation", a::Articulation::Normal);
     x.ids = ids_of(s, app);
   }
   void operator()(a::SetHitVelocity& x) const {
@@ -148,10 +166,10 @@ struct Payload {
     x.numerator = get("numerator", std::uint8_t{4});
     x.denominator = get("denominator", std::uint8_t{4});
   }
-  void operator()(a::SetThemePreference& x) const { x.theme = get("theme", std::uint8_t{2}); }
-  void operator()(a::SetAccent& x) const { x.accent = get("accent", std::uint8_t{0}); }
+  void operator()(a::SetThemePreference& x) const { x.theme = get_enum("theme", ThemePreference::Dark); }
+  void operator()(a::SetAccent& x) const { x.accent = get_enum("accent", SettingsAccent::Orange); }
   void operator()(a::SetLanguage& x) const { x.language = get("language", std::uint8_t{0}); }
-  void operator()(a::SetPaperStyle& x) const { x.style = get("style", std::uint8_t{0}); }
+  void operator()(a::SetPaperStyle& x) const { x.style = get_enum("style", PaperStyle::MatchTheme); }
   void operator()(a::DismissToast& x) const { x.toast_id = get("toast_id", std::uint64_t{0}); }
   template <class T>
   void operator()(T&) const {}
@@ -167,13 +185,13 @@ json state_line(const App& app, const std::string& step) {
           {"error", app.error_text() ? json(*app.error_text()) : json(nullptr)},
           {"fullMixNotice", app.document().full_mix_notice() ? json(*app.document().full_mix_notice()) : json(nullptr)},
           {"dirty", app.document().dirty()},
-          {"modal", app.ui_state().modal},
+          {"modal", static_cast<std::uint8_t>(app.ui_state().modal)},
           {"recents", app.settings().values().recent_files}};
 }
 
-// One frame of two passes whose first pass records the action, then the frame that shows its
-// effects (the title follows in the frame logic).
-void record(App& app, UiAction action) {
+// One frame of two passes whose first pass records the action (if any), then the frame that
+// shows its effects (the title follows in the frame logic).
+void record(App& app, std::optional<UiAction> action) {
   std::optional<UiAction> pending = std::move(action);
   run_frame(app, [&](const ViewModel&, UiState&, ActionList& out) {
     if (pending) out.push_back(std::move(*std::exchange(pending, std::nullopt)));
@@ -250,16 +268,18 @@ int app_script_command(std::span<const std::string> args) {
     if (!action) return fail("unknown action " + name, 2);
     dialogs->answer.reset();
     dialogs->replace = false;
+    bool rejected = false;
     if (step.is_object()) {
       if (step.contains("dialog") && !step["dialog"].is_null()) dialogs->answer = path_of(step, "dialog");
       dialogs->replace = step.value("replace", false);
       try {
-        std::visit(Payload{step, *app}, *action);
+        std::visit(Payload{step, *app, rejected}, *action);
       } catch (const json::exception& error) {
         return fail("bad payload of " + name + ": " + error.what(), 2);
       }
     }
-    record(*app, std::move(*action));
+    if (rejected) action.reset();
+    record(*app, std::move(action));
     std::cout << state_line(*app, name).dump() << std::endl;
   }
   app->on_exit();
@@ -291,7 +311,8 @@ int layout_command(std::span<const std::string> args) {
       std::cerr << "tolvane-dev: " << app->error_text().value_or("opening " + args[0] + " gave no score") << "\n";
     } else {
       tolvane_engine::ScoreLayoutMetrics metrics;
-      metrics.grid_index = static_cast<std::uint8_t>(grid_index(app->document().project().analysis_options));
+      metrics.grid_index =
+          static_cast<std::uint8_t>(grid_table_index(grid_index(app->document().project().analysis_options)));
       std::cout << json_core::write_pretty(tolvane_dev::layout_json(tolvane_engine::layout_score(*app->document().project().score, metrics)))
                 << "\n";
       code = std::cout ? 0 : 1;

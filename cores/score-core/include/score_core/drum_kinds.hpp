@@ -1,6 +1,7 @@
 #pragma once
 // The three one-byte enumerations of a hit and their JSON strings.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -20,6 +21,24 @@ inline constexpr std::array<std::string_view, 10> kPieceNames = {
 inline constexpr std::array<std::string_view, 7> kArticulationNames = {
     "normal", "ghost", "accent", "rimshot", "side_stick", "bell", "choke"};
 inline constexpr std::array<std::string_view, 5> kSourceNames = {"audio", "drum_stem", "midi", "internal", "manual"};
+
+inline constexpr std::size_t kPieceCount = kPieceNames.size();
+inline constexpr std::size_t kArticulationCount = kArticulationNames.size();
+
+// The enums hold any byte (their underlying type is fixed), so values from outside are checked.
+constexpr bool is_valid(DrumKitPiece piece) { return static_cast<std::size_t>(piece) < kPieceCount; }
+constexpr bool is_valid(DrumArticulation articulation) {
+  return static_cast<std::size_t>(articulation) < kArticulationCount;
+}
+// The piece or articulation a byte names; none past the table.
+constexpr std::optional<DrumKitPiece> piece_from_byte(std::uint8_t byte) {
+  if (byte >= kPieceCount) return std::nullopt;
+  return static_cast<DrumKitPiece>(byte);
+}
+constexpr std::optional<DrumArticulation> articulation_from_byte(std::uint8_t byte) {
+  if (byte >= kArticulationCount) return std::nullopt;
+  return static_cast<DrumArticulation>(byte);
+}
 
 std::string_view to_string(DrumKitPiece piece);
 std::string_view to_string(DrumArticulation articulation);

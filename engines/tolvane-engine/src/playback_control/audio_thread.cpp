@@ -90,8 +90,12 @@ void AudioThread::update_session(const ProjectState& session) {
   if (mailbox_) mailbox_->put_session(std::make_unique<ProjectState>(session));
 }
 
-void AudioThread::audition(std::uint8_t piece, std::uint8_t articulation, std::uint8_t velocity) {
-  if (mailbox_) mailbox_->push_audition(AuditionCommand{piece, articulation, velocity});
+void AudioThread::audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
+                           std::uint8_t velocity) {
+  if (mailbox_) {
+    mailbox_->push_audition(
+        AuditionCommand{static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(articulation), velocity});
+  }
 }
 
 void AudioThread::update_synth_score(std::uint64_t source_generation, std::uint64_t score_revision,

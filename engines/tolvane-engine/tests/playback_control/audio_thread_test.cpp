@@ -215,15 +215,15 @@ TEST_F(AudioThreadTest, ALostOutputStopsWithItsTextAndTheNextPlayReopens) {
 TEST_F(AudioThreadTest, ALostAuditionOutputIsReopenedByTheNextAudition) {
   AudioThread audio;
   start(audio);
-  audio.audition(1, 0, 100);
+  audio.audition(score_core::DrumKitPiece::Snare, score_core::DrumArticulation::Normal, 100);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(streams(), 1u) << "the open audition output is used";
   host_->streams()[0]->lose_device();
-  audio.audition(1, 0, 100);
+  audio.audition(score_core::DrumKitPiece::Snare, score_core::DrumArticulation::Normal, 100);
   EXPECT_TRUE(eventually([&] { return streams() == 2; }));
   // Bytes outside the piece and articulation tables are ignored.
-  audio.audition(10, 0, 100);
-  audio.audition(0, 7, 100);
+  audio.audition(static_cast<score_core::DrumKitPiece>(10), score_core::DrumArticulation::Normal, 100);
+  audio.audition(score_core::DrumKitPiece::Kick, static_cast<score_core::DrumArticulation>(7), 100);
 }
 
 TEST_F(AudioThreadTest, SynthTracksOverTheMemoryBudgetAreLeftOut) {
@@ -306,7 +306,7 @@ TEST_F(AudioThreadWithoutDevice, PlayFailsWithTheDeviceTextAndTheThreadGoesOn) {
     EXPECT_EQ(failed.position_ms, 300u);
     EXPECT_TRUE(eventually([&] { return !audio.is_playing(); }));
     // Auditions fail silently; the thread still answers.
-    audio.audition(0, 0, 100);
+    audio.audition(score_core::DrumKitPiece::Kick, score_core::DrumArticulation::Normal, 100);
     audio.stop();
     EXPECT_TRUE(eventually([&] { return audio.take_status().position_ms == 0; }));
     EXPECT_FALSE(audio.take_status().error);

@@ -103,7 +103,7 @@ class App {
   const std::string& status_line() const { return status_line_; }
   const std::string& status_detail() const { return status_detail_; }
   void refresh_status();
-  void push_toast(std::string text, std::uint8_t level);
+  void push_toast(std::string text, ToastLevel level);
 
   // --- per frame ---
   void logic();

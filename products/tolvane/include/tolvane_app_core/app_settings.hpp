@@ -2,6 +2,7 @@
 // The settings file's record: theme, accent, language, follow playhead, confidence marks,
 // paper style and the recent files, with its strict JSON reading and its fixed layout.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ inline constexpr std::array<std::string_view, 10> kLocaleTags = {"en", "zh-hans"
 inline constexpr std::array<std::string_view, 2> kPaperNames = {"match_theme", "studio_ivory"};
 inline constexpr std::size_t kMaxRecentFiles = 10;
 inline constexpr std::uint8_t kLanguageCount = 10;
+
+// Any byte fits these enums; only their named values are settings.
+constexpr bool is_valid(ThemePreference theme) { return static_cast<std::size_t>(theme) < kThemeNames.size(); }
+constexpr bool is_valid(SettingsAccent accent) { return static_cast<std::size_t>(accent) < kAccentNames.size(); }
+constexpr bool is_valid(PaperStyle style) { return static_cast<std::size_t>(style) < kPaperNames.size(); }
 
 struct AppSettings {
   ThemePreference theme = ThemePreference::Dark;

@@ -18,19 +18,17 @@
 
 namespace tolvane_app_core {
 
-inline constexpr std::uint8_t kNoIcon = 230;
-
+// The rows carry no icon: the core knows nothing of the kit's icon codes, and none of its lists
+// shows one.
 struct SelectOption {
   std::optional<std::string> detail;
   std::string label;
-  std::uint8_t icon = kNoIcon;
   bool enabled = true;
   bool operator==(const SelectOption&) const = default;
 };
 
 struct SegmentOption {
   std::string label;
-  std::uint8_t icon = kNoIcon;
   bool enabled = true;
   bool operator==(const SegmentOption&) const = default;
 };
@@ -38,7 +36,7 @@ struct SegmentOption {
 // A translation lookup of the application catalog (key → text).
 using Translate = std::function<std::string(std::string_view key)>;
 
-// 0, 1, …, N - 1: every language, grid or preset number, for the option lists below.
+// 0, 1, …, N - 1: every language or preset number, for the option lists below.
 template <std::size_t N>
 constexpr std::array<std::uint8_t, N> numbers_below() {
   static_assert(N <= 256);
@@ -48,7 +46,7 @@ constexpr std::array<std::uint8_t, N> numbers_below() {
 }
 
 std::vector<SelectOption> language_options(std::span<const std::uint8_t> languages);
-std::vector<SelectOption> grid_options(std::span<const std::uint8_t> grids);
+std::vector<SelectOption> grid_options(std::span<const QuantizeGrid> grids);
 std::vector<SegmentOption> mix_preset_options(std::span<const std::uint8_t> presets,
                                               const tolvane_engine::ProjectState& project,
                                               const Translate& translate);
@@ -63,8 +61,9 @@ struct DraggedHit {
 std::uint64_t dragged_time(std::uint64_t from_ms, std::int64_t delta_ms, std::uint64_t last_ms);
 // Several hits dragged within their own rows keep their pieces; a row change moves them all.
 // Times stop at last_ms, the end of what the view shows, so a drop never lands out of sight.
-std::vector<HitMove> drag_moves(std::span<const DraggedHit> hits, std::int64_t delta_ms, std::uint8_t target_piece,
-                                std::uint8_t anchor_piece, std::size_t dragged_count,
+std::vector<HitMove> drag_moves(std::span<const DraggedHit> hits, std::int64_t delta_ms,
+                                score_core::DrumKitPiece target_piece, score_core::DrumKitPiece anchor_piece,
+                                std::size_t dragged_count,
                                 const score_core::DrumScore& score, std::uint64_t last_ms);
 // Only "drums" and "other" are embedded; a full mix never is.
 std::vector<tolvane_engine::StemTrack> stems_to_save(std::span<const tolvane_engine::StemTrack> stems);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "score_core/drum_kinds.hpp"
+#include "tolvane_app_core/quantize_grid.hpp"
 #include "tolvane_engine/domain/project_state.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
 
@@ -29,17 +31,20 @@ struct BarBeat {
   bool operator==(const BarBeat&) const = default;
 };
 BarBeat bar_beat_at(const ProjectState& project, std::uint64_t time_ms);
-// Distinct pieces (as bytes) of hits at t with t <= end and end - t <= window, in event order.
-std::vector<std::uint8_t> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
+// Distinct pieces of hits at t with t <= end and end - t <= window, in event order.
+std::vector<score_core::DrumKitPiece> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
                                                std::uint64_t window_ms);
 // The first mixer stem with id "drums".
 const tolvane_engine::MixerStemState* drum_stem(const ProjectState& project);
 
-// "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" by index; "1/16" past the table.
-std::string_view grid_label(std::size_t index);
-std::size_t parse_grid_label(std::string_view label);
-std::size_t grid_index(const tolvane_engine::AnalysisOptions& options);
-void set_grid(tolvane_engine::AnalysisOptions& options, std::size_t index);
+// "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32"; "1/16" past the table.
+std::string_view grid_label(QuantizeGrid grid);
+// The grid a label names; 1/16 for one it does not.
+QuantizeGrid parse_grid_label(std::string_view label);
+QuantizeGrid grid_index(const tolvane_engine::AnalysisOptions& options);
+void set_grid(tolvane_engine::AnalysisOptions& options, QuantizeGrid grid);
+// The grid's row in the engine's grid table, which the engine's grid functions take.
+constexpr std::size_t grid_table_index(QuantizeGrid grid) { return static_cast<std::size_t>(grid); }
 // The inspector's nudge step: max(10, round(beat ÷ grid subdivisions)) ms.
 std::uint64_t nudge_step_ms(const ProjectState& project);
 

@@ -8,6 +8,10 @@
 #include <variant>
 #include <vector>
 
+#include "score_core/drum_kinds.hpp"
+#include "tolvane_app_core/app_settings.hpp"
+#include "tolvane_app_core/quantize_grid.hpp"
+
 namespace tolvane_app_core {
 
 using HitIds = std::vector<std::string>;
@@ -15,11 +19,14 @@ using HitIds = std::vector<std::string>;
 struct HitMove {
   std::string id;
   std::uint64_t time_ms = 0;
-  std::uint8_t piece = 0;
+  score_core::DrumKitPiece piece = score_core::DrumKitPiece::Kick;
   bool operator==(const HitMove&) const = default;
 };
 
 namespace ui_action {
+using Piece = score_core::DrumKitPiece;
+using Articulation = score_core::DrumArticulation;
+
 #define TOLVANE_ACTION(Name, Tag) static constexpr std::uint8_t kTag = Tag; static constexpr std::string_view kName = #Name; \
   bool operator==(const Name&) const = default
 
@@ -48,7 +55,7 @@ struct SetSpeed { double speed = 1.0; TOLVANE_ACTION(SetSpeed, 21); };
 struct ApplyMixPreset { std::uint8_t preset = 0; TOLVANE_ACTION(ApplyMixPreset, 22); };
 struct ToggleMetronome { TOLVANE_ACTION(ToggleMetronome, 23); };
 struct SetMetronomeVolume { float volume = 0.0f; TOLVANE_ACTION(SetMetronomeVolume, 24); };
-struct Audition { std::uint8_t velocity = 0; std::uint8_t piece = 0; std::uint8_t articulation = 0; TOLVANE_ACTION(Audition, 25); };
+struct Audition { std::uint8_t velocity = 0; Piece piece = Piece::Kick; Articulation articulation = Articulation::Normal; TOLVANE_ACTION(Audition, 25); };
 struct SetMasterVolume { float volume = 0.0f; TOLVANE_ACTION(SetMasterVolume, 26); };
 struct SetStemVolume { float volume = 0.0f; std::string stem_id; TOLVANE_ACTION(SetStemVolume, 27); };
 struct ToggleStemMute { std::string stem_id; TOLVANE_ACTION(ToggleStemMute, 28); };
@@ -58,16 +65,16 @@ struct ToggleSynthMute { TOLVANE_ACTION(ToggleSynthMute, 31); };
 struct ToggleSynthSolo { TOLVANE_ACTION(ToggleSynthSolo, 32); };
 struct SetAutoSeparate { bool on = false; TOLVANE_ACTION(SetAutoSeparate, 33); };
 struct SetSensitivity { float value = 0.0f; TOLVANE_ACTION(SetSensitivity, 34); };
-struct SetGrid { std::uint8_t grid = 0; TOLVANE_ACTION(SetGrid, 35); };
+struct SetGrid { QuantizeGrid grid = QuantizeGrid::Quarter; TOLVANE_ACTION(SetGrid, 35); };
 struct SetQuantizeStrength { float value = 0.0f; TOLVANE_ACTION(SetQuantizeStrength, 36); };
 struct Transcribe { TOLVANE_ACTION(Transcribe, 37); };
 struct CancelJob { TOLVANE_ACTION(CancelJob, 38); };
 struct QuantizeScore { TOLVANE_ACTION(QuantizeScore, 39); };
-struct AddHit { std::uint8_t velocity = 0; std::uint8_t piece = 0; std::uint8_t articulation = 0; std::uint64_t time_ms = 0; TOLVANE_ACTION(AddHit, 40); };
+struct AddHit { std::uint8_t velocity = 0; Piece piece = Piece::Kick; Articulation articulation = Articulation::Normal; std::uint64_t time_ms = 0; TOLVANE_ACTION(AddHit, 40); };
 struct DeleteHits { HitIds ids; TOLVANE_ACTION(DeleteHits, 41); };
 struct MoveHits { std::vector<HitMove> moves; TOLVANE_ACTION(MoveHits, 42); };
-struct SetHitPiece { std::uint8_t piece = 0; HitIds ids; TOLVANE_ACTION(SetHitPiece, 43); };
-struct SetHitArticulation { std::uint8_t articulation = 0; HitIds ids; TOLVANE_ACTION(SetHitArticulation, 44); };
+struct SetHitPiece { Piece piece = Piece::Kick; HitIds ids; TOLVANE_ACTION(SetHitPiece, 43); };
+struct SetHitArticulation { Articulation articulation = Articulation::Normal; HitIds ids; TOLVANE_ACTION(SetHitArticulation, 44); };
 // `gesture` numbers the press-to-release drag that records it every frame (0: a single edit).
 struct SetHitVelocity { std::uint8_t velocity = 0; HitIds ids; std::uint64_t gesture = 0; TOLVANE_ACTION(SetHitVelocity, 45); };
 struct NudgeHits { std::int64_t delta_ms = 0; HitIds ids; TOLVANE_ACTION(NudgeHits, 46); };
@@ -80,10 +87,10 @@ struct SetTempoAndMeter { float bpm = 0.0f; std::uint8_t numerator = 4; std::uin
 struct Undo { TOLVANE_ACTION(Undo, 53); };
 struct Redo { TOLVANE_ACTION(Redo, 54); };
 struct SelectAll { TOLVANE_ACTION(SelectAll, 55); };
-struct SetThemePreference { std::uint8_t theme = 0; TOLVANE_ACTION(SetThemePreference, 56); };
-struct SetAccent { std::uint8_t accent = 0; TOLVANE_ACTION(SetAccent, 57); };
+struct SetThemePreference { ThemePreference theme = ThemePreference::System; TOLVANE_ACTION(SetThemePreference, 56); };
+struct SetAccent { SettingsAccent accent = SettingsAccent::Orange; TOLVANE_ACTION(SetAccent, 57); };
 struct SetLanguage { std::uint8_t language = 0; TOLVANE_ACTION(SetLanguage, 58); };
-struct SetPaperStyle { std::uint8_t style = 0; TOLVANE_ACTION(SetPaperStyle, 59); };
+struct SetPaperStyle { PaperStyle style = PaperStyle::MatchTheme; TOLVANE_ACTION(SetPaperStyle, 59); };
 struct ToggleAutoScroll { TOLVANE_ACTION(ToggleAutoScroll, 60); };
 struct OpenSettings { TOLVANE_ACTION(OpenSettings, 61); };
 struct OpenAbout { TOLVANE_ACTION(OpenAbout, 62); };

@@ -31,7 +31,7 @@ class UiFrame {
   bool is_open() const { return open_; }
 
   // Drops the oldest toasts beyond the limit.
-  void push_toast(std::string text, std::uint8_t level, Instant now);
+  void push_toast(std::string text, ToastLevel level, Instant now);
   // Drops the toasts whose time is up; when the next of the others goes, if any.
   std::optional<Instant> expire_toasts(Instant now);
 

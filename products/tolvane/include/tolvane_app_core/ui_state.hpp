@@ -10,16 +10,20 @@
 #include <variant>
 #include <vector>
 
+#include "score_core/drum_kinds.hpp"
 #include "tolvane_app_core/ports/clock_port.hpp"
+#include "tolvane_app_core/quantize_grid.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 
 namespace tolvane_app_core {
+
+enum class ToastLevel : std::uint8_t { Neutral = 0, Accent, Success, Warning, Danger };
 
 struct Toast {
   std::string text;
   Instant created{};
   std::uint64_t id = 0;
-  std::uint8_t level = 0;  // 0 neutral, 2 success
+  ToastLevel level = ToastLevel::Neutral;
 };
 
 inline constexpr std::size_t kMaxToasts = 4;
@@ -39,20 +43,17 @@ using OpenRequest = std::variant<open_request::NewBlank, open_request::OpenDemo,
                                  open_request::ImportMidi, open_request::OpenProject, open_request::OpenPath,
                                  open_request::Quit>;
 
-// The `modal` byte.
-enum ModalKind : std::uint8_t { kModalSettings = 0, kModalAbout, kModalShortcuts, kModalTempo, kModalConfirmLeave, kModalNone };
-
-inline constexpr std::uint8_t kNoLane = 10;
+enum class ModalKind : std::uint8_t { Settings = 0, About, Shortcuts, Tempo, ConfirmLeave, None };
 
 struct LaneFlash {
-  std::uint8_t piece = kNoLane;
+  std::optional<score_core::DrumKitPiece> piece;  // none: no lane flashes
   double until_s = 0.0;  // toolkit time at which the flash ends
 };
 
-// The score view's cached layout and what it was laid out for; grid index 6: nothing cached.
+// The score view's cached layout and what it was laid out for.
 struct LayoutCache {
   std::shared_ptr<const tolvane_engine::ScoreLayout> layout;
-  std::uint8_t grid_index = 6;
+  std::optional<QuantizeGrid> grid_index;  // none: nothing cached
   std::int64_t revision = 0;  // -1: the placeholder score
   std::int32_t width_key = 0;
   std::uint32_t zoom = 0;
@@ -89,15 +90,15 @@ class ViewStateSlot {
 struct UiState {
   std::vector<Toast> toasts;  // oldest first
   std::optional<OpenRequest> parked_request;
-  std::uint8_t modal = kModalNone;
+  ModalKind modal = ModalKind::None;
   bool startup_shown = true;
   std::set<std::string> selection;
   std::uint16_t score_zoom = 1000;  // per mille, 550..2400
   float tempo_bpm = 120.0f;
   std::uint8_t tempo_numerator = 4;
   std::uint8_t tempo_denominator = 4;
-  std::uint8_t insert_piece = 1;  // snare
-  std::uint8_t insert_articulation = 0;
+  score_core::DrumKitPiece insert_piece = score_core::DrumKitPiece::Snare;
+  score_core::DrumArticulation insert_articulation = score_core::DrumArticulation::Normal;
   std::uint8_t insert_velocity = 104;
   LaneFlash lane_flash;
   // The number of the newest press-to-release gesture; a view takes the next one at a press.

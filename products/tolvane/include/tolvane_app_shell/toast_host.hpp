@@ -18,7 +18,7 @@ struct ToastView {
   std::optional<std::string> action_label;
   std::string message;
   wenlo_kit::WidgetId id;
-  std::uint8_t tone = 0;  // the toast's level
+  tolvane_app_core::ToastLevel tone = tolvane_app_core::ToastLevel::Neutral;
   bool dismissible = true;
 };
 

@@ -25,8 +25,8 @@ struct HitDrag {
   std::int64_t delta_ms = 0;
   wenlo_kit::Vec2 press;
   bool moved = false;            // once the pointer was more than 3.5 points from press
-  std::uint8_t source_piece = 0;
-  std::uint8_t target_piece = 0;
+  score_core::DrumKitPiece source_piece = score_core::DrumKitPiece::Kick;
+  score_core::DrumKitPiece target_piece = score_core::DrumKitPiece::Kick;
 };
 
 // The insert preview of the score view: where a hit would go under the pointer.
@@ -35,7 +35,7 @@ struct ScoreHover {
   std::uint64_t time_ms = 0;
   float x = 0.0f;  // page points
   float y = 0.0f;
-  std::optional<std::uint8_t> piece;
+  std::optional<score_core::DrumKitPiece> piece;
 };
 
 // The score's open context menu: what it was opened on.
@@ -44,7 +44,7 @@ struct ScoreContextMenu {
   wenlo_kit::Vec2 screen;
   std::uint64_t measure = 0;
   std::uint64_t time_ms = 0;  // snapped to the grid
-  std::uint8_t piece = 0;
+  score_core::DrumKitPiece piece = score_core::DrumKitPiece::Kick;
   std::uint8_t open_submenu = 0;  // 0 none, 1 articulation, 2 kit piece
   bool focus_submenu = false;     // the keyboard opened the submenu: its first row takes the focus
   wenlo_kit::Vec2 size;           // of the menu and its submenu when last shown

@@ -91,7 +91,7 @@ void about_modal(Ui& ui, const tolvane_app_core::ViewModel& model, tolvane_app_c
                       .with_tagline("Native C++20 with Dear ImGui")
                       .with_width(620.0f);
   d.id = WidgetId::from_string("tv-about-modal");
-  d.badge = 115;
+  d.badge = icon::kMusicNotes;
   d.facts = kFacts;
   d.show_shortcuts = true;
   d.show_notices = false;
@@ -109,15 +109,15 @@ void about_modal(Ui& ui, const tolvane_app_core::ViewModel& model, tolvane_app_c
         body.add_space(12.0f);
         SectionSpec heading;
         heading.title = tr("about.legend");
-        heading.icon = 115;
+        heading.icon = icon::kMusicNotes;
         titled_section(body, heading);
         legend(body, theme, model.language);
         return flags;
       });
   if (choice == AboutChoice::Closed) {
-    state.modal = tolvane_app_core::kModalNone;
+    state.modal = tolvane_app_core::ModalKind::None;
   } else if (choice == AboutChoice::Shortcuts) {
-    state.modal = tolvane_app_core::kModalShortcuts;
+    state.modal = tolvane_app_core::ModalKind::Shortcuts;
   }
 }
 
@@ -126,7 +126,7 @@ void shortcuts_modal(Ui& ui, tolvane_app_core::UiState& state) {
   d.id = WidgetId::from_string("tv-shortcuts-modal");
   d.sections = kShortcutSections;
   d.width = 620.0f;
-  if (d.show(ui.ctx())) state.modal = tolvane_app_core::kModalNone;
+  if (d.show(ui.ctx())) state.modal = tolvane_app_core::ModalKind::None;
 }
 
 }  // namespace tolvane_app_shell

@@ -118,14 +118,14 @@ void hit_edit_keys(FrameInput& input, const ViewModel& model, const HitIds& ids,
                    bool waveform_keys, UiState& state, ActionList& actions) {
   const bool selected = !ids.empty();
   auto articulation = [&](DrumArticulation art) {
-    push_ui_action(actions, a::SetHitArticulation{static_cast<std::uint8_t>(art), ids});
+    push_ui_action(actions, a::SetHitArticulation{art, ids});
   };
   if (plain(input, Key::G)) {
     if (selected) {
       articulation(all_selected_have_articulation(model, ids, DrumArticulation::Ghost));
     } else {
-      const auto ghost = static_cast<std::uint8_t>(DrumArticulation::Ghost);
-      state.insert_articulation = state.insert_articulation == ghost ? 0 : ghost;
+      const auto ghost = DrumArticulation::Ghost;
+      state.insert_articulation = state.insert_articulation == ghost ? DrumArticulation::Normal : ghost;
     }
     return;
   }
@@ -160,7 +160,7 @@ void hit_edit_keys(FrameInput& input, const ViewModel& model, const HitIds& ids,
 
 void handle_shortcuts(wenlo_kit::Context& ctx, const ViewModel& model, UiState& state, ActionList& actions,
                       KeyOwners owners) {
-  if (state.startup_shown || state.modal != tolvane_app_core::kModalNone || model.busy != nullptr || owners.text_input) {
+  if (state.startup_shown || state.modal != tolvane_app_core::ModalKind::None || model.busy != nullptr || owners.text_input) {
     return;
   }
   const bool has_score = model.project != nullptr && model.project->score.has_value();

@@ -101,7 +101,7 @@ void busy_overlay_show(Ui& ui, const BusyOverlay& busy, const tolvane_app_core::
   d.width = 480.0f;
   d.cancellable = busy.cancellable;
   d.cancelling = false;
-  d.icon = 217;
+  d.icon = icon::kSparkle;
   if (d.show(ui.ctx())) tolvane_app_core::push_ui_action(actions, tolvane_app_core::ui_action::CancelJob{});
 }
 

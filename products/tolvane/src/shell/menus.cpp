@@ -77,7 +77,7 @@ void submenu(Ui& ui, std::string_view label, F&& rows) {
 
 void recent_files_menu(Ui& ui, const Menus& c) {
   if (c.model.recent_files.empty()) {
-    c.item("menu.recent_empty", 197, false).show(ui);
+    c.item("menu.recent_empty", icon::kClock, false).show(ui);
     return;
   }
   for (const std::string& path : c.model.recent_files) {
@@ -88,71 +88,71 @@ void recent_files_menu(Ui& ui, const Menus& c) {
 }
 
 void file_menu(Ui& ui, const Menus& c) {
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.new_blank", 55), command(Key::N)))) push_ui_action(c.actions, a::NewBlank{});
-  if (menu_item_clicked(ui, c.item("menu.open_demo", 217))) push_ui_action(c.actions, a::OpenDemo{});
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.new_blank", icon::kNewFile), command(Key::N)))) push_ui_action(c.actions, a::NewBlank{});
+  if (menu_item_clicked(ui, c.item("menu.open_demo", icon::kSparkle))) push_ui_action(c.actions, a::OpenDemo{});
   separator(ui);
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.open_audio", 57), command(Key::O)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.open_audio", icon::kAudioFile), command(Key::O)))) {
     push_ui_action(c.actions, a::OpenAudio{false});
   }
-  if (menu_item_clicked(ui, c.item("menu.open_project", 50))) push_ui_action(c.actions, a::OpenProject{});
+  if (menu_item_clicked(ui, c.item("menu.open_project", icon::kFolder))) push_ui_action(c.actions, a::OpenProject{});
   submenu(ui, c.tr("menu.recent"), [&](Ui& m) { recent_files_menu(m, c); });
   separator(ui);
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.save_project", 65, c.score_loaded), command(Key::S)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.save_project", icon::kSave, c.score_loaded), command(Key::S)))) {
     push_ui_action(c.actions, a::Save{});
   }
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.save_project_as", 55, c.score_loaded), command_shift(Key::S)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.save_project_as", icon::kNewFile, c.score_loaded), command_shift(Key::S)))) {
     push_ui_action(c.actions, a::SaveAs{});
   }
   separator(ui);
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.export_pdf", 64, c.score_loaded), command(Key::E)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.export_pdf", icon::kExport, c.score_loaded), command(Key::E)))) {
     push_ui_action(c.actions, a::ExportPdf{});
   }
-  if (menu_item_clicked(ui, c.item("menu.export_midi", 115, c.score_loaded))) push_ui_action(c.actions, a::ExportMidi{});
+  if (menu_item_clicked(ui, c.item("menu.export_midi", icon::kMusicNotes, c.score_loaded))) push_ui_action(c.actions, a::ExportMidi{});
   separator(ui);
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.quit", 28), command(Key::Q)))) push_ui_action(c.actions, a::Quit{});
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.quit", icon::kSignOut), command(Key::Q)))) push_ui_action(c.actions, a::Quit{});
 }
 
 void edit_menu(Ui& ui, const Menus& c) {
   const tolvane_app_core::HitIds ids(c.state.selection.begin(), c.state.selection.end());
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.undo", 77, c.model.can_undo), command(Key::Z)))) push_ui_action(c.actions, a::Undo{});
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.redo", 78, c.model.can_redo), command_shift(Key::Z)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.undo", icon::kUndo, c.model.can_undo), command(Key::Z)))) push_ui_action(c.actions, a::Undo{});
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.redo", icon::kRedo, c.model.can_redo), command_shift(Key::Z)))) {
     push_ui_action(c.actions, a::Redo{});
   }
   separator(ui);
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.copy", 79, c.has_selection), command(Key::C)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.copy", icon::kDuplicate, c.has_selection), command(Key::C)))) {
     push_ui_action(c.actions, a::CopyHits{ids});
   }
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.paste", 68, c.model.clipboard_filled && c.score_loaded), command(Key::V)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.paste", icon::kClipboard, c.model.clipboard_filled && c.score_loaded), command(Key::V)))) {
     push_ui_action(c.actions, a::PasteHits{});
   }
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.duplicate", 79, c.has_selection), command(Key::D)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.duplicate", icon::kDuplicate, c.has_selection), command(Key::D)))) {
     push_ui_action(c.actions, a::DuplicateHits{ids});
   }
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.delete", 81, c.has_selection), plain(Key::Delete)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.delete", icon::kDelete, c.has_selection), plain(Key::Delete)))) {
     push_ui_action(c.actions, a::DeleteHits{ids});
   }
   separator(ui);
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.select_all", 131, c.score_loaded), command(Key::A)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.select_all", icon::kCheckMark, c.score_loaded), command(Key::A)))) {
     push_ui_action(c.actions, a::SelectAll{});
   }
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.quantize", 100, c.score_loaded), plain(Key::Q)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.quantize", icon::kFaders, c.score_loaded), plain(Key::Q)))) {
     push_ui_action(c.actions, a::QuantizeScore{});
   }
-  if (menu_item_clicked(ui, c.item("menu.tempo_meter", 124, c.score_loaded))) push_ui_action(c.actions, a::OpenTempoModal{});
+  if (menu_item_clicked(ui, c.item("menu.tempo_meter", icon::kMetronome, c.score_loaded))) push_ui_action(c.actions, a::OpenTempoModal{});
 }
 
 void loop_menu(Ui& ui, const Menus& c) {
-  MenuItem toggle = with_shortcut(c.item("menu.loop_toggle", 112, c.has_document), plain(Key::L));
+  MenuItem toggle = with_shortcut(c.item("menu.loop_toggle", icon::kLoop, c.has_document), plain(Key::L));
   toggle.checked = c.loop_enabled;
   if (menu_item_clicked(ui, toggle)) push_ui_action(c.actions, a::ToggleLoop{});
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.loop_set_a", 108, c.has_document), plain(Key::OpenBracket)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.loop_set_a", icon::kJumpToStart, c.has_document), plain(Key::OpenBracket)))) {
     push_ui_action(c.actions, a::SetLoopStart{});
   }
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.loop_set_b", 109, c.has_document), plain(Key::CloseBracket)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.loop_set_b", icon::kJumpToEnd, c.has_document), plain(Key::CloseBracket)))) {
     push_ui_action(c.actions, a::SetLoopEnd{});
   }
   separator(ui);
-  if (menu_item_clicked(ui, c.item("menu.loop_clear", 76, c.has_document && c.loop_exists))) push_ui_action(c.actions, a::ClearLoop{});
+  if (menu_item_clicked(ui, c.item("menu.loop_clear", icon::kClose, c.has_document && c.loop_exists))) push_ui_action(c.actions, a::ClearLoop{});
 }
 
 void speed_menu(Ui& ui, const Menus& c) {
@@ -161,7 +161,7 @@ void speed_menu(Ui& ui, const Menus& c) {
     char label[16];
     std::snprintf(label, sizeof label, "%.2f\xC3\x97", kSpeeds[i]);  // a point in every language
     MenuItem m = MenuItem::create(label);
-    m.icon = 183;
+    m.icon = icon::kGauge;
     m.checked = checked == i;
     if (menu_item_clicked(ui, m)) push_ui_action(c.actions, a::SetSpeed{kSpeeds[i]});
   }
@@ -169,25 +169,25 @@ void speed_menu(Ui& ui, const Menus& c) {
 
 void playback_menu(Ui& ui, const Menus& c) {
   const bool playing = c.model.project != nullptr && c.model.project->playing;
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.play_pause", playing ? 105 : 104, c.has_document), plain(Key::Space)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.play_pause", playing ? icon::kPause : icon::kPlay, c.has_document), plain(Key::Space)))) {
     push_ui_action(c.actions, a::TogglePlayback{});
   }
-  if (menu_item_clicked(ui, c.item("menu.stop", 106, c.has_document))) push_ui_action(c.actions, a::Stop{});
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.jump_start", 108, c.has_document), plain(Key::Home)))) {
+  if (menu_item_clicked(ui, c.item("menu.stop", icon::kStop, c.has_document))) push_ui_action(c.actions, a::Stop{});
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.jump_start", icon::kJumpToStart, c.has_document), plain(Key::Home)))) {
     push_ui_action(c.actions, a::Seek{c.loop_enabled ? c.model.project->loop_region->start_ms : 0});
   }
   separator(ui);
   submenu(ui, c.tr("menu.loop_sub"), [&](Ui& m) { loop_menu(m, c); });
   submenu(ui, c.tr("menu.speed_sub"), [&](Ui& m) { speed_menu(m, c); });
-  MenuItem metronome = with_shortcut(c.item("menu.metronome", 124), plain(Key::M));
+  MenuItem metronome = with_shortcut(c.item("menu.metronome", icon::kMetronome), plain(Key::M));
   metronome.checked = c.model.project != nullptr && c.model.project->metronome_enabled;
   if (menu_item_clicked(ui, metronome)) push_ui_action(c.actions, a::ToggleMetronome{});
 }
 
 // One checked row per value; a click records the value's action.
-template <class Action, std::size_t N>
-void choice_menu(Ui& ui, const Menus& c, const std::array<std::pair<std::string_view, std::uint8_t>, N>& rows,
-                 const std::array<IconCode, N>& icons, std::uint8_t current) {
+template <class Action, class Value, std::size_t N>
+void choice_menu(Ui& ui, const Menus& c, const std::array<std::pair<std::string_view, Value>, N>& rows,
+                 const std::array<IconCode, N>& icons, Value current) {
   for (std::size_t i = 0; i < N; ++i) {
     MenuItem m = c.item(rows[i].first, icons[i]);
     m.checked = current == rows[i].second;
@@ -197,33 +197,39 @@ void choice_menu(Ui& ui, const Menus& c, const std::array<std::pair<std::string_
 
 void view_menu(Ui& ui, const Menus& c) {
   submenu(ui, c.tr("menu.theme_sub"), [&](Ui& m) {
-    choice_menu<a::SetThemePreference, 3>(m, c, {{{"theme.system", 0}, {"theme.dark", 2}, {"theme.light", 1}}},
-                                          {202, 201, 200}, static_cast<std::uint8_t>(c.model.theme));
+    using T = tolvane_app_core::ThemePreference;
+    choice_menu<a::SetThemePreference, T, 3>(
+        m, c, {{{"theme.system", T::System}, {"theme.dark", T::Dark}, {"theme.light", T::Light}}},
+        {icon::kDesktop, icon::kDark, icon::kLight}, c.model.theme);
   });
   submenu(ui, c.tr("menu.accent_sub"), [&](Ui& m) {
-    choice_menu<a::SetAccent, 4>(m, c, {{{"accent.orange", 0}, {"accent.teal", 1}, {"accent.blue", 2}, {"accent.graphite", 3}}},
-                                 {99, 99, 99, 99}, static_cast<std::uint8_t>(c.model.accent));
+    using A = tolvane_app_core::SettingsAccent;
+    choice_menu<a::SetAccent, A, 4>(
+        m, c, {{{"accent.orange", A::Orange}, {"accent.teal", A::Teal}, {"accent.blue", A::Blue}, {"accent.graphite", A::Graphite}}},
+        {icon::kInkDrop, icon::kInkDrop, icon::kInkDrop, icon::kInkDrop}, c.model.accent);
   });
   submenu(ui, c.tr("menu.paper_sub"), [&](Ui& m) {
+    using P = tolvane_app_core::PaperStyle;
     // Any style but match-theme checks Studio Ivory.
-    const std::uint8_t paper = c.model.paper_style == tolvane_app_core::PaperStyle::MatchTheme ? 0 : 1;
-    choice_menu<a::SetPaperStyle, 2>(m, c, {{{"paper.theme", 0}, {"paper.ivory", 1}}}, {98, 54}, paper);
+    const P paper = c.model.paper_style == P::MatchTheme ? P::MatchTheme : P::StudioIvory;
+    choice_menu<a::SetPaperStyle, P, 2>(m, c, {{{"paper.theme", P::MatchTheme}, {"paper.ivory", P::StudioIvory}}},
+                                        {icon::kPalette, icon::kTextFile}, paper);
   });
   submenu(ui, c.tr("menu.language_sub"), [&](Ui& m) {
     const auto names =
         tolvane_app_core::language_options(tolvane_app_core::numbers_below<tolvane_app_core::kLanguageCount>());
     for (std::size_t i = 0; i < names.size(); ++i) {
       MenuItem row = MenuItem::create(names[i].label);
-      row.icon = 196;
+      row.icon = icon::kGlobe;
       row.checked = c.model.language == i;
       if (menu_item_clicked(m, row)) push_ui_action(c.actions, a::SetLanguage{static_cast<std::uint8_t>(i)});
     }
   });
   separator(ui);
-  MenuItem follow = with_shortcut(c.item("menu.auto_scroll", 46), plain(Key::F));
+  MenuItem follow = with_shortcut(c.item("menu.auto_scroll", icon::kCrosshair), plain(Key::F));
   follow.checked = c.model.auto_scroll;
   if (menu_item_clicked(ui, follow)) push_ui_action(c.actions, a::ToggleAutoScroll{});
-  if (menu_item_clicked(ui, c.item("menu.reset_zoom", 45))) {
+  if (menu_item_clicked(ui, c.item("menu.reset_zoom", icon::kZoomOut))) {
     c.state.score_zoom = 1000;
     c.state.grid_zoom = 1.0f;
   }
@@ -231,11 +237,11 @@ void view_menu(Ui& ui, const Menus& c) {
 
 void help_menu(Ui& ui, const Menus& c) {
   update_kit::update_menu_entry(ui, update_product());
-  if (menu_item_clicked(ui, with_shortcut(c.item("menu.settings", 195), command(Key::Comma)))) {
+  if (menu_item_clicked(ui, with_shortcut(c.item("menu.settings", icon::kGear), command(Key::Comma)))) {
     push_ui_action(c.actions, a::OpenSettings{});
   }
   separator(ui);
-  if (menu_item_clicked(ui, c.item("menu.about", 132))) push_ui_action(c.actions, a::OpenAbout{});
+  if (menu_item_clicked(ui, c.item("menu.about", icon::kInformation))) push_ui_action(c.actions, a::OpenAbout{});
 }
 
 }  // namespace
@@ -255,9 +261,9 @@ std::string recent_file_label(std::string_view path) {
 IconCode recent_file_icon(std::string_view path) {
   std::string lower(path);
   for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-  if (lower.ends_with(".tolv")) return 56;
-  if (lower.ends_with(".mid")) return 115;
-  return 57;
+  if (lower.ends_with(".tolv")) return icon::kCodeFile;
+  if (lower.ends_with(".mid")) return icon::kMusicNotes;
+  return icon::kAudioFile;
 }
 
 std::span<const double> practice_speeds() { return kSpeeds; }

@@ -43,7 +43,7 @@ void tempo_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& act
   m.id = WidgetId::from_string("tv-tempo-modal");
   m.title = tr("tempo.title");
   m.subtitle = tr("tempo.subtitle");
-  m.icon = 124;
+  m.icon = icon::kMetronome;
   m.icon_tone = Intent::Accent;
   m.close_label = tr("common.cancel");
   m.with_width(440);
@@ -85,9 +85,9 @@ void tempo_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& act
     // The fields are sent, whatever the highlighted meter option.
     push_ui_action(actions, a::SetTempoAndMeter{std::clamp(state.tempo_bpm, 40.0f, 260.0f), state.tempo_numerator,
                                                 state.tempo_denominator});
-    state.modal = tolvane_app_core::kModalNone;
+    state.modal = tolvane_app_core::ModalKind::None;
   } else if (cancel || response.dismissed) {
-    state.modal = tolvane_app_core::kModalNone;
+    state.modal = tolvane_app_core::ModalKind::None;
   }
 }
 
@@ -102,11 +102,11 @@ void confirm_leave(Ui& ui, const ViewModel& model, UiState& state, ActionList& a
   d = d.with_destructive_label(tr("leave.discard")).with_cancel_label(tr("common.cancel")).with_detail(detail);
   switch (d.show(ui.ctx())) {
     case DecisionOutcome::Discard:
-      state.modal = tolvane_app_core::kModalNone;
+      state.modal = tolvane_app_core::ModalKind::None;
       push_ui_action(actions, a::RunParkedRequest{});
       break;
     case DecisionOutcome::KeepEditing:
-      state.modal = tolvane_app_core::kModalNone;
+      state.modal = tolvane_app_core::ModalKind::None;
       push_ui_action(actions, a::DropParkedRequest{});
       break;
     case DecisionOutcome::None:
@@ -130,11 +130,11 @@ void modal_layer(Ui& ui, const ViewModel& model, UiState& state, ActionList& act
     return;
   }
   switch (state.modal) {
-    case tolvane_app_core::kModalSettings: settings_modal(ui, model, state, actions); break;
-    case tolvane_app_core::kModalAbout: about_modal(ui, model, state); break;
-    case tolvane_app_core::kModalShortcuts: shortcuts_modal(ui, state); break;
-    case tolvane_app_core::kModalTempo: tempo_modal(ui, model, state, actions); break;
-    case tolvane_app_core::kModalConfirmLeave: confirm_leave(ui, model, state, actions); break;
+    case tolvane_app_core::ModalKind::Settings: settings_modal(ui, model, state, actions); break;
+    case tolvane_app_core::ModalKind::About: about_modal(ui, model, state); break;
+    case tolvane_app_core::ModalKind::Shortcuts: shortcuts_modal(ui, state); break;
+    case tolvane_app_core::ModalKind::Tempo: tempo_modal(ui, model, state, actions); break;
+    case tolvane_app_core::ModalKind::ConfirmLeave: confirm_leave(ui, model, state, actions); break;
     default: break;
   }
 }

@@ -26,10 +26,25 @@ using tolvane_app_core::UiState;
 using tolvane_app_core::ViewModel;
 namespace a = tolvane_app_core::ui_action;
 
+using tolvane_app_core::PaperStyle;
+using tolvane_app_core::SettingsAccent;
+using tolvane_app_core::ThemePreference;
+
 // The position of a value among the choices (a value not there shows `fallback`).
 std::size_t position_of(std::uint8_t value, std::size_t count, std::size_t fallback) {
   return value < count ? value : fallback;
 }
+template <class E, std::size_t N>
+std::size_t position_of(E value, const std::array<E, N>& choices, std::size_t fallback) {
+  const auto found = std::find(choices.begin(), choices.end(), value);
+  return found == choices.end() ? fallback : static_cast<std::size_t>(found - choices.begin());
+}
+
+// The segments' values in their order on screen.
+constexpr std::array kThemeChoices{ThemePreference::System, ThemePreference::Light, ThemePreference::Dark};
+constexpr std::array kAccentChoices{SettingsAccent::Orange, SettingsAccent::Teal, SettingsAccent::Blue,
+                                    SettingsAccent::Graphite};
+constexpr std::array kPaperChoices{PaperStyle::MatchTheme, PaperStyle::StudioIvory};
 
 void divider(Ui& ui) {
   const auto [rect, r] = ui.allocate_exact_size({ui.available_width(), 1.0f}, Sense::hover());
@@ -62,28 +77,29 @@ void segments(Ui& ui, std::string_view id, std::span<const SegmentOption> option
   control.id_source = id;
   control.width(std::min(ui.available_width(), 256.0f));
   if (segmented_control::show(control, ui, selected, options).changed() && selected < options.size()) {
-    push_ui_action(actions, make(static_cast<std::uint8_t>(selected)));
+    push_ui_action(actions, make(selected));
   }
 }
 
 void appearance_section(Ui& ui, const ViewModel& model, ActionList& actions, const Texts& tr) {
-  const std::array<SegmentOption, 3> themes{{{tr("theme.system"), 202}, {tr("theme.light"), 200}, {tr("theme.dark"), 201}}};
-  settings_row::show(ui, 202, tr("menu.theme_sub"), tr("settings.theme_desc"), [&](Ui& row) {
-    segments(row, "tv-set-theme", themes, position_of(static_cast<std::uint8_t>(model.theme), 3, 2), actions,
-             [](std::uint8_t v) { return a::SetThemePreference{v}; });
+  const std::array<SegmentOption, 3> themes{
+      {{tr("theme.system"), icon::kDesktop}, {tr("theme.light"), icon::kLight}, {tr("theme.dark"), icon::kDark}}};
+  settings_row::show(ui, icon::kDesktop, tr("menu.theme_sub"), tr("settings.theme_desc"), [&](Ui& row) {
+    segments(row, "tv-set-theme", themes, position_of(model.theme, kThemeChoices, 2), actions,
+             [](std::size_t i) { return a::SetThemePreference{kThemeChoices[i]}; });
   });
   divider(ui);
   const std::array<SegmentOption, 4> accents{
       {{tr("accent.orange")}, {tr("accent.teal")}, {tr("accent.blue")}, {tr("accent.graphite")}}};
-  settings_row::show(ui, 99, tr("menu.accent_sub"), tr("settings.accent_desc"), [&](Ui& row) {
-    segments(row, "tv-set-accent", accents, position_of(static_cast<std::uint8_t>(model.accent), 4, 0), actions,
-             [](std::uint8_t v) { return a::SetAccent{v}; });
+  settings_row::show(ui, icon::kInkDrop, tr("menu.accent_sub"), tr("settings.accent_desc"), [&](Ui& row) {
+    segments(row, "tv-set-accent", accents, position_of(model.accent, kAccentChoices, 0), actions,
+             [](std::size_t i) { return a::SetAccent{kAccentChoices[i]}; });
   });
   divider(ui);
   const std::array<SegmentOption, 2> papers{{{tr("paper.theme")}, {tr("paper.ivory")}}};
-  settings_row::show(ui, 54, tr("menu.paper_sub"), tr("settings.paper_desc"), [&](Ui& row) {
-    segments(row, "tv-set-paper", papers, position_of(static_cast<std::uint8_t>(model.paper_style), 2, 0), actions,
-             [](std::uint8_t v) { return a::SetPaperStyle{v}; });
+  settings_row::show(ui, icon::kTextFile, tr("menu.paper_sub"), tr("settings.paper_desc"), [&](Ui& row) {
+    segments(row, "tv-set-paper", papers, position_of(model.paper_style, kPaperChoices, 0), actions,
+             [](std::size_t i) { return a::SetPaperStyle{kPaperChoices[i]}; });
   });
   divider(ui);
   const auto names =
@@ -92,10 +108,10 @@ void appearance_section(Ui& ui, const ViewModel& model, ActionList& actions, con
   std::vector<SelectOption> languages;
   languages.reserve(names.size());
   for (const auto& o : names) languages.push_back(SelectOption{.label = o.label});
-  settings_row::show(ui, 196, tr("settings.lang_label"), tr("settings.lang_desc"), [&](Ui& row) {
+  settings_row::show(ui, icon::kGlobe, tr("settings.lang_label"), tr("settings.lang_desc"), [&](Ui& row) {
     Select select;
     select.id_source = "tv-set-lang";
-    select.default_icon = 196;
+    select.default_icon = icon::kGlobe;
     select.with_width(std::min(row.available_width(), 256.0f));
     std::size_t index = position_of(model.language, languages.size(), 0);
     if (select.show(row, index, languages).changed() && index < languages.size()) {
@@ -121,7 +137,7 @@ void settings_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& 
   m.id = WidgetId::from_string("tv-settings-modal");
   m.title = tr("settings.title");
   m.subtitle = tr("settings.subtitle");
-  m.icon = 195;
+  m.icon = icon::kGear;
   m.icon_tone = Intent::Accent;
   m.close_label = tr("common.close");
   m.with_width(610);
@@ -130,10 +146,10 @@ void settings_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& 
       ui.ctx(), m,
       [&](Ui& body) {
         body.set_width(body.available_width());
-        titled_section(body, SectionSpec{.title = tr("settings.sec_appearance"), .icon = 98});
+        titled_section(body, SectionSpec{.title = tr("settings.sec_appearance"), .icon = icon::kPalette});
         section_card(body, [&](Ui& card) { appearance_section(card, model, actions, tr); });
         body.add_space(8.0f);
-        titled_section(body, SectionSpec{.title = tr("settings.sec_workflow"), .icon = 101});
+        titled_section(body, SectionSpec{.title = tr("settings.sec_workflow"), .icon = icon::kSliders});
         section_card(body, [&](Ui& card) { workflow_section(card, model, actions, tr); });
       },
       [&](Ui& footer) {
@@ -143,7 +159,7 @@ void settings_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& 
             [&](Ui& row) { done = Button::primary(tr("common.done")).show(row).clicked(); }, true);
       });
   // Every change is applied and saved already: closing only closes.
-  if (done || response.dismissed) state.modal = tolvane_app_core::kModalNone;
+  if (done || response.dismissed) state.modal = tolvane_app_core::ModalKind::None;
 }
 
 }  // namespace tolvane_app_shell

@@ -15,8 +15,8 @@ void startup_dialog_content(Ui& ui, const tolvane_app_core::ViewModel& model, to
   if (!state.startup_shown) return;
   const Texts tr(model.language);
   const std::array<StartupAction, 2> choices{{
-      {.detail = std::nullopt, .id = "open_song", .label = tr("start.open_song"), .icon = 57, .primary = true},
-      {.detail = std::nullopt, .id = "open_project", .label = tr("start.open_project"), .icon = 51, .primary = false},
+      {.detail = std::nullopt, .id = "open_song", .label = tr("start.open_song"), .icon = icon::kAudioFile, .primary = true},
+      {.detail = std::nullopt, .id = "open_project", .label = tr("start.open_project"), .icon = icon::kOpenFolder, .primary = false},
   }};
   StartupDialog d;
   d.id = WidgetId::from_string("tolvane-startup");
@@ -26,7 +26,7 @@ void startup_dialog_content(Ui& ui, const tolvane_app_core::ViewModel& model, to
   d.recent = model.recent_files;
   d.version = kVersion;
   d.hint = tr("start.hint");
-  d.mark = IconCode{115};
+  d.mark = icon::kMusicNotes;
   d.explore_label = tr("start.explore");
   d.close_label = tr("common.close");
   d.width = 588.0f;

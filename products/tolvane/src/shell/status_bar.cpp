@@ -26,10 +26,10 @@ struct ToneLook {
 ToneLook tone_look(const Theme& t, std::uint8_t tone) {
   auto toward = [&](Color32 c, float dark, float light) { return color::mix(t.text, c, t.dark ? dark : light); };
   switch (tone) {
-    case 1: return {IconCode{132}, t.accent_strong, toward(t.accent_strong, 0.35f, 0.65f)};
-    case 2: return {IconCode{139}, t.success, toward(t.success, 0.32f, 0.62f)};
-    case 3: return {IconCode{133}, t.warning, toward(t.warning, 0.38f, 0.68f)};
-    case 4: return {IconCode{134}, t.danger, toward(t.danger, 0.36f, 0.72f)};
+    case 1: return {icon::kInformation, t.accent_strong, toward(t.accent_strong, 0.35f, 0.65f)};
+    case 2: return {icon::kConfirmed, t.success, toward(t.success, 0.32f, 0.62f)};
+    case 3: return {icon::kWarning, t.warning, toward(t.warning, 0.38f, 0.68f)};
+    case 4: return {icon::kAlert, t.danger, toward(t.danger, 0.36f, 0.72f)};
     default: return {std::nullopt, t.text_muted, color::mix(t.text, t.text_muted, 0.35f)};
   }
 }

@@ -16,20 +16,21 @@ namespace {
 
 using namespace wenlo_kit;
 
-constexpr IconCode kCloseIcon = 76;
+constexpr IconCode kCloseIcon = icon::kClose;
 
 struct ToneLook {
   IconCode icon;
   Color32 color;
 };
 
-ToneLook tone_look(const Theme& t, std::uint8_t level) {
+ToneLook tone_look(const Theme& t, tolvane_app_core::ToastLevel level) {
+  using tolvane_app_core::ToastLevel;
   switch (level) {
-    case 1: return {132, t.accent_strong};
-    case 2: return {131, t.success};
-    case 3: return {133, t.warning};
-    case 4: return {134, t.danger};
-    default: return {132, t.text_muted};
+    case ToastLevel::Accent: return {icon::kInformation, t.accent_strong};
+    case ToastLevel::Success: return {icon::kCheckMark, t.success};
+    case ToastLevel::Warning: return {icon::kWarning, t.warning};
+    case ToastLevel::Danger: return {icon::kAlert, t.danger};
+    default: return {icon::kInformation, t.text_muted};
   }
 }
 

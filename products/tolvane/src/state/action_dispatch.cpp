@@ -123,8 +123,8 @@ struct Dispatcher {
     practice_changed();
   }
   void operator()(const a::Audition& x) {
-    if (x.piece > 9 || x.articulation > 6) return;
-    app.audio().audition(x.articulation, x.piece, x.velocity);
+    if (!score_core::is_valid(x.piece) || !score_core::is_valid(x.articulation)) return;
+    app.audio().audition(x.piece, x.articulation, x.velocity);
   }
   void operator()(const a::SetMasterVolume& x) {
     if (!std::isfinite(x.volume)) return;
@@ -172,7 +172,7 @@ struct Dispatcher {
     if (std::isfinite(x.value)) p.analysis_options.sensitivity = clamped(x.value, 0.05f, 1.0f);
   }
   void operator()(const a::SetGrid& x) {
-    if (x.grid < 6) set_grid(p.analysis_options, x.grid);
+    if (is_valid(x.grid)) set_grid(p.analysis_options, x.grid);
   }
   void operator()(const a::SetQuantizeStrength& x) {
     if (std::isfinite(x.value)) p.analysis_options.quantize_strength = clamped(x.value, 0.0f, 1.0f);
@@ -181,13 +181,13 @@ struct Dispatcher {
   void operator()(const a::CancelJob&) { app.jobs().request_cancel(); }
 
   void operator()(const a::SetThemePreference& x) {
-    if (x.theme > 2) return;
-    app.settings().set_theme(static_cast<ThemePreference>(x.theme));
+    if (!is_valid(x.theme)) return;
+    app.settings().set_theme(x.theme);
     settings_changed();
   }
   void operator()(const a::SetAccent& x) {
-    if (x.accent > 3) return;
-    app.settings().set_accent(static_cast<SettingsAccent>(x.accent));
+    if (!is_valid(x.accent)) return;
+    app.settings().set_accent(x.accent);
     settings_changed();
   }
   void operator()(const a::SetLanguage& x) {
@@ -196,8 +196,8 @@ struct Dispatcher {
     settings_changed();
   }
   void operator()(const a::SetPaperStyle& x) {
-    if (x.style > 1) return;
-    app.settings().set_paper_style(static_cast<PaperStyle>(x.style));
+    if (!is_valid(x.style)) return;
+    app.settings().set_paper_style(x.style);
     settings_changed();
   }
   void operator()(const a::ToggleAutoScroll&) {
@@ -205,15 +205,15 @@ struct Dispatcher {
     settings_changed();
   }
 
-  void operator()(const a::OpenSettings&) { app.ui_state().modal = kModalSettings; }
-  void operator()(const a::OpenAbout&) { app.ui_state().modal = kModalAbout; }
+  void operator()(const a::OpenSettings&) { app.ui_state().modal = ModalKind::Settings; }
+  void operator()(const a::OpenAbout&) { app.ui_state().modal = ModalKind::About; }
   void operator()(const a::OpenTempoModal&) {
     if (p.score) {
       app.ui_state().tempo_bpm = p.score->tempo_bpm;
       app.ui_state().tempo_numerator = p.score->time_signature.numerator;
       app.ui_state().tempo_denominator = p.score->time_signature.denominator;
     }
-    app.ui_state().modal = kModalTempo;
+    app.ui_state().modal = ModalKind::Tempo;
   }
   void operator()(const a::DismissError&) { app.dismiss_error(); }
   void operator()(const a::DismissNotice&) { app.document().set_full_mix_notice(std::nullopt); }
@@ -250,7 +250,7 @@ void App::dispatch_ui_actions(ActionList list) {
 void App::request_open(OpenRequest request) {
   if (document_.dirty()) {
     ui_state().parked_request = std::move(request);
-    ui_state().modal = kModalConfirmLeave;
+    ui_state().modal = ModalKind::ConfirmLeave;
     return;
   }
   open_document(request);

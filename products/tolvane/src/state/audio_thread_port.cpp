@@ -51,7 +51,8 @@ TransportPosition AudioThreadPort::seek(std::uint64_t position_ms, std::uint64_t
   return TransportPosition{answer.position_ms, answer.flag};
 }
 
-void AudioThreadPort::audition(std::uint8_t articulation, std::uint8_t piece, std::uint8_t velocity) {
+void AudioThreadPort::audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
+                               std::uint8_t velocity) {
   thread_.audition(piece, articulation, velocity);
 }
 

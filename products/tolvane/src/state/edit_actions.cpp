@@ -16,12 +16,8 @@ namespace tolvane_app_core {
 namespace {
 
 namespace a = ui_action;
-using score_core::DrumArticulation;
-using score_core::DrumKitPiece;
 using score_core::DrumScore;
-
-constexpr std::uint8_t kPieceCount = 10;
-constexpr std::uint8_t kArticulationCount = 7;
+using score_core::is_valid;
 
 }  // namespace
 
@@ -54,8 +50,9 @@ bool EditHandler::edit(Op&& op, std::uint64_t gesture) {
 
 void EditHandler::operator()(const a::QuantizeScore&) {
   if (!p.score) return;
-  const std::size_t grid = grid_index(p.analysis_options);
-  auto quantized = tolvane_engine::quantize_score_to_grid(*p.score, grid, p.analysis_options.quantize_strength);
+  const QuantizeGrid grid = grid_index(p.analysis_options);
+  auto quantized =
+      tolvane_engine::quantize_score_to_grid(*p.score, grid_table_index(grid), p.analysis_options.quantize_strength);
   if (!quantized) {
     app.show_error(std::move(quantized).error());
     return;
@@ -63,11 +60,11 @@ void EditHandler::operator()(const a::QuantizeScore&) {
   doc.record_history(std::move(*p.score));
   p.score = std::move(*quantized);
   app.sync_after_edit();
-  app.push_toast("Groove quantized to " + std::string(grid_label(grid)), 2);
+  app.push_toast("Groove quantized to " + std::string(grid_label(grid)), ToastLevel::Success);
 }
 
 void EditHandler::operator()(const a::AddHit& x) {
-  if (x.piece >= kPieceCount || x.articulation >= kArticulationCount) return;
+  if (!is_valid(x.piece) || !is_valid(x.articulation)) return;
   if (!p.score) {
     DrumScore blank;
     blank.title = "New Groove";
@@ -84,11 +81,10 @@ void EditHandler::operator()(const a::AddHit& x) {
   if (!app.score_has_room_for(1)) return;
   std::string id = doc.next_hit_id("hit");
   doc.record_history(doc.copy_of_score());
-  tolvane_engine::add_manual_hit(*p.score, id, x.time_ms, static_cast<DrumKitPiece>(x.piece),
-                                 static_cast<DrumArticulation>(x.articulation), x.velocity, 95);
+  tolvane_engine::add_manual_hit(*p.score, id, x.time_ms, x.piece, x.articulation, x.velocity, 95);
   selection() = {std::move(id)};
   app.sync_after_edit();
-  app.audio().audition(x.articulation, x.piece, x.velocity);
+  app.audio().audition(x.piece, x.articulation, x.velocity);
 }
 
 void EditHandler::operator()(const a::DeleteHits& x) {
@@ -106,12 +102,11 @@ void EditHandler::operator()(const a::MoveHits& x) {
     bool changed = false;
     for (const auto& move : x.moves) {
       const auto found = at.find(move.id);
-      if (found == at.end() || move.piece >= kPieceCount) continue;
+      if (found == at.end() || !is_valid(move.piece)) continue;
       auto& hit = s.events[found->second];
-      const auto piece = static_cast<DrumKitPiece>(move.piece);
-      if (hit.timestamp_ms == move.time_ms && hit.piece == piece) continue;
+      if (hit.timestamp_ms == move.time_ms && hit.piece == move.piece) continue;
       hit.timestamp_ms = move.time_ms;
-      hit.piece = piece;
+      hit.piece = move.piece;
       hit.confidence = 1.0f;
       changed = true;
     }
@@ -121,16 +116,14 @@ void EditHandler::operator()(const a::MoveHits& x) {
 }
 
 void EditHandler::operator()(const a::SetHitPiece& x) {
-  if (x.piece >= kPieceCount) return;
-  if (edit([&](DrumScore& s) { return tolvane_engine::set_piece(s, x.ids, static_cast<DrumKitPiece>(x.piece)); }))
-    app.audio().audition(app.ui_state().insert_articulation, x.piece, app.ui_state().insert_velocity);
+  if (!is_valid(x.piece)) return;
+  if (edit([&](DrumScore& s) { return tolvane_engine::set_piece(s, x.ids, x.piece); }))
+    app.audio().audition(x.piece, app.ui_state().insert_articulation, app.ui_state().insert_velocity);
 }
 
 void EditHandler::operator()(const a::SetHitArticulation& x) {
-  if (x.articulation >= kArticulationCount) return;
-  edit([&](DrumScore& s) {
-    return tolvane_engine::set_hit_articulation(s, x.ids, static_cast<DrumArticulation>(x.articulation));
-  });
+  if (!is_valid(x.articulation)) return;
+  edit([&](DrumScore& s) { return tolvane_engine::set_hit_articulation(s, x.ids, x.articulation); });
 }
 
 void EditHandler::operator()(const a::SetHitVelocity& x) {
@@ -153,7 +146,7 @@ void EditHandler::operator()(const a::DuplicateHits& x) {
   if (x.ids.empty() || !p.score || !app.score_has_room_for(x.ids.size())) return;
   const std::string prefix = doc.duplicate_prefix(x.ids);
   const std::uint64_t offset =
-      tolvane_engine::duplicate_offset_ms(*p.score, grid_index(p.analysis_options));
+      tolvane_engine::duplicate_offset_ms(*p.score, grid_table_index(grid_index(p.analysis_options)));
   std::vector<std::string> copies;
   if (edit([&](DrumScore& s) {
         copies = tolvane_engine::duplicate_events(s, x.ids, offset, prefix);
@@ -170,7 +163,7 @@ void EditHandler::operator()(const a::CopyHits& x) {
     if (wanted.count(hit.id)) copied.push_back(hit);
   }
   doc.set_clipboard(std::move(copied));
-  if (!doc.clipboard().empty()) app.push_toast("Copied " + std::to_string(doc.clipboard().size()) + " hit(s)", 0);
+  if (!doc.clipboard().empty()) app.push_toast("Copied " + std::to_string(doc.clipboard().size()) + " hit(s)", ToastLevel::Neutral);
 }
 
 void EditHandler::operator()(const a::PasteHits&) {

@@ -126,7 +126,7 @@ void App::export_document(bool pdf) {
   if (pdf)
     post_worker_job("Exporting PDF drum sheet", std::nullopt,
                     {ticket, job::ExportPdf{*project.score, *path,
-                                            static_cast<std::uint8_t>(grid_index(project.analysis_options))}});
+                                            static_cast<std::uint8_t>(grid_table_index(grid_index(project.analysis_options)))}});
   else
     post_worker_job("Exporting MIDI", std::nullopt,
                     {ticket, job::ExportMidi{*project.score, *path}});

@@ -25,7 +25,7 @@ void App::logic() {
     if (window_->close_requested() && document_.dirty() && !close_allowed_) {
       window_->cancel_close();
       ui_state().parked_request = open_request::Quit{};
-      ui_state().modal = kModalConfirmLeave;
+      ui_state().modal = ModalKind::ConfirmLeave;
     }
     // Only the first drop counts, and only when it names a file.
     auto dropped = window_->dropped_files();
@@ -33,7 +33,7 @@ void App::logic() {
       ui_state().startup_shown = false;
       if (document_.dirty()) {
         ui_state().parked_request = open_request::OpenPath{*dropped.front().path};
-        ui_state().modal = kModalConfirmLeave;
+        ui_state().modal = ModalKind::ConfirmLeave;
       } else {
         open_path(*dropped.front().path);
       }
@@ -57,6 +57,6 @@ void App::poll_playback() {
   if (status.error) error_text_ = std::move(status.error);
 }
 
-void App::push_toast(std::string text, std::uint8_t level) { frame_.push_toast(std::move(text), level, clock_->now()); }
+void App::push_toast(std::string text, ToastLevel level) { frame_.push_toast(std::move(text), level, clock_->now()); }
 
 }  // namespace tolvane_app_core

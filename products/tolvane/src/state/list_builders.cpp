@@ -45,15 +45,15 @@ std::vector<SelectOption> language_options(std::span<const std::uint8_t> languag
   out.reserve(languages.size());
   for (std::uint8_t lang : languages) {
     const LanguageRow& row = kLanguages[lang < kLanguages.size() ? lang : 0];
-    out.push_back(SelectOption{std::string(row.detail), std::string(row.label), kNoIcon, true});
+    out.push_back(SelectOption{std::string(row.detail), std::string(row.label), true});
   }
   return out;
 }
 
-std::vector<SelectOption> grid_options(std::span<const std::uint8_t> grids) {
+std::vector<SelectOption> grid_options(std::span<const QuantizeGrid> grids) {
   std::vector<SelectOption> out;
   out.reserve(grids.size());
-  for (std::uint8_t grid : grids) out.push_back(SelectOption{std::nullopt, std::string(grid_label(grid)), kNoIcon, true});
+  for (QuantizeGrid grid : grids) out.push_back(SelectOption{std::nullopt, std::string(grid_label(grid)), true});
   return out;
 }
 
@@ -64,11 +64,11 @@ std::vector<SegmentOption> mix_preset_options(std::span<const std::uint8_t> pres
   out.reserve(presets.size());
   for (std::uint8_t number : presets) {
     if (number >= tolvane_engine::kMixPresets.size()) {
-      out.push_back(SegmentOption{{}, kNoIcon, false});
+      out.push_back(SegmentOption{{}, false});
       continue;
     }
     const auto preset = tolvane_engine::kMixPresets[number];
-    out.push_back(SegmentOption{translate(tolvane_engine::translation_key(preset)), kNoIcon,
+    out.push_back(SegmentOption{translate(tolvane_engine::translation_key(preset)),
                                 tolvane_engine::is_available(preset, project)});
   }
   return out;
@@ -94,19 +94,20 @@ std::uint64_t dragged_time(std::uint64_t from_ms, std::int64_t delta_ms, std::ui
   return std::min(time, last_ms);
 }
 
-std::vector<HitMove> drag_moves(std::span<const DraggedHit> hits, std::int64_t delta_ms, std::uint8_t target_piece,
-                                std::uint8_t anchor_piece, std::size_t dragged_count,
+std::vector<HitMove> drag_moves(std::span<const DraggedHit> hits, std::int64_t delta_ms,
+                                score_core::DrumKitPiece target_piece, score_core::DrumKitPiece anchor_piece,
+                                std::size_t dragged_count,
                                 const score_core::DrumScore& score, std::uint64_t last_ms) {
   std::vector<HitMove> out;
   out.reserve(hits.size());
   const bool keep_rows = dragged_count > 1 && target_piece == anchor_piece;
   // One pass over the score, not one per hit: a drag of everything in a long song stays quick.
-  std::unordered_map<std::string_view, std::uint8_t> pieces;
+  std::unordered_map<std::string_view, score_core::DrumKitPiece> pieces;
   if (keep_rows) {
-    for (const auto& e : score.events) pieces.emplace(e.id, static_cast<std::uint8_t>(e.piece));
+    for (const auto& e : score.events) pieces.emplace(e.id, e.piece);
   }
   for (const auto& hit : hits) {
-    std::uint8_t piece = target_piece;
+    score_core::DrumKitPiece piece = target_piece;
     if (keep_rows) {
       if (auto found = pieces.find(hit.id); found != pieces.end()) piece = found->second;
     }

@@ -49,14 +49,13 @@ BarBeat bar_beat_at(const ProjectState& project, std::uint64_t time_ms) {
                  num};
 }
 
-std::vector<std::uint8_t> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
-                                               std::uint64_t window_ms) {
-  std::vector<std::uint8_t> pieces;
+std::vector<score_core::DrumKitPiece> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
+                                                          std::uint64_t window_ms) {
+  std::vector<score_core::DrumKitPiece> pieces;
   if (!project.score) return pieces;
   for (const auto& hit : project.score->events) {
     if (hit.timestamp_ms > end_ms || end_ms - hit.timestamp_ms > window_ms) continue;
-    const auto piece = static_cast<std::uint8_t>(hit.piece);
-    if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) pieces.push_back(piece);
+    if (std::find(pieces.begin(), pieces.end(), hit.piece) == pieces.end()) pieces.push_back(hit.piece);
   }
   return pieces;
 }
@@ -68,24 +67,30 @@ const tolvane_engine::MixerStemState* drum_stem(const ProjectState& project) {
   return nullptr;
 }
 
-std::string_view grid_label(std::size_t index) {
+static_assert(tolvane_engine::kQuantizationGrids.size() == kGridCount);
+
+std::string_view grid_label(QuantizeGrid grid) {
   const auto& grids = tolvane_engine::kQuantizationGrids;
-  return index < grids.size() ? grids[index].label : grids[3].label;
+  return grids[grid_table_index(is_valid(grid) ? grid : QuantizeGrid::Sixteenth)].label;
 }
 
-std::size_t parse_grid_label(std::string_view label) { return tolvane_engine::grid_index_for_label(label); }
+QuantizeGrid parse_grid_label(std::string_view label) {
+  // The engine answers 1/16 for a label it does not know, so its index is always a grid.
+  return static_cast<QuantizeGrid>(tolvane_engine::grid_index_for_label(label));
+}
 
-std::size_t grid_index(const tolvane_engine::AnalysisOptions& options) {
+QuantizeGrid grid_index(const tolvane_engine::AnalysisOptions& options) {
   return parse_grid_label(options.quantization);
 }
 
-void set_grid(tolvane_engine::AnalysisOptions& options, std::size_t index) {
-  options.quantization = std::string(grid_label(index));
+void set_grid(tolvane_engine::AnalysisOptions& options, QuantizeGrid grid) {
+  options.quantization = std::string(grid_label(grid));
 }
 
 std::uint64_t nudge_step_ms(const ProjectState& project) {
   const double beat = project.score ? project.score->beat_ms() : 500.0;
-  const double subdivisions = tolvane_engine::kQuantizationGrids[grid_index(project.analysis_options)].subdivisions;
+  const double subdivisions =
+      tolvane_engine::kQuantizationGrids[grid_table_index(grid_index(project.analysis_options))].subdivisions;
   return std::max<std::uint64_t>(10, base_core::round_saturating<std::uint64_t>(beat / subdivisions));
 }
 

@@ -13,7 +13,7 @@ namespace {
 std::uint64_t shell_picture(const UiState& s) {
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(s.modal);
+  mix(static_cast<std::uint64_t>(s.modal));
   mix(s.startup_shown);
   mix(s.parked_request.has_value());
   for (const Toast& t : s.toasts) mix(t.id);
@@ -46,7 +46,7 @@ ActionList UiFrame::finish(bool& repaint) {
   return finished;
 }
 
-void UiFrame::push_toast(std::string text, std::uint8_t level, Instant now) {
+void UiFrame::push_toast(std::string text, ToastLevel level, Instant now) {
   toast_counter_ = base_core::saturating_add<std::uint64_t>(toast_counter_, 1);
   auto& toasts = live_.toasts;
   if (toasts.size() >= kMaxToasts)

@@ -92,7 +92,7 @@ struct ResultHandler {
     doc.clear_audio();
     doc.set_name(name);
     replace_document(std::move(next), e.path);
-    app.push_toast("Drum MIDI imported cleanly", 2);
+    app.push_toast("Drum MIDI imported cleanly", ToastLevel::Success);
   }
 
   void operator()(ev::Transcribed& e) {
@@ -120,12 +120,12 @@ struct ResultHandler {
     app.ui_state().selection.clear();
     app.reset_view_cache();
     app.load_synth_score();
-    app.push_toast("Drum transcription ready", 2);
+    app.push_toast("Drum transcription ready", ToastLevel::Success);
   }
 
   void operator()(ev::Cancelled&) {
     app.jobs().finish();
-    app.push_toast("Transcription cancelled", 0);
+    app.push_toast("Transcription cancelled", ToastLevel::Neutral);
   }
 
   void operator()(ev::ProjectSaved& e) {
@@ -145,7 +145,7 @@ struct ResultHandler {
                       *practice == project.practice();
     doc.set_dirty(!same);
     app.remember_file(saved.path);
-    app.push_toast("Saved " + name, 2);
+    app.push_toast("Saved " + name, ToastLevel::Success);
   }
 
   void operator()(ev::ProjectOpened& e) {
@@ -180,12 +180,12 @@ struct ResultHandler {
     doc.set_name(name);
     replace_document(std::move(next), e.path);
     if (!e.notices.empty()) app.show_error(e.notices.front());
-    else app.push_toast("Opened " + name, 2);
+    else app.push_toast("Opened " + name, ToastLevel::Success);
   }
 
   void operator()(ev::Exported& e) {
     app.jobs().finish();
-    app.push_toast("Exported " + e.kind + ": " + shown_file_name(e.path).value_or(e.kind), 2);
+    app.push_toast("Exported " + e.kind + ": " + shown_file_name(e.path).value_or(e.kind), ToastLevel::Success);
   }
 
   void operator()(ev::Failed& e) {

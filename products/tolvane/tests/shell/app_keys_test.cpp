@@ -103,15 +103,15 @@ TEST(Shortcuts, PayloadsOfTheHitKeys) {
   // G: one ghost of two makes both ghosts; all ghosts go back to normal.
   events[0].articulation = score_core::DrumArticulation::Ghost;
   tap(s, Key::G);
-  EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).articulation, 1);
+  EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).articulation, ui_action::Articulation::Ghost);
   events[1].articulation = score_core::DrumArticulation::Ghost;
   tap(s, Key::G);
-  EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).articulation, 0);
+  EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).articulation, ui_action::Articulation::Normal);
   // X after a choke wraps to normal.
   s.app->ui_state().selection = {"h2"};
   s.frame();
   tap(s, Key::X);
-  EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).articulation, 0);
+  EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).articulation, ui_action::Articulation::Normal);
   EXPECT_EQ(std::get<ui_action::SetHitArticulation>(last()).ids, HitIds{"h2"});
 
   // Escape clears the selection without an action.
@@ -122,10 +122,11 @@ TEST(Shortcuts, PayloadsOfTheHitKeys) {
 TEST(Shortcuts, NudgeStepFollowsGridAndTempo) {
   struct Case {
     std::optional<float> tempo;  // none: no score
-    std::uint8_t grid;
+    tolvane_app_core::QuantizeGrid grid;
     std::int64_t step;
   };
-  const Case cases[] = {{120.0f, 3, 125}, {320.0f, 5, 23}, {std::nullopt, 3, 120}};
+  using G = tolvane_app_core::QuantizeGrid;
+  const Case cases[] = {{120.0f, G::Sixteenth, 125}, {320.0f, G::ThirtySecond, 23}, {std::nullopt, G::Sixteenth, 120}};
   for (const auto& c : cases) {
     ShellFixture s;
     if (c.tempo) s.give_score({0}, *c.tempo);
@@ -157,18 +158,18 @@ TEST(Shortcuts, PencilArticulationTogglesWithoutASelection) {
   ShellFixture s;
   s.frame();
   tap(s, Key::G);
-  EXPECT_EQ(s.app->ui_state().insert_articulation, 1);
+  EXPECT_EQ(s.app->ui_state().insert_articulation, score_core::DrumArticulation::Ghost);
   tap(s, Key::G);
-  EXPECT_EQ(s.app->ui_state().insert_articulation, 0);
+  EXPECT_EQ(s.app->ui_state().insert_articulation, score_core::DrumArticulation::Normal);
 }
 
 TEST(Shortcuts, NothingActsBehindSheetsModalsAndTheBusyOverlay) {
   ShellFixture s;
   s.give_score({0});
   s.frame();
-  s.app->ui_state().modal = kModalSettings;
+  s.app->ui_state().modal = ModalKind::Settings;
   EXPECT_TRUE(tap(s, Key::N, ctrl()).empty());
-  s.app->ui_state().modal = kModalNone;
+  s.app->ui_state().modal = ModalKind::None;
   s.app->jobs().show_overlay(BusyOverlay{});
   EXPECT_TRUE(tap(s, Key::Space).empty());
   s.app->jobs().show_overlay(std::nullopt);

@@ -62,7 +62,7 @@ TEST(BusyOverlay, StatusStagesAndLanguage) {
 
 TEST(BusyOverlay, TakesThePlaceOfTheModalAndCancelRecordsCancelJob) {
   ShellFixture s;
-  s.app->ui_state().modal = kModalSettings;
+  s.app->ui_state().modal = ModalKind::Settings;
   BusyOverlay busy;
   busy.cancellable = true;
   busy.detail = "take.wav";
@@ -91,7 +91,7 @@ TEST(TempoModal, ApplySendsTheClampedTempoAndTheFields) {
   for (const Case c : {Case{300, 4, 4, 260}, Case{12, 3, 4, 40}, Case{96, 2, 2, 96}}) {
     ShellFixture s;
     s.give_score({0});
-    s.app->ui_state().modal = kModalTempo;
+    s.app->ui_state().modal = ModalKind::Tempo;
     s.app->ui_state().tempo_bpm = c.bpm;
     s.app->ui_state().tempo_numerator = c.numerator;
     s.app->ui_state().tempo_denominator = c.denominator;
@@ -101,7 +101,7 @@ TEST(TempoModal, ApplySendsTheClampedTempoAndTheFields) {
     EXPECT_EQ(sent.bpm, c.sent);
     EXPECT_EQ(sent.numerator, c.numerator);
     EXPECT_EQ(sent.denominator, c.denominator);
-    EXPECT_EQ(s.app->ui_state().modal, kModalNone);
+    EXPECT_EQ(s.app->ui_state().modal, ModalKind::None);
   }
   EXPECT_EQ(tolvane_app_shell::meter_option_index(2, 2), 0u);
   EXPECT_EQ(tolvane_app_shell::meter_option_index(12, 8), 5u);
@@ -119,7 +119,7 @@ TEST(TempoModal, TypedTempoIsReadByTheTempoTextParser) {
     SCOPED_TRACE(c.typed);
     ShellFixture s;
     s.give_score({0});
-    s.app->ui_state().modal = kModalTempo;
+    s.app->ui_state().modal = ModalKind::Tempo;
     s.app->ui_state().tempo_bpm = 100.0f;
     for (int i = 0; i < 4; ++i) s.frame();
     const wenlo_kit::AccessRecord* field = nullptr;
@@ -143,23 +143,23 @@ TEST(TempoModal, TypedTempoIsReadByTheTempoTextParser) {
 TEST(TempoModal, PresetsAndCancel) {
   ShellFixture s;
   s.give_score({0});
-  s.app->ui_state().modal = kModalTempo;
+  s.app->ui_state().modal = ModalKind::Tempo;
   click(s, "106");
   EXPECT_EQ(s.app->ui_state().tempo_bpm, 106.0f);
   click(s, "Cancel");
   EXPECT_TRUE(s.recorded.empty());
-  EXPECT_EQ(s.app->ui_state().modal, kModalNone);
+  EXPECT_EQ(s.app->ui_state().modal, ModalKind::None);
 }
 
 // The footer's buttons sit just under the body: the dialog is as tall as its content, not the
 // screen.
 TEST(ModalFooters, StandRightUnderTheBody) {
   struct Case {
-    std::uint8_t modal;
+    tolvane_app_core::ModalKind modal;
     const char* last_in_body;
     const char* button;
   };
-  for (const Case c : {Case{kModalTempo, "12/8", "Apply"}, Case{kModalSettings, "Follow Playhead", "Done"}}) {
+  for (const Case c : {Case{ModalKind::Tempo, "12/8", "Apply"}, Case{ModalKind::Settings, "Follow Playhead", "Done"}}) {
     ShellFixture s;
     s.give_score({0});
     s.app->ui_state().modal = c.modal;
@@ -174,24 +174,24 @@ TEST(ModalFooters, StandRightUnderTheBody) {
 
 TEST(SettingsModal, ChoicesRecordTheirValuesAndLightIsSaved) {
   ShellFixture s;
-  s.app->ui_state().modal = kModalSettings;
+  s.app->ui_state().modal = ModalKind::Settings;
   click(s, "Light");
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"SetThemePreference"});
-  EXPECT_EQ(std::get<ui_action::SetThemePreference>(s.recorded[0]).theme, 1);
+  EXPECT_EQ(std::get<ui_action::SetThemePreference>(s.recorded[0]).theme, ThemePreference::Light);
   EXPECT_NE(tolvane_testing::read_file(s.dir / "config/settings.json").find("\"theme\": \"light\""), std::string::npos);
   click(s, "Light");  // already selected: no change
   EXPECT_TRUE(s.recorded.empty());
   click(s, "Graphite");
-  EXPECT_EQ(std::get<ui_action::SetAccent>(s.recorded.at(0)).accent, 3);
+  EXPECT_EQ(std::get<ui_action::SetAccent>(s.recorded.at(0)).accent, SettingsAccent::Graphite);
   click(s, "Studio Ivory");
-  EXPECT_EQ(std::get<ui_action::SetPaperStyle>(s.recorded.at(0)).style, 1);
+  EXPECT_EQ(std::get<ui_action::SetPaperStyle>(s.recorded.at(0)).style, PaperStyle::StudioIvory);
   click(s, "Done");
-  EXPECT_EQ(s.app->ui_state().modal, kModalNone);
+  EXPECT_EQ(s.app->ui_state().modal, ModalKind::None);
 }
 
 TEST(SettingsModal, TheLanguageSelectListsEveryLanguageByNameAlone) {
   ShellFixture s;
-  s.app->ui_state().modal = kModalSettings;
+  s.app->ui_state().modal = ModalKind::Settings;
   click(s, "English");
   for (int i = 0; i < 3; ++i) s.frame();
   std::vector<std::string> rows;
@@ -214,7 +214,7 @@ TEST(ConfirmLeave, QuitWithUnsavedEditsAsksAndTheAnswerRunsOrDropsIt) {
   s.frame();
   s.h.tap(Key::Q, ctrl());
   s.frame();
-  EXPECT_EQ(s.app->ui_state().modal, kModalConfirmLeave);
+  EXPECT_EQ(s.app->ui_state().modal, ModalKind::ConfirmLeave);
   EXPECT_NE(settle(s, "Groove"), nullptr) << "the document's name";
   click(s, "Cancel");
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"DropParkedRequest"});
@@ -228,7 +228,7 @@ TEST(ConfirmLeave, QuitWithUnsavedEditsAsksAndTheAnswerRunsOrDropsIt) {
 
 TEST(AboutDialog, LegendAndShortcutsButtonTakeTheSlotAndClosingLeavesNoModal) {
   ShellFixture s;
-  s.app->ui_state().modal = kModalAbout;
+  s.app->ui_state().modal = ModalKind::About;
   EXPECT_NE(settle(s, "Kick (KD)"), nullptr);
   // Two columns of five rows, each position at the end of its piece's row.
   const auto& f = s.h.last();
@@ -243,22 +243,22 @@ TEST(AboutDialog, LegendAndShortcutsButtonTakeTheSlotAndClosingLeavesNoModal) {
   EXPECT_NEAR(below->rect.center().y, pedal->rect.center().y, 1.0f);
   EXPECT_GT(below->rect.min.x, pedal->rect.max.x);
   click(s, "Shortcuts");
-  EXPECT_EQ(s.app->ui_state().modal, kModalShortcuts);
+  EXPECT_EQ(s.app->ui_state().modal, ModalKind::Shortcuts);
   EXPECT_NE(settle(s, "Play / Pause transport"), nullptr);
   EXPECT_EQ(s.h.last().access_labelled("Kick (KD)"), nullptr);
   s.h.tap(Key::Escape);
   for (int i = 0; i < 4; ++i) s.frame();
-  EXPECT_EQ(s.app->ui_state().modal, kModalNone) << "not back to the about dialog";
+  EXPECT_EQ(s.app->ui_state().modal, ModalKind::None) << "not back to the about dialog";
 }
 
 TEST(ConfirmLeave, WithoutANameOrScoreTheQuestionNamesAnUntitledGroove) {
   ShellFixture s;
-  s.app->ui_state().modal = kModalConfirmLeave;
+  s.app->ui_state().modal = ModalKind::ConfirmLeave;
   EXPECT_NE(settle(s, "Untitled Groove"), nullptr);
   s.h.tap(Key::Escape);
   s.frame();
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"DropParkedRequest"});
-  EXPECT_EQ(s.app->ui_state().modal, kModalNone);
+  EXPECT_EQ(s.app->ui_state().modal, ModalKind::None);
 }
 
 }  // namespace

@@ -95,9 +95,9 @@ TEST(Toasts, CardWidthFollowsTheWindow) {
 
 TEST(Toasts, StackInTheCornerAndDismissRecordsTheToastsId) {
   ShellFixture s;
-  s.app->push_toast("Drum transcription ready", 2);
-  s.app->push_toast("Opened take.wav", 0);
-  s.app->push_toast(std::string(120, 'w'), 0);
+  s.app->push_toast("Drum transcription ready", ToastLevel::Success);
+  s.app->push_toast("Opened take.wav", ToastLevel::Neutral);
+  s.app->push_toast(std::string(120, 'w'), ToastLevel::Neutral);
   s.frame();
   s.frame();
   const auto& f = s.frame();

@@ -114,8 +114,8 @@ TEST(TitleBar, MarkOpensAboutAndCloseAsksToQuit) {
   s.h.click(mark);
   s.frame();
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"OpenAbout"});
-  EXPECT_EQ(s.app->ui_state().modal, kModalAbout);
-  s.app->ui_state().modal = kModalNone;
+  EXPECT_EQ(s.app->ui_state().modal, ModalKind::About);
+  s.app->ui_state().modal = ModalKind::None;
 
   // Unsaved edits: the close control never closes the window; the question comes first.
   s.give_score({0});
@@ -124,9 +124,9 @@ TEST(TitleBar, MarkOpensAboutAndCloseAsksToQuit) {
   s.frame();
   EXPECT_EQ(s.recorded_names(), std::vector<std::string>{"Quit"});
   EXPECT_EQ(s.window->closes, 0);
-  EXPECT_EQ(s.app->ui_state().modal, kModalConfirmLeave);
+  EXPECT_EQ(s.app->ui_state().modal, ModalKind::ConfirmLeave);
 
-  s.app->ui_state().modal = kModalNone;
+  s.app->ui_state().modal = ModalKind::None;
   s.app->document().set_dirty(false);
   s.h.click(close);
   s.frame();

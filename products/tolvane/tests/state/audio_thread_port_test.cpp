@@ -75,7 +75,7 @@ TEST_F(AudioThreadPortTest, PlaysTheDemoOnTheDefaultDeviceAndAnswersThroughThePo
   const std::vector<float> levels = port.stem_levels(project);
   ASSERT_EQ(levels.size(), project.mixer.stems.size());
 
-  port.audition(0, 1, 100);  // articulation, piece, velocity: a snare
+  port.audition(score_core::DrumKitPiece::Snare, score_core::DrumArticulation::Normal, 100);
   port.stop();
   EXPECT_FALSE(port.is_playing());
   EXPECT_TRUE(eventually([&] { return host_->streams()[1]->dropped(); }));

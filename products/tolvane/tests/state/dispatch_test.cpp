@@ -87,7 +87,7 @@ TEST(Dispatch, QuitClosesACleanDocumentThisFrameAndParksBehindConfirmLeaveWhenDi
   dirty.app->document().set_dirty(true);
   dirty.frame({a::Quit{}});
   EXPECT_EQ(dirty.window().closes, 0);
-  EXPECT_EQ(dirty.app->ui_state().modal, kModalConfirmLeave);
+  EXPECT_EQ(dirty.app->ui_state().modal, ModalKind::ConfirmLeave);
   ASSERT_TRUE(dirty.app->ui_state().parked_request);
   EXPECT_TRUE(std::holds_alternative<open_request::Quit>(*dirty.app->ui_state().parked_request));
   // Keep editing drops it; discard runs it without asking again.
@@ -130,7 +130,7 @@ TEST(Dispatch, NullAudioReportsThatPlaybackIsNotInitialized) {
 TEST(Dispatch, OpenTempoModalTakesTheScoresValuesOrKeepsTheLastOnes) {
   AppFixture f;
   f.dispatch(a::OpenTempoModal{});
-  EXPECT_EQ(f.app->ui_state().modal, kModalTempo);
+  EXPECT_EQ(f.app->ui_state().modal, ModalKind::Tempo);
   EXPECT_EQ(f.app->ui_state().tempo_bpm, 120.0f);
   f.give_score({0}, 96.0f);
   f.project().score->time_signature = {3, 4};
@@ -141,8 +141,8 @@ TEST(Dispatch, OpenTempoModalTakesTheScoresValuesOrKeepsTheLastOnes) {
 
 TEST(Dispatch, SettingsActionsSaveAtOnceAndReapplyTheTheme) {
   AppFixture f;
-  f.dispatch(a::SetThemePreference{1});
-  f.dispatch(a::SetAccent{1});
+  f.dispatch(a::SetThemePreference{ThemePreference::Light});
+  f.dispatch(a::SetAccent{SettingsAccent::Teal});
   f.dispatch(a::ToggleAutoScroll{});
   auto stored = read_settings_file(f.settings_file());
   ASSERT_TRUE(stored && *stored) << (stored ? "" : stored.error());
@@ -155,15 +155,15 @@ TEST(Dispatch, SettingsActionsSaveAtOnceAndReapplyTheTheme) {
   EXPECT_EQ(f.window().themes.back(), (1u << 24) | (1u << 16) | 1u);
   // Bytes outside their tables are not settings.
   f.dispatch(a::SetLanguage{42});
-  f.dispatch(a::SetThemePreference{9});
+  f.dispatch(a::SetThemePreference{static_cast<ThemePreference>(9)});
   EXPECT_EQ(f.app->settings().values().locale, 0);
   EXPECT_EQ(f.app->settings().values().theme, ThemePreference::Light);
 }
 
 TEST(Dispatch, ToastsAndErrorsAreDismissed) {
   AppFixture f;
-  f.app->push_toast("one", 0);
-  f.app->push_toast("two", 0);
+  f.app->push_toast("one", ToastLevel::Neutral);
+  f.app->push_toast("two", ToastLevel::Neutral);
   f.app->show_error("broken");
   f.dispatch(a::DismissToast{f.app->ui_state().toasts.front().id});
   f.dispatch(a::DismissError{});

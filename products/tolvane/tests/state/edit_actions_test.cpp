@@ -20,7 +20,7 @@ std::vector<std::uint64_t> times_of(const ProjectState& p) {
 
 TEST(EditActions, AddHitWithoutAScoreStartsANewGrooveThatUndoEmpties) {
   AppFixture f;
-  f.dispatch(a::AddHit{100, 1, 0, 500});
+  f.dispatch(a::AddHit{100, a::Piece::Snare, a::Articulation::Normal, 500});
   ASSERT_TRUE(f.project().score);
   const auto& s = *f.project().score;
   EXPECT_EQ(s.title, "New Groove");
@@ -45,7 +45,7 @@ TEST(EditActions, EditsThatChangeNothingLeaveNoUndoEntry) {
   struct Case { const char* name; UiAction action; };
   const Case cases[] = {
       {"same velocity", a::SetHitVelocity{100, {"h0"}}},
-      {"same place", a::MoveHits{{{"h0", 500, 1}}}},
+      {"same place", a::MoveHits{{{"h0", 500, a::Piece::Snare}}}},
       {"unknown ids", a::DeleteHits{{"nope"}}},
       {"nudge by 0", a::NudgeHits{0, {"h0"}}},
       {"empty bar", a::ClearBar{5}},
@@ -67,10 +67,10 @@ TEST(EditActions, VelocityArticulationAndMoveFollowTheScoreRules) {
   f.dispatch(a::SetHitVelocity{0, {"h0"}});
   EXPECT_EQ(f.project().score->events[0].velocity, 1);
   f.dispatch(a::SetHitVelocity{90, {"h1"}});
-  f.dispatch(a::SetHitArticulation{2, {"h1"}});  // accent lifts 90 to 118
+  f.dispatch(a::SetHitArticulation{a::Articulation::Accent, {"h1"}});  // accent lifts 90 to 118
   EXPECT_EQ(f.project().score->events[1].velocity, 118);
   f.project().score->events[0].confidence = 0.4f;
-  f.dispatch(a::MoveHits{{{"h0", 700, 0}}});
+  f.dispatch(a::MoveHits{{{"h0", 700, a::Piece::Kick}}});
   const auto& moved = f.project().score->events[0];
   EXPECT_EQ(moved.timestamp_ms, 700u);
   EXPECT_EQ(moved.piece, score_core::DrumKitPiece::Kick);
@@ -118,7 +118,7 @@ TEST(EditActions, HitsPastTheScoreLimitAreRefused) {
   const std::uint64_t limit = base_core::kApplicationLimits.max_score_events;
   struct Case { const char* name; std::uint64_t held; UiAction action; const char* text; };
   const Case cases[] = {
-      {"add at the limit", limit, a::AddHit{100, 1, 0, 500}, "A score holds at most 60000 hits, so the hit was not added."},
+      {"add at the limit", limit, a::AddHit{100, a::Piece::Snare, a::Articulation::Normal, 500}, "A score holds at most 60000 hits, so the hit was not added."},
       {"paste past it", limit - 1, a::PasteHits{}, "A score holds at most 60000 hits, so 2 hits were not added."},
       {"duplicate past it", limit - 1, a::DuplicateHits{{"h0", "h1"}},
        "A score holds at most 60000 hits, so 2 hits were not added."},
@@ -154,8 +154,8 @@ TEST(EditActions, CopyOfUnknownIdsEmptiesTheClipboardWithoutAToast) {
 }
 
 TEST(EditActions, DuplicateOffsetsByOneGridStepWithAFloorOf40) {
-  struct Case { float tempo; std::uint8_t grid; std::uint64_t expected; };
-  for (const Case c : {Case{120.0f, 3, 125}, Case{320.0f, 5, 40}}) {
+  struct Case { float tempo; QuantizeGrid grid; std::uint64_t expected; };
+  for (const Case c : {Case{120.0f, QuantizeGrid::Sixteenth, 125}, Case{320.0f, QuantizeGrid::ThirtySecond, 40}}) {
     AppFixture f;
     f.give_score({1000}, c.tempo, 8000);
     f.dispatch(a::SetGrid{c.grid});
@@ -208,7 +208,7 @@ TEST(EditActions, EditsInStorageMadeAheadKeepExactlyTheirScores) {
   };
   const std::vector<UiAction> edits = {
       a::NudgeHits{5, {"h1"}},          a::DeleteHits{{"h0"}},
-      a::AddHit{90, 2, 0, 2000},        a::DuplicateHits{{"h1", "h2"}},
+      a::AddHit{90, a::Piece::ClosedHat, a::Articulation::Normal, 2000},        a::DuplicateHits{{"h1", "h2"}},
       a::ShiftHitsAcrossPieces{1, {"h2"}}, a::ClearBar{0},
   };
   const auto hits = [&] {
@@ -270,7 +270,7 @@ TEST(EditActions, NextHitIdSkipsIdsTheScoreAlreadyHas) {
 TEST(EditActions, QuantizeSnapsToTheGridAndSaysSo) {
   AppFixture f;
   f.give_score({0, 130, 510});
-  f.dispatch(a::SetGrid{3});
+  f.dispatch(a::SetGrid{QuantizeGrid::Sixteenth});
   f.dispatch(a::SetQuantizeStrength{1.0f});
   f.dispatch(a::QuantizeScore{});
   EXPECT_EQ(times_of(f.project()), (std::vector<std::uint64_t>{0, 125, 500}));

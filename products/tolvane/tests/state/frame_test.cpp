@@ -37,7 +37,7 @@ TEST(Frame, UiStateCarriesAcrossPassesAndADiscardedPassDispatchesNothing) {
     out.push_back(a::OpenAbout{});
     return false;
   });
-  EXPECT_EQ(f.app->ui_state().modal, kModalNone);
+  EXPECT_EQ(f.app->ui_state().modal, ModalKind::None);
   EXPECT_TRUE(f.app->ui_frame().is_open());
   std::uint16_t seen = 0;
   f.app->ui(UiPass{1, false}, [&](const ViewModel&, UiState& s, ActionList&) {
@@ -46,7 +46,7 @@ TEST(Frame, UiStateCarriesAcrossPassesAndADiscardedPassDispatchesNothing) {
   });
   EXPECT_EQ(seen, 1800);
   EXPECT_EQ(f.app->ui_state().score_zoom, 1800);
-  EXPECT_EQ(f.app->ui_state().modal, kModalAbout);
+  EXPECT_EQ(f.app->ui_state().modal, ModalKind::About);
   EXPECT_FALSE(f.app->ui_frame().is_open());
 }
 
@@ -64,7 +64,7 @@ TEST(Frame, AViewThatClosesADialogOrDropsAToastAsksForTheNextFrame) {
     std::function<void(UiState&)> change;
   };
   const Case cases[] = {
-      {"Done sets no modal", [](UiState& s) { s.modal = kModalNone; }},
+      {"Done sets no modal", [](UiState& s) { s.modal = ModalKind::None; }},
       {"Escape hides the startup sheet", [](UiState& s) { s.startup_shown = false; }},
       {"a toast is dismissed in place", [](UiState& s) { s.toasts.clear(); }},
       {"the confirm-leave question is answered", [](UiState& s) { s.parked_request.reset(); }},
@@ -72,9 +72,9 @@ TEST(Frame, AViewThatClosesADialogOrDropsAToastAsksForTheNextFrame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AppFixture f;
-    f.app->ui_state().modal = kModalSettings;
+    f.app->ui_state().modal = ModalKind::Settings;
     f.app->ui_state().parked_request = open_request::Quit{};
-    f.app->push_toast("t", 2);
+    f.app->push_toast("t", ToastLevel::Success);
     f.frame();
     const int before = f.window().repaints.load();
     run_frame(*f.app, [&](const ViewModel&, UiState& s, ActionList&) {
@@ -87,9 +87,9 @@ TEST(Frame, AViewThatClosesADialogOrDropsAToastAsksForTheNextFrame) {
 
 TEST(Frame, AToastAsksForTheFrameInWhichItExpires) {
   AppFixture f;
-  f.app->push_toast("first", 2);
+  f.app->push_toast("first", ToastLevel::Success);
   f.clock().advance_ms(2500);
-  f.app->push_toast("second", 2);
+  f.app->push_toast("second", ToastLevel::Success);
   f.frame();
   ASSERT_FALSE(f.window().repaints_after.empty());
   EXPECT_DOUBLE_EQ(f.window().repaints_after.back(), 3.5);
@@ -111,9 +111,9 @@ TEST(Frame, ADiscardAskedForWhileTheViewDrewCarriesItsActionsToTheNextPass) {
     measuring = true;  // a dialog appeared and asked to be measured first
     return false;
   });
-  EXPECT_EQ(f.app->ui_state().modal, kModalNone);
+  EXPECT_EQ(f.app->ui_state().modal, ModalKind::None);
   f.app->ui(UiPass{1, false}, [](const ViewModel&, UiState&, ActionList&) { return false; });
-  EXPECT_EQ(f.app->ui_state().modal, kModalAbout);
+  EXPECT_EQ(f.app->ui_state().modal, ModalKind::About);
 }
 
 TEST(Frame, APassTheToolkitAddsAfterTheFrameFinishedStillDrawsTheWindow) {
@@ -172,7 +172,7 @@ TEST(Frame, TheTitleNamesTheDecodedFileAndMarksUnsavedChanges) {
 
 TEST(Frame, AFifthToastEvictsTheFirstAndAllExpireAtExactlySixSeconds) {
   AppFixture f;
-  for (int i = 1; i <= 5; ++i) f.app->push_toast("t" + std::to_string(i), 2);
+  for (int i = 1; i <= 5; ++i) f.app->push_toast("t" + std::to_string(i), ToastLevel::Success);
   ASSERT_EQ(f.app->ui_state().toasts.size(), 4u);
   EXPECT_EQ(f.app->ui_state().toasts.front().text, "t2");
   f.clock().advance_ms(5999);
@@ -189,7 +189,7 @@ TEST(Frame, ClosingADirtyDocumentCancelsTheCloseAndAsks) {
   f.window().close_pending = true;
   f.frame();
   EXPECT_EQ(f.window().cancelled_closes, 1);
-  EXPECT_EQ(f.app->ui_state().modal, kModalConfirmLeave);
+  EXPECT_EQ(f.app->ui_state().modal, ModalKind::ConfirmLeave);
   EXPECT_EQ(f.window().closes, 0);
   f.frame({a::RunParkedRequest{}});
   EXPECT_EQ(f.window().closes, 1);
@@ -210,7 +210,7 @@ TEST(Frame, OnlyTheFirstDroppedFileOpensAndADirtyDocumentParksIt) {
   dirty.app->document().set_dirty(true);
   dirty.window().drops = {DroppedFile{dirty.dir / "a.mid"}};
   dirty.frame();
-  EXPECT_EQ(dirty.app->ui_state().modal, kModalConfirmLeave);
+  EXPECT_EQ(dirty.app->ui_state().modal, ModalKind::ConfirmLeave);
   ASSERT_TRUE(dirty.app->ui_state().parked_request);
   EXPECT_EQ(std::get<open_request::OpenPath>(*dirty.app->ui_state().parked_request).path, dirty.dir / "a.mid");
 }

@@ -126,7 +126,7 @@ TEST(RealWorker, TheDemoExportsItsDrumSheet) {
 TEST(RealWorker, AGrooveWrittenIntoTheEmptyWindowSaves) {
   AppFixture f(true);
   ASSERT_FALSE(f.project().score);
-  f.frame({a::AddHit{100, 0, 0, 500}});
+  f.frame({a::AddHit{100, a::Piece::Kick, a::Articulation::Normal, 500}});
   ASSERT_TRUE(f.project().score);
   f.dialogs().answers.push_back(f.dir / "sketch");
   f.frame({a::Save{}});

@@ -234,17 +234,17 @@ TEST(SettingsFile, SavesThatFailAreSaidOnceAndEveryUnreadableFileIsKept) {
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   Started read_only(dir);
   EXPECT_EQ(read_only.app->settings().values().theme, ThemePreference::Light);
-  const auto change = [](App& app, std::uint8_t theme) {
+  const auto change = [](App& app, ThemePreference theme) {
     ActionList actions;
     actions.push_back(ui_action::SetThemePreference{theme});
     app.dispatch_ui_actions(std::move(actions));
   };
-  change(*read_only.app, 2);
+  change(*read_only.app, ThemePreference::Dark);
   ASSERT_TRUE(read_only.app->error_text());
   EXPECT_EQ(*read_only.app->error_text(),
             "Settings could not be saved (" + path.string() + " is read-only); changes last until Tolvane closes.");
   read_only.app->dismiss_error();
-  change(*read_only.app, 0);
+  change(*read_only.app, ThemePreference::System);
   EXPECT_FALSE(read_only.app->error_text()) << "said once";
   EXPECT_EQ(read_file(path), "{\"theme\": \"light\"}");
   EXPECT_EQ(read_only.app->settings().values().theme, ThemePreference::System) << "kept in memory";
@@ -256,7 +256,7 @@ TEST(SettingsFile, SavesThatFailAreSaidOnceAndEveryUnreadableFileIsKept) {
     Started started(dir);
     ASSERT_TRUE(started.app->error_text());
     started.app->dismiss_error();
-    change(*started.app, 1);
+    change(*started.app, ThemePreference::Light);
     EXPECT_FALSE(started.app->error_text()) << *started.app->error_text();
   }
   EXPECT_EQ(read_file(dir / "settings.json.bak"), "{\"theme\": \"Dark\"}");

@@ -31,10 +31,10 @@ TEST(BusyStages, LabelsMapToStagesInTheirTestOrder) {
 }
 
 TEST(Accessors, GridLabelsTitlesAndBarBeats) {
-  EXPECT_EQ(parse_grid_label("1/16T"), 4u);
-  EXPECT_EQ(parse_grid_label("1/16t"), 4u);
-  EXPECT_EQ(parse_grid_label(" 1/8 "), 1u);
-  EXPECT_EQ(parse_grid_label("1/5"), 3u);
+  EXPECT_EQ(parse_grid_label("1/16T"), QuantizeGrid::SixteenthTriplet);
+  EXPECT_EQ(parse_grid_label("1/16t"), QuantizeGrid::SixteenthTriplet);
+  EXPECT_EQ(parse_grid_label(" 1/8 "), QuantizeGrid::Eighth);
+  EXPECT_EQ(parse_grid_label("1/5"), QuantizeGrid::Sixteenth);
 
   ProjectState p = tolvane_engine::default_session_state();
   EXPECT_EQ(display_title(p), "Untitled Groove");
@@ -58,10 +58,10 @@ TEST(Accessors, LoopsFitTheDocumentAndNudgeStepsFollowTheGrid) {
   p.score = score_core::DrumScore::default_score();
   EXPECT_EQ(nudge_step_ms(p), 125u);
   p.score->tempo_bpm = 300.0f;
-  set_grid(p.analysis_options, 5);
+  set_grid(p.analysis_options, QuantizeGrid::ThirtySecond);
   EXPECT_EQ(nudge_step_ms(p), 25u);
   p.score->tempo_bpm = 320.0f;
-  set_grid(p.analysis_options, 5);
+  set_grid(p.analysis_options, QuantizeGrid::ThirtySecond);
   EXPECT_GE(nudge_step_ms(p), 10u);
 }
 
@@ -76,7 +76,7 @@ TEST(Accessors, PiecesUnderThePlayheadAndTimeSignatureDigits) {
   };
   using P = score_core::DrumKitPiece;
   p.score->events = {hit(100, P::Kick), hit(180, P::Snare), hit(190, P::Kick), hit(400, P::Crash)};
-  EXPECT_EQ(pieces_hit_in_window(p, 200, 100), (std::vector<std::uint8_t>{0, 1}));
+  EXPECT_EQ(pieces_hit_in_window(p, 200, 100), (std::vector<P>{P::Kick, P::Snare}));
   EXPECT_EQ(time_signature_digits("34"), "\xEE\x82\x83\xEE\x82\x84");
 }
 
@@ -113,17 +113,21 @@ TEST(ListBuilders, DragsKeepRowsUnlessTheRowChanged) {
     score.events.push_back(e);
   }
   const DraggedHit hits[] = {{"k", 100}, {"s", 300}};
-  const auto same_row = drag_moves(hits, -250, 1, 1, 2, score, 1000);
-  EXPECT_EQ(same_row[0], (HitMove{"k", 0, 0}));
-  EXPECT_EQ(same_row[1], (HitMove{"s", 50, 1}));
-  const auto other_row = drag_moves(hits, 10, 6, 1, 2, score, 1000);
-  EXPECT_EQ(other_row[0].piece, 6);
-  EXPECT_EQ(other_row[1].piece, 6);
+  using P = score_core::DrumKitPiece;
+  const auto same_row = drag_moves(hits, -250, P::Snare, P::Snare, 2, score, 1000);
+  EXPECT_EQ(same_row[0], (HitMove{"k", 0, P::Kick}));
+  EXPECT_EQ(same_row[1], (HitMove{"s", 50, P::Snare}));
+  const auto other_row = drag_moves(hits, 10, P::Crash, P::Snare, 2, score, 1000);
+  EXPECT_EQ(other_row[0].piece, P::Crash);
+  EXPECT_EQ(other_row[1].piece, P::Crash);
   // A drop stops at the view's last millisecond; the count of dragged hits, not the hits found
   // for them, decides whether rows are kept.
-  EXPECT_EQ(drag_moves(hits, 800, 1, 1, 2, score, 1000), (std::vector<HitMove>{{"k", 900, 0}, {"s", 1000, 1}}));
-  EXPECT_EQ(drag_moves(std::span(hits).first(1), 0, 1, 1, 2, score, 1000), (std::vector<HitMove>{{"k", 100, 0}}));
-  EXPECT_EQ(drag_moves(std::span(hits).first(1), 0, 1, 1, 1, score, 1000), (std::vector<HitMove>{{"k", 100, 1}}));
+  EXPECT_EQ(drag_moves(hits, 800, P::Snare, P::Snare, 2, score, 1000),
+            (std::vector<HitMove>{{"k", 900, P::Kick}, {"s", 1000, P::Snare}}));
+  EXPECT_EQ(drag_moves(std::span(hits).first(1), 0, P::Snare, P::Snare, 2, score, 1000),
+            (std::vector<HitMove>{{"k", 100, P::Kick}}));
+  EXPECT_EQ(drag_moves(std::span(hits).first(1), 0, P::Snare, P::Snare, 1, score, 1000),
+            (std::vector<HitMove>{{"k", 100, P::Snare}}));
 }
 
 TEST(ListBuilders, NumberTextLosesItsSpacesAndTakesADot) {

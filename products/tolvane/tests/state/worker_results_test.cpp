@@ -246,7 +246,7 @@ TEST(WorkerResults, ImportedMidiExportedFilesCancelsAndFailures) {
   f.pretend_job("Transcribing drum hits", true);
   f.app->apply_job_message(f.event_of_job(ev::Cancelled{}));
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Transcription cancelled");
-  EXPECT_EQ(f.app->ui_state().toasts.back().level, 0);
+  EXPECT_EQ(f.app->ui_state().toasts.back().level, ToastLevel::Neutral);
 
   f.pretend_job("Exporting MIDI", false);
   f.app->apply_job_message(f.event_of_job(ev::Failed{"MIDI export failed: disk full"}));

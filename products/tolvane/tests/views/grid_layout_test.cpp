@@ -31,7 +31,7 @@ TEST(GridTiming, BarWidthClampsOrFillsTheView) {
   };
   for (const auto& c : cases) {
     DrumScore s = DrumScore::new_empty("t", 120.0f, c.bars);
-    const auto t = grid::grid_timing(s, 3, c.region_width, c.zoom);
+    const auto t = grid::grid_timing(s, tolvane_app_core::QuantizeGrid::Sixteenth, c.region_width, c.zoom);
     EXPECT_EQ(t.bars, c.bars);
     EXPECT_FLOAT_EQ(t.bar_width, c.bar_width) << c.bars << " bars, zoom " << c.zoom;
     EXPECT_EQ(t.scrollable, c.scrollable) << c.bars << " bars, zoom " << c.zoom;
@@ -42,14 +42,17 @@ TEST(GridTiming, BarWidthClampsOrFillsTheView) {
 TEST(GridTiming, WholeBarsAndSnappingStep) {
   DrumScore s = DrumScore::new_empty("t", 120.0f, 1);
   s.duration_ms = 2001;  // a millisecond into the second bar
-  auto t = grid::grid_timing(s, 3, 1000.0f, 1.0f);
+  auto t = grid::grid_timing(s, tolvane_app_core::QuantizeGrid::Sixteenth, 1000.0f, 1.0f);
   EXPECT_EQ(t.bars, 2u);
   EXPECT_DOUBLE_EQ(t.subdivision_ms, 125.0);
-  const std::pair<std::size_t, std::uint64_t> steps[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {5, 8}};
-  for (auto [index, subdivisions] : steps) EXPECT_EQ(grid::grid_timing(s, index, 1000.0f, 1.0f).subdivisions, subdivisions);
+  const std::pair<tolvane_app_core::QuantizeGrid, std::uint64_t> steps[] = {
+      {tolvane_app_core::QuantizeGrid::Quarter, 1},   {tolvane_app_core::QuantizeGrid::Eighth, 2},
+      {tolvane_app_core::QuantizeGrid::EighthTriplet, 3}, {tolvane_app_core::QuantizeGrid::Sixteenth, 4},
+      {tolvane_app_core::QuantizeGrid::SixteenthTriplet, 6}, {tolvane_app_core::QuantizeGrid::ThirtySecond, 8}};
+  for (auto [grid, subdivisions] : steps) EXPECT_EQ(grid::grid_timing(s, grid, 1000.0f, 1.0f).subdivisions, subdivisions);
   s.duration_ms = 0;
   s.events.clear();
-  EXPECT_GE(grid::grid_timing(s, 3, 1000.0f, 1.0f).bars, 1u);
+  EXPECT_GE(grid::grid_timing(s, tolvane_app_core::QuantizeGrid::Sixteenth, 1000.0f, 1.0f).bars, 1u);
 }
 
 TEST(GridMetrics, HeightsKeepTheirFloors) {
@@ -204,19 +207,19 @@ TEST(MovedHits, ClampToTheGridAndPickLanes) {
   HitDrag drag;
   drag.anchor_id = "k0";
   drag.items = {{"k0", 0}, {"s0", 500}};
-  drag.source_piece = drag.target_piece = static_cast<std::uint8_t>(DrumKitPiece::Kick);
+  drag.source_piece = drag.target_piece = DrumKitPiece::Kick;
   drag.delta_ms = 3600;  // s0 would land on 4100, past the grid
   auto moves = gridinput::moved_hit_entries(drag, 4000.0, s);
   ASSERT_EQ(moves.size(), 2u);
-  EXPECT_EQ(moves[0], (tolvane_app_core::HitMove{"k0", 3600, 0}));
-  EXPECT_EQ(moves[1], (tolvane_app_core::HitMove{"s0", 3999, 1}));  // own piece, last millisecond
+  EXPECT_EQ(moves[0], (tolvane_app_core::HitMove{"k0", 3600, DrumKitPiece::Kick}));
+  EXPECT_EQ(moves[1], (tolvane_app_core::HitMove{"s0", 3999, DrumKitPiece::Snare}));  // own piece, last millisecond
   drag.delta_ms = -900;
   EXPECT_EQ(gridinput::moved_hit_entries(drag, 4000.0, s)[0].time_ms, 0u);
-  drag.target_piece = static_cast<std::uint8_t>(DrumKitPiece::Ride);  // a lane change moves all
-  for (const auto& m : gridinput::moved_hit_entries(drag, 4000.0, s)) EXPECT_EQ(m.piece, 5);
+  drag.target_piece = DrumKitPiece::Ride;  // a lane change moves all
+  for (const auto& m : gridinput::moved_hit_entries(drag, 4000.0, s)) EXPECT_EQ(m.piece, DrumKitPiece::Ride);
   drag.items = {{"s0", 500}};
   drag.target_piece = drag.source_piece;  // one hit dragged: the target piece
-  EXPECT_EQ(gridinput::moved_hit_entries(drag, 4000.0, s)[0].piece, 0);
+  EXPECT_EQ(gridinput::moved_hit_entries(drag, 4000.0, s)[0].piece, DrumKitPiece::Kick);
 }
 
 }  // namespace

@@ -73,14 +73,14 @@ TEST(GrooveGrid, ClicksSelectSeekAddAndDelete) {
   // A double click there adds one hit at the snapped time, with the pencil's velocity and
   // articulation, and makes the lane's piece the pencil piece.
   rig.state.insert_velocity = 77;
-  rig.state.insert_articulation = 2;
+  rig.state.insert_articulation = a::Articulation::Accent;
   rig.harness.click(rig.at(1190, DrumKitPiece::Ride));
   rig.frame();
   rig.harness.click(rig.at(1190, DrumKitPiece::Ride));
   rig.frame();
   ASSERT_EQ(rig.of<a::AddHit>().size(), 1u);
-  EXPECT_EQ(rig.of<a::AddHit>()[0], (a::AddHit{77, 5, 2, 1250}));
-  EXPECT_EQ(rig.state.insert_piece, 5);
+  EXPECT_EQ(rig.of<a::AddHit>()[0], (a::AddHit{77, a::Piece::Ride, a::Articulation::Accent, 1250}));
+  EXPECT_EQ(rig.state.insert_piece, a::Piece::Ride);
 
   // A double click on a hit adds nothing, and selects and auditions it.
   for (int i = 0; i < 2; ++i) {
@@ -99,7 +99,7 @@ TEST(GrooveGrid, ClicksSelectSeekAddAndDelete) {
     rig.frame();
     rig.harness.advance(1.0);
     EXPECT_EQ(rig.state.selection.count("k2") == 1, selected);
-    EXPECT_EQ(rig.of<a::Audition>(), (std::vector<a::Audition>{{127, 0, 0}}));
+    EXPECT_EQ(rig.of<a::Audition>(), (std::vector<a::Audition>{{127, a::Piece::Kick, a::Articulation::Normal}}));
   }
   rig.harness.hold_modifiers({});
 
@@ -137,7 +137,7 @@ TEST(GrooveGrid, DragsMoveOnlyAtReleaseAndOnlyPastTheThreshold) {
     const auto& move = std::get<a::MoveHits>(rig.all.back());
     ASSERT_EQ(move.moves.size(), 1u);
     EXPECT_EQ(move.moves[0].id, "k1");
-    EXPECT_EQ(move.moves[0].piece, 1);           // snare
+    EXPECT_EQ(move.moves[0].piece, a::Piece::Snare);
     EXPECT_EQ(move.moves[0].time_ms, 1250u);     // 39.6 points = 247.5 ms, snapped to 1/16
     EXPECT_FALSE(views_state(rig.state).hit_drag);
   }
@@ -197,9 +197,9 @@ TEST(GrooveGrid, LaneHeaderClickPicksThePencilPiece) {
   rig.state.insert_velocity = 90;
   rig.harness.click({rig.region.left() + 40.0f, rig.lane_y(DrumKitPiece::Ride)});
   rig.frame();
-  EXPECT_EQ(rig.state.insert_piece, 5);
-  EXPECT_EQ(rig.of<a::Audition>(), (std::vector<a::Audition>{{90, 5, 0}}));
-  EXPECT_EQ(rig.state.lane_flash.piece, 5);
+  EXPECT_EQ(rig.state.insert_piece, a::Piece::Ride);
+  EXPECT_EQ(rig.of<a::Audition>(), (std::vector<a::Audition>{{90, a::Piece::Ride, a::Articulation::Normal}}));
+  EXPECT_EQ(rig.state.lane_flash.piece, a::Piece::Ride);
 }
 
 TEST(GrooveGrid, WithoutAScoreEightEmptyBarsStillTakeHits) {

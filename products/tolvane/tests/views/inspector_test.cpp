@@ -61,7 +61,7 @@ TEST(Inspector, HitBarPlaceAndButtons) {
 
   rig.harness.advance(1.0).click(rig.button("Hear")->rect.center());
   rig.frame();
-  EXPECT_EQ(rig.of<a::Audition>(), (std::vector<a::Audition>{{127, 0, 0}}));
+  EXPECT_EQ(rig.of<a::Audition>(), (std::vector<a::Audition>{{127, a::Piece::Kick, a::Articulation::Normal}}));
   rig.harness.advance(1.0).click(rig.button("Duplicate")->rect.center());
   rig.frame();
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"DuplicateHits"}));
@@ -144,9 +144,9 @@ TEST(Inspector, SelectsShowTheFirstHitAndSetEverySelectedHit) {
   rig.harness.click(ride->rect.center());
   rig.frame();
   ASSERT_EQ(rig.of<a::SetHitPiece>().size(), 1u);
-  EXPECT_EQ(rig.of<a::SetHitPiece>()[0].piece, 5);
+  EXPECT_EQ(rig.of<a::SetHitPiece>()[0].piece, a::Piece::Ride);
   EXPECT_EQ(rig.of<a::SetHitPiece>()[0].ids.size(), 2u);
-  EXPECT_EQ(rig.state.insert_piece, 5);
+  EXPECT_EQ(rig.state.insert_piece, a::Piece::Ride);
 }
 
 }  // namespace

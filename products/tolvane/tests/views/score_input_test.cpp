@@ -64,7 +64,7 @@ TEST(ScoreInput, AltPreviewsTheUnsnappedTimeAndThePieceUnderThePointer) {
   ASSERT_TRUE(rig.views().score_hover.has_value());
   const ScoreHover hover = *rig.views().score_hover;
   EXPECT_NEAR(static_cast<double>(hover.time_ms), 1030.0, 1.0);
-  EXPECT_EQ(hover.piece, static_cast<std::uint8_t>(P::Snare));
+  EXPECT_EQ(hover.piece, P::Snare);
   EXPECT_EQ(hover.measure, 0u);
   EXPECT_NEAR(hover.y, rig.at_time(1030.0, 5.0f).y - rig.origin().y, 0.01f);
   EXPECT_TRUE(rig.actions.empty());
@@ -86,8 +86,8 @@ TEST(ScoreInput, ClicksSelectAuditionAndSeek) {
   rig.state.selection = {"h0"};
   rig.click(rig.at_note("k1"));
   EXPECT_EQ(rig.state.selection, (std::set<std::string>{"k1"}));
-  EXPECT_EQ(rig.of<a::Audition>(), (std::vector<a::Audition>{{127, 0, 0}}));
-  EXPECT_EQ(rig.state.insert_piece, 0);
+  EXPECT_EQ(rig.of<a::Audition>(), (std::vector<a::Audition>{{127, P::Kick, a::Articulation::Normal}}));
+  EXPECT_EQ(rig.state.insert_piece, P::Kick);
 
   // Shift toggles notes; with Shift on paper it seeks and keeps the selection.
   rig.harness.hold_modifiers(wenlo_kit::Modifiers::shift_only());
@@ -115,14 +115,14 @@ TEST(ScoreInput, ClicksSelectAuditionAndSeek) {
 TEST(ScoreInput, DoubleClickOnPaperAddsOneSnappedHit) {
   InputRig rig;
   rig.state.insert_velocity = 77;
-  rig.state.insert_articulation = 2;
+  rig.state.insert_articulation = DrumArticulation::Accent;
   const Vec2 p = rig.at_time(1190.0, 3.0f);
   rig.harness.click(p);
   rig.frame();
   rig.harness.click(p);
   rig.frame();
-  EXPECT_EQ(rig.of<a::AddHit>(), (std::vector<a::AddHit>{{77, static_cast<std::uint8_t>(P::LowTom), 2, 1250}}));
-  EXPECT_EQ(rig.state.insert_piece, static_cast<std::uint8_t>(P::LowTom));
+  EXPECT_EQ(rig.of<a::AddHit>(), (std::vector<a::AddHit>{{77, P::LowTom, a::Articulation::Accent, 1250}}));
+  EXPECT_EQ(rig.state.insert_piece, P::LowTom);
 
   // On a note it only selects and auditions.
   rig.harness.advance(1.0);
@@ -152,8 +152,8 @@ TEST(ScoreInput, DraggingNotesMovesThemOnRelease) {
   const Vec2 to = rig.at_time(1260.0, 5.0f);
   rig.drag(k1, {k1 + Vec2{20.0f, 0.0f}, to});
   EXPECT_EQ(rig.all_of<a::MoveHits>(),
-            (std::vector<a::MoveHits>{{{{"k1", 1250, static_cast<std::uint8_t>(P::Snare)}}}}));
-  EXPECT_EQ(rig.all_of<a::Audition>(), (std::vector<a::Audition>{{90, static_cast<std::uint8_t>(P::Snare), 0}}));
+            (std::vector<a::MoveHits>{{{{"k1", 1250, P::Snare}}}}));
+  EXPECT_EQ(rig.all_of<a::Audition>(), (std::vector<a::Audition>{{90, P::Snare, a::Articulation::Normal}}));
   EXPECT_FALSE(rig.views().score_drag.has_value());
 
   // One note of a selection drags them all by the same delta, each keeping its piece; an id
@@ -161,7 +161,7 @@ TEST(ScoreInput, DraggingNotesMovesThemOnRelease) {
   rig.state.selection = {"k1", "s1", "gone"};
   rig.drag(k1, {k1 + Vec2{20.0f, 0.0f}, rig.at_time(1500.0, 1.0f)});
   EXPECT_EQ(rig.all_of<a::MoveHits>(),
-            (std::vector<a::MoveHits>{{{{"k1", 1500, 0}, {"s1", 2000, static_cast<std::uint8_t>(P::Snare)}}}}));
+            (std::vector<a::MoveHits>{{{{"k1", 1500, P::Kick}, {"s1", 2000, P::Snare}}}}));
 }
 
 TEST(ScoreInput, MarqueeReplacesOrAddsAboveFourPoints) {
@@ -230,7 +230,7 @@ TEST(ScoreContextMenu, NoteEntriesOnANoteAddHereOnPaperNothingOutside) {
   rig.frames(3);
   ASSERT_NE(rig.row("Crash"), nullptr);
   rig.click(rig.row("Crash")->rect.center());
-  EXPECT_EQ(rig.of<a::SetHitPiece>(), (std::vector<a::SetHitPiece>{{static_cast<std::uint8_t>(P::Crash), {"k1"}}}));
+  EXPECT_EQ(rig.of<a::SetHitPiece>(), (std::vector<a::SetHitPiece>{{P::Crash, {"k1"}}}));
   EXPECT_FALSE(rig.views().score_context_menu.has_value());
 
   // On paper in the third measure: add here, clear measure #3.
@@ -245,7 +245,7 @@ TEST(ScoreContextMenu, NoteEntriesOnANoteAddHereOnPaperNothingOutside) {
   const Vec2 where = rig.at_time(4000.0 + 760.0, 1.0f);
   rig.open_menu(where);
   rig.click(rig.row("Add Hit Here")->rect.center());
-  EXPECT_EQ(rig.of<a::AddHit>(), (std::vector<a::AddHit>{{66, 0, 0, 4750}}));
+  EXPECT_EQ(rig.of<a::AddHit>(), (std::vector<a::AddHit>{{66, P::Kick, a::Articulation::Normal, 4750}}));
 
   // A click outside closes it without an action.
   rig.open_menu(where);
@@ -360,7 +360,7 @@ TEST(ScoreView, HoverScrollAndPlaybackFramesKeepOneLayout) {
     return before != after && sized.state.layout_cache.layout == after;
   };
   EXPECT_TRUE(changes_layout([&] { ++sized.project.score_revision; }));
-  EXPECT_TRUE(changes_layout([&] { tolvane_app_core::set_grid(sized.project.analysis_options, 1); }));
+  EXPECT_TRUE(changes_layout([&] { tolvane_app_core::set_grid(sized.project.analysis_options, tolvane_app_core::QuantizeGrid::Eighth); }));
   EXPECT_TRUE(changes_layout([&] { width = 800.0f; }));
   EXPECT_TRUE(changes_layout([&] { sized.state.score_zoom = 1250; }));
 }
@@ -370,17 +370,17 @@ TEST(ScoreMoves, ClampedIntoTheScoreAndPiecesKeptOnAMultiNoteDrag) {
   HitDrag drag;
   drag.ids = {"k0", "s3"};
   drag.items = {{"k0", 0}, {"s3", 3500}};
-  drag.source_piece = drag.target_piece = static_cast<std::uint8_t>(P::Kick);
+  drag.source_piece = drag.target_piece = P::Kick;
   struct Case {
     std::int64_t delta;
-    std::uint8_t target;
+    P target;
     std::vector<tolvane_app_core::HitMove> expected;
   };
   const Case cases[] = {
-      {250, 0, {{"k0", 250, 0}, {"s3", 3750, 1}}},
-      {-1000, 0, {{"k0", 0, 0}, {"s3", 2500, 1}}},
-      {1000, 0, {{"k0", 1000, 0}, {"s3", 3999, 1}}},  // the other note stops at the last ms
-      {0, 6, {{"k0", 0, 6}, {"s3", 3500, 6}}},         // a new piece moves every note to it
+      {250, P::Kick, {{"k0", 250, P::Kick}, {"s3", 3750, P::Snare}}},
+      {-1000, P::Kick, {{"k0", 0, P::Kick}, {"s3", 2500, P::Snare}}},
+      {1000, P::Kick, {{"k0", 1000, P::Kick}, {"s3", 3999, P::Snare}}},  // the other note stops at the last ms
+      {0, P::Crash, {{"k0", 0, P::Crash}, {"s3", 3500, P::Crash}}},       // a new piece moves every note to it
   };
   for (const auto& c : cases) {
     drag.delta_ms = c.delta;
@@ -391,13 +391,14 @@ TEST(ScoreMoves, ClampedIntoTheScoreAndPiecesKeptOnAMultiNoteDrag) {
   HitDrag one;
   one.ids = {"s0"};
   one.items = {{"s0", 500}};
-  one.source_piece = one.target_piece = 0;
-  EXPECT_EQ(moved_note_entries(one, score, 3999), (std::vector<tolvane_app_core::HitMove>{{"s0", 500, 0}}));
+  one.source_piece = one.target_piece = P::Kick;
+  EXPECT_EQ(moved_note_entries(one, score, 3999), (std::vector<tolvane_app_core::HitMove>{{"s0", 500, P::Kick}}));
   HitDrag lost = drag;
   lost.items = {{"zz", 10}, {"k0", 0}};
   lost.delta_ms = 0;
-  lost.target_piece = 0;
-  EXPECT_EQ(moved_note_entries(lost, score, 3999), (std::vector<tolvane_app_core::HitMove>{{"zz", 10, 0}, {"k0", 0, 0}}));
+  lost.target_piece = P::Kick;
+  EXPECT_EQ(moved_note_entries(lost, score, 3999),
+            (std::vector<tolvane_app_core::HitMove>{{"zz", 10, P::Kick}, {"k0", 0, P::Kick}}));
   EXPECT_EQ(drag_entry_for_id(score, "s3"), (DragItem{"s3", 3500}));
   EXPECT_EQ(drag_entry_for_id(score, "nope"), std::nullopt);
 }

@@ -148,7 +148,7 @@ TEST(ScoreHitTests, SnapTime) {
 TEST(ScoreLayoutCache, ReusedUntilAKeyChanges) {
   const score_core::DrumScore score = views_test::two_bar_score();
   tolvane_app_core::LayoutCache cache;
-  LayoutRequest r{900.0f, 1000, 3, 7};
+  LayoutRequest r{900.0f, 1000, tolvane_app_core::QuantizeGrid::Sixteenth, 7};
   const auto first = cached_layout(cache, score, r);
   EXPECT_EQ(cached_layout(cache, score, r), first);
   // Widths that round alike share a layout; widths below 420 and above 2600 too.
@@ -170,7 +170,7 @@ TEST(ScoreLayoutCache, ReusedUntilAKeyChanges) {
     return before != after;
   };
   EXPECT_TRUE(changed([](LayoutRequest& x) { x.revision = 8; }));
-  EXPECT_TRUE(changed([](LayoutRequest& x) { x.grid_index = 1; }));
+  EXPECT_TRUE(changed([](LayoutRequest& x) { x.grid_index = tolvane_app_core::QuantizeGrid::Eighth; }));
   EXPECT_TRUE(changed([](LayoutRequest& x) { x.zoom = 1250; }));
   EXPECT_TRUE(changed([](LayoutRequest& x) { x.revision = -1; }));
   // 550 and 700 lay out alike, as do 1800 and 2400.
@@ -182,9 +182,9 @@ TEST(ScoreLayoutCache, ReusedUntilAKeyChanges) {
   const auto big = cached_layout(cache, score, r);
   r.zoom = 2400;
   EXPECT_EQ(cached_layout(cache, score, r)->metrics, big->metrics);
-  // A reset cache (grid index 6) lays out again.
+  // A reset cache (no grid) lays out again.
   const auto kept = cached_layout(cache, score, r);
-  cache.grid_index = 6;
+  cache.grid_index = std::nullopt;
   EXPECT_NE(cached_layout(cache, score, r), kept);
 }
 

@@ -248,7 +248,7 @@ TEST(Toolbars, SelectsRecordTheirChoice) {
 
   rig.clicked("1/16");
   rig.clicked("1/8T");
-  EXPECT_EQ(rig.of<a::SetGrid>(), (std::vector<a::SetGrid>{{2}}));
+  EXPECT_EQ(rig.of<a::SetGrid>(), (std::vector<a::SetGrid>{{tolvane_app_core::QuantizeGrid::EighthTriplet}}));
 }
 
 TEST(Toolbars, SeparateSwitchAndPopover) {

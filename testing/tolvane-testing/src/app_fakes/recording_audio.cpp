@@ -62,10 +62,11 @@ tolvane_app_core::TransportPosition RecordingAudio::seek(std::uint64_t position_
   return {std::min(position_ms, length_ms), playing};
 }
 
-void RecordingAudio::audition(std::uint8_t articulation, std::uint8_t piece, std::uint8_t velocity) {
+void RecordingAudio::audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
+                              std::uint8_t velocity) {
   AudioCall call{"audition"};
-  call.articulation = articulation;
-  call.piece = piece;
+  call.articulation = static_cast<std::uint8_t>(articulation);
+  call.piece = static_cast<std::uint8_t>(piece);
   call.velocity = velocity;
   calls.push_back(call);
 }

@@ -68,7 +68,8 @@ public:
   std::uint32_t sample_rate() const;
 
   void update_session(const ProjectState& session);
-  void audition(std::uint8_t piece, std::uint8_t articulation, std::uint8_t velocity);
+  // Pieces and articulations outside their tables are ignored.
+  void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation, std::uint8_t velocity);
   void update_synth_score(std::uint64_t source_generation, std::uint64_t score_revision, score_core::DrumScore score,
                           std::uint64_t duration_ms);
   // The resolved start position, and whether the command was sent.

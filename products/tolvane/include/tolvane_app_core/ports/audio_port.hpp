@@ -60,7 +60,8 @@ class AudioPort {
   // Loads the snapshot without playing; the playhead stays where it says (pause).
   virtual TransportPosition load_session(const tolvane_engine::ProjectState& project) = 0;
   virtual TransportPosition seek(std::uint64_t position_ms, std::uint64_t length_ms) = 0;
-  virtual void audition(std::uint8_t articulation, std::uint8_t piece, std::uint8_t velocity) = 0;
+  virtual void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
+                        std::uint8_t velocity) = 0;
   virtual bool is_playing() = 0;
   // The output rate once known, 44100 before.
   virtual std::uint32_t sample_rate() = 0;
@@ -82,7 +83,7 @@ class NullAudio final : public AudioPort {
                          const std::vector<tolvane_engine::StemTrack>&, std::uint64_t) override;
   TransportPosition load_session(const tolvane_engine::ProjectState& project) override;
   TransportPosition seek(std::uint64_t position_ms, std::uint64_t length_ms) override;
-  void audition(std::uint8_t, std::uint8_t, std::uint8_t) override {}
+  void audition(score_core::DrumKitPiece, score_core::DrumArticulation, std::uint8_t) override {}
   bool is_playing() override { return false; }
   std::uint32_t sample_rate() override { return 44100; }
   std::optional<DemoAudio> build_demo_stems(const score_core::DrumScore&) override { return std::nullopt; }

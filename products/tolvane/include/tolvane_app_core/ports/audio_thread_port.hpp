@@ -23,7 +23,8 @@ class AudioThreadPort final : public AudioPort {
                          const std::vector<tolvane_engine::StemTrack>& stems, std::uint64_t generation) override;
   TransportPosition load_session(const tolvane_engine::ProjectState& project) override;
   TransportPosition seek(std::uint64_t position_ms, std::uint64_t length_ms) override;
-  void audition(std::uint8_t articulation, std::uint8_t piece, std::uint8_t velocity) override;
+  void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
+                std::uint8_t velocity) override;
   bool is_playing() override;
   std::uint32_t sample_rate() override;
   std::optional<DemoAudio> build_demo_stems(const score_core::DrumScore& score) override;

@@ -49,7 +49,7 @@ std::uint64_t time_at_x(const ScoreLayout& layout, const MeasureLayout& measure,
 struct LayoutRequest {
   float available_width = 0.0f;
   std::uint16_t zoom = 1000;  // per mille
-  std::uint8_t grid_index = 3;
+  tolvane_app_core::QuantizeGrid grid_index = tolvane_app_core::QuantizeGrid::Sixteenth;
   std::int64_t revision = -1;  // -1: the placeholder
 };
 

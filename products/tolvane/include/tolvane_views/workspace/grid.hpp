@@ -60,7 +60,8 @@ struct GridTiming {
 
 // Whole bars of the score (at least one), the width of a bar at the zoom (or wider, to fill the
 // view) and the snapping step of the quantization grid (index 0..5).
-GridTiming grid_timing(const score_core::DrumScore& score, std::size_t grid_index, float region_width, float zoom);
+GridTiming grid_timing(const score_core::DrumScore& score, tolvane_app_core::QuantizeGrid grid, float region_width,
+                       float zoom);
 
 // The zoom after this frame's zoom factor; factors within 0.005 of 1 change nothing.
 float zoomed(float zoom, float factor);

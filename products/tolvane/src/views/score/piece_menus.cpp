@@ -19,7 +19,7 @@ void piece_menu_items(wenlo_kit::Ui& ui, const MenuTargets& t) {
     const wenlo_kit::Response r = item.show(ui);
     if (t.rows != nullptr) t.rows->push_back(r.id);
     if (r.clicked()) {
-      tolvane_app_core::push_ui_action(t.actions, a::SetHitPiece{static_cast<std::uint8_t>(piece), t.ids});
+      tolvane_app_core::push_ui_action(t.actions, a::SetHitPiece{piece, t.ids});
       t.close = true;
     }
   }
@@ -27,13 +27,13 @@ void piece_menu_items(wenlo_kit::Ui& ui, const MenuTargets& t) {
 
 void articulation_menu_items(wenlo_kit::Ui& ui, const MenuTargets& t) {
   const auto language = catalog_language(t.language);
-  for (std::uint8_t i = 0; i <= static_cast<std::uint8_t>(DrumArticulation::Choke); ++i) {
+  for (std::size_t i = 0; i < score_core::kArticulationCount; ++i) {
     const auto art = static_cast<DrumArticulation>(i);
     const auto item = wenlo_kit::MenuItem::create(tolvane_app_ui::labels::articulation_label(language, art));
     const wenlo_kit::Response r = item.show(ui);
     if (t.rows != nullptr) t.rows->push_back(r.id);
     if (r.clicked()) {
-      tolvane_app_core::push_ui_action(t.actions, a::SetHitArticulation{i, t.ids});
+      tolvane_app_core::push_ui_action(t.actions, a::SetHitArticulation{art, t.ids});
       t.close = true;
     }
   }

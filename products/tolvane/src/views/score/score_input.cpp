@@ -29,7 +29,7 @@ struct Pass {
   bool toggle;
   bool alt;
   float b() const { return layout.metrics.staff_space; }
-  DrumKitPiece pencil() const { return static_cast<DrumKitPiece>(state.insert_piece); }
+  DrumKitPiece pencil() const { return state.insert_piece; }
 };
 
 void begin_gesture(Pass& p, Vec2 q) {
@@ -43,7 +43,7 @@ void begin_gesture(Pass& p, Vec2 q) {
       if (auto entry = drag_entry_for_id(p.score, id)) drag.items.push_back(std::move(*entry));
     }
     drag.press = q;
-    drag.source_piece = drag.target_piece = static_cast<std::uint8_t>(note->piece);
+    drag.source_piece = drag.target_piece = note->piece;
     p.views.score_drag = std::move(drag);
     return;
   }
@@ -64,8 +64,7 @@ void update_gesture(Pass& p, Vec2 c) {
   for (const auto& item : drag.items) {
     if (item.id == drag.anchor_id) drag.delta_ms = static_cast<std::int64_t>(t) - static_cast<std::int64_t>(item.from_ms);
   }
-  const auto piece = static_cast<std::uint8_t>(
-      piece_for_staff_y(*m, c.y, static_cast<DrumKitPiece>(drag.target_piece), p.b()));
+  const DrumKitPiece piece = piece_for_staff_y(*m, c.y, drag.target_piece, p.b());
   if (piece != drag.target_piece) {
     drag.target_piece = piece;
     push_ui_action(p.actions, a::Audition{p.state.insert_velocity, piece, p.state.insert_articulation});
@@ -107,8 +106,7 @@ void insert_preview(Pass& p, std::optional<Vec2> point) {
   const DrumKitPiece piece = piece_for_staff_y(*m, point->y, p.pencil(), p.b());
   const auto at = p.layout.x_at_time(static_cast<double>(t));
   const float x = at ? at->x : point->x;
-  p.views.score_hover = ScoreHover{m->index, t, x, staff_position_y(*m, staff_position_of(piece), p.b()),
-                                   static_cast<std::uint8_t>(piece)};
+  p.views.score_hover = ScoreHover{m->index, t, x, staff_position_y(*m, staff_position_of(piece), p.b()), piece};
 }
 
 // A secondary click: the menu of what lies under the pointer, shown from the next frame.
@@ -122,7 +120,7 @@ void open_context_menu(Pass& p, Vec2 screen, Vec2 q) {
   menu.screen = screen;
   menu.measure = m->index;
   menu.time_ms = time_at_x(p.layout, *m, q.x, true);
-  menu.piece = static_cast<std::uint8_t>(piece_for_staff_y(*m, q.y, p.pencil(), p.b()));
+  menu.piece = piece_for_staff_y(*m, q.y, p.pencil(), p.b());
   p.views.score_context_menu = std::move(menu);
 }
 
@@ -130,7 +128,7 @@ void primary_click(Pass& p, const Response& response, std::optional<Vec2> point)
   if (response.double_clicked() && point && note_at_point(p.layout, point->x, point->y, p.b()) == nullptr) {
     if (const MeasureLayout* m = measure_at_point(p.layout, point->x, point->y)) {
       const std::uint64_t t = time_at_x(p.layout, *m, point->x, !p.alt);
-      const auto piece = static_cast<std::uint8_t>(piece_for_staff_y(*m, point->y, p.pencil(), p.b()));
+      const DrumKitPiece piece = piece_for_staff_y(*m, point->y, p.pencil(), p.b());
       p.state.insert_piece = piece;
       push_ui_action(p.actions, a::AddHit{p.state.insert_velocity, piece, p.state.insert_articulation, t});
     }
@@ -144,9 +142,8 @@ void primary_click(Pass& p, const Response& response, std::optional<Vec2> point)
     } else {
       p.state.selection = {note->id};
     }
-    p.state.insert_piece = static_cast<std::uint8_t>(note->piece);
-    push_ui_action(p.actions, a::Audition{note->velocity, static_cast<std::uint8_t>(note->piece),
-                                          static_cast<std::uint8_t>(note->articulation)});
+    p.state.insert_piece = note->piece;
+    push_ui_action(p.actions, a::Audition{note->velocity, note->piece, note->articulation});
     return;
   }
   if (!p.toggle) p.state.selection.clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base_core/numeric.hpp"
+#include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_views/score/snap_time.hpp"
 #include "wenlo_notation_kit/staff_zoom.hpp"
 
@@ -74,12 +75,13 @@ std::shared_ptr<const ScoreLayout> cached_layout(tolvane_app_core::LayoutCache& 
                                                  const score_core::DrumScore& score, const LayoutRequest& request) {
   const float w = std::clamp(request.available_width, 420.0f, 2600.0f);
   const auto width_key = static_cast<std::int32_t>(std::round(w));
-  if (cache.layout && cache.grid_index != 6 && cache.grid_index == request.grid_index &&
+  if (cache.layout && cache.grid_index == request.grid_index &&
       cache.revision == request.revision && cache.width_key == width_key && cache.zoom == request.zoom) {
     return cache.layout;
   }
   const float scale = wenlo_notation_kit::staff_zoom::zoom_scale(request.zoom);
-  const auto metrics = tolvane_engine::ScoreLayoutMetrics::create(w, scale, request.grid_index);
+  const auto metrics = tolvane_engine::ScoreLayoutMetrics::create(
+      w, scale, static_cast<std::uint8_t>(tolvane_app_core::grid_table_index(request.grid_index)));
   cache.layout = std::make_shared<const ScoreLayout>(tolvane_engine::layout_score(score, metrics));
   cache.grid_index = request.grid_index;
   cache.revision = request.revision;

@@ -289,7 +289,7 @@ void paint_insert_preview(Painter& painter, const PagePaint& in) {
   const ScoreHover& hover = *views.score_hover;
   const ScorePalette& pal = in.palette;
   const float b = in.layout.metrics.staff_space;
-  const auto piece = static_cast<DrumKitPiece>(*hover.piece);
+  const DrumKitPiece piece = *hover.piece;
   const Color32 pc = piece_color(piece, pal.dark);
   const Vec2 c{in.origin.x + hover.x, in.origin.y + hover.y};
   painter.circle_filled(c, 0.72f * b, pc.linear_multiply(0.18f));
@@ -320,9 +320,9 @@ void paint_drag_preview(Painter& painter, const PagePaint& in) {
   const HitDrag& drag = *views.score_drag;
   const ScoreLayout& layout = in.layout;
   const float b = layout.metrics.staff_space;
-  const auto piece = static_cast<DrumKitPiece>(drag.target_piece);
+  const DrumKitPiece piece = drag.target_piece;
   const std::int8_t position = staff_position_of(piece);
-  const std::string head = glyph_text(NOTEHEAD_BY_PIECE[static_cast<std::size_t>(drag.target_piece) % 10]);
+  const std::string head = glyph_text(NOTEHEAD_BY_PIECE[static_cast<std::size_t>(piece) % 10]);
   const Color32 accent = in.palette.accent;
   for (const auto& item : drag.items) {
     const double t = std::max(static_cast<double>(item.from_ms) + static_cast<double>(drag.delta_ms), 0.0);

@@ -21,7 +21,7 @@ namespace {
 using namespace wenlo_kit;
 namespace a = tolvane_app_core::ui_action;
 
-constexpr IconCode kExploreIcon = 104;
+constexpr IconCode kExploreIcon = icon::kPlay;
 
 struct ContentArgs {
   const ScoreLayout& layout;
@@ -101,7 +101,7 @@ void score_view_ui(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_
   const score_core::DrumScore& score = grid::shown_score(project);
   const float view_height = std::max(ui.available_height(), 180.0f);
   const LayoutRequest request{ui.available_width(), state.score_zoom,
-                              static_cast<std::uint8_t>(tolvane_app_core::grid_index(project.analysis_options)),
+                              tolvane_app_core::grid_index(project.analysis_options),
                               placeholder ? -1 : static_cast<std::int64_t>(project.score_revision)};
   // The frame's own hold on the layout: the cache may be replaced while it is in use.
   const std::shared_ptr<const ScoreLayout> layout = cached_layout(state.layout_cache, score, request);

@@ -24,9 +24,9 @@ using tolvane_app_core::push_ui_action;
 using tolvane_engine::AnalysisOptions;
 using tolvane_engine::ProjectState;
 
-constexpr IconCode kOptionsIcon = 195;
-constexpr IconCode kQuantizeIcon = 100;
-constexpr IconCode kTranscribeIcon = 217;
+constexpr IconCode kOptionsIcon = icon::kGear;
+constexpr IconCode kQuantizeIcon = icon::kFaders;
+constexpr IconCode kTranscribeIcon = icon::kSparkle;
 constexpr float kPopoverWidth = 236.0f;
 
 bool job_running(const tolvane_app_core::ViewModel& view) { return view.job_label.has_value(); }
@@ -103,17 +103,16 @@ void quantize_toolbar(Ui& ui, const tolvane_app_core::ViewModel& view, const Str
   }
   if (q.clicked()) push_ui_action(actions, a::QuantizeScore{});
 
-  constexpr auto kGrids = tolvane_app_core::numbers_below<tolvane_engine::kQuantizationGrids.size()>();
-  const auto grid_list = tolvane_app_core::grid_options(kGrids);
+  const auto grid_list = tolvane_app_core::grid_options(tolvane_app_core::kGrids);
   std::vector<SelectOption> grids;
   grids.reserve(grid_list.size());
-  for (const auto& o : grid_list) grids.push_back(SelectOption{o.detail, o.label, o.icon, o.enabled});
-  std::size_t grid = tolvane_app_core::grid_index(options);
+  for (const auto& o : grid_list) grids.push_back(SelectOption{o.detail, o.label, kNoIcon, o.enabled});
+  std::size_t grid = tolvane_app_core::grid_table_index(tolvane_app_core::grid_index(options));
   Select select;
   select.id_source = "tv-tb-grid";
   select.with_width(70.0f);
   select.size = ControlSize::Large;
-  if (select.show(ui, grid, grids).changed()) push_ui_action(actions, a::SetGrid{static_cast<std::uint8_t>(grid)});
+  if (select.show(ui, grid, grids).changed()) push_ui_action(actions, a::SetGrid{tolvane_app_core::kGrids[grid]});
 }
 
 void dock_transcribe_buttons(Ui& ui, const tolvane_app_core::ViewModel& view, const StripFlags& flags,

@@ -26,7 +26,8 @@ GridMetrics grid_metrics(float region_height, float allowance) {
   return m;
 }
 
-GridTiming grid_timing(const score_core::DrumScore& score, std::size_t grid_index, float region_width, float zoom) {
+GridTiming grid_timing(const score_core::DrumScore& score, tolvane_app_core::QuantizeGrid grid, float region_width,
+                       float zoom) {
   GridTiming t;
   t.measure_ms = score.measure_ms();
   t.beat_ms = score.beat_ms();
@@ -34,7 +35,7 @@ GridTiming grid_timing(const score_core::DrumScore& score, std::size_t grid_inde
   const auto whole = base_core::saturating_cast<std::uint64_t>(std::ceil(static_cast<double>(score.duration_ms) / measure));
   t.bars = std::max({whole, score.measure_count(), std::uint64_t{1}});
   t.total_ms = static_cast<double>(t.bars) * measure;
-  t.subdivisions = kSubdivisions[std::min<std::size_t>(grid_index, kSubdivisions.size() - 1)];
+  t.subdivisions = kSubdivisions[std::min<std::size_t>(static_cast<std::size_t>(grid), kSubdivisions.size() - 1)];
   t.subdivision_ms = std::max(t.beat_ms / static_cast<double>(t.subdivisions), 1.0);
   t.view_width = std::fmax(region_width - kHeaderColumnWidth - 2.0f, 220.0f);
   const float zoomed_width = std::clamp(156.0f * zoom, 92.0f, 320.0f);

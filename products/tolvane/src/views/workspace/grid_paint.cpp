@@ -141,7 +141,7 @@ void paint_drag_preview(const Frame& f) {
   const float h = std::max(0.92f * std::min(0.34f * f.in.metrics.lane_height, 7.5f), 4.5f);
   for (const auto& item : drag->items) {
     const std::uint64_t time = gridinput::moved_time(item.from_ms, drag->delta_ms, f.in.timing.total_ms);
-    auto piece = static_cast<DrumKitPiece>(drag->target_piece);
+    DrumKitPiece piece = drag->target_piece;
     if (own_pieces) {
       if (auto found = pieces.find(item.id); found != pieces.end()) piece = found->second;
     }

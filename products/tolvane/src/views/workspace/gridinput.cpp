@@ -14,6 +14,7 @@ namespace tolvane_views::gridinput {
 namespace {
 
 using namespace wenlo_kit;
+using score_core::DrumKitPiece;
 using score_core::DrumScore;
 using score_core::DrumScoreEvent;
 namespace a = tolvane_app_core::ui_action;
@@ -67,15 +68,14 @@ std::uint64_t snapped(double t, double subdivision_ms, double total_ms) {
 }
 
 // Lane under y while dragging: above the lanes is crash, below is pedal hi-hat.
-std::uint8_t lane_piece_at(float y, const Geometry& g) {
+DrumKitPiece lane_piece_at(float y, const Geometry& g) {
   const float lane = std::floor((y - g.lanes_top) / g.metrics.lane_height);
   const int i = std::isnan(lane) || lane < 0.0f ? 0 : static_cast<int>(std::min(lane, 9.0f));
-  return static_cast<std::uint8_t>(grid::LANE_ORDER[static_cast<std::size_t>(i)]);
+  return grid::LANE_ORDER[static_cast<std::size_t>(i)];
 }
 
 void audition(tolvane_app_core::ActionList& actions, const HitUnderPointer& hit) {
-  push_ui_action(actions, a::Audition{hit.velocity, static_cast<std::uint8_t>(hit.piece),
-                                      static_cast<std::uint8_t>(hit.articulation)});
+  push_ui_action(actions, a::Audition{hit.velocity, hit.piece, hit.articulation});
 }
 
 void begin_drag(const HitUnderPointer& hit, Vec2 at, const DrumScore& score, tolvane_app_core::UiState& state,
@@ -88,9 +88,9 @@ void begin_drag(const HitUnderPointer& hit, Vec2 at, const DrumScore& score, tol
     if (drag.ids.count(e.id) != 0) drag.items.push_back({e.id, e.timestamp_ms});
   }
   drag.press = at;
-  drag.source_piece = drag.target_piece = static_cast<std::uint8_t>(hit.piece);
+  drag.source_piece = drag.target_piece = hit.piece;
   views.hit_drag = std::move(drag);
-  state.insert_piece = static_cast<std::uint8_t>(hit.piece);
+  state.insert_piece = hit.piece;
   audition(actions, hit);
 }
 
@@ -109,7 +109,7 @@ bool continue_drag(std::optional<Vec2> current, bool released, const Geometry& g
       if (item.id != drag.anchor_id) continue;
       drag.delta_ms = static_cast<std::int64_t>(anchor_to) - static_cast<std::int64_t>(item.from_ms);
     }
-    const std::uint8_t piece = lane_piece_at(current->y, g);
+    const DrumKitPiece piece = lane_piece_at(current->y, g);
     if (piece != drag.target_piece) {
       drag.target_piece = piece;
       push_ui_action(actions, a::Audition{state.insert_velocity, piece, state.insert_articulation});
@@ -270,7 +270,7 @@ float groove_grid_input(Ui& ui, const Rect& content, const grid::GridMetrics& me
   if (!g.in_lanes(p.y)) return 0.0f;
   const float lane_f = std::floor((p.y - g.lanes_top) / metrics.lane_height);
   const auto lane = static_cast<std::size_t>(std::clamp(lane_f, 0.0f, 9.0f));
-  const auto piece = static_cast<std::uint8_t>(grid::LANE_ORDER[lane]);
+  const DrumKitPiece piece = grid::LANE_ORDER[lane];
   const auto hit = g.hit(score, p);
   if (pressing) {
     views.grid_scrubbing = !released;
@@ -296,7 +296,7 @@ float groove_grid_input(Ui& ui, const Rect& content, const grid::GridMetrics& me
     } else {
       state.selection = {hit->id};
     }
-    state.insert_piece = static_cast<std::uint8_t>(hit->piece);
+    state.insert_piece = hit->piece;
     audition(actions, *hit);
   } else if (response.secondary_clicked() && hit) {
     state.selection.erase(hit->id);

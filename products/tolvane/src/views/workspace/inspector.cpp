@@ -42,7 +42,8 @@ std::size_t menu_index(const std::array<T, N>& menu, T value) {
   return it == menu.end() ? 0 : static_cast<std::size_t>(it - menu.begin());
 }
 
-constexpr IconCode kCloseIcon = 76, kDeleteIcon = 81, kDuplicateIcon = 79, kHearIcon = 104, kPaperIcon = 54;
+constexpr IconCode kCloseIcon = icon::kClose, kDeleteIcon = icon::kDelete, kDuplicateIcon = icon::kDuplicate,
+                   kHearIcon = icon::kPlay, kPaperIcon = icon::kTextFile;
 
 // The kit's number value without step buttons: dragged sideways one unit a point, or clicked
 // and typed; kept within lo..hi. The changed value, if any, and whether a drag made it.
@@ -127,8 +128,7 @@ void hit_actions(const HitBarData& d, Ui& ui) {
   if (button("insp.delete", kDeleteIcon)) push_ui_action(d.actions, a::DeleteHits{d.ids});
   if (button("insp.duplicate", kDuplicateIcon)) push_ui_action(d.actions, a::DuplicateHits{d.ids});
   if (button("insp.audition", kHearIcon)) {
-    push_ui_action(d.actions, a::Audition{d.first->velocity, static_cast<std::uint8_t>(d.first->piece),
-                                          static_cast<std::uint8_t>(d.first->articulation)});
+    push_ui_action(d.actions, a::Audition{d.first->velocity, d.first->piece, d.first->articulation});
   }
 }
 
@@ -144,7 +144,7 @@ void hit_bar_ui(const HitBarData& d, Ui& ui) {
   piece_select.id_source = "tv-hitbar-piece";
   piece_select.size = ControlSize::Small;
   if (piece_select.with_width(114.0f).show(ui, piece_index, pieces).changed()) {
-    const auto piece = static_cast<std::uint8_t>(kPieceMenu[piece_index]);
+    const DrumKitPiece piece = kPieceMenu[piece_index];
     d.state.insert_piece = piece;
     push_ui_action(d.actions, a::SetHitPiece{piece, d.ids});
   }
@@ -154,7 +154,7 @@ void hit_bar_ui(const HitBarData& d, Ui& ui) {
   articulation_select.id_source = "tv-hitbar-art";
   articulation_select.size = ControlSize::Small;
   if (articulation_select.with_width(96.0f).show(ui, articulation_index, articulations).changed()) {
-    const auto articulation = static_cast<std::uint8_t>(kArticulationMenu[articulation_index]);
+    const DrumArticulation articulation = kArticulationMenu[articulation_index];
     d.state.insert_articulation = articulation;
     push_ui_action(d.actions, a::SetHitArticulation{articulation, d.ids});
   }
@@ -185,11 +185,13 @@ void groove_overview(Ui& ui, const tolvane_app_core::ViewModel& view, std::uint1
   ui.horizontal([&](Ui& inner) {
     inner.style_mut().spacing.item_spacing.x = 6.0f;
     wenlo_notation_kit::staff_zoom::staff_zoom_control(inner, score_zoom, app_text(view.language, "menu.reset_zoom"));
-    const auto paper = static_cast<std::uint8_t>(view.paper_style);
+    using tolvane_app_core::PaperStyle;
+    const bool ivory = view.paper_style == PaperStyle::StudioIvory;
     Button toggle = Button::ghost(app_text(view.language, "paper.ivory"));
     toggle.leading_icon = kPaperIcon;
-    toggle.selected = paper == 1;
-    if (toggle.show(inner).clicked()) push_ui_action(actions, a::SetPaperStyle{static_cast<std::uint8_t>(paper ^ 1)});
+    toggle.selected = ivory;
+    if (toggle.show(inner).clicked())
+      push_ui_action(actions, a::SetPaperStyle{ivory ? PaperStyle::MatchTheme : PaperStyle::StudioIvory});
   });
 }
 

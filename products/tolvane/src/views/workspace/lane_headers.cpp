@@ -34,9 +34,9 @@ void lane_headers_ui(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_ap
 
   const double now = ctx.time();
   auto& flash = state.lane_flash;
-  if (flash.piece != tolvane_app_core::kNoLane && flash.until_s < now) flash = {};
+  if (flash.piece && flash.until_s < now) flash = {};
   const auto& project = *view.project;
-  std::vector<std::uint8_t> sounding;
+  std::vector<DrumKitPiece> sounding;
   if (project.playing) sounding = tolvane_app_core::pieces_hit_in_window(project, project.playback_position_ms, 120);
 
   const float left = rect.left(), lh = metrics.lane_height;
@@ -45,12 +45,12 @@ void lane_headers_ui(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_ap
   const auto clicked_at = response.clicked_with(PointerButton::Primary) ? ctx.input().interact_pos() : std::nullopt;
   for (std::size_t i = 0; i < LANE_ORDER.size(); ++i) {
     const DrumKitPiece piece = LANE_ORDER[i];
-    const auto value = static_cast<std::uint8_t>(piece);
     const float top = rect.top() + kHeaderStripHeight + static_cast<float>(i) * lh, bottom = top + lh;
     const float cy = (top + bottom) * 0.5f;
     const Color32 color = piece_color(piece, theme.dark);
-    const bool active = flash.piece == value || std::find(sounding.begin(), sounding.end(), value) != sounding.end();
-    const float level = theme.animate_bool(ctx, response.id.child("tv-lane-flash", value), active, 0.14f, Easing::Linear);
+    const bool active = flash.piece == piece || std::find(sounding.begin(), sounding.end(), piece) != sounding.end();
+    const float level = theme.animate_bool(ctx, response.id.child("tv-lane-flash", static_cast<std::uint8_t>(piece)),
+                                           active, 0.14f, Easing::Linear);
     const bool highlighted = active || level > 0.05f;
     if (highlighted) {
       p.rect_filled(Rect{{left, top}, {left + kRowWidth, bottom}}, {},
@@ -65,9 +65,9 @@ void lane_headers_ui(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_ap
 
     if (clicked_at && clicked_at->x >= left && clicked_at->x <= left + kRowWidth && clicked_at->y >= top &&
         clicked_at->y < bottom) {
-      state.insert_piece = value;
-      flash = {value, now + kFlashSeconds};
-      tolvane_app_core::push_ui_action(actions, a::Audition{state.insert_velocity, value, state.insert_articulation});
+      state.insert_piece = piece;
+      flash = {piece, now + kFlashSeconds};
+      tolvane_app_core::push_ui_action(actions, a::Audition{state.insert_velocity, piece, state.insert_articulation});
     }
   }
   const float strip_top = metrics.strip_top(rect.top());

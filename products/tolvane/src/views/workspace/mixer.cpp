@@ -142,7 +142,7 @@ void preset_row(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app_cor
   std::array<SegmentOption, kPresets.size()> options;
   std::size_t selected = options.size();
   for (std::size_t i = 0; i < options.size(); ++i) {
-    options[i] = {built[i].label, built[i].icon, built[i].enabled};
+    options[i] = {built[i].label, kNoIcon, built[i].enabled};
     if (selected == options.size() && tolvane_engine::is_active(tolvane_engine::kMixPresets[i], project)) selected = i;
   }
   SegmentedControl control;
@@ -205,14 +205,14 @@ std::vector<MixerStrip> mixer_strips(const tolvane_app_core::ViewModel& view, co
   }
   std::vector<MixerStrip> strips;
   strips.push_back(stem_strip(first, MixerStripKind::StemPrimary, text(full_mix ? "mix.original" : "mix.drum_channel"),
-                              hex(0xF97316), 177, meter(view, 4)));
+                              hex(0xF97316), icon::kActivity, meter(view, 4)));
   strips.push_back(stem_strip(stem_with_id(project, "other"), MixerStripKind::StemBacking, text("mix.backing"),
-                              hex(0x14B8A6), 43, meter(view, 5)));
+                              hex(0x14B8A6), icon::kLayers, meter(view, 5)));
   MixerStrip synth;
   synth.kind = MixerStripKind::Synth;
   synth.label = text("mix.synth_channel");
   synth.colour = hex(0x3B82F6);
-  synth.icon = 115;
+  synth.icon = icon::kMusicNotes;
   synth.volume = project.synth_volume;
   synth.level = meter(view, 6);
   synth.muted = project.synth_muted;
@@ -223,7 +223,7 @@ std::vector<MixerStrip> mixer_strips(const tolvane_app_core::ViewModel& view, co
   click.kind = MixerStripKind::Click;
   click.label = text("tb.click");
   click.colour = hex(0x10B981);
-  click.icon = 124;
+  click.icon = icon::kMetronome;
   click.volume = project.metronome_volume;
   click.level = project.metronome_enabled && project.playing ? 0.45f : 0.0f;
   click.muted = !project.metronome_enabled;
@@ -233,7 +233,7 @@ std::vector<MixerStrip> mixer_strips(const tolvane_app_core::ViewModel& view, co
   master.kind = MixerStripKind::Master;
   master.label = text("dock.master");
   master.colour = theme.accent;
-  master.icon = 116;
+  master.icon = icon::kVolume;
   master.volume = project.mixer.master_volume;
   master.level = std::max(meter(view, 0), meter(view, 1));
   master.present = true;

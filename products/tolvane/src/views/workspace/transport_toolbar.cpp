@@ -26,12 +26,12 @@ using tolvane_app_core::push_ui_action;
 using tolvane_engine::ProjectState;
 
 constexpr float kRowHeight = 34.0f;
-constexpr IconCode kPlayIcon = 104;
-constexpr IconCode kPauseIcon = 105;
-constexpr IconCode kStopIcon = 106;
-constexpr IconCode kJumpIcon = 108;
-constexpr IconCode kLoopIcon = 112;
-constexpr IconCode kClickIcon = 124;
+constexpr IconCode kPlayIcon = icon::kPlay;
+constexpr IconCode kPauseIcon = icon::kPause;
+constexpr IconCode kStopIcon = icon::kStop;
+constexpr IconCode kJumpIcon = icon::kJumpToStart;
+constexpr IconCode kLoopIcon = icon::kLoop;
+constexpr IconCode kClickIcon = icon::kMetronome;
 
 bool loop_enabled(const ProjectState& project) { return project.loop_region && project.loop_region->enabled; }
 

@@ -34,7 +34,8 @@ class RecordingAudio final : public tolvane_app_core::AudioPort {
                                            std::uint64_t generation) override;
   tolvane_app_core::TransportPosition load_session(const tolvane_engine::ProjectState& project) override;
   tolvane_app_core::TransportPosition seek(std::uint64_t position_ms, std::uint64_t length_ms) override;
-  void audition(std::uint8_t articulation, std::uint8_t piece, std::uint8_t velocity) override;
+  void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
+                std::uint8_t velocity) override;
   bool is_playing() override { return playing; }
   std::uint32_t sample_rate() override { return rate; }
   std::optional<tolvane_app_core::DemoAudio> build_demo_stems(const score_core::DrumScore& score) override;
