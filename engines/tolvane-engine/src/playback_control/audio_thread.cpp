@@ -93,8 +93,7 @@ void AudioThread::update_session(const ProjectState& session) {
 void AudioThread::audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
                            std::uint8_t velocity) {
   if (mailbox_) {
-    mailbox_->push_audition(
-        AuditionCommand{static_cast<std::uint8_t>(piece), static_cast<std::uint8_t>(articulation), velocity});
+    mailbox_->push_audition(AuditionCommand{piece, articulation, velocity});
   }
 }
 

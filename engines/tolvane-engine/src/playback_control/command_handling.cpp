@@ -205,7 +205,7 @@ void handle_audio_command(ThreadState& state, AudioCommand command, Outlets out)
         } else if constexpr (std::is_same_v<C, UpdateSessionCommand>) {
           if (state.playback) republish(*state.playback, *c.session, state.playback->playing);
         } else if constexpr (std::is_same_v<C, AuditionCommand>) {
-          if (c.piece >= score_core::kPieceNames.size() || c.articulation >= score_core::kArticulationNames.size()) return;
+          if (!score_core::is_valid(c.piece) || !score_core::is_valid(c.articulation)) return;
           // A lost audition device is let go; the next audition opens a new one.
           if (state.audition && state.audition->stream_error()) state.audition.reset();
           if (!state.audition) {
@@ -213,9 +213,8 @@ void handle_audio_command(ThreadState& state, AudioCommand command, Outlets out)
             if (!opened) return;
             state.audition.emplace(std::move(*opened));
           }
-          state.audition->play(synthesize_audition_hit(static_cast<score_core::DrumKitPiece>(c.piece),
-                                                       static_cast<score_core::DrumArticulation>(c.articulation),
-                                                       c.velocity, state.audition->sample_rate()));
+          state.audition->play(
+              synthesize_audition_hit(c.piece, c.articulation, c.velocity, state.audition->sample_rate()));
         }
       },
       command);

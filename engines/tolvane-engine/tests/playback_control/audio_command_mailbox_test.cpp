@@ -119,7 +119,7 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
          SetSynthScoreCommand second;
          second.score_revision = 9;
          m.put_synth_score(std::move(second));
-         m.push_audition({0, 0, 5});
+         m.push_audition({score_core::DrumKitPiece::Kick, score_core::DrumArticulation::Normal, 5});
          m.put_session(session_at(2));
          m.put_session(session_at(3));
          m.put_seek(10, 100);
@@ -136,7 +136,7 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
 
 TEST(AudioCommandMailbox, NineAuditionsKeepTheLastEightOneAtATime) {
   AudioCommandMailbox m;
-  for (std::uint8_t v = 1; v <= 9; ++v) m.push_audition({0, 0, v});
+  for (std::uint8_t v = 1; v <= 9; ++v) m.push_audition({score_core::DrumKitPiece::Kick, score_core::DrumArticulation::Normal, v});
   // try_recv leaves auditions (and scores) for the next wait.
   EXPECT_EQ(word(m.try_recv()), "empty");
   EXPECT_EQ(drain(m), (std::vector<std::string>{"audition 2", "audition 3", "audition 4", "audition 5", "audition 6",

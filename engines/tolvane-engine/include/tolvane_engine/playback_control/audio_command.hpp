@@ -43,8 +43,8 @@ struct UpdateSessionCommand {
 };
 
 struct AuditionCommand {
-  std::uint8_t piece = 0;
-  std::uint8_t articulation = 0;
+  score_core::DrumKitPiece piece = score_core::DrumKitPiece::Kick;
+  score_core::DrumArticulation articulation = score_core::DrumArticulation::Normal;
   std::uint8_t velocity = 0;
 };
 
