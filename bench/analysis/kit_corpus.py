@@ -34,7 +34,8 @@ T1, T2, T3, T4, T5, T6 = 50, 48, 47, 45, 43, 41
 HATS = (HH, PH, OH)
 
 # The instrument (by its drumkit.xml name) that plays each GM key; a kit without the piece (no
-# cymbals in VariBreaks) leaves the key out of both the rendering and the truth.
+# cymbals in VariBreaks) leaves the key out of both the rendering and the truth. rumpf's "cymbal 1"
+# and "ride bell" are drum samples (nothing above 5 kHz, the first a 38 Hz thump): it has no ride.
 KITS = {
     "ForzeeStereo": {
         KD: 'Kick (Tama Superstar 22")', SD: "Snare (Pearl Free Floating Maple 14x3.5)",
@@ -48,7 +49,7 @@ KITS = {
     },
     "rumpf_kit_z01_h2": {
         KD: "c3 - bass drum 1", SD: "d3 - snare 1", HH: "f#3 - hi-hat closed", PH: "g#3 - hi-hat pedal",
-        OH: "a#3 - hi-hat open", RD: "d#4 - cymbal 1", RB: "f4 - ride bell", CY: "c#4 - crash", CY2: "c#4 - crash",
+        OH: "a#3 - hi-hat open", CY: "c#4 - crash", CY2: "c#4 - crash",
         T1: "d4 - high tom", T2: "d4 - high tom", T3: "c4 - middle tom", T4: "c4 - middle tom",
         T5: "b3 - low tom", T6: "b3 - low tom",
     },
