@@ -30,15 +30,6 @@ constexpr bool is_valid(DrumKitPiece piece) { return static_cast<std::size_t>(pi
 constexpr bool is_valid(DrumArticulation articulation) {
   return static_cast<std::size_t>(articulation) < kArticulationCount;
 }
-// The piece or articulation a byte names; none past the table.
-constexpr std::optional<DrumKitPiece> piece_from_byte(std::uint8_t byte) {
-  if (byte >= kPieceCount) return std::nullopt;
-  return static_cast<DrumKitPiece>(byte);
-}
-constexpr std::optional<DrumArticulation> articulation_from_byte(std::uint8_t byte) {
-  if (byte >= kArticulationCount) return std::nullopt;
-  return static_cast<DrumArticulation>(byte);
-}
 
 std::string_view to_string(DrumKitPiece piece);
 std::string_view to_string(DrumArticulation articulation);

@@ -14,12 +14,13 @@ namespace {
 
 namespace rel = update_kit_release;
 
-// The window's memory keeps one record per product, under the product's own ids.
+// The window's memory keeps one record per product, under the product's own ids (asked every
+// frame, so derived without building a string).
 wenlo_kit::WidgetId plugin_id(const ProductInfo& product) {
-  return wenlo_kit::WidgetId::from_string(product.id_prefix + ".record");
+  return wenlo_kit::WidgetId::from_string(product.id_prefix).child("record");
 }
 wenlo_kit::WidgetId services_id(const ProductInfo& product) {
-  return wenlo_kit::WidgetId::from_string(product.id_prefix + ".services");
+  return wenlo_kit::WidgetId::from_string(product.id_prefix).child("services");
 }
 
 // Stops the record's download when the last copy of the plug-in goes, with the context.
