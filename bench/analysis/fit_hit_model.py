@@ -4,7 +4,8 @@ crash, tom), on the onset candidates `bench-analysis --dump-hits DIR` wrote (ben
 
 Each candidate's label for a class is whether a true hit of that class is matched to it (one to
 one, nearest first, within 50 ms, as the benchmark scores). Fitting is plain gradient boosting of
-the log-loss with fixed-depth trees on quantile bins, deterministic, numpy only.
+the log-loss with fixed-depth trees on quantile bins, deterministic, numpy only; the model is the
+mean of three such fits (see SEEDS).
 
   fit_hit_model.py DIR --folds OUT     one model per recorded kit, fitted without that kit
                                        (OUT/KIT.model), for the leave-one-kit-out table
@@ -18,19 +19,25 @@ from multiprocessing import Pool
 
 import numpy as np
 
-FEATURES = 81
+FEATURES = 99
 CLASSES = ["kick", "snare", "hat", "ride", "crash", "tom"]
 # GM key -> class (as the benchmark scores; keys of no scored piece are left out).
 KEY_CLASS = {35: 0, 36: 0, 37: 1, 38: 1, 40: 1, 42: 2, 44: 2, 46: 2, 51: 3, 53: 3, 59: 3, 49: 4, 52: 4, 55: 4,
              57: 4, 41: 5, 43: 5, 45: 5, 47: 5, 48: 5, 50: 5}
-# Boosting: trees of depth 3, each fitted on a fixed random quarter of the candidates (faster, and
-# less bent to one kit's quirks).
-DEPTH, TREES, RATE, L2, BINS, MIN_HESSIAN, SUBSAMPLE = 3, 90, 0.15, 1.0, 48, 2.0, 0.25
+# Boosting: trees of depth 5, each fitted on a fixed random quarter of the candidates (faster, and
+# less bent to one kit's quirks). Depth 5 and 120 trees scored the left-out kits best of depth 3, 4
+# and 5 with 90 to 200 trees (mean class F, most of all on cymbals and toms).
+DEPTH, TREES, RATE, L2, BINS, MIN_HESSIAN, SUBSAMPLE = 5, 120, 0.15, 1.0, 48, 2.0, 0.25
+# The model is the mean of three such fits on different random quarters: one fit's class F on a
+# left-out kit swung by up to 0.4 (a short crash) when 2 % of the material changed; the mean of
+# three holds steadier.
+SEEDS = (7, 11, 13)
 NO_SPLIT = float(np.finfo(np.float32).max)
 UNUSED = [int(v) for v in os.environ.get("HIT_UNUSED", "").split(",") if v]
-# Toms are the rarest class (one candidate in fifteen) and the easiest to take for a kick: their
-# hits count three times in the fit.
-POSITIVE_WEIGHTS = [float(v) for v in os.environ.get("HIT_WEIGHTS", "1,1,1,1,1,3").split(",")]
+# The rarer a class among the candidates, the more its hits count: cymbals and hats twice, snares
+# one and a half, toms (one candidate in fifteen, the easiest to take for a kick) five times: at
+# three, a low tom struck alone was still named kick.
+POSITIVE_WEIGHTS = [float(v) for v in os.environ.get("HIT_WEIGHTS", "1,1.5,2,2,2,5").split(",")]
 
 
 def match(truth, det, window=50.0):
@@ -86,8 +93,8 @@ def binned(X, edges):
         np.int32)
 
 
-def fit_class(Xb_all, edges, y_all, positive_weight=1.0):
-    rng = np.random.default_rng(7)
+def fit_class(Xb_all, edges, y_all, positive_weight=1.0, seed=7):
+    rng = np.random.default_rng(seed)
     n_all, F = Xb_all.shape
     p0 = min(max(y_all.mean(), 1e-3), 1 - 1e-3)
     base = float(np.log(p0 / (1 - p0)))
@@ -149,14 +156,32 @@ def leaf_of(Xb, splits, edges=None):
     return node - (2 ** DEPTH - 1)
 
 
-def fit(rows):
+def fit_seed(rows, seed):
     X = np.concatenate([r[1] for r in rows]).astype(np.float32)
     X[:, UNUSED] = 0.0
     Y = np.concatenate([r[2] for r in rows])
     X = np.nan_to_num(X, nan=0.0)
     edges = bin_edges(X)
     Xb = binned(X, edges)
-    return [fit_class(Xb, edges, Y[:, c], POSITIVE_WEIGHTS[c]) for c in range(len(CLASSES))]
+    return [fit_class(Xb, edges, Y[:, c], POSITIVE_WEIGHTS[c], seed) for c in range(len(CLASSES))]
+
+
+def mean_model(fits):
+    """One model whose score is the mean of the fits' scores: their trees one after another, each
+    leaf divided by their number (the bases are equal, fitted on the same rows)."""
+    model = []
+    for c in range(len(CLASSES)):
+        base = fits[0][c][0]
+        splits = sum((f[c][1] for f in fits), [])
+        leaves = [v / len(fits) for f in fits for v in f[c][2]]
+        model.append((base, splits, leaves))
+    return model
+
+
+def fit(rows, pool=None):
+    jobs = [(rows, seed) for seed in SEEDS]
+    fits = pool.starmap(fit_seed, jobs) if pool else [fit_seed(*j) for j in jobs]
+    return mean_model(fits)
 
 
 def write_model(model, path):
@@ -247,7 +272,8 @@ def main():
             for line in pool.imap(fit_without, [(rows, kit, out) for kit in kits]):
                 print("fitted without " + line, file=sys.stderr, flush=True)
     if "--table" in sys.argv:
-        write_table(fit(rows), sys.argv[sys.argv.index("--table") + 1], kits)
+        with Pool(len(SEEDS)) as pool:
+            write_table(fit(rows, pool), sys.argv[sys.argv.index("--table") + 1], kits)
 
 
 if __name__ == "__main__":

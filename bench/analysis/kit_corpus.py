@@ -270,6 +270,23 @@ def tom_grooves(name, bpm, bars=6):
     return g
 
 
+def ring_stops(name, bpm, bars=8):
+    """Stops under a ringing metal: a crash, ride or open hat left to ring while toms, the kick and
+    the snare are struck alone under it, as breaks and endings go."""
+    g = Groove(name, bpm, bars, per_beat=2)
+    rings = (CY, RD, CY2, OH)
+    under = (T4, KD, T6, SD, T1, T3, KD, T5, T2, SD, T4, T6, KD)
+    i = 0
+    for bar in range(bars):
+        g.at(bar, 0, rings[bar % 4], 112)
+        if bar % 2 == 0:
+            g.at(bar, 0, KD, 104)
+        for e in (2, 5, 6) if bar % 2 else (3, 4, 6):
+            g.at(bar, e, under[i % len(under)], 104 - 10 * (i % 3))
+            i += 1
+    return g
+
+
 def chart_grooves():
     return [
         hats_sixteenths("h_sixteenths_92", 92), hats_sixteenths("h_sixteenths_116", 116),
@@ -280,7 +297,7 @@ def chart_grooves():
         crash_downbeats("h_crashes_72", 72), tom_fill_groove("h_tom_fills_84", 84),
         tom_fill_groove("h_tom_fills_150", 150), double_bass_ride("h_double_bass_168", 168),
         ballad_ride("h_ballad_70", 70), kit_check("h_kit_check_100", 100), tom_grooves("h_tom_groove_96", 96),
-        tom_grooves("h_tom_groove_132", 132),
+        tom_grooves("h_tom_groove_132", 132), ring_stops("h_ring_stops_90", 90), ring_stops("h_ring_stops_132", 132),
     ]
 
 

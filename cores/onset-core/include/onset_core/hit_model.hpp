@@ -13,7 +13,7 @@ namespace onset_core {
 // Kick, snare, hi-hat, ride, crash, tom: the classes the trees decide, each on its own (a hat over a
 // kick is both).
 inline constexpr std::size_t kHitClassCount = 6;
-inline constexpr std::size_t kHitFeatureCount = 81;
+inline constexpr std::size_t kHitFeatureCount = 99;
 using HitFeatures = std::array<float, kHitFeatureCount>;
 
 // One split of a tree: go right when the feature is above the threshold (NaN goes left).

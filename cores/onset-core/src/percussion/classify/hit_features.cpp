@@ -37,6 +37,29 @@ float window_max(Records records, std::size_t w, std::size_t f) {
   return best;
 }
 
+// The high band's ring that this onset added: its tail and attack less what was already ringing
+// 17 ms before, so a drum struck while a crash still rings does not take the crash's ring for its own.
+float added_high_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate) {
+  const std::size_t n = records.size();
+  const auto high = [&](std::size_t k) { return records[k][field::E5] + records[k][field::E6]; };
+  const float before = high(w >= 3 ? w - 3 : 0);
+  float attack = 0.0f;
+  for (std::size_t k = w; k <= std::min(w + 2, n - 1); ++k) attack = std::fmax(attack, high(k) - before);
+  if (!(attack > 1e-6f)) return 0.0f;
+  const std::size_t a = std::min(w + std::max<std::size_t>(frames_for(from_ms, rate), 6), n - 1);
+  const std::size_t b = std::min(w + std::max<std::size_t>(frames_for(to_ms, rate), 12), n - 1);
+  if (a >= b) return 0.0f;
+  float sum = 0.0f;
+  std::size_t count = 0;
+  for (std::size_t k = a; k <= b; ++k) {
+    // A sharp rise is a new attack, not the tail of this one.
+    if (k > a && high(k) > 1.45f * high(k - 1)) break;
+    sum += std::fmax(high(k) - before, 0.0f);
+    ++count;
+  }
+  return count == 0 ? 0.0f : std::clamp(sum / static_cast<float>(count) / attack, 0.0f, 2.0f);
+}
+
 float percentile(std::vector<float> values, std::size_t per_cent) {
   if (values.empty()) return 0.0f;
   const std::size_t at = std::min(values.size() - 1, values.size() * per_cent / 100);
@@ -48,7 +71,8 @@ float percentile(std::vector<float> values, std::size_t per_cent) {
 constexpr std::size_t kPeakLevels = 0, kRises = 7, kRmsRises = 13, kBefore = 17, kEarlyTail = 24, kLateTail = 31;
 constexpr std::size_t kShape = 38, kStrengths = 48, kFlux = 51, kSpacing = 54, kRisesVsRecording = 56;
 constexpr std::size_t kLevelsVsRecording = 66, kRiseShares = 73, kPeakRms = 79, kPitchVsKicks = 80;
-static_assert(kPitchVsKicks + 1 == kHitFeatureCount);
+constexpr std::size_t kTailsVsRecording = 81, kRingsVsRecording = 95;
+static_assert(kRingsVsRecording + 4 == kHitFeatureCount);
 
 HitFeatures own_features(Records records, std::size_t w, const HitContext& ctx, std::uint32_t rate) {
   HitFeatures x{};
@@ -69,8 +93,8 @@ HitFeatures own_features(Records records, std::size_t w, const HitContext& ctx, 
     x[kEarlyTail + e] = ln_level(early[e]);
     x[kLateTail + e] = ln_level(late[e]);
   }
-  x[kShape + 0] = high_band_sustain(records, w, 60, 145, rate);
-  x[kShape + 1] = high_band_sustain(records, w, 120, 240, rate);
+  x[kShape + 0] = added_high_sustain(records, w, 60, 145, rate);
+  x[kShape + 1] = added_high_sustain(records, w, 120, 240, rate);
   x[kShape + 2] = body_sustain(records, w, rate);
   x[kShape + 3] = std::log((high_band_sustain(records, w, 70, 100, rate) + 1e-3f) /
                            (high_band_sustain(records, w, 130, 160, rate) + 1e-3f));
@@ -91,9 +115,9 @@ HitFeatures own_features(Records records, std::size_t w, const HitContext& ctx, 
 
 }  // namespace
 
-// The recording-relative features compare an onset's rises with the recording's median onset and
-// its peak levels with the recording's loud onsets (90th percentile): what a hat or a kick is in
-// one kit's mix says more than any absolute level.
+// The recording-relative features compare an onset's rises, tails and rings with the recording's
+// median onset and its peak levels with the recording's loud onsets (90th percentile): what a hat
+// or a kick is in one kit's mix says more than any absolute level.
 void fill_hit_features(Records records, std::span<OnsetCandidate> candidates, std::uint32_t rate) {
   const double ms_per_frame = 256.0 * 1000.0 / std::max<double>(rate, 1.0);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -115,14 +139,19 @@ void fill_hit_features(Records records, std::span<OnsetCandidate> candidates, st
   };
   relative(kRises, kRisesVsRecording, 10, 50);
   relative(kPeakLevels, kLevelsVsRecording, 7, 90);
+  // A room lengthens every tail and a kit's cymbals ring longer or shorter than another's: a tail
+  // or ring says most beside the recording's typical one.
+  relative(kEarlyTail, kTailsVsRecording, 14, 50);
+  relative(kShape, kRingsVsRecording, 4, 50);
   // Kicks and floor toms of different kits share pitches; within one kit the toms ring above its
-  // kick. The low fifth of the pitches of the onsets that rise mostly below 156 Hz stands for the kick.
+  // kick. The low tenth of the pitches of the onsets that rise mostly below 156 Hz stands for the kick
+  // (a fill or a sound check may hold more tom strokes than kicks).
   std::vector<float> low_pitches;
   for (const OnsetCandidate& c : candidates) {
     const float low_share = c.features[kRiseShares + 0] + c.features[kRiseShares + 1];
     if (low_share >= 0.3f) low_pitches.push_back(c.features[kShape + 8]);
   }
-  const float kick_pitch = percentile(low_pitches, 20);
+  const float kick_pitch = percentile(low_pitches, 10);
   for (OnsetCandidate& c : candidates) {
     c.features[kPitchVsKicks] =
         low_pitches.empty() ? 0.0f : std::log((c.features[kShape + 8] + 1.0f) / (kick_pitch + 1.0f));

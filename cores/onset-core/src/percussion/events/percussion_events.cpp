@@ -62,6 +62,26 @@ float pick_sorted(std::vector<float>& values, std::size_t index) {
   return values[index];
 }
 
+// A hat struck with a kick or snare, or under a room's wash, barely moves the high band's flux but
+// lifts its level: the rise of the 2.8-16.5 kHz level over three frames (about 17 ms), in log terms
+// so a soft hat counts as a loud one does. Frames below 2 % of the band's loud level (its 95th
+// percentile) count as silent: noise there rises as steeply as a hat. So do frames below 0.002, a
+// twentieth of a typical hat's level in a levelled buffer: near silence raised by the levelling
+// gain is no hat.
+std::vector<float> high_rises(std::span<const FrameFeatures> records) {
+  const std::size_t n = records.size();
+  std::vector<float> level(n), rises(n, 0.0f);
+  for (std::size_t i = 0; i < n; ++i) level[i] = records[i][field::E5] + records[i][field::E6];
+  std::vector<float> sorted(level);
+  const float loud = pick_sorted(sorted, std::min(n - 1, 95 * n / 100));
+  const float floor = std::fmax(0.02f * loud, 0.002f);
+  for (std::size_t i = 3; i < n; ++i) {
+    if (!(level[i] > floor)) continue;
+    rises[i] = std::fmax(std::log((level[i] + floor) / (level[i - 3] + floor)), 0.0f);
+  }
+  return rises;
+}
+
 }  // namespace
 
 std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures> records, std::uint32_t rate,
@@ -81,7 +101,9 @@ std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures>
                                   kLowRetriggerRatio);
   const auto b = pick_band_onsets(mid, rate, std::max<std::uint64_t>(t, 46), s, 0.98f * m, 0.09f);
   const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m, 0.06f);
-  if (a.empty() && b.empty() && c.empty()) return candidates;
+  const auto d = pick_band_onsets(high_rises(records), rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m,
+                                  0.06f);
+  if (a.empty() && b.empty() && c.empty() && d.empty()) return candidates;
 
   std::vector<float> hat_values;
   std::vector<float> high_values;
@@ -99,6 +121,13 @@ std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures>
   frames.reserve(a.size() + b.size() + c.size());
   for (const auto* list : {&a, &b, &c}) {
     for (const BandOnset& o : *list) frames.push_back(o.frame);
+  }
+  // The level rise only adds onsets the flux pickers missed.
+  for (const BandOnset& o : d) {
+    if (!has_onset_near(a, o.frame, kMergeFrames) && !has_onset_near(b, o.frame, kMergeFrames) &&
+        !has_onset_near(c, o.frame, kMergeFrames)) {
+      frames.push_back(o.frame);
+    }
   }
   std::sort(frames.begin(), frames.end());
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
