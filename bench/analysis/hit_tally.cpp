@@ -40,6 +40,7 @@ void Tally::add(const Tally& b) {
 }
 
 namespace {
+constexpr double kOneStrokeMs = 10;
 bool within_4_percent(double bpm, double truth) { return std::fabs(bpm - truth) <= 0.04 * truth; }
 }  // namespace
 
@@ -61,7 +62,9 @@ Tally score_file(const Groove& g, const onset_core::DrumHitAnalysis& analysis, c
   for (int c = 0; c < kClasses; ++c) {
     tally.classes[c].add(score_onsets(unique_times(truth_by[c], 1), unique_times(detected_by[c], 1), 50));
   }
-  truth = unique_times(truth, 1);
+  // The limbs of one stroke land within a few ms of each other (the recorded-kit grooves spread
+  // them by up to 6 ms): one onset, as no listener and no detector with 5.8 ms frames hears two.
+  truth = unique_times(truth, kOneStrokeMs);
   tally.ours.add(score_onsets(truth, unique_times(detected, 1), 50));
   tally.aubio.add(score_onsets(truth, aubio, 50));
   // Confusion: each true hit against the detections within ±50 ms (its own class when present).
