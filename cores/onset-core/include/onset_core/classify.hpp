@@ -51,6 +51,9 @@ DrumKitPiece classify_cymbal(Records records, std::size_t w, const FrameFeatures
                              std::uint32_t rate);
 // Mean high-band level from_ms..to_ms after the onset relative to the attack, 0..2.
 float high_band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate);
+// The same for the ring the onset added: levels less what rang 17 ms before it, so a drum struck
+// while a crash still rings does not take the crash's ring for its own.
+float added_high_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate);
 // Mean level (E1 + E2, the drum body) 60..145 ms after the onset relative to the attack, 0..2.
 float body_sustain(Records records, std::size_t w, std::uint32_t rate);
 // The pitch of the low band's strongest frame 38..95 ms after the onset (the onset's own without one).

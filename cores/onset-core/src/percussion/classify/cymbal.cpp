@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "onset_core/classify.hpp"
 
@@ -25,11 +26,15 @@ std::size_t frames_after(double ms, std::uint32_t rate, std::size_t at_least) {
 }
 }  // namespace
 
+// ringing: a level already there before the onset, taken off the attack and the tail; an onset
+// that lifts the band by no more than 1e-6 over it has no ring of its own.
 float band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate,
-                   float (*level)(const FrameFeatures&)) {
+                   float (*level)(const FrameFeatures&), std::optional<float> ringing = std::nullopt) {
   const std::size_t n = records.size();
-  float attack = kTiny;
-  for (std::size_t k = w; k <= std::min(w + 2, n - 1); ++k) attack = std::fmax(attack, level(records[k]));
+  const float under = ringing.value_or(0.0f);
+  float attack = ringing ? 0.0f : kTiny;
+  for (std::size_t k = w; k <= std::min(w + 2, n - 1); ++k) attack = std::fmax(attack, level(records[k]) - under);
+  if (ringing && !(attack > 1e-6f)) return 0.0f;
   const std::size_t start = w + frames_after(from_ms, rate, 6);
   const std::size_t end = std::min(w + frames_after(to_ms, rate, 12), n - 1);
   if (start >= end) return 0.0f;
@@ -38,7 +43,7 @@ float band_sustain(Records records, std::size_t w, double from_ms, double to_ms,
   for (std::size_t k = start; k <= end; ++k) {
     // A sharp rise is a new attack, not the tail of this one.
     if (k > start && level(records[k]) > 1.45f * level(records[k - 1])) break;
-    sum += level(records[k]);
+    sum += ringing ? std::fmax(level(records[k]) - under, 0.0f) : level(records[k]);
     ++count;
   }
   if (count == 0) return 0.0f;
@@ -47,6 +52,10 @@ float band_sustain(Records records, std::size_t w, double from_ms, double to_ms,
 
 float high_band_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate) {
   return band_sustain(records, w, from_ms, to_ms, rate, high_level);
+}
+
+float added_high_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate) {
+  return band_sustain(records, w, from_ms, to_ms, rate, high_level, high_level(records[w >= 3 ? w - 3 : 0]));
 }
 
 float body_sustain(Records records, std::size_t w, std::uint32_t rate) {

@@ -37,29 +37,6 @@ float window_max(Records records, std::size_t w, std::size_t f) {
   return best;
 }
 
-// The high band's ring that this onset added: its tail and attack less what was already ringing
-// 17 ms before, so a drum struck while a crash still rings does not take the crash's ring for its own.
-float added_high_sustain(Records records, std::size_t w, double from_ms, double to_ms, std::uint32_t rate) {
-  const std::size_t n = records.size();
-  const auto high = [&](std::size_t k) { return records[k][field::E5] + records[k][field::E6]; };
-  const float before = high(w >= 3 ? w - 3 : 0);
-  float attack = 0.0f;
-  for (std::size_t k = w; k <= std::min(w + 2, n - 1); ++k) attack = std::fmax(attack, high(k) - before);
-  if (!(attack > 1e-6f)) return 0.0f;
-  const std::size_t a = std::min(w + std::max<std::size_t>(frames_for(from_ms, rate), 6), n - 1);
-  const std::size_t b = std::min(w + std::max<std::size_t>(frames_for(to_ms, rate), 12), n - 1);
-  if (a >= b) return 0.0f;
-  float sum = 0.0f;
-  std::size_t count = 0;
-  for (std::size_t k = a; k <= b; ++k) {
-    // A sharp rise is a new attack, not the tail of this one.
-    if (k > a && high(k) > 1.45f * high(k - 1)) break;
-    sum += std::fmax(high(k) - before, 0.0f);
-    ++count;
-  }
-  return count == 0 ? 0.0f : std::clamp(sum / static_cast<float>(count) / attack, 0.0f, 2.0f);
-}
-
 float percentile(std::vector<float> values, std::size_t per_cent) {
   if (values.empty()) return 0.0f;
   const std::size_t at = std::min(values.size() - 1, values.size() * per_cent / 100);
