@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
+#include "onset_core/drum_hits.hpp"
+#include "onset_core/frame_features.hpp"
 #include "onset_core/hit_velocity.hpp"
 
 namespace {
@@ -121,6 +126,36 @@ TEST(MetalsPastSnares, AHatStruckWithASnareIsReadWhereTheWiresAreFaint) {
     EXPECT_FLOAT_EQ(levels.back().level, 90.0f) << c.name;
     for (std::size_t i = 0; i < c.lone_hats; ++i) EXPECT_FLOAT_EQ(levels[i].level, 60.0f) << c.name;
   }
+}
+
+// One second of silence with a bright 30 ms burst at 0.97 s: a metal whose windows run past the end.
+std::vector<float> burst_at_the_end() {
+  std::vector<float> x(44100, 0.0f);
+  std::uint32_t seed = 7;
+  float previous = 0.0f;
+  for (std::size_t i = 42777; i < x.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    x[i] = 0.5f * (noise - previous);  // a first difference keeps it bright
+    previous = noise;
+  }
+  return x;
+}
+
+TEST(HitLoudness, AMetalAtTheVeryEndIsMeasuredAndTheAnalysisEnds) {
+  const auto x = burst_at_the_end();
+  const auto records = onset_core::compute_frame_records(x, 44100);
+  ASSERT_TRUE(records && !records->empty());
+  const onset_core::HitLoudness loudness(x, *records, 44100);
+  for (const DrumKitPiece piece : {DrumKitPiece::ClosedHat, DrumKitPiece::Crash, DrumKitPiece::Kick}) {
+    for (std::size_t back = 1; back <= 12 && back <= records->size(); ++back) {
+      const auto levels = loudness.measure(piece, records->size() - back);
+      EXPECT_TRUE(std::isfinite(levels.level));
+    }
+  }
+  const auto hits = onset_core::detect_drum_hits_mono(x, 44100, {});
+  ASSERT_TRUE(hits);
+  EXPECT_EQ(hits->duration_ms, 1000u);
 }
 
 }  // namespace

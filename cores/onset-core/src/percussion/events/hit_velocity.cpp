@@ -131,8 +131,11 @@ HitLevels HitLoudness::measure(DrumKitPiece piece, std::size_t w, std::size_t ne
     const std::uint64_t frame_start = base_core::checked_mul<std::uint64_t>(w, kHopSize).value_or(last_start);
     const std::uint64_t final_start = base_core::checked_mul<std::uint64_t>(last_frame, kHopSize).value_or(last_start);
     const std::uint64_t first = base_core::saturating_sub<std::uint64_t>(frame_start, 2 * kHopSize);
-    for (std::uint64_t start = first; start <= final_start; start += kHopSize) {
-      start = std::min(start, last_start);
+    // Windows past the buffer's end are read as its last window, once: clamping the loop's own
+    // counter would set it back on every pass and never reach final_start.
+    const std::uint64_t stop = std::min(final_start, last_start);
+    for (std::uint64_t step = first; step <= final_start; step += kHopSize) {
+      const std::uint64_t start = std::min(step, last_start);
       compute_drum_spectrum(s.tables, std::span<const float, kFrameSize>(s.mono.data() + start, kFrameSize), re, im, m);
       // The top band is read in the window that holds the peak, so both readings see one moment.
       const float air = band_energy(Magnitudes(m), s.air.lo, s.air.hi);
@@ -140,6 +143,7 @@ HitLevels HitLoudness::measure(DrumKitPiece piece, std::size_t w, std::size_t ne
         level = air;
         if (s.has_top_air) top = band_energy(Magnitudes(m), s.top_air.lo, s.top_air.hi);
       }
+      if (start >= stop) break;
     }
   } else {
     const std::size_t first = base_core::saturating_sub(w, kFramesBefore);
