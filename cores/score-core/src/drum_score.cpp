@@ -78,6 +78,16 @@ void DrumScore::normalize() {
   if (!std::is_sorted(events.begin(), events.end(), sorts_before))
     std::stable_sort(events.begin(), events.end(), sorts_before);
   if (!events.empty()) duration_ms = max_note_end(events, duration_ms);
+  // At most one pickup bar: a bar 1 guessed (or set) a bar or more after the first hit moves back.
+  if (!events.empty() && bar_one_ms > events.front().timestamp_ms) {
+    const double bar = base_core::max_ignoring_nan(measure_ms(), 1.0);
+    const double early = static_cast<double>(bar_one_ms - events.front().timestamp_ms);
+    const double whole_bars = std::floor(early / bar);
+    if (whole_bars >= 1.0) {
+      const double moved = static_cast<double>(bar_one_ms) - whole_bars * bar;
+      bar_one_ms = base_core::round_saturating<std::uint64_t>(std::fmax(moved, 0.0));
+    }
+  }
 }
 
 double DrumScore::beat_ms() const { return 60000.0 / arithmetic_tempo(tempo_bpm); }
@@ -87,10 +97,30 @@ double DrumScore::measure_ms() const {
 }
 
 std::uint64_t DrumScore::measure_count() const {
-  const double duration = static_cast<double>(std::max<std::uint64_t>(duration_ms, 1));
-  const double count = std::ceil(duration / base_core::max_ignoring_nan(measure_ms(), 1.0));
-  return std::max<std::uint64_t>(base_core::saturating_cast<std::uint64_t>(count), 1);
+  const double after_bar_one = static_cast<double>(std::max<std::uint64_t>(duration_ms, base_core::saturating_add<std::uint64_t>(bar_one_ms, 1)) - bar_one_ms);
+  const double count = std::ceil(after_bar_one / base_core::max_ignoring_nan(measure_ms(), 1.0));
+  const auto bars = std::max<std::uint64_t>(base_core::saturating_cast<std::uint64_t>(count), 1);
+  return has_pickup() ? base_core::saturating_add<std::uint64_t>(bars, 1) : bars;
 }
+
+double DrumScore::bar_start_ms(std::int64_t bar) const {
+  return static_cast<double>(bar_one_ms) + static_cast<double>(bar - 1) * base_core::max_ignoring_nan(measure_ms(), 1.0);
+}
+
+std::int64_t DrumScore::bar_at(double time_ms, double lead_ms) const {
+  const double bar = base_core::max_ignoring_nan(measure_ms(), 1.0);
+  const double from_bar_one = (time_ms + std::fmax(lead_ms, 0.0) - static_cast<double>(bar_one_ms)) / bar;
+  if (!(from_bar_one >= 0.0)) return 0;
+  return base_core::saturating_cast<std::int64_t>(std::floor(from_bar_one)) + 1;
+}
+
+bool DrumScore::has_pickup(double lead_ms) const {
+  return std::any_of(events.begin(), events.end(), [&](const DrumScoreEvent& e) {
+    return static_cast<double>(e.timestamp_ms) + std::fmax(lead_ms, 0.0) < static_cast<double>(bar_one_ms);
+  });
+}
+
+std::int64_t DrumScore::first_bar(double lead_ms) const { return has_pickup(lead_ms) ? 0 : 1; }
 
 base_core::expected<DrumScore, ScoreError> DrumScore::quantized(std::uint8_t subdivisions, float strength) const {
   if (subdivisions < 1 || subdivisions > 16) {
@@ -101,11 +131,12 @@ base_core::expected<DrumScore, ScoreError> DrumScore::quantized(std::uint8_t sub
   // the grid uses the 120 BPM that normalizing the result gives the score anyway.
   const double tempo = std::isfinite(tempo_bpm) ? arithmetic_tempo(tempo_bpm) : 120.0;
   const double g = 60000.0 / tempo / static_cast<double>(subdivisions);
+  const double origin = static_cast<double>(bar_one_ms);
 
   DrumScore copy = *this;
   for (auto& event : copy.events) {
     const double t = static_cast<double>(event.timestamp_ms);
-    const double new_t = std::round((std::round(t / g) * g - t) * s + t);
+    const double new_t = std::round((std::round((t - origin) / g) * g + origin - t) * s + t);
     event.timestamp_ms = base_core::saturating_cast<std::uint64_t>(std::max(new_t, 0.0));
     const double d = static_cast<double>(event.duration_ms);
     const double new_d = std::round((std::max(std::round(d / g), 1.0) * g - d) * s + d);

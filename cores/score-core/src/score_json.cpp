@@ -36,6 +36,8 @@ Value to_json(const DrumScore& score) {
   out.push("tempoBpm", finite_f32(score.tempo_bpm, 120.0f));
   out.push("timeSignature", to_json(score.time_signature));
   out.push("durationMs", Value::u64(score.duration_ms));
+  // Written only where bar 1 moved, so scores that start on 0 keep their stored form.
+  if (score.bar_one_ms != 0) out.push("barOneMs", Value::u64(score.bar_one_ms));
   out.push("events", std::move(events));
   return out;
 }
@@ -74,6 +76,7 @@ json_core::Read<DrumScore> drum_score_from_json(const Value& value) {
       field("tempoBpm", out.tempo_bpm, json_core::read_f32),
       field("timeSignature", out.time_signature, time_signature_from_json, false),
       field("durationMs", out.duration_ms, json_core::read_u64),
+      field("barOneMs", out.bar_one_ms, json_core::read_u64, false),
       field("events", out.events, list_reader(drum_score_event_from_json), false),
   };
   TRY_VOID(read_record(value, "struct DrumScore", fields));

@@ -129,6 +129,62 @@ TEST(BeatArithmetic, MeasuresFollowTempoAndMeter) {
   EXPECT_EQ(nan_tempo.measure_count(), 5u);  // NaN measure length falls back to 1 ms
 }
 
+TEST(BarOne, BarsCountFromTheFirstDownbeatWithAPickupBefore) {
+  // 120 BPM 4/4: a bar is 2000 ms; bar 1 at 1500 ms.
+  DrumScore score;
+  score.bar_one_ms = 1500;
+  score.duration_ms = 5600;
+  EXPECT_DOUBLE_EQ(score.bar_start_ms(1), 1500.0);
+  EXPECT_DOUBLE_EQ(score.bar_start_ms(3), 5500.0);
+  EXPECT_DOUBLE_EQ(score.bar_start_ms(0), -500.0);
+  struct Case { double t; double lead; std::int64_t bar; };
+  for (const auto& c : {Case{0, 0, 0}, Case{1499, 0, 0}, Case{1499, 10, 1}, Case{1500, 0, 1}, Case{3499, 0, 1},
+                        Case{3500, 0, 2}, Case{-5, 0, 0}, Case{std::nan(""), 0, 0}}) {
+    EXPECT_EQ(score.bar_at(c.t, c.lead), c.bar) << c.t;
+  }
+  // Silence before bar 1 is no bar: bars 1..3 span 1500..7500.
+  EXPECT_FALSE(score.has_pickup());
+  EXPECT_EQ(score.first_bar(), 1);
+  EXPECT_EQ(score.measure_count(), 3u);
+  // A hit a beat before bar 1 makes a pickup bar; one a hair before it does not.
+  score.events = {hit("late", 1497)};
+  EXPECT_FALSE(score.has_pickup(10.0));
+  EXPECT_TRUE(score.has_pickup());
+  score.events = {hit("pickup", 1000), hit("one", 1500)};
+  EXPECT_TRUE(score.has_pickup(10.0));
+  EXPECT_EQ(score.first_bar(10.0), 0);
+  EXPECT_EQ(score.measure_count(), 4u);
+}
+
+TEST(BarOne, NormalizeLeavesAtMostOnePickupBar) {
+  struct Case { std::uint64_t bar_one; std::uint64_t first_hit; std::uint64_t want; };
+  for (const auto& c : {Case{1500, 1000, 1500}, Case{1500, 1500, 1500}, Case{5500, 1000, 1500}, Case{4500, 500, 500},
+                        Case{2000, 0, 0}, Case{9000, 0, 1000}, Case{2600, 700, 2600}}) {
+    DrumScore score;
+    score.bar_one_ms = c.bar_one;
+    score.events = {hit("a", c.first_hit)};
+    score.normalize();
+    EXPECT_EQ(score.bar_one_ms, c.want) << c.bar_one << " " << c.first_hit;
+  }
+  DrumScore silent;  // no hits: bar 1 stays where it was put
+  silent.bar_one_ms = 9000;
+  silent.normalize();
+  EXPECT_EQ(silent.bar_one_ms, 9000u);
+}
+
+TEST(BarOne, TheGridIsLaidFromBarOne) {
+  // Sixteenths at 120 BPM are 125 ms; bar 1 at 1010 ms puts them on 1010 + 125k.
+  DrumScore score;
+  score.bar_one_ms = 1010;
+  score.events = {hit("a", 1020), hit("b", 1130), hit("c", 900)};
+  const auto result = score.quantized(4, 1.0f);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->events[0].timestamp_ms, 885u);
+  EXPECT_EQ(result->events[1].timestamp_ms, 1010u);
+  EXPECT_EQ(result->events[2].timestamp_ms, 1135u);
+  EXPECT_EQ(result->bar_one_ms, 1010u);
+}
+
 TEST(NewEmpty, ClampsTempoAndBars) {
   struct Case { float tempo; std::uint64_t bars; float want_tempo; std::uint64_t want_ms; };
   for (const auto& c : {Case{120, 8, 120, 16000}, Case{120, 0, 120, 2000}, Case{20, 1, 40, 6000},

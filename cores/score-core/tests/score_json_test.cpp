@@ -31,6 +31,19 @@ TEST(ScoreJson, WritesMembersInOrderWithShortFloats) {
             R"("articulation":"accent","velocity":120,"confidence":0.96,"source":"audio"}]})");
 }
 
+TEST(ScoreJson, BarOneIsStoredOnlyWhereItMovedAndReadBack) {
+  DrumScore score;
+  score.duration_ms = 4000;
+  EXPECT_EQ(json_core::write_compact(to_json(score)).find("barOneMs"), std::string::npos);
+  EXPECT_EQ(read_text(json_core::write_compact(to_json(score)))->bar_one_ms, 0u);
+  score.bar_one_ms = 1850;
+  const std::string text = json_core::write_compact(to_json(score));
+  EXPECT_NE(text.find(R"("durationMs":4000,"barOneMs":1850,"events")"), std::string::npos) << text;
+  const auto back = read_text(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->bar_one_ms, 1850u);
+}
+
 TEST(ScoreJson, FillsDefaultsOfAbsentMembers) {
   const auto score = read_text(R"({"title":"t","tempoBpm":120,"durationMs":0,
       "events":[{"id":"a","timestampMs":5,"piece":"snare","velocity":0}]})");

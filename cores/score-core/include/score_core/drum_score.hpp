@@ -50,6 +50,10 @@ struct DrumScore {
   float tempo_bpm = 120.0f;
   TimeSignature time_signature{};
   std::uint64_t duration_ms = 0;
+  // Where bar 1 begins: a recording's first downbeat rarely falls on its first sample. Hits
+  // before it form a pickup bar; silence before it is no bar at all. Stored scores without it
+  // start on 0.
+  std::uint64_t bar_one_ms = 0;
   std::vector<DrumScoreEvent> events;
 
   // "Untitled groove", 120 BPM, 4/4, empty.
@@ -57,15 +61,28 @@ struct DrumScore {
   // Placeholder of `bars` bars (at least 1) at a tempo clamped to 40..260.
   static DrumScore new_empty(std::string title, float tempo_bpm, std::uint64_t bars);
 
-  // Clamps tempo, meter and hits, sorts hits by (time, piece, id bytes), raises the duration to the last end.
+  // Clamps tempo, meter and hits, sorts hits by (time, piece, id bytes), raises the duration to the
+  // last end, and moves bar 1 back by whole bars until no hit lies a bar or more before it.
   void normalize();
   // One quarter-note beat in ms at the tempo clamped to 20..320.
   double beat_ms() const;
   // One measure in ms.
   double measure_ms() const;
-  // Measures the score spans, at least 1.
+  // Measures the score spans, at least 1: the pickup bar when there is one, then bar 1 on to the
+  // duration.
   std::uint64_t measure_count() const;
-  // A normalized copy snapped to a grid of `subdivisions` per beat (1..16) with strength 0..1.
+
+  // Bars are numbered from 1 at bar_one_ms; 0 is the pickup bar, whose full length would start a
+  // bar before bar 1 (before 0 ms when bar 1 starts early). A hit up to `lead_ms` before a bar
+  // line is that bar's first beat: whole-millisecond times fall a fraction before most bar lines.
+  double bar_start_ms(std::int64_t bar) const;
+  std::int64_t bar_at(double time_ms, double lead_ms = 0.0) const;
+  // Whether a hit comes before bar 1 by more than lead_ms.
+  bool has_pickup(double lead_ms = 0.0) const;
+  // The number of the first bar charted: 0 with a pickup, else 1.
+  std::int64_t first_bar(double lead_ms = 0.0) const;
+  // A normalized copy snapped to a grid of `subdivisions` per beat (1..16), laid from bar 1, with
+  // strength 0..1.
   base_core::expected<DrumScore, ScoreError> quantized(std::uint8_t subdivisions, float strength) const;
 
   bool operator==(const DrumScore&) const = default;
