@@ -114,9 +114,14 @@ int separate_command(std::span<const std::string> args) {
 
   std::optional<onnx_core::OnnxRuntimeLocation> runtime;
   if (auto found = onnx_core::resolve_onnxruntime(*model)) runtime = *found;
-  auto progress = std::make_shared<const std::function<void(float, const std::string&)>>(
-      [](float fraction, const std::string& message) {
-        std::cerr << tolvane_dev::json_text(json{{"fraction", fraction}, {"message", message}}) << "\n";
+  auto progress = std::make_shared<const std::function<void(const tolvane_engine::JobProgress&)>>(
+      [](const tolvane_engine::JobProgress& step) {
+        json line{{"fraction", step.fraction}, {"message", step.text}};
+        if (step.windows > 0) {
+          line["window"] = step.window;
+          line["windows"] = step.windows;
+        }
+        std::cerr << tolvane_dev::json_text(line) << "\n";
       });
   auto stems = tolvane_engine::run_separation(*audio, *model, runtime, base_core::CancelToken(), progress, nullptr);
   if (!stems) return fail(stems.error());

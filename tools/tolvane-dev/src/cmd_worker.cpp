@@ -46,6 +46,19 @@ json score_json(const score_core::DrumScore& score) {
           {"durationMs", score.duration_ms}};
 }
 
+const char* job_stage_name(JobStage stage) {
+  switch (stage) {
+    case JobStage::Decoding: return "decoding";
+    case JobStage::LoadingModel: return "loading_model";
+    case JobStage::Separating: return "separating";
+    case JobStage::SeparationUnavailable: return "separation_unavailable";
+    case JobStage::Detecting: return "detecting";
+    case JobStage::Spelling: return "spelling";
+    case JobStage::Other: return "other";
+  }
+  return "other";
+}
+
 json stems_json(const std::vector<StemTrack>& stems) {
   json out = json::array();
   for (const auto& stem : stems) out.push_back({{"id", stem.id}, {"durationMs", stem.duration_ms}});
@@ -55,7 +68,15 @@ json stems_json(const std::vector<StemTrack>& stems) {
 struct EventPrinter {
   json operator()(const event::Progress& e) const {
     // Four decimals are what a progress bar can show; the float's binary tail is noise.
-    return {{"event", "progress"}, {"stage", e.stage}, {"fraction", std::round(e.fraction * 1e4) / 1e4}};
+    json out{{"event", "progress"},
+             {"stage", e.text},
+             {"jobStage", job_stage_name(e.stage)},
+             {"fraction", std::round(e.fraction * 1e4) / 1e4}};
+    if (e.windows > 0) {
+      out["window"] = e.window;
+      out["windows"] = e.windows;
+    }
+    return out;
   }
   json operator()(const event::AudioDecoded& e) const {
     const auto& m = e.decoded.metadata;

@@ -8,23 +8,23 @@ namespace tolvane_engine {
 void AudioCommandMailbox::send(TransportCommand command) {
   // Everything a rule removes dies here, after the mutex is released.
   std::vector<TransportCommand> removed;
-  std::unique_ptr<ProjectState> old_session;
+  std::optional<SessionMix> old_mix;
   {
     std::lock_guard lock(mutex_);
     if (std::holds_alternative<StopCommand>(command)) {
       for (auto& entry : transport_) removed.push_back(std::move(entry));
       transport_.clear();
       seek_.reset();
-      old_session = std::move(session_);
+      old_mix = std::exchange(mix_, std::nullopt);
     } else if (std::holds_alternative<LoadSessionCommand>(command)) {
-      old_session = std::move(session_);
+      old_mix = std::exchange(mix_, std::nullopt);
       while (!transport_.empty() && !std::holds_alternative<StopCommand>(transport_.back())) {
         removed.push_back(std::move(transport_.back()));
         transport_.pop_back();
       }
     } else {
       seek_.reset();
-      old_session = std::move(session_);
+      old_mix = std::exchange(mix_, std::nullopt);
       if (!transport_.empty() && std::holds_alternative<PlayCommand>(transport_.back())) {
         removed.push_back(std::move(transport_.back()));
         transport_.pop_back();
@@ -48,11 +48,11 @@ void AudioCommandMailbox::put_seek(std::uint64_t position_ms, std::uint64_t leng
   wake_.notify_one();
 }
 
-void AudioCommandMailbox::put_session(std::unique_ptr<ProjectState> session) {
-  std::unique_ptr<ProjectState> old_session;
+void AudioCommandMailbox::put_session(SessionMix mix) {
+  std::optional<SessionMix> old_mix;
   {
     std::lock_guard lock(mutex_);
-    old_session = std::exchange(session_, std::move(session));
+    old_mix = std::exchange(mix_, std::move(mix));
   }
   wake_.notify_one();
 }
@@ -93,7 +93,11 @@ MailboxReceive AudioCommandMailbox::pop(bool with_audition_and_score) {
     return std::visit([&](auto&& entry) { return deliver(AudioCommand(std::move(entry))); }, std::move(front));
   }
   if (seek_) return deliver(*std::exchange(seek_, std::nullopt));
-  if (session_) return deliver(UpdateSessionCommand{std::move(session_)});
+  if (mix_) {
+    UpdateSessionCommand update{std::move(*mix_)};
+    mix_.reset();
+    return deliver(std::move(update));
+  }
   if (!with_audition_and_score) return {Outcome::Empty, std::nullopt};
   if (!auditions_.empty()) {
     const AuditionCommand audition = auditions_.front();

@@ -87,7 +87,9 @@ std::uint32_t AudioThread::sample_rate() const {
 }
 
 void AudioThread::update_session(const ProjectState& session) {
-  if (mailbox_) mailbox_->put_session(std::make_unique<ProjectState>(session));
+  // The mixer and practice settings only: the score and the waveform of an hour-long song are
+  // megabytes, and a fader sends this every frame.
+  if (mailbox_) mailbox_->put_session(session_mix(session));
 }
 
 void AudioThread::audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,

@@ -47,9 +47,9 @@ void seek_output(ActivePlayback& p, std::uint64_t position_ms) {
   p.pending_seek = PendingSeek{frame, reported};
 }
 
-void republish(ActivePlayback& p, const ProjectState& session, bool playing) {
-  if (auto* pitch = p.handle.pitch()) pitch->set_for_speed(0.0f, playback_speed(session));
-  p.handle.publish_transport(build_transport_state(session, p.track_ids, p.rate, playing));
+void republish(ActivePlayback& p, const SessionMix& mix, bool playing) {
+  if (auto* pitch = p.handle.pitch()) pitch->set_for_speed(0.0f, playback_speed(mix));
+  p.handle.publish_transport(build_transport_state(mix, p.track_ids, p.rate, playing));
   p.playing = playing;
 }
 
@@ -80,7 +80,7 @@ PlayResult play(ThreadState& state, PlayCommand& command) {
     ActivePlayback& p = *state.playback;
     if (!p.playing) {
       seek_output(p, start);
-      republish(p, session, true);
+      republish(p, session_mix(session), true);
     }
     return {true, std::nullopt};
   }
@@ -109,7 +109,7 @@ PlayResult play(ThreadState& state, PlayCommand& command) {
   const std::uint64_t frame = ms_to_frames(std::min(start, full_length), rate);
   p.handle.set_position(frame);
   p.pending_seek = PendingSeek{frame, 0};
-  republish(p, session, true);
+  republish(p, session_mix(session), true);
   state.playback.emplace(std::move(p));
   // Playing without the synthesized tracks still tells why they are missing.
   return {true, synth_error};
@@ -179,7 +179,7 @@ void handle_audio_command(ThreadState& state, AudioCommand command, Outlets out)
         } else if constexpr (std::is_same_v<C, LoadSessionCommand>) {
           out.shared.running.store(false);
           if (state.playback) {
-            republish(*state.playback, *c.session, false);
+            republish(*state.playback, session_mix(*c.session), false);
             const ComputedStatus status = compute_playback_status(*state.playback);
             write_status(out, status.position_ms, status.playing);
           } else {
@@ -203,7 +203,7 @@ void handle_audio_command(ThreadState& state, AudioCommand command, Outlets out)
           }
           repaint(out);
         } else if constexpr (std::is_same_v<C, UpdateSessionCommand>) {
-          if (state.playback) republish(*state.playback, *c.session, state.playback->playing);
+          if (state.playback) republish(*state.playback, c.mix, state.playback->playing);
         } else if constexpr (std::is_same_v<C, AuditionCommand>) {
           if (!score_core::is_valid(c.piece) || !score_core::is_valid(c.articulation)) return;
           // A lost audition device is let go; the next audition opens a new one.

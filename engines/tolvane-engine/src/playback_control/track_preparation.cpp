@@ -22,20 +22,22 @@ struct LoopSpan {
 };
 
 // The enabled loop within `limit`, ends in order; none when it spans 50 ms or less.
-std::optional<LoopSpan> usable_loop(const ProjectState& s, std::uint64_t limit) {
-  if (!s.loop_region || !s.loop_region->enabled) return std::nullopt;
-  const std::uint64_t a = std::min(s.loop_region->start_ms, limit);
-  const std::uint64_t b = std::min(s.loop_region->end_ms, limit);
+std::optional<LoopSpan> usable_loop(const std::optional<LoopRegion>& region, std::uint64_t limit) {
+  if (!region || !region->enabled) return std::nullopt;
+  const std::uint64_t a = std::min(region->start_ms, limit);
+  const std::uint64_t b = std::min(region->end_ms, limit);
   const LoopSpan loop{std::min(a, b), std::max(a, b)};
   if (base_core::saturating_add(loop.lo, kShortestLoopMs) >= loop.hi) return std::nullopt;
   return loop;
 }
 
-bool any_solo(const ProjectState& s) {
-  return s.synth_solo || std::ranges::any_of(s.mixer.stems, [](const MixerStemState& m) { return m.solo; });
+bool any_solo(const SessionMix& m) {
+  return m.practice.synth_solo || std::ranges::any_of(m.mixer.stems, [](const MixerStemState& s) { return s.solo; });
 }
 
 float clamp_level(float v) { return std::clamp(v, 0.0f, 2.0f); }
+
+double speed_in_range(double speed) { return std::isnan(speed) ? 1.0 : std::clamp(speed, 0.5, 1.5); }
 
 playback_core::AudioOutputError allocation_error(const TrackAllocationError& e) {
   return playback_core::AudioOutputError::allocation_failed(e.what, e.bytes);
@@ -109,31 +111,37 @@ std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<p
 
 std::uint64_t resolve_start_position(const ProjectState& s, std::uint64_t length_ms) {
   const std::uint64_t p = std::min(length_ms, s.playback_position_ms);
-  if (const auto loop = usable_loop(s, std::max<std::uint64_t>(length_ms, 1))) {
+  if (const auto loop = usable_loop(s.loop_region, std::max<std::uint64_t>(length_ms, 1))) {
     if (p < loop->lo || p >= loop->hi) return loop->lo;
   }
   return base_core::saturating_add(p, kRestartWithinMs) < length_ms ? p : 0;
 }
 
-float transport_track_gain(const std::string& id, const ProjectState& s, bool solo) {
-  if (id == "click") return s.metronome_enabled ? clamp_level(s.metronome_volume) : 0.0f;
-  if (id == "synth") return !s.synth_muted && (!solo || s.synth_solo) ? clamp_level(s.synth_volume) : 0.0f;
-  const auto it = std::ranges::find_if(s.mixer.stems, [&id](const MixerStemState& m) { return m.id == id; });
-  if (it != s.mixer.stems.end()) return !it->muted && (!solo || it->solo) ? clamp_level(it->volume) : 0.0f;
+float transport_track_gain(const std::string& id, const SessionMix& m, bool solo) {
+  const PracticeSettings& p = m.practice;
+  if (id == "click") return p.metronome_enabled ? clamp_level(p.metronome_volume) : 0.0f;
+  if (id == "synth") return !p.synth_muted && (!solo || p.synth_solo) ? clamp_level(p.synth_volume) : 0.0f;
+  const auto it = std::ranges::find_if(m.mixer.stems, [&id](const MixerStemState& s) { return s.id == id; });
+  if (it != m.mixer.stems.end()) return !it->muted && (!solo || it->solo) ? clamp_level(it->volume) : 0.0f;
   return solo ? 0.0f : 1.0f;
 }
 
-double playback_speed(const ProjectState& session) {
-  return std::isnan(session.speed) ? 1.0 : std::clamp(session.speed, 0.5, 1.5);
+double playback_speed(const SessionMix& mix) { return speed_in_range(mix.practice.speed); }
+
+double playback_speed(const ProjectState& session) { return speed_in_range(session.speed); }
+
+playback_core::TransportState build_transport_state(const ProjectState& session, std::span<const std::string> track_ids,
+                                                    std::uint32_t rate, bool playing) {
+  return build_transport_state(session_mix(session), track_ids, rate, playing);
 }
 
-playback_core::TransportState build_transport_state(const ProjectState& s, std::span<const std::string> track_ids,
+playback_core::TransportState build_transport_state(const SessionMix& s, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing) {
   playback_core::TransportState t;
   const bool solo = any_solo(s);
   t.gains.reserve(track_ids.size());
   for (const std::string& id : track_ids) t.gains.push_back(transport_track_gain(id, s, solo));
-  if (const auto loop = usable_loop(s, playback_length_ms(s))) {
+  if (const auto loop = usable_loop(s.practice.loop_region, s.length_ms)) {
     t.loop_enabled = true;
     t.loop_start_frame = ms_to_frames(loop->lo, rate);
     t.loop_end_frame = std::max(ms_to_frames(loop->hi, rate), base_core::saturating_add<std::uint64_t>(t.loop_start_frame, 1));

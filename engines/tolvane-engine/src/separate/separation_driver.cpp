@@ -83,7 +83,7 @@ base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> run_sep
   if (progress) {
     sink = std::make_shared<const std::function<void(const demix_core::SeparationProgress&)>>(
         [progress](const demix_core::SeparationProgress& record) {
-          (*progress)(separation_overall_fraction(record.fraction), separation_progress_message(record));
+          (*progress)(separation_job_progress(record));
         });
   }
   return separate(input, model_path, runtime, cancel, std::move(sink), resample);

@@ -34,8 +34,8 @@ AnalysisModelStatus model_status(std::string detail, bool available) {
 
 AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& services) {
   const base_core::CancelToken& cancel = input.cancel;
-  const auto report = [&input](float fraction, const std::string& stage) {
-    if (input.progress) input.progress(fraction, stage);
+  const auto report = [&input](float fraction, JobStage stage, std::string text) {
+    if (input.progress) input.progress(JobProgress{std::move(text), fraction, stage});
   };
   if (cancel.is_cancelled()) return AnalysisCancelled{};
 
@@ -51,14 +51,14 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   bool separation_failed = false;
 
   if (input.input_kind != kInputDrumStem && input.options.auto_separate) {
-    report(0.1f, "Separating drum stem locally");
+    report(kSeparationStartFraction, JobStage::Separating, "Separating drum stem locally");
     base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> result =
         base_core::unexpected(with_lookup_reason(kNotInstalled, input.lookup_failure));
     if (input.model_path) {
       // The sink owns its copy of the callback: it must not point into this frame.
-      auto sink = std::make_shared<const std::function<void(float, const std::string&)>>(
-          [progress = input.progress](float fraction, const std::string& stage) {
-            if (progress) progress(fraction, stage);
+      auto sink = std::make_shared<const std::function<void(const JobProgress&)>>(
+          [progress = input.progress](const JobProgress& step) {
+            if (progress) progress(step);
           });
       result = services.separate(*input.audio, *input.model_path, input.runtime, cancel, sink);
     }
@@ -69,7 +69,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
       detail = fallback_detail(failure);
       available = false;
       separation_failed = true;
-      report(0.55f, std::string(kFullMixStage));
+      report(0.55f, JobStage::SeparationUnavailable, std::string(kFullMixStage));
     } else {
       auto drums = std::find_if(result->begin(), result->end(), [](const demix_core::SeparatedStem& stem) {
         return stem.kind.kind == demix_core::StemKind::Kind::Drums;
@@ -85,7 +85,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   }
 
   if (cancel.is_cancelled()) return AnalysisCancelled{};
-  report(0.6f, "Detecting and classifying drum hits");
+  report(0.6f, JobStage::Detecting, "Detecting and classifying drum hits");
   onset_core::DrumHitOptions options;
   options.min_gap_ms = 34;
   options.sensitivity = input.options.sensitivity;
@@ -103,7 +103,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
     return AnalysisFailed{"The song has more drum hits than a score holds (" + std::to_string(hits->events.size()) +
                           "; at most " + std::to_string(limit) + ")."};
 
-  report(0.84f, "Spelling measures, voices, rests, and beams");
+  report(0.84f, JobStage::Spelling, "Spelling measures, voices, rests, and beams");
   score_core::DrumScore score = score_core::DrumScore::default_score();
   score.title = input.title;
   score.events = std::move(hits->events);
@@ -119,7 +119,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
     return AnalysisFailed{std::move(quantized).error()};
   }
   if (cancel.is_cancelled()) return AnalysisCancelled{};
-  report(1.0f, "Editable drum score ready");
+  report(1.0f, JobStage::Spelling, "Editable drum score ready");
 
   AnalysisResult result{std::move(*quantized), model_status(std::move(detail), available), std::nullopt,
                         separation_failed};

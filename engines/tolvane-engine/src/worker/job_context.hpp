@@ -31,8 +31,7 @@ struct JobRegistry {
 using EventSender = ChannelSender<WorkerEvent>;
 
 // Progress never waits: a full or closed queue drops it. Repaints follow either way.
-void send_progress(const EventSender& events, const RepaintCallback& repaint, JobTicket ticket, float fraction,
-                   std::string stage);
+void send_progress(const EventSender& events, const RepaintCallback& repaint, JobTicket ticket, JobProgress progress);
 // Waits for room; a closed queue discards the event. Repaints follow either way.
 void send_event(const EventSender& events, const RepaintCallback& repaint, WorkerEvent event);
 

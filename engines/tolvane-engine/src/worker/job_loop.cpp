@@ -23,10 +23,9 @@ void JobRegistry::cancel_all() {
   for (const auto& entry : taken) entry.second.cancel();
 }
 
-void send_progress(const EventSender& events, const RepaintCallback& repaint, JobTicket ticket, float fraction,
-                   std::string stage) {
-  const float clamped = base_core::clamp_propagating_nan(fraction, 0.0f, 1.0f);
-  (void)events.try_send(WorkerEvent{ticket, event::Progress{std::move(stage), clamped}});
+void send_progress(const EventSender& events, const RepaintCallback& repaint, JobTicket ticket, JobProgress progress) {
+  progress.fraction = base_core::clamp_propagating_nan(progress.fraction, 0.0f, 1.0f);
+  (void)events.try_send(WorkerEvent{ticket, std::move(progress)});
   if (repaint) repaint();
 }
 

@@ -24,8 +24,9 @@ struct RequestRunner {
   const JobLoop& loop;
   JobTicket ticket;
 
-  void progress(float fraction, std::string stage) const {
-    send_progress(loop.events, loop.repaint, ticket, fraction, std::move(stage));
+  void progress(JobProgress step) const { send_progress(loop.events, loop.repaint, ticket, std::move(step)); }
+  void progress(float fraction, JobStage stage, std::string text) const {
+    progress(JobProgress{std::move(text), fraction, stage});
   }
   template <class Body>
   void finish(Body body) const {
@@ -65,7 +66,7 @@ struct RequestRunner {
   }
 
   void operator()(job::DecodeAudio& request) const {
-    progress(0.06f, "Decoding audio file");
+    progress(0.06f, JobStage::Decoding, "Decoding audio file");
     auto decoded = load_audio_source(request.path);
     if (!decoded) return fail_on("open", request.path, decoded.error());
     if (request.cancel.is_cancelled()) return finish(event::Cancelled{});
@@ -76,8 +77,9 @@ struct RequestRunner {
     if (!audio) return finish(event::Finished{});
     std::string title = path_file_stem(request.path).value_or("Untitled Groove");
     // The analysis fills what is left of the bar after decoding.
-    const auto sink = [this](float fraction, const std::string& stage) {
-      progress(0.08f + 0.92f * base_core::clamp_propagating_nan(fraction, 0.0f, 1.0f), stage);
+    const auto sink = [this](JobProgress step) {
+      step.fraction = 0.08f + 0.92f * base_core::clamp_propagating_nan(step.fraction, 0.0f, 1.0f);
+      progress(std::move(step));
     };
     AnalysisInput input = analysis_input(std::move(audio), request.input_kind, std::move(title),
                                          std::move(request.options), request.cancel, sink);
@@ -85,21 +87,21 @@ struct RequestRunner {
   }
 
   void operator()(job::Transcribe& request) const {
-    const auto sink = [this](float fraction, const std::string& stage) { progress(fraction, stage); };
+    const auto sink = [this](const JobProgress& step) { progress(step); };
     AnalysisInput input = analysis_input(std::move(request.audio), request.input_kind, std::move(request.title),
                                          std::move(request.options), request.cancel, sink);
     finish_analysis(run_analysis(std::move(input), loop.services.analysis));
   }
 
   void operator()(job::ImportMidi& request) const {
-    progress(0.35f, "Parsing General MIDI drum track");
+    progress(0.35f, JobStage::Other, "Parsing General MIDI drum track");
     auto score = import_midi_drums(request.path);
     if (!score) return fail_on("import", request.path, score.error());
     finish(event::MidiImported{std::move(request.path), std::move(*score)});
   }
 
   void operator()(job::SaveProject& request) const {
-    progress(0.35f, "Packaging portable .tolv project");
+    progress(0.35f, JobStage::Other, "Packaging portable .tolv project");
     auto saved = request.memory_audio
                      ? save_portable_project_with_mix(request.target, std::move(request.project), *request.memory_audio,
                                                       kMemoryAudioName, std::move(request.stems))
@@ -110,18 +112,18 @@ struct RequestRunner {
   }
 
   void operator()(job::OpenProject& request) const {
-    progress(0.15f, "Verifying .tolv project bundle");
+    progress(0.15f, JobStage::Other, "Verifying .tolv project bundle");
     auto opened = open_project_file(request.path);
     if (!opened) return fail_on("open", request.path, opened.error().message());
     event::ProjectOpened result{std::move(opened->document), std::nullopt, std::move(opened->manifest),
                                 std::move(request.path), {}};
     if (result.manifest) {
-      progress(0.55f, "Decoding embedded audio & stems");
+      progress(0.55f, JobStage::Decoding, "Decoding embedded audio & stems");
       auto restored = restore_bundle_audio(result.document, result.path, *result.manifest);
       if (!restored) return fail_on("open", result.path, restored.error());
       result.audio = std::move(*restored);
     } else {
-      progress(0.55f, "Rehydrating legacy project audio");
+      progress(0.55f, JobStage::Other, "Rehydrating legacy project audio");
       ModelLookup lookup = look_up_model(loop.services);
       auto [audio, notices] = restore_saved_audio(result.document, result.path, lookup.model_path, lookup.runtime,
                                                   &resample_core::resample_buffer);
@@ -132,14 +134,14 @@ struct RequestRunner {
   }
 
   void operator()(job::ExportPdf& request) const {
-    progress(0.40f, "Engraving vector PDF drum sheet");
+    progress(0.40f, JobStage::Other, "Engraving vector PDF drum sheet");
     auto written = export_pdf(request.score, request.target, request.grid_index);
     if (!written) return fail_on("export", with_forced_extension(request.target, "pdf"), written.error());
     finish(event::Exported{std::move(*written), "PDF"});
   }
 
   void operator()(job::ExportMidi& request) const {
-    progress(0.40f, "Rendering General MIDI Channel 10");
+    progress(0.40f, JobStage::Other, "Rendering General MIDI Channel 10");
     auto written = export_midi(request.score, request.target);
     if (!written) return fail_on("export", with_forced_extension(request.target, "mid"), written.error());
     finish(event::Exported{std::move(*written), "MIDI"});

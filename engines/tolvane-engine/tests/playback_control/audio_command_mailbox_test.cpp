@@ -17,6 +17,9 @@ std::unique_ptr<ProjectState> session_at(std::uint64_t playhead_ms) {
   return s;
 }
 
+// A mixer update told apart by its length.
+SessionMix mix_at(std::uint64_t length_ms) { return SessionMix{{}, {}, length_ms}; }
+
 PlayCommand play(std::uint64_t generation) { return PlayCommand{generation, session_at(generation), {}, nullptr}; }
 
 // Each delivered command as a short word: "play 2", "load 7", "stop", "seek 40", "session 3",
@@ -35,7 +38,7 @@ std::string word(const MailboxReceive& got) {
         if constexpr (std::is_same_v<C, LoadSessionCommand>) return "load " + std::to_string(c.session->playback_position_ms);
         if constexpr (std::is_same_v<C, StopCommand>) return "stop";
         if constexpr (std::is_same_v<C, SeekCommand>) return "seek " + std::to_string(c.position_ms);
-        if constexpr (std::is_same_v<C, UpdateSessionCommand>) return "session " + std::to_string(c.session->playback_position_ms);
+        if constexpr (std::is_same_v<C, UpdateSessionCommand>) return "session " + std::to_string(c.mix.length_ms);
         if constexpr (std::is_same_v<C, AuditionCommand>) return "audition " + std::to_string(c.velocity);
         if constexpr (std::is_same_v<C, SetSynthScoreCommand>) return "score " + std::to_string(c.score_revision);
         return "?";
@@ -101,7 +104,7 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
       {"a seek before a stop is dropped, and so is a snapshot",
        [](AudioCommandMailbox& m) {
          m.put_seek(40, 100);
-         m.put_session(session_at(5));
+         m.put_session(mix_at(5));
          m.send(StopCommand{});
        },
        {"stop"}},
@@ -120,8 +123,8 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
          second.score_revision = 9;
          m.put_synth_score(std::move(second));
          m.push_audition({score_core::DrumKitPiece::Kick, score_core::DrumArticulation::Normal, 5});
-         m.put_session(session_at(2));
-         m.put_session(session_at(3));
+         m.put_session(mix_at(2));
+         m.put_session(mix_at(3));
          m.put_seek(10, 100);
          m.put_seek(20, 100);
        },

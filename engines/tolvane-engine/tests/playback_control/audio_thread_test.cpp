@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -312,6 +314,53 @@ TEST_F(AudioThreadWithoutDevice, PlayFailsWithTheDeviceTextAndTheThreadGoesOn) {
     EXPECT_FALSE(audio.take_status().error);
   }
   EXPECT_TRUE(threads_back());
+}
+
+// A mixer or practice change sends the thread only the mix; what it plays must still follow it:
+// the loop fitted to the session's length, the mute and the master gain, on the same stream.
+TEST_F(AudioThreadTest, MixerAndPracticeChangesWhilePlayingReachTheOutput) {
+  AudioThread audio;
+  start(audio);
+  ProjectState p = project(3000, 1000);
+  audio.play(p, nullptr, {tone_stem("drums", 3000)}, 1);
+  await_stream(2);
+  const auto peak_of_next_period = [&] {
+    const std::shared_ptr<FakeStream> stream = host_->last_stream();
+    std::vector<float> buffer(stream->period_frames() * 2);
+    stream->pump(std::span(buffer));
+    float peak = 0.0f;
+    for (float v : buffer) peak = std::max(peak, std::abs(v));
+    return peak;
+  };
+  ASSERT_TRUE(eventually([&] { return peak_of_next_period() > 0.4f; }));
+
+  // Without the loop the song ends at 3000 ms, some 190 periods on; pumped slowly, so that the
+  // update lands long before the output passes the loop's end.
+  p.loop_region = LoopRegion{1000, 2500, true};
+  audio.update_session(p);
+  for (int i = 0; i < 400; ++i) {
+    (void)peak_of_next_period();
+    std::this_thread::sleep_for(2ms);
+  }
+  const TakenStatus looping = status_when(audio, [](const TakenStatus& s) { return s.position_ms > 0; });
+  EXPECT_TRUE(looping.playing);
+  EXPECT_GE(looping.position_ms, 1000u);
+  EXPECT_LT(looping.position_ms, 2500u);
+
+  p.mixer.stems[0].muted = true;
+  audio.update_session(p);
+  // The gains glide (15 ms smoothing): silent means 80 dB down.
+  EXPECT_TRUE(eventually([&] { return peak_of_next_period() < 1e-4f; })) << "the muted stem falls silent";
+
+  p.mixer.stems[0].muted = false;
+  p.mixer.master_volume = 0.5f;
+  audio.update_session(p);
+  EXPECT_TRUE(eventually([&] {
+    const float peak = peak_of_next_period();
+    return peak > 0.2f && peak < 0.3f;
+  })) << "half the master gain";
+  EXPECT_EQ(streams(), 2u) << "no change reopens the output";
+  EXPECT_FALSE(error_);
 }
 
 TEST_F(AudioThreadTest, DroppingTheHandleWhilePlayingEndsEveryThread) {

@@ -85,6 +85,45 @@ TEST(SeparationProgress, MessagesAndFractions) {
   EXPECT_FLOAT_EQ(separation_overall_fraction(-3.0f), 0.1f);
 }
 
+// The window reads the stage and the numbers, never the words: each backend record must carry
+// them itself.
+TEST(SeparationProgress, JobReportsCarryTheStageAndWindowNumbers) {
+  using demix_core::SeparationProgress;
+  using demix_core::SeparationStage;
+  constexpr std::uint64_t kPast32Bits = std::uint64_t{1} << 32;
+  struct Case {
+    SeparationProgress record;
+    JobStage stage;
+    std::uint32_t window, windows;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{std::nullopt, std::nullopt, 0.0f, SeparationStage::DecodingSource}, JobStage::Decoding, 0, 0, "Decoding source audio"},
+      {{std::nullopt, std::nullopt, 0.1f, SeparationStage::Preparing}, JobStage::LoadingModel, 0, 0,
+       "Preparing audio for drum separation"},
+      {{std::nullopt, std::nullopt, 0.22f, SeparationStage::VerifyingModel}, JobStage::LoadingModel, 0, 0,
+       "Verifying HTDemucs drum model"},
+      {{std::nullopt, std::nullopt, 0.3f, SeparationStage::LoadingModel}, JobStage::LoadingModel, 0, 0,
+       "Loading HTDemucs drum model"},
+      {{3, 12, 0.5f, SeparationStage::Separating}, JobStage::Separating, 3, 12, "Separating drum stem \xC2\xB7 window 3 of 12"},
+      {{3, std::nullopt, 0.5f, SeparationStage::Separating}, JobStage::Separating, 0, 0, "Separating drum stem"},
+      {{kPast32Bits, kPast32Bits + 1, 0.5f, SeparationStage::Separating}, JobStage::Separating, 0, 0,
+       "Separating drum stem \xC2\xB7 window 4294967296 of 4294967297"},
+      {{std::nullopt, std::nullopt, 0.9f, SeparationStage::Finalizing}, JobStage::Separating, 0, 0,
+       "Finalizing separated drum stem"},
+      {{std::nullopt, std::nullopt, 1.0f, SeparationStage::Finished}, JobStage::Separating, 0, 0,
+       "Drum stem separation finished"},
+  };
+  for (const Case& c : cases) {
+    const JobProgress got = separation_job_progress(c.record);
+    EXPECT_EQ(got.text, c.text);
+    EXPECT_EQ(got.stage, c.stage) << c.text;
+    EXPECT_EQ(got.window, c.window) << c.text;
+    EXPECT_EQ(got.windows, c.windows) << c.text;
+    EXPECT_FLOAT_EQ(got.fraction, separation_overall_fraction(c.record.fraction)) << c.text;
+  }
+}
+
 TEST(StemTrack, DurationFromFramesAndRate) {
   struct Case {
     pcm_core::ChannelLayout layout;
@@ -116,8 +155,7 @@ TEST(RunSeparation, CancelledOrUnpreparableInputFailsBeforeTheBackend) {
   mono.samples.assign(480, 0.25f);
   const auto before = mono;
   int calls = 0;
-  auto progress = std::make_shared<const std::function<void(float, const std::string&)>>(
-      [&](float, const std::string&) { ++calls; });
+  auto progress = std::make_shared<const std::function<void(const JobProgress&)>>([&](const JobProgress&) { ++calls; });
   EXPECT_EQ(run_separation(mono, "/nonexistent.onnx", std::nullopt, cancelled, progress, nullptr).error(),
             "operation cancelled");
   EXPECT_EQ(run_separation(mono, "/nonexistent.onnx", std::nullopt, {}, progress, nullptr).error(),

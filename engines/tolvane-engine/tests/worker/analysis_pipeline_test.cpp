@@ -20,6 +20,7 @@ struct Recorder {
   int separations = 0;
   std::optional<onset_core::DrumHitOptions> detected_with;
   std::vector<std::pair<float, std::string>> stages;
+  std::vector<JobStage> steps;
 };
 
 AnalysisServices recording_services(Recorder& recorder,
@@ -30,7 +31,7 @@ AnalysisServices recording_services(Recorder& recorder,
                                               const std::optional<onnx_core::OnnxRuntimeLocation>&,
                                               const base_core::CancelToken&, SeparationProgressCallback progress) {
     ++recorder.separations;
-    if (progress) (*progress)(0.3f, "Loading HTDemucs drum model");
+    if (progress) (*progress)(JobProgress{"Loading HTDemucs drum model", 0.3f, JobStage::LoadingModel});
     return separation;
   };
   services.detect = [&recorder, detection](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions& options, const base_core::CancelToken&) {
@@ -52,7 +53,10 @@ AnalysisInput input_of(std::uint8_t kind, bool auto_separate, bool model_found, 
   } else {
     input.lookup_failure = "Could not find bundled HTDemucs FT Drums model (x).";
   }
-  input.progress = [&recorder](float fraction, const std::string& stage) { recorder.stages.emplace_back(fraction, stage); };
+  input.progress = [&recorder](const JobProgress& step) {
+    recorder.stages.emplace_back(step.fraction, step.text);
+    recorder.steps.push_back(step.stage);
+  };
   return input;
 }
 
@@ -131,6 +135,29 @@ TEST(RunAnalysis, StagesRiseInOrder) {
       {1.0f, "Editable drum score ready"},
   };
   EXPECT_EQ(recorder.stages, expected);
+}
+
+// What the busy overlay shows is decided by these stages alone.
+TEST(RunAnalysis, EveryStageIsReportedAsData) {
+  using S = JobStage;
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    bool model_found;
+    std::vector<JobStage> steps;
+  };
+  const Case cases[] = {
+      {"mix, separated", kInputFullMix, true, {S::Separating, S::LoadingModel, S::Detecting, S::Spelling, S::Spelling}},
+      {"mix, no model", kInputFullMix, false,
+       {S::Separating, S::SeparationUnavailable, S::Detecting, S::Spelling, S::Spelling}},
+      {"stem", kInputDrumStem, true, {S::Detecting, S::Spelling, S::Spelling}},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    const auto services = recording_services(recorder, drums_and_other(), four_kicks());
+    run_analysis(input_of(c.kind, true, c.model_found, recorder), services);
+    EXPECT_EQ(recorder.steps, c.steps) << c.name;
+  }
 }
 
 TEST(RunAnalysis, FailuresAndCancellation) {

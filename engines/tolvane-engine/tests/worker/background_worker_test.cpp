@@ -192,7 +192,7 @@ TEST(BackgroundWorker, FullEventQueueDropsProgressButKeepsTheResult) {
                                   const std::optional<onnx_core::OnnxRuntimeLocation>&, const base_core::CancelToken&,
                                   SeparationProgressCallback progress)
       -> base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> {
-    for (int i = 0; i < kReports; ++i) (*progress)(0.2f, "Separating drum stem");
+    for (int i = 0; i < kReports; ++i) (*progress)(JobProgress{"Separating drum stem", 0.2f, JobStage::Separating});
     return std::vector<demix_core::SeparatedStem>{worker_test::stem(demix_core::StemKind::Kind::Drums)};
   };
   auto worker = spawn_worker([&] { ++repaints; }, services);

@@ -97,6 +97,46 @@ TEST(JobRunner, DecodeThenTranscribeScalesTheAnalysisAfterDecoding) {
   EXPECT_EQ(std::get<event::Transcribed>(events.back().body).result.score.title, "Groove Take");
 }
 
+// The decode job rescales the analysis into what is left of its bar; the stage and the window
+// numbers must come through untouched.
+TEST(JobRunner, DecodeThenSeparateKeepsEachStageAndItsWindowNumbers) {
+  TempDir dir;
+  make_wav(dir / "song.wav");
+  WorkerServices services = worker_test::stub_services();
+  services.resolve_model = [] { return base_core::expected<std::filesystem::path, std::string>("/m/model.onnx"); };
+  services.analysis.separate = [](const pcm_core::AudioBuffer&, const std::filesystem::path&,
+                                  const std::optional<onnx_core::OnnxRuntimeLocation>&, const base_core::CancelToken&,
+                                  SeparationProgressCallback progress)
+      -> base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> {
+    (*progress)(JobProgress{"Separating drum stem \xC2\xB7 window 2 of 5", 0.3f, JobStage::Separating, 2, 5});
+    return std::vector<demix_core::SeparatedStem>{worker_test::stem(demix_core::StemKind::Kind::Drums)};
+  };
+  auto worker = spawn_worker({}, services);
+  ASSERT_TRUE(worker);
+  job::DecodeAudio job;
+  job.path = dir / "song.wav";
+  job.analyse = true;
+  ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
+  std::vector<JobProgress> got;
+  for (const auto& e : collect_until_done(*worker)) {
+    if (const auto* p = std::get_if<event::Progress>(&e.body)) got.push_back(*p);
+  }
+  struct Step {
+    JobStage stage;
+    std::uint32_t window, windows;
+    bool operator==(const Step&) const = default;
+  };
+  std::vector<Step> steps;
+  for (const auto& p : got) steps.push_back({p.stage, p.window, p.windows});
+  const std::vector<Step> expected = {{JobStage::Decoding, 0, 0},  {JobStage::Separating, 0, 0},
+                                      {JobStage::Separating, 2, 5}, {JobStage::Detecting, 0, 0},
+                                      {JobStage::Spelling, 0, 0},   {JobStage::Spelling, 0, 0}};
+  EXPECT_EQ(steps, expected);
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_FLOAT_EQ(got[2].fraction, 0.08f + 0.92f * 0.3f);
+  EXPECT_EQ(got[2].text, "Separating drum stem \xC2\xB7 window 2 of 5");
+}
+
 TEST(JobRunner, TranscribeOfAMixWithoutModelFallsBackAndSaysWhy) {
   auto worker = stub_worker();
   job::Transcribe job;

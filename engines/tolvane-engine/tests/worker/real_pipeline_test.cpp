@@ -112,7 +112,7 @@ TEST(RealPipeline, CancellingDuringDetectionEndsWellShortOfTheDetection) {
     auto next = signal.next(*worker, 60s);
     ASSERT_TRUE(next) << "detection never started";
     const auto* progress = std::get_if<event::Progress>(&next->body);
-    detecting = progress && progress->stage == "Detecting and classifying drum hits";
+    detecting = progress && progress->stage == JobStage::Detecting;
   }
   const auto cancelled_at = Clock::now();
   token.cancel();

@@ -88,8 +88,8 @@ TEST(SeparationThroughWorker, DroppingTheWorkerDuringASlowModelRunCutsTheRunShor
     ASSERT_TRUE(next) << "no window finished";
     const auto* progress = std::get_if<event::Progress>(&next->body);
     ASSERT_TRUE(progress) << "the job ended before its first window";
-    if (progress->stage == "Loading HTDemucs drum model") loaded_at = Clock::now();
-    if (progress->stage.rfind("Separating drum stem \u00b7 window 1 ", 0) == 0) first_window_at = Clock::now();
+    if (progress->text == "Loading HTDemucs drum model") loaded_at = Clock::now();
+    if (progress->stage == JobStage::Separating && progress->window == 1) first_window_at = Clock::now();
   }
   ASSERT_TRUE(loaded_at);
   const auto one_run = *first_window_at - *loaded_at;

@@ -145,7 +145,7 @@ class EventSignal {
 inline std::vector<std::pair<std::string, float>> progress_of(const std::vector<WorkerEvent>& events) {
   std::vector<std::pair<std::string, float>> out;
   for (const auto& e : events) {
-    if (const auto* p = std::get_if<event::Progress>(&e.body)) out.emplace_back(p->stage, p->fraction);
+    if (const auto* p = std::get_if<event::Progress>(&e.body)) out.emplace_back(p->text, p->fraction);
   }
   return out;
 }

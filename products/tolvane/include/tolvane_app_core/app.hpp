@@ -152,7 +152,10 @@ class App {
  private:
   App() = default;
   void start_new_document();
-  void open_dialog_job(const OpenRequest& request);
+  void open_new_blank();
+  void open_audio_dialog(bool drum_stem);
+  void import_midi_dialog();
+  void open_project_dialog();
 
   // Members go in reverse order of declaration: the document, then the audio thread, then the
   // worker, then the rest, and the repaint callback last.

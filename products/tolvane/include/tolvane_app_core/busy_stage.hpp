@@ -1,10 +1,11 @@
 #pragma once
-// The busy overlay's record of a running decode or transcription, and the processing stage
-// read from the worker's free-text progress labels.
+// The busy overlay's record of a running decode or transcription, and the processing stage it
+// shows, taken from the stage the worker reports with each progress event.
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "tolvane_engine/domain/job_progress.hpp"
 
 namespace tolvane_app_core {
 
@@ -12,12 +13,12 @@ enum BusyStageKind : std::uint32_t { kStageDecode = 0, kStageLoadModel, kStageSe
 
 struct BusyStage {
   std::uint32_t kind = kStageDecode;
-  std::uint32_t window = 0;   // separation window number, when the label carried one
+  std::uint32_t window = 0;   // separation window number, when the worker reported one
   std::uint32_t windows = 0;
   bool operator==(const BusyStage&) const = default;
 
-  // The stage a progress label names; unnamed labels count as engraving from 0.82 on.
-  static BusyStage classify(std::string_view label, float fraction);
+  // The overlay's stage for a progress report; only separation keeps its window numbers.
+  static BusyStage of(const tolvane_engine::JobProgress& progress);
   // Index in the overlay's stage list: three stages, or five when the job separates.
   static std::uint32_t current_index(const BusyStage& stage, bool separates);
 };

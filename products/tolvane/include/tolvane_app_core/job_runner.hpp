@@ -48,8 +48,9 @@ class JobRunner {
   // Everything the worker queued up to now, in order.
   std::vector<tolvane_engine::WorkerEvent> take_events();
 
-  // A stage of the running job: its label and fraction, and the overlay's stage and elapsed time.
-  void progress(std::string stage, float fraction, Instant now);
+  // A stage of the running job: its words become the label, its fraction the job's; the overlay
+  // takes the stage from the report's data and the elapsed time from `now`.
+  void progress(tolvane_engine::JobProgress report, Instant now);
   const std::optional<std::string>& label() const { return label_; }
   std::optional<float> fraction() const { return fraction_; }
   const std::optional<base_core::CancelToken>& cancel_token() const { return cancel_token_; }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -119,6 +120,30 @@ using UiAction = std::variant<
     ui_action::SetThemePreference, ui_action::SetAccent, ui_action::SetLanguage, ui_action::SetPaperStyle,
     ui_action::ToggleAutoScroll, ui_action::OpenSettings, ui_action::OpenAbout, ui_action::OpenTempoModal,
     ui_action::DismissError, ui_action::DismissToast, ui_action::DismissNotice>;
+
+namespace ui_action_detail {
+// The tag the numbering leaves out: no action may take it, and the tags after it are one above
+// their place in the list.
+inline constexpr std::uint8_t kUnusedTag = 63;
+
+constexpr std::uint8_t tag_at(std::size_t index) {
+  return static_cast<std::uint8_t>(index < kUnusedTag ? index : index + 1);
+}
+template <class Action, std::size_t Index>
+constexpr bool tag_in_place() {
+  static_assert(Action::kTag == tag_at(Index), "this UiAction's tag is not its place in the list");
+  return true;
+}
+template <class... Actions, std::size_t... I>
+constexpr bool tags_in_place(const std::variant<Actions...>*, std::index_sequence<I...>) {
+  return (tag_in_place<Actions, I>() && ...);
+}
+}  // namespace ui_action_detail
+
+// Tags are the list's order from 0, skipping 63: each is unique and none is left out by mistake.
+static_assert(ui_action_detail::tags_in_place(static_cast<const UiAction*>(nullptr),
+                                              std::make_index_sequence<std::variant_size_v<UiAction>>{}));
+static_assert(std::variant_size_v<UiAction> < 255, "a tag is one byte");
 
 using ActionList = std::vector<UiAction>;
 

@@ -5,6 +5,7 @@
 
 #include "base_core/numeric.hpp"
 #include "edit_handler.hpp"
+#include "one_handler_each.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_engine/domain/mix_presets.hpp"
@@ -228,17 +229,7 @@ struct ActionHandler : Dispatcher, EditHandler {
   using EditHandler::operator();
 };
 
-// A kind of action added without a handler, or with two, fails to build here, by name.
-template <class Action>
-constexpr bool has_one_handler() {
-  static_assert(std::is_invocable_v<ActionHandler&, const Action&>, "this UiAction has no handler, or more than one");
-  return true;
-}
-template <class... Actions>
-constexpr bool every_action_handled(const std::variant<Actions...>*) {
-  return (has_one_handler<Actions>() && ...);
-}
-static_assert(every_action_handled(static_cast<const UiAction*>(nullptr)));
+static_assert(every_alternative_handled<ActionHandler>(static_cast<const UiAction*>(nullptr)));
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "base_core/numeric.hpp"
+#include "one_handler_each.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/file_names.hpp"
 #include "tolvane_app_core/list_builders.hpp"
@@ -19,16 +20,20 @@ namespace req = open_request;
 }  // namespace
 
 void App::open_document(const OpenRequest& request) {
-  if (std::holds_alternative<req::OpenAudio>(request) || std::holds_alternative<req::ImportMidi>(request) ||
-      std::holds_alternative<req::OpenProject>(request))
-    return open_dialog_job(request);
-  if (const auto* path = std::get_if<req::OpenPath>(&request)) return open_path(path->path);
-  if (std::holds_alternative<req::OpenDemo>(request)) return open_demo();
-  if (std::holds_alternative<req::Quit>(request)) {
-    close_allowed_ = true;
-    return;
-  }
-  // New blank document.
+  const Overloaded handlers{
+      [this](const req::NewBlank&) { open_new_blank(); },
+      [this](const req::OpenDemo&) { open_demo(); },
+      [this](const req::OpenAudio& audio) { open_audio_dialog(audio.drum_stem); },
+      [this](const req::ImportMidi&) { import_midi_dialog(); },
+      [this](const req::OpenProject&) { open_project_dialog(); },
+      [this](const req::OpenPath& path) { open_path(path.path); },
+      [this](const req::Quit&) { close_allowed_ = true; },
+  };
+  static_assert(every_alternative_handled<decltype(handlers)>(static_cast<const OpenRequest*>(nullptr)));
+  std::visit(handlers, request);
+}
+
+void App::open_new_blank() {
   jobs_.cancel();
   start_new_document();
   ProjectState next = tolvane_engine::default_session_state();
@@ -55,30 +60,31 @@ void App::start_new_document() {
   reset_view_cache();
 }
 
-void App::open_dialog_job(const OpenRequest& request) {
+void App::open_audio_dialog(bool drum_stem) {
   if (!dialogs_) return;
-  if (const auto* audio_request = std::get_if<req::OpenAudio>(&request)) {
-    auto path = file_dialog::open_audio(*dialogs_, audio_request->drum_stem ? kOpenStemTitle : kOpenSongTitle);
-    if (!path) return;
-    const std::uint64_t id = jobs_.next_serial();
-    base_core::CancelToken token;
-    job::DecodeAudio decode{*path, document_.project().analysis_options, token, true,
-                            audio_request->drum_stem ? tolvane_engine::kInputDrumStem : tolvane_engine::kInputFullMix};
-    post_worker_job("Decoding & transcribing audio", token,
-                    {{document_.generation(), id}, std::move(decode)});
-  } else if (std::holds_alternative<req::ImportMidi>(request)) {
-    auto path = file_dialog::import_midi(*dialogs_);
-    if (!path) return;
-    const std::uint64_t id = jobs_.next_serial();
-    post_worker_job("Importing MIDI drums", std::nullopt,
-                    {{document_.generation(), id}, job::ImportMidi{*path}});
-  } else {
-    auto path = file_dialog::open_project(*dialogs_);
-    if (!path) return;
-    const std::uint64_t id = jobs_.next_serial();
-    post_worker_job("Opening .tolv project", std::nullopt,
-                    {{document_.generation(), id}, job::OpenProject{*path}});
-  }
+  auto path = file_dialog::open_audio(*dialogs_, drum_stem ? kOpenStemTitle : kOpenSongTitle);
+  if (!path) return;
+  const std::uint64_t id = jobs_.next_serial();
+  base_core::CancelToken token;
+  job::DecodeAudio decode{*path, document_.project().analysis_options, token, true,
+                          drum_stem ? tolvane_engine::kInputDrumStem : tolvane_engine::kInputFullMix};
+  post_worker_job("Decoding & transcribing audio", token, {{document_.generation(), id}, std::move(decode)});
+}
+
+void App::import_midi_dialog() {
+  if (!dialogs_) return;
+  auto path = file_dialog::import_midi(*dialogs_);
+  if (!path) return;
+  const std::uint64_t id = jobs_.next_serial();
+  post_worker_job("Importing MIDI drums", std::nullopt, {{document_.generation(), id}, job::ImportMidi{*path}});
+}
+
+void App::open_project_dialog() {
+  if (!dialogs_) return;
+  auto path = file_dialog::open_project(*dialogs_);
+  if (!path) return;
+  const std::uint64_t id = jobs_.next_serial();
+  post_worker_job("Opening .tolv project", std::nullopt, {{document_.generation(), id}, job::OpenProject{*path}});
 }
 
 void App::open_path(const std::filesystem::path& path) {

@@ -102,17 +102,17 @@ std::vector<tolvane_engine::WorkerEvent> JobRunner::take_events() {
   return events;
 }
 
-void JobRunner::progress(std::string stage, float fraction, Instant now) {
-  label_ = stage;
-  fraction_ = fraction;
+void JobRunner::progress(tolvane_engine::JobProgress report, Instant now) {
+  label_ = report.text;
+  fraction_ = report.fraction;
   if (!overlay_) return;
   float elapsed = 0.0f;
   if (started_) elapsed = std::chrono::duration<float>(now - *started_).count();
   // The separation this job meant to run cannot: the overlay stops listing its stages.
-  if (stage == tolvane_engine::kFullMixStage) overlay_->separates = false;
-  overlay_->stage = BusyStage::classify(stage, fraction);
-  overlay_->fraction = fraction;
-  overlay_->label = std::move(stage);
+  if (report.stage == tolvane_engine::JobStage::SeparationUnavailable) overlay_->separates = false;
+  overlay_->stage = BusyStage::of(report);
+  overlay_->fraction = report.fraction;
+  overlay_->label = std::move(report.text);
   overlay_->elapsed_s = elapsed;
 }
 

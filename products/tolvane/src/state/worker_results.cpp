@@ -40,7 +40,7 @@ struct ResultHandler {
     return p;
   }
 
-  void operator()(ev::Progress& e) { app.jobs().progress(std::move(e.stage), e.fraction, app.now()); }
+  void operator()(ev::Progress& e) { app.jobs().progress(std::move(e), app.now()); }
 
   void operator()(ev::AudioDecoded& e) {
     auto& decoded = e.decoded;

@@ -9,22 +9,25 @@
 namespace app_test {
 namespace {
 
-TEST(BusyStages, LabelsMapToStagesInTheirTestOrder) {
-  struct Case { const char* label; float fraction; BusyStage expected; };
+TEST(BusyStages, ReportedStagesMapToTheOverlaysStages) {
+  using tolvane_engine::JobProgress;
+  using tolvane_engine::JobStage;
+  struct Case { JobProgress report; BusyStage expected; };
+  // The words are the worker's and never read: words that name another stage change nothing.
   const Case cases[] = {
-      {"Separating drum stem \xC2\xB7 window 3 of 12", 0.3f, {kStageSeparate, 3, 12}},
-      {"Separating drum stem \xC2\xB7 window three of 12", 0.3f, {kStageSeparate, 0, 0}},
-      {"Window +4 of 9 windows", 0.3f, {kStageSeparate, 4, 9}},
-      {"Decoding source audio", 0.1f, {kStageDecode, 0, 0}},
-      {"Preparing audio for drum separation", 0.1f, {kStageLoadModel, 0, 0}},
-      {"Finalizing separated drum stem", 0.5f, {kStageSeparate, 0, 0}},
-      {"Drum stem separation finished", 0.5f, {kStageSeparate, 0, 0}},
-      {"Detecting and classifying drum hits", 0.6f, {kStageDetect, 0, 0}},
-      {"Spelling measures, voices, rests, and beams", 0.84f, {kStageEngrave, 0, 0}},
-      {"Almost there", 0.9f, {kStageEngrave, 0, 0}},
-      {"Almost there", 0.5f, {kStageOther, 0, 0}},
+      {{"Separating drum stem \xC2\xB7 window 3 of 12", 0.3f, JobStage::Separating, 3, 12}, {kStageSeparate, 3, 12}},
+      {{"Separating drum stem", 0.3f, JobStage::Separating}, {kStageSeparate, 0, 0}},
+      {{"Decoding source audio", 0.1f, JobStage::Decoding}, {kStageDecode, 0, 0}},
+      {{"Preparing audio for drum separation", 0.1f, JobStage::LoadingModel}, {kStageLoadModel, 0, 0}},
+      {{"Drum separation unavailable: analysing the full mix", 0.55f, JobStage::SeparationUnavailable},
+       {kStageSeparate, 0, 0}},
+      {{"Detecting and classifying drum hits", 0.6f, JobStage::Detecting}, {kStageDetect, 0, 0}},
+      {{"Editable drum score ready", 1.0f, JobStage::Spelling}, {kStageEngrave, 0, 0}},
+      {{"Verifying .tolv project bundle", 0.15f, JobStage::Other}, {kStageOther, 0, 0}},
+      {{"Almost there", 0.9f, JobStage::Other}, {kStageOther, 0, 0}},
+      {{"Decoding, window 4 of 9", 0.3f, JobStage::Detecting, 4, 9}, {kStageDetect, 0, 0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(BusyStage::classify(c.label, c.fraction), c.expected) << c.label;
+  for (const auto& c : cases) EXPECT_EQ(BusyStage::of(c.report), c.expected) << c.report.text;
   for (std::uint32_t kind : {1u, 2u, 3u, 5u}) EXPECT_EQ(BusyStage::current_index({kind, 0, 0}, false), 1u);
   EXPECT_EQ(BusyStage::current_index({kStageOther, 0, 0}, true), 2u);
   EXPECT_EQ(BusyStage::current_index({kStageEngrave, 0, 0}, false), 2u);

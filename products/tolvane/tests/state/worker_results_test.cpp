@@ -56,7 +56,8 @@ TEST(WorkerResults, ProgressMovesTheStatusAndTheBusyStage) {
   f.pretend_job("Transcribing drum hits", true);
   f.app->jobs().show_overlay(BusyOverlay{"Transcribing drum hits", "x", {}, 0.05f, 0, true, true}, f.clock().now());
   f.clock().advance_ms(1500);
-  f.app->apply_job_message(f.event_of_job(ev::Progress{"Separating drum stem \xC2\xB7 window 3 of 12", 0.4f}));
+  f.app->apply_job_message(f.event_of_job(
+      ev::Progress{"Separating drum stem \xC2\xB7 window 3 of 12", 0.4f, tolvane_engine::JobStage::Separating, 3, 12}));
   f.app->refresh_status();
   EXPECT_EQ(f.app->status_line(), "Separating drum stem \xC2\xB7 window 3 of 12");
   EXPECT_EQ(f.app->jobs().overlay()->stage, (BusyStage{kStageSeparate, 3, 12}));
@@ -68,7 +69,8 @@ TEST(WorkerResults, ASeparationThatCouldNotRunIsNeitherShownAsDoneNorPassedOverI
   AppFixture f;
   f.pretend_job("Importing & transcribing audio", true);
   f.app->jobs().show_overlay(BusyOverlay{"Importing & transcribing audio", "song.wav", {}, 0.05f, 0, true, true});
-  f.app->apply_job_message(f.event_of_job(ev::Progress{std::string(tolvane_engine::kFullMixStage), 0.55f}));
+  f.app->apply_job_message(f.event_of_job(
+      ev::Progress{std::string(tolvane_engine::kFullMixStage), 0.55f, tolvane_engine::JobStage::SeparationUnavailable}));
   ASSERT_TRUE(f.app->jobs().overlay());
   EXPECT_FALSE(f.app->jobs().overlay()->separates) << "the overlay lists no separation stage";
 

@@ -10,6 +10,7 @@
 #include "score_core/drum_score.hpp"
 #include "tolvane_engine/domain/project_state.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
+#include "tolvane_engine/playback_control/session_mix.hpp"
 
 namespace tolvane_engine {
 
@@ -38,8 +39,9 @@ struct SeekCommand {
   std::uint64_t length_ms = 0;
 };
 
+// A mixer or practice change: only what the transport is built from crosses over.
 struct UpdateSessionCommand {
-  std::unique_ptr<ProjectState> session;
+  SessionMix mix;
 };
 
 struct AuditionCommand {

@@ -29,7 +29,7 @@ public:
   void send(TransportCommand command);
   // Latest wins.
   void put_seek(std::uint64_t position_ms, std::uint64_t length_ms);
-  void put_session(std::unique_ptr<ProjectState> session);
+  void put_session(SessionMix mix);
   void put_synth_score(SetSynthScoreCommand score);
   // Keeps the newest eight.
   void push_audition(AuditionCommand audition);
@@ -51,7 +51,7 @@ private:
   std::condition_variable wake_;
   std::deque<TransportCommand> transport_;
   std::optional<SeekCommand> seek_;
-  std::unique_ptr<ProjectState> session_;
+  std::optional<SessionMix> mix_;
   std::deque<AuditionCommand> auditions_;
   std::optional<SetSynthScoreCommand> synth_score_;
   bool closed_ = false;

@@ -67,6 +67,8 @@ public:
   // The audition output's rate; 44100 until known.
   std::uint32_t sample_rate() const;
 
+  // Hands over the session's mixer, practice settings and length (`session_mix`); the score goes
+  // with update_synth_score, the tracks with play.
   void update_session(const ProjectState& session);
   // Pieces and articulations outside their tables are ignored.
   void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation, std::uint8_t velocity);

@@ -17,6 +17,7 @@
 #include "onset_core/drum_hits.hpp"
 #include "pcm_core/audio_buffer.hpp"
 #include "score_core/drum_score.hpp"
+#include "tolvane_engine/domain/job_progress.hpp"
 #include "tolvane_engine/domain/session_records.hpp"
 #include "tolvane_engine/separate/separation_driver.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
@@ -29,7 +30,8 @@ inline constexpr std::uint8_t kInputDrumStem = 1;
 inline constexpr std::string_view kAnalysisBackend = "htdemucs-ort+onset";
 inline constexpr std::string_view kAnalysisModelName = "HTDemucs FT Drums + Transient Classifier";
 
-using AnalysisProgress = std::function<void(float fraction, const std::string& stage)>;
+// Receives each stage as the analysis reaches it, its fraction of the analysis included.
+using AnalysisProgress = std::function<void(const JobProgress& progress)>;
 
 // The stage reported when a separation was wanted but could not run: the rest of the job works on
 // the full mix, and no separation is done.

@@ -12,6 +12,7 @@
 #include "pcm_core/audio_buffer.hpp"
 #include "score_core/drum_score.hpp"
 #include "tolvane_engine/audio/audio_source.hpp"
+#include "tolvane_engine/domain/job_progress.hpp"
 #include "tolvane_engine/domain/session_records.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_engine/project/bundle_save.hpp"
@@ -76,10 +77,8 @@ struct WorkerRequest {
 };
 
 namespace event {
-struct Progress {
-  std::string stage;
-  float fraction = 0.0f;  // 0..1
-};
+// The stage as data beside its words; the fraction is of the whole job.
+using Progress = JobProgress;
 struct AudioDecoded {
   DecodedAudio decoded;
   std::uint8_t input_kind = kInputFullMix;

@@ -1,0 +1,22 @@
+#pragma once
+// What a mixer or practice change hands the audio thread: the mixer, the practice settings and
+// the length the loop is fitted to, and nothing of the score, the audio or the waveform. The
+// score goes over with each change of it (update_synth_score), the tracks with each play.
+#include <cstdint>
+
+#include "tolvane_engine/domain/project_state.hpp"
+#include "tolvane_engine/playback/playback_session.hpp"
+
+namespace tolvane_engine {
+
+struct SessionMix {
+  MixerState mixer;
+  PracticeSettings practice;
+  std::uint64_t length_ms = kMinPlaybackMs;  // the session's playback length
+  bool operator==(const SessionMix&) const = default;
+};
+
+// Copies the session's mixer and practice settings; the rest stays where it is.
+SessionMix session_mix(const ProjectState& session);
+
+}  // namespace tolvane_engine

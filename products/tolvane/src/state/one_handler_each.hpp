@@ -1,0 +1,30 @@
+#pragma once
+// Exhaustive dispatch over a variant: every alternative has exactly one best handler, so a kind
+// added without one, or with two, fails to build here, by name, instead of falling through to
+// some default at run time.
+#include <type_traits>
+#include <variant>
+
+namespace tolvane_app_core {
+
+template <class Handler, class Alternative>
+constexpr bool has_one_handler() {
+  static_assert(std::is_invocable_v<Handler&, const Alternative&>, "this alternative has no handler, or more than one");
+  return true;
+}
+
+template <class Handler, class... Alternatives>
+constexpr bool every_alternative_handled(const std::variant<Alternatives...>*) {
+  return (has_one_handler<Handler, Alternatives>() && ...);
+}
+
+// One overload set from lambdas, each taking one alternative by its own type (never `auto`,
+// which would take them all).
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace tolvane_app_core
