@@ -115,9 +115,9 @@ std::int64_t DrumScore::bar_at(double time_ms, double lead_ms) const {
 }
 
 bool DrumScore::has_pickup(double lead_ms) const {
-  return std::any_of(events.begin(), events.end(), [&](const DrumScoreEvent& e) {
-    return static_cast<double>(e.timestamp_ms) + std::fmax(lead_ms, 0.0) < static_cast<double>(bar_one_ms);
-  });
+  // The status line asks every frame: the earliest hit decides, and it is first once normalized.
+  if (events.empty()) return false;
+  return static_cast<double>(events.front().timestamp_ms) + std::fmax(lead_ms, 0.0) < static_cast<double>(bar_one_ms);
 }
 
 std::int64_t DrumScore::first_bar(double lead_ms) const { return has_pickup(lead_ms) ? 0 : 1; }

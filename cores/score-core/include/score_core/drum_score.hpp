@@ -77,7 +77,8 @@ struct DrumScore {
   // line is that bar's first beat: whole-millisecond times fall a fraction before most bar lines.
   double bar_start_ms(std::int64_t bar) const;
   std::int64_t bar_at(double time_ms, double lead_ms = 0.0) const;
-  // Whether a hit comes before bar 1 by more than lead_ms.
+  // Whether a hit comes before bar 1 by more than lead_ms; reads the first hit, so the score must
+  // be normalized (hits in time order).
   bool has_pickup(double lead_ms = 0.0) const;
   // The number of the first bar charted: 0 with a pickup, else 1.
   std::int64_t first_bar(double lead_ms = 0.0) const;
