@@ -72,10 +72,14 @@ struct Dispatcher {
       p.loop_region->enabled = !p.loop_region->enabled;
     } else {
       const std::uint64_t length = std::max<std::uint64_t>(project_duration_ms(p), 1);
-      const std::uint64_t start = std::min(length < 500 ? 0 : length - 500, p.playback_position_ms);
-      std::uint64_t span = 2000;
-      if (p.score) span = base_core::round_saturating<std::uint64_t>(2.0 * p.score->measure_ms());
-      p.loop_region = LoopRegion{start, std::min(base_core::saturating_add(start, span), length), true};
+      const std::uint64_t latest = length < 500 ? 0 : length - 500;
+      if (p.score) {
+        const auto bars = two_bars_at(*p.score, p.playback_position_ms);
+        p.loop_region = LoopRegion{std::min(latest, bars.start_ms), std::min(bars.end_ms, length), true};
+      } else {
+        const std::uint64_t start = std::min(latest, p.playback_position_ms);
+        p.loop_region = LoopRegion{start, std::min(base_core::saturating_add<std::uint64_t>(start, 2000), length), true};
+      }
     }
     practice_changed();
   }

@@ -139,7 +139,8 @@ void EditHandler::operator()(const a::ShiftHitsAcrossPieces& x) {
 }
 
 void EditHandler::operator()(const a::ClearBar& x) {
-  if (edit([&](DrumScore& s) { return tolvane_engine::clear_measure(s, x.measure) > 0; })) selection().clear();
+  const double lead = downbeat_lead_ms(p);
+  if (edit([&](DrumScore& s) { return tolvane_engine::clear_measure(s, x.measure, lead) > 0; })) selection().clear();
 }
 
 void EditHandler::operator()(const a::DuplicateHits& x) {

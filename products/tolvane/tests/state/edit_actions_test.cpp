@@ -95,6 +95,19 @@ TEST(EditActions, TempoChangeRescalesHitsWithoutAudioAndKeepsThemWithAudio) {
   EXPECT_TRUE(g.app->document().history().can_undo());
 }
 
+TEST(EditActions, ClearBarCountsThePickupBarFirst) {
+  // Bar 1 at 1500: measure 0 is the pickup bar, 1 is bar 1 (its downbeat hit 30 ms early, within
+  // half a sixteenth, as the chart draws it).
+  struct Case { std::uint64_t measure; std::vector<std::uint64_t> left; };
+  for (const auto& c : {Case{0, {1470, 2000, 3600}}, Case{1, {1000, 3600}}, Case{2, {1000, 1470, 2000}}}) {
+    AppFixture f;
+    f.give_score({1000, 1470, 2000, 3600});
+    f.project().score->bar_one_ms = 1500;
+    f.dispatch(a::ClearBar{c.measure});
+    EXPECT_EQ(times_of(f.project()), c.left) << c.measure;
+  }
+}
+
 TEST(EditActions, PasteLandsAtThePlayheadKeepingTheSpacing) {
   AppFixture f;
   f.give_score({500, 750, 3000});
