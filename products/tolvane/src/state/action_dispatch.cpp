@@ -216,6 +216,7 @@ struct Dispatcher {
       app.ui_state().tempo_bpm = p.score->tempo_bpm;
       app.ui_state().tempo_numerator = p.score->time_signature.numerator;
       app.ui_state().tempo_denominator = p.score->time_signature.denominator;
+      app.ui_state().tempo_bar_one_ms = static_cast<float>(p.score->bar_one_ms);
     }
     app.ui_state().modal = ModalKind::Tempo;
   }

@@ -153,8 +153,11 @@ TEST(Dispatch, OpenTempoModalTakesTheScoresValuesOrKeepsTheLastOnes) {
   f.give_score({0}, 96.0f);
   f.project().score->time_signature = {3, 4};
   f.dispatch(a::OpenTempoModal{});
+  f.project().score->bar_one_ms = 1250;
+  f.dispatch(a::OpenTempoModal{});
   EXPECT_EQ(f.app->ui_state().tempo_bpm, 96.0f);
   EXPECT_EQ(f.app->ui_state().tempo_numerator, 3);
+  EXPECT_EQ(f.app->ui_state().tempo_bar_one_ms, 1250.0f);
 }
 
 TEST(Dispatch, SettingsActionsSaveAtOnceAndReapplyTheTheme) {
