@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "midi_core/drum_export.hpp"
@@ -138,6 +139,119 @@ TEST(MidiExport, TickBoundsAndBridging) {
   far.tempo_bpm = 320.0f;
   far.events = {hit("a", 1'677'721'000, 1000, DrumKitPiece::Kick)};
   ASSERT_FALSE(midi_core::export_drum_midi(far));
+}
+
+// Where a DAW puts what the file holds, in ms from its start through the file's own tempo map:
+// "note KEY MS" per note-on and "bar MS" per bar line its meters give, up to the end of track.
+std::string mido_timeline(const std::vector<std::uint8_t>& bytes) {
+  tolvane_testing::TempDir dir;
+  tolvane_testing::write_file(dir / "f.mid", std::string(bytes.begin(), bytes.end()));
+  const auto result = tolvane_testing::run_python(R"(
+import sys, mido
+f = mido.MidiFile(sys.argv[1])
+tempos, meters, notes, end = [(0, 500000)], [], [], 0
+for t in f.tracks:
+    tick = 0
+    for m in t:
+        tick += m.time
+        if m.type == 'set_tempo': tempos.append((tick, m.tempo))
+        if m.type == 'time_signature': meters.append((tick, m.numerator, m.denominator))
+        if m.type == 'note_on' and m.velocity > 0: notes.append((tick, m.note))
+        end = max(end, tick)
+tempos.sort(key=lambda x: x[0])
+def ms(tick):
+    out, at, tempo = 0.0, 0, 500000
+    for t, v in tempos:
+        if t > tick: break
+        out += (t - at) * tempo / f.ticks_per_beat / 1000.0
+        at, tempo = t, v
+    return out + (tick - at) * tempo / f.ticks_per_beat / 1000.0
+for tick, key in notes: print('note', key, '%.3f' % ms(tick))
+meters.sort(key=lambda x: x[0])
+tick, i, length = 0, 0, 4 * f.ticks_per_beat
+while tick < end:
+    while i < len(meters) and meters[i][0] <= tick:
+        length = meters[i][1] * 4 * f.ticks_per_beat // meters[i][2]
+        i += 1
+    print('bar', '%.3f' % ms(tick))
+    tick += length
+)", {(dir / "f.mid").string()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  return result.out;
+}
+
+TEST(MidiExport, BarLinesFallWhereTheScoresBarsBeginAndHitsKeepTheirTimes) {
+  struct Case {
+    const char* what;
+    float tempo;
+    score_core::TimeSignature meter;
+    std::uint64_t bar_one_ms;
+    std::vector<std::uint64_t> hits;
+    std::vector<double> bars;  // the file's first bar lines
+  };
+  const Case cases[] = {
+      {"a three-beat pickup", 120.0f, {4, 4}, 1500, {1000, 1500, 2000, 3500}, {0, 1500, 3500}},
+      {"bar 1 off the beat grid", 100.0f, {4, 4}, 1847, {1247, 1847, 2447, 4247}, {0, 1847, 4247}},
+      {"two silent bars and a pickup in 6/8", 90.0f, {6, 8}, 5300, {4967, 5300, 7300}, {0, 1300, 3300, 5300, 7300}},
+      {"a downbeat a hair after the start", 120.0f, {4, 4}, 30, {30, 530}, {0, 30, 2030}},
+      {"a pickup a hair short of a bar", 120.0f, {4, 4}, 1990, {10, 1990}, {0, 1990, 3990}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrumScore score;
+    score.tempo_bpm = c.tempo;
+    score.time_signature = c.meter;
+    score.bar_one_ms = c.bar_one_ms;
+    for (std::uint64_t t : c.hits) score.events.push_back(hit("h" + std::to_string(t), t, 100, DrumKitPiece::Kick));
+    score.duration_ms = c.bars.back() + 1;
+    score.normalize();
+    ASSERT_EQ(score.bar_one_ms, c.bar_one_ms);
+    auto bytes = midi_core::export_drum_midi(score);
+    ASSERT_TRUE(bytes);
+    std::istringstream lines(mido_timeline(*bytes));
+    std::vector<double> notes, bars;
+    std::string kind;
+    while (lines >> kind) {
+      double ms = 0.0;
+      if (kind == "note") {
+        int key = 0;
+        lines >> key >> ms;
+        notes.push_back(ms);
+      } else {
+        lines >> ms;
+        bars.push_back(ms);
+      }
+    }
+    ASSERT_EQ(notes.size(), c.hits.size());
+    // Within the half tick a time rounds to (about half a ms at these tempos).
+    for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_NEAR(notes[i], static_cast<double>(c.hits[i]), 0.6) << i;
+    ASSERT_GE(bars.size(), c.bars.size());
+    for (std::size_t i = 0; i < c.bars.size(); ++i) EXPECT_NEAR(bars[i], c.bars[i], 0.05) << i;
+    // Read back, the short first measure gives the score its bar 1, tempo and meter again.
+    auto back = midi_core::midi_to_drum_score(*bytes, "x");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->time_signature, c.meter);
+    EXPECT_NEAR(back->tempo_bpm, c.tempo, 0.01);
+    EXPECT_EQ(back->bar_one_ms, c.bars[1]) << "the end of the short first measure";
+  }
+}
+
+TEST(MidiExport, ABarOneOnAWholeBarWritesTheFileAsBefore) {
+  DrumScore score;
+  score.events = {hit("a", 4100, 50, DrumKitPiece::Snare)};
+  score.normalize();
+  const auto plain = midi_core::export_drum_midi(score);
+  score.bar_one_ms = 4000;  // bar lines on 0, 2000, 4000 either way
+  const auto shifted = midi_core::export_drum_midi(score);
+  ASSERT_TRUE(plain && shifted);
+  EXPECT_EQ(*plain, *shifted);
+  // The short first measure comes with its own meter and tempo and hands over to the score's.
+  score.bar_one_ms = 1500;
+  const auto pickup = midi_core::export_drum_midi(score);
+  ASSERT_TRUE(pickup);
+  EXPECT_NE(mido_dump(*pickup).find("0 tempo 500000 0\n0 meter 3 4 24 8 0\n0 tempo 500000 1440\n0 meter 4 4 24 8 1440\n"),
+            std::string::npos)
+      << mido_dump(*pickup);
 }
 
 TEST(MidiExport, ReimportGivesBackPiecesTimesAndVelocities) {

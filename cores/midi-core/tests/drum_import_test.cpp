@@ -104,6 +104,41 @@ TEST(MidiImport, TempoMapAndMeterComeFromTheConductor) {
   EXPECT_EQ(import(file(1, 480, {huge_power, drums})).time_signature, (score_core::TimeSignature{7, 128}));
 }
 
+TEST(MidiImport, AShortFirstMeasureSetsBarOneWhereItEnds) {
+  // 480 ticks a beat, kicks at ticks 960 and 1440; the meters at 0 and at `second_tick` say where
+  // the file's bar lines fall.
+  struct Case {
+    const char* what;
+    Bytes meters;
+    std::uint64_t bar_one_ms;
+    score_core::TimeSignature meter;
+    float tempo;
+  };
+  const Bytes at_zero_3_4 = {0x00, 0xFF, 0x58, 0x04, 3, 2, 24, 8};
+  const Case cases[] = {
+      {"a 3/4 pickup before 4/4 at 120, then 100 BPM from bar 1",
+       cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, at_zero_3_4,
+            {0x8B, 0x20, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0, 0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8}, kEnd}),
+       1500, {4, 4}, 100.0f},
+      {"two bars of 3/4 before the 4/4: no pickup", cat({at_zero_3_4, {0x96, 0x40, 0xFF, 0x58, 0x04, 4, 2, 24, 8}, kEnd}),
+       0, {3, 4}, 120.0f},
+      {"a first bar longer than the next: no pickup",
+       cat({{0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8}, {0x8F, 0x00, 0xFF, 0x58, 0x04, 3, 2, 24, 8}, kEnd}), 0, {4, 4}, 120.0f},
+      {"one meter all through", cat({at_zero_3_4, kEnd}), 0, {3, 4}, 120.0f},
+  };
+  const Bytes drums = cat({{0x87, 0x40, 0x99, 36, 100, 0x10, 0x89, 36, 0, 0x83, 0x50, 0x99, 36, 100, 0x10, 0x89, 36, 0},
+                           kEnd});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto score = import(file(1, 480, {c.meters, drums}));
+    EXPECT_EQ(score.bar_one_ms, c.bar_one_ms);
+    EXPECT_EQ(score.time_signature, c.meter);
+    EXPECT_FLOAT_EQ(score.tempo_bpm, c.tempo);
+    ASSERT_EQ(score.events.size(), 2u);
+    EXPECT_EQ(score.events[1].timestamp_ms, 1500u);  // hits stay where the file's tempo map puts them
+  }
+}
+
 TEST(MidiImport, SecondsToMsSaturates) {
   struct Case {
     double seconds;

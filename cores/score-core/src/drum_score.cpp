@@ -96,11 +96,11 @@ double DrumScore::measure_ms() const {
   return TimeSignature::quarter_beats_per_measure(time_signature.numerator, time_signature.denominator) * beat_ms();
 }
 
-std::uint64_t DrumScore::measure_count() const {
+std::uint64_t DrumScore::measure_count(double lead_ms) const {
   const double after_bar_one = static_cast<double>(std::max<std::uint64_t>(duration_ms, base_core::saturating_add<std::uint64_t>(bar_one_ms, 1)) - bar_one_ms);
   const double count = std::ceil(after_bar_one / base_core::max_ignoring_nan(measure_ms(), 1.0));
   const auto bars = std::max<std::uint64_t>(base_core::saturating_cast<std::uint64_t>(count), 1);
-  return has_pickup() ? base_core::saturating_add<std::uint64_t>(bars, 1) : bars;
+  return has_pickup(lead_ms) ? base_core::saturating_add<std::uint64_t>(bars, 1) : bars;
 }
 
 double DrumScore::bar_start_ms(std::int64_t bar) const {

@@ -150,6 +150,9 @@ TEST(BarOne, BarsCountFromTheFirstDownbeatWithAPickupBefore) {
   score.events = {hit("late", 1497)};
   EXPECT_FALSE(score.has_pickup(10.0));
   EXPECT_TRUE(score.has_pickup());
+  // Counted as the chart counts it: that hit is bar 1's downbeat there, not a bar of its own.
+  EXPECT_EQ(score.measure_count(10.0), 3u);
+  EXPECT_EQ(score.measure_count(), 4u);
   score.events = {hit("pickup", 1000), hit("one", 1500)};
   EXPECT_TRUE(score.has_pickup(10.0));
   EXPECT_EQ(score.first_bar(10.0), 0);

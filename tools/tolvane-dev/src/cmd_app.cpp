@@ -165,6 +165,7 @@ struct Payload {
     x.bpm = get("bpm", 120.0f);
     x.numerator = get("numerator", std::uint8_t{4});
     x.denominator = get("denominator", std::uint8_t{4});
+    if (s.contains("bar_one_ms")) x.bar_one_ms = get("bar_one_ms", std::uint64_t{0});
   }
   void operator()(a::SetThemePreference& x) const { x.theme = get_enum("theme", ThemePreference::Dark); }
   void operator()(a::SetAccent& x) const { x.accent = get_enum("accent", SettingsAccent::Orange); }
@@ -178,6 +179,7 @@ struct Payload {
 json state_line(const App& app, const std::string& step) {
   json toasts = json::array();
   for (const auto& t : app.ui_state().toasts) toasts.push_back(t.text);
+  const auto& score = app.document().project().score;
   return {{"step", step},
           {"title", app.ui_frame().title()},
           {"status", app.status_line()},
@@ -185,6 +187,7 @@ json state_line(const App& app, const std::string& step) {
           {"error", app.error_text() ? json(*app.error_text()) : json(nullptr)},
           {"fullMixNotice", app.document().full_mix_notice() ? json(*app.document().full_mix_notice()) : json(nullptr)},
           {"dirty", app.document().dirty()},
+          {"barOneMs", score ? json(score->bar_one_ms) : json(nullptr)},
           {"modal", static_cast<std::uint8_t>(app.ui_state().modal)},
           {"recents", app.settings().values().recent_files}};
 }

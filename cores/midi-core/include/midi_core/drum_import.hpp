@@ -30,9 +30,11 @@ struct MidiTrack {
 
 struct ParsedMidi {
   std::vector<MidiTrack> tracks;
+  // Tempo and meter at bar 1: the file's start, or the end of a short first measure (a pickup).
   double initial_bpm = 120.0;
   std::uint8_t numerator = 4;
   std::uint8_t denominator = 4;
+  double bar_one_s = 0.0;
 };
 
 // The drum notes of a Standard MIDI File as a normalized score.

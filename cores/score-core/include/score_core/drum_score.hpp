@@ -68,9 +68,9 @@ struct DrumScore {
   double beat_ms() const;
   // One measure in ms.
   double measure_ms() const;
-  // Measures the score spans, at least 1: the pickup bar when there is one, then bar 1 on to the
-  // duration.
-  std::uint64_t measure_count() const;
+  // Measures the score spans, at least 1: the pickup bar when there is one (a hit before bar 1 by
+  // more than lead_ms, as has_pickup), then bar 1 on to the duration.
+  std::uint64_t measure_count(double lead_ms = 0.0) const;
 
   // Bars are numbered from 1 at bar_one_ms; 0 is the pickup bar, whose full length would start a
   // bar before bar 1 (before 0 ms when bar 1 starts early). A hit up to `lead_ms` before a bar

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base_core/numeric.hpp"
 #include "selection_set.hpp"
@@ -26,15 +27,14 @@ std::uint64_t remove_events(DrumScore& score, Selection selection) {
   return before - score.events.size();
 }
 
-std::uint64_t clear_measure(DrumScore& score, std::uint64_t index) {
-  const double measure = base_core::max_ignoring_nan(score.measure_ms(), 1.0);
-  const double start = static_cast<double>(index) * measure;
-  const double end = start + measure;
+std::uint64_t clear_measure(DrumScore& score, std::uint64_t index, double lead_ms) {
   const std::size_t before = score.events.size();
-  std::erase_if(score.events, [&](const auto& e) {
-    const double t = static_cast<double>(e.timestamp_ms);
-    return t >= start && t < end;
-  });
+  const std::int64_t first = score.first_bar(lead_ms);
+  if (index < static_cast<std::uint64_t>(INT64_MAX - first)) {
+    const std::int64_t bar = first + static_cast<std::int64_t>(index);
+    std::erase_if(score.events,
+                  [&](const auto& e) { return score.bar_at(static_cast<double>(e.timestamp_ms), lead_ms) == bar; });
+  }
   score.normalize();
   return before - score.events.size();
 }
@@ -139,6 +139,26 @@ bool set_hit_articulation(DrumScore& score, Selection selection, DrumArticulatio
     changed = true;
   }
   return changed;
+}
+
+bool set_tempo_and_meter(DrumScore& score, float tempo_bpm, score_core::TimeSignature meter,
+                         std::optional<std::uint64_t> bar_one_ms, bool keep_place_in_bar) {
+  const DrumScore before = score;
+  if (bar_one_ms) score.bar_one_ms = *bar_one_ms;
+  if (keep_place_in_bar) {
+    // The old tempo as the score model reads it.
+    const double factor = static_cast<double>(std::clamp(score.tempo_bpm, 20.0f, 320.0f)) / tempo_bpm;
+    const auto scaled = [&](std::uint64_t ms) {
+      return base_core::round_saturating<std::uint64_t>(static_cast<double>(ms) * factor);
+    };
+    for (auto& hit : score.events) hit.timestamp_ms = scaled(hit.timestamp_ms);
+    score.bar_one_ms = scaled(score.bar_one_ms);
+    score.duration_ms = std::max<std::uint64_t>(scaled(score.duration_ms), 1000);
+  }
+  score.tempo_bpm = tempo_bpm;
+  score.time_signature = meter;
+  score.normalize();
+  return score != before;
 }
 
 base_core::expected<DrumScore, std::string> quantize_score_to_grid(const DrumScore& score, std::size_t grid_index,

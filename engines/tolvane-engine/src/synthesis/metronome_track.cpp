@@ -1,4 +1,5 @@
-// The metronome: a 48 ms click on every beat, accented on the first beat of each bar.
+// The metronome: a 48 ms click on every beat, accented on the first beat of each bar, counted
+// from bar 1 both ways so the beats before it click too.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -46,12 +47,16 @@ base_core::expected<pcm_core::AudioBuffer, TrackAllocationError> synthesize_metr
 
   const std::uint64_t click_frames = synthesis::ceil_frames(48, rate);
   const float r = static_cast<float>(rate);
+  const double bar_one = static_cast<double>(score.bar_one_ms);
+  // The earliest beat that rounds to 0 ms or later; beats are numbered from bar 1's downbeat.
+  const auto before = static_cast<std::uint64_t>(std::floor((bar_one + 0.5) / beat_ms));
   for (std::uint64_t i = 0;; ++i) {
-    const auto at_ms = static_cast<std::uint64_t>(std::round(static_cast<double>(i) * beat_ms));
+    const auto at_ms = static_cast<std::uint64_t>(
+        std::fmax(std::round(bar_one + (static_cast<double>(i) - static_cast<double>(before)) * beat_ms), 0.0));
     if (at_ms >= length) break;
     const std::uint64_t start = std::min(synthesis::ceil_frames(at_ms, rate), frames);
     const std::uint64_t count = std::min(frames - start, click_frames);
-    const bool accent = i % beats_per_bar == 0;
+    const bool accent = (i + beats_per_bar - before % beats_per_bar) % beats_per_bar == 0;
     const float gain = accent ? 0.44f : 0.28f;
     const float step = synthesis::phase_step(accent ? 1620.0f : 1080.0f, r);
     float phase = 0.0f;

@@ -110,6 +110,35 @@ TEST(ClearMeasure, RemovesHalfOpenMeasureRange) {
   EXPECT_EQ(clear_measure(score, kMaxU64), 0u);
 }
 
+TEST(ClearMeasure, CountsTheChartsMeasuresFromThePickupOrBarOne) {
+  // 120 BPM 4/4, bar 1 at 1500: the pickup bar ends there, bar 2 starts at 3500. With a lead of
+  // half a sixteenth (62.5 ms) a hit just before a bar line is that bar's downbeat, as charted.
+  struct Case {
+    const char* what;
+    bool pickup;
+    std::uint64_t index;
+    double lead_ms;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"the pickup bar", true, 0, 62.5, {"early", "one", "late", "two", "after"}},
+      {"bar 1 after a pickup", true, 1, 62.5, {"pickup", "two", "after"}},
+      {"bar 2", true, 2, 62.5, {"pickup", "early", "one", "late"}},
+      {"without a lead a hit before the line stays in its bar", true, 0, 0.0, {"one", "late", "two", "after"}},
+      {"without a pickup bar 1 comes first", false, 0, 62.5, {"two", "after"}},
+      {"past the last bar", true, 9, 62.5, {"pickup", "early", "one", "late", "two", "after"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto score = score_of({hit("early", 1480), hit("one", 1500), hit("late", 3400), hit("two", 3460), hit("after", 3600)});
+    if (c.pickup) score.events.push_back(hit("pickup", 1000));
+    score.bar_one_ms = 1500;
+    score.normalize();
+    clear_measure(score, c.index, c.lead_ms);
+    EXPECT_EQ(ids(score), c.left);
+  }
+}
+
 TEST(DuplicateEvents, CopiesSelectedPositionsLaterAsManualHits) {
   auto score = score_of({hit("h0", 0), hit("h1", 100), hit("h2", 200), hit("x", 300), hit("h4", 400),
                          hit("x", 500), hit("end", kMaxU64 - 5)});
@@ -227,6 +256,40 @@ TEST(SetHitVelocityAndArticulation, LimitAndAdjustVelocity) {
     EXPECT_EQ(set_hit_articulation(score, sel, c.to), c.changed);
     EXPECT_EQ(score.events[0].velocity, c.want) << int(c.velocity);
   }
+}
+
+TEST(SetTempoAndMeter, BarOneMovesWithTheHitsOrStaysWithTheAudio) {
+  // 120 BPM 4/4 before, hits at 1000, 1500 and 3500 ms, bar 1 at 1000.
+  struct Case {
+    const char* what;
+    float tempo;
+    score_core::TimeSignature meter;
+    std::optional<std::uint64_t> bar_one;
+    bool keep_place_in_bar;
+    std::uint64_t want_bar_one;
+    std::vector<std::uint64_t> want_times;
+  };
+  const Case cases[] = {
+      {"a corrected downbeat over audio", 100.0f, {4, 4}, 1500, false, 1500, {1000, 1500, 3500}},
+      {"without audio bar 1 keeps its place among the hits", 60.0f, {4, 4}, 1500, true, 3000, {2000, 3000, 7000}},
+      {"and moves along when left alone", 60.0f, {3, 4}, std::nullopt, true, 2000, {2000, 3000, 7000}},
+      // A bar 1 set bars after the first hit leaves one pickup bar before it.
+      {"set too late", 120.0f, {4, 4}, 9500, false, 1500, {1000, 1500, 3500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto score = score_of({hit("a", 1000), hit("b", 1500), hit("c", 3500)});
+    score.bar_one_ms = 1000;
+    EXPECT_TRUE(set_tempo_and_meter(score, c.tempo, c.meter, c.bar_one, c.keep_place_in_bar));
+    EXPECT_EQ(score.bar_one_ms, c.want_bar_one);
+    EXPECT_EQ(score.time_signature, c.meter);
+    EXPECT_EQ(score.tempo_bpm, c.tempo);
+    std::vector<std::uint64_t> times;
+    for (const auto& e : score.events) times.push_back(e.timestamp_ms);
+    EXPECT_EQ(times, c.want_times);
+  }
+  auto same = score_of({hit("a", 1000)});
+  EXPECT_FALSE(set_tempo_and_meter(same, 120.0f, {4, 4}, 0, false)) << "nothing to record";
 }
 
 TEST(QuantizeScoreToGrid, UsesTheGridTable) {

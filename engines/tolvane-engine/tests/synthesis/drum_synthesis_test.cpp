@@ -183,6 +183,44 @@ TEST(DrumSynthesis, ClicksFollowTempoAndMeter) {
   EXPECT_LT(level(starts[1]), 0.8f * level(starts[0]));
 }
 
+TEST(DrumSynthesis, ClicksAccentTheChartsBarLinesFromBarOne) {
+  struct Case {
+    const char* what;
+    float tempo;
+    std::uint8_t numerator, denominator;
+    std::uint64_t bar_one_ms, length_ms;
+    std::vector<std::size_t> clicks_ms, accents_ms;
+  };
+  const Case cases[] = {
+      {"a three-beat pickup", 120.0f, 4, 4, 1500, 4000, {0, 500, 1000, 1500, 2000, 2500, 3000, 3500}, {1500, 3500}},
+      {"bar 1 off the beat grid", 120.0f, 4, 4, 1730, 2500, {230, 730, 1230, 1730, 2230}, {1730}},
+      {"6/8 after a bar and a half of silence", 120.0f, 6, 8, 2250, 4000,
+       {0, 250, 500, 750, 1000, 1250, 1500, 1750, 2000, 2250, 2500, 2750, 3000, 3250, 3500, 3750}, {750, 2250, 3750}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrumScore score;
+    score.tempo_bpm = c.tempo;
+    score.time_signature = {c.numerator, c.denominator};
+    score.bar_one_ms = c.bar_one_ms;
+    auto clicks = click_track(score, c.length_ms, 1000);  // one frame per millisecond
+    const auto starts = click_starts(clicks);
+    EXPECT_EQ(starts, c.clicks_ms);
+    std::vector<float> levels;
+    for (std::size_t at : starts) {
+      float p = 0.0f;
+      for (std::size_t f = at; f < std::min(at + 48, clicks.samples.size() / 2); ++f) p = std::max(p, std::fabs(clicks.samples[2 * f]));
+      levels.push_back(p);
+    }
+    const float soft = *std::min_element(levels.begin(), levels.end());
+    std::vector<std::size_t> accents;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      if (levels[i] > 1.3f * soft) accents.push_back(starts[i]);
+    }
+    EXPECT_EQ(accents, c.accents_ms);
+  }
+}
+
 TEST(DrumSynthesis, DemoClicksStartOnWholeMilliseconds) {
   auto clicks = click_track(build_demo_score(), 0, 48000);
   const auto starts = click_starts(clicks);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "score_core/drum_kinds.hpp"
+#include "score_core/drum_score.hpp"
 #include "tolvane_app_core/quantize_grid.hpp"
 #include "tolvane_engine/domain/project_state.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
@@ -25,12 +26,17 @@ bool has_document(const ProjectState& project);
 std::string display_title(const ProjectState& project);
 
 struct BarBeat {
-  std::uint64_t bar = 1;  // from 1
+  std::uint64_t bar = 1;  // from 1 at the score's bar 1; 0 before it (the pickup bar)
   double beat = 1.0;      // from 1
   std::uint32_t beats_per_bar = 4;
   bool operator==(const BarBeat&) const = default;
 };
+// The bar and beat of a time. Before bar 1 every time is in bar 0, its beat counted in the bar
+// that ends on bar 1 or on a bar line counted back from it (what the click plays there).
 BarBeat bar_beat_at(const ProjectState& project, std::uint64_t time_ms);
+// Half a slot of the project's grid: a hit that much before a bar line is charted as that bar's
+// downbeat, so bar counts and clearing a bar agree with the chart. 0 without a score.
+double downbeat_lead_ms(const ProjectState& project);
 // Distinct pieces of hits at t with t <= end and end - t <= window, in event order.
 std::vector<score_core::DrumKitPiece> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
                                                std::uint64_t window_ms);
@@ -48,6 +54,9 @@ constexpr std::size_t grid_table_index(QuantizeGrid grid) { return static_cast<s
 // The inspector's nudge step: max(10, round(beat ÷ grid subdivisions)) ms.
 std::uint64_t nudge_step_ms(const ProjectState& project);
 
+// The bar a time is in and the next one, on the chart's bar lines (those before bar 1 counted back
+// from it); a bar that would start before 0 starts there.
+LoopRegion two_bars_at(const score_core::DrumScore& score, std::uint64_t time_ms);
 // Both ends limited to the length (at least 1), put in order; dropped unless longer than 50 ms.
 std::optional<LoopRegion> fit_loop_to_length(const std::optional<LoopRegion>& region, std::uint64_t length_ms);
 // After a transcription with a "drums" track: the separated drums muted, the accompaniment

@@ -84,7 +84,8 @@ struct ClearBar { std::uint64_t measure = 0; TOLVANE_ACTION(ClearBar, 48); };
 struct DuplicateHits { HitIds ids; TOLVANE_ACTION(DuplicateHits, 49); };
 struct CopyHits { HitIds ids; TOLVANE_ACTION(CopyHits, 50); };
 struct PasteHits { TOLVANE_ACTION(PasteHits, 51); };
-struct SetTempoAndMeter { float bpm = 0.0f; std::uint8_t numerator = 4; std::uint8_t denominator = 4; TOLVANE_ACTION(SetTempoAndMeter, 52); };
+// `bar_one_ms`: where bar 1 begins, as the score reads it before the change; none keeps it.
+struct SetTempoAndMeter { float bpm = 0.0f; std::uint8_t numerator = 4; std::uint8_t denominator = 4; std::optional<std::uint64_t> bar_one_ms = std::nullopt; TOLVANE_ACTION(SetTempoAndMeter, 52); };
 struct Undo { TOLVANE_ACTION(Undo, 53); };
 struct Redo { TOLVANE_ACTION(Redo, 54); };
 struct SelectAll { TOLVANE_ACTION(SelectAll, 55); };

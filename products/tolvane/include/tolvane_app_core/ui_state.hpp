@@ -97,6 +97,7 @@ struct UiState {
   float tempo_bpm = 120.0f;
   std::uint8_t tempo_numerator = 4;
   std::uint8_t tempo_denominator = 4;
+  float tempo_bar_one_ms = 0.0f;  // whole ms, as the score reads them when the dialog opened
   score_core::DrumKitPiece insert_piece = score_core::DrumKitPiece::Snare;
   score_core::DrumArticulation insert_articulation = score_core::DrumArticulation::Normal;
   std::uint8_t insert_velocity = 104;

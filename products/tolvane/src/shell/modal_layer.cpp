@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base_core/numeric.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_app_shell/busy_overlay.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
@@ -35,6 +36,25 @@ std::string preset_label(float bpm) {
   char text[16];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(bpm));
   return text;
+}
+
+// Where bar 1 begins, to mend a wrong first downbeat: the steps move it by a beat of the meter
+// being set, and the playhead button takes the time the user stopped on.
+void bar_one_row(Ui& body, const ViewModel& model, UiState& state, const Texts& tr) {
+  const auto* project = model.project;
+  const float end = project != nullptr && project->score ? static_cast<float>(project->score->duration_ms) : 0.0f;
+  const double beat = 60000.0 / std::clamp(static_cast<double>(state.tempo_bpm), 40.0, 260.0) * 4.0 /
+                      std::max<double>(state.tempo_denominator, 1.0);
+  body.label(std::string(tr("tempo.bar_one")), FontId::proportional(12.5f));
+  body.horizontal([&](Ui& row) {
+    NumberField field{.decimals = 0u, .id_source = "tv-tempo-bar-one", .value = state.tempo_bar_one_ms, .suffix = " ms",
+                      .step = std::round(beat), .min = 0.0f, .max = std::max(end, state.tempo_bar_one_ms),
+                      .width = 160.0f, .parse = parse_tempo_text};
+    number_field::show(field, row);
+    if (Button::ghost(tr("tempo.playhead")).show(row).clicked() && project != nullptr) {
+      state.tempo_bar_one_ms = static_cast<float>(project->playback_position_ms);
+    }
+  });
 }
 
 void tempo_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& actions) {
@@ -74,6 +94,7 @@ void tempo_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& act
           state.tempo_numerator = kMeterOptions[selected].numerator;
           state.tempo_denominator = kMeterOptions[selected].denominator;
         }
+        bar_one_row(body, model, state, tr);
       },
       [&](Ui& footer) {
         footer_row(footer, [&](Ui& row) {
@@ -84,7 +105,9 @@ void tempo_modal(Ui& ui, const ViewModel& model, UiState& state, ActionList& act
   if (apply) {
     // The fields are sent, whatever the highlighted meter option.
     push_ui_action(actions, a::SetTempoAndMeter{std::clamp(state.tempo_bpm, 40.0f, 260.0f), state.tempo_numerator,
-                                                state.tempo_denominator});
+                                                state.tempo_denominator,
+                                                base_core::round_saturating<std::uint64_t>(
+                                                    std::fmax(static_cast<double>(state.tempo_bar_one_ms), 0.0))});
     state.modal = tolvane_app_core::ModalKind::None;
   } else if (cancel || response.dismissed) {
     state.modal = tolvane_app_core::ModalKind::None;

@@ -73,10 +73,14 @@ struct Dispatcher {
       p.loop_region->enabled = !p.loop_region->enabled;
     } else {
       const std::uint64_t length = std::max<std::uint64_t>(project_duration_ms(p), 1);
-      const std::uint64_t start = std::min(length < 500 ? 0 : length - 500, p.playback_position_ms);
-      std::uint64_t span = 2000;
-      if (p.score) span = base_core::round_saturating<std::uint64_t>(2.0 * p.score->measure_ms());
-      p.loop_region = LoopRegion{start, std::min(base_core::saturating_add(start, span), length), true};
+      const std::uint64_t latest = length < 500 ? 0 : length - 500;
+      if (p.score) {
+        const auto bars = two_bars_at(*p.score, p.playback_position_ms);
+        p.loop_region = LoopRegion{std::min(latest, bars.start_ms), std::min(bars.end_ms, length), true};
+      } else {
+        const std::uint64_t start = std::min(latest, p.playback_position_ms);
+        p.loop_region = LoopRegion{start, std::min(base_core::saturating_add<std::uint64_t>(start, 2000), length), true};
+      }
     }
     practice_changed();
   }
@@ -213,6 +217,7 @@ struct Dispatcher {
       app.ui_state().tempo_bpm = p.score->tempo_bpm;
       app.ui_state().tempo_numerator = p.score->time_signature.numerator;
       app.ui_state().tempo_denominator = p.score->time_signature.denominator;
+      app.ui_state().tempo_bar_one_ms = static_cast<float>(p.score->bar_one_ms);
     }
     app.ui_state().modal = ModalKind::Tempo;
   }

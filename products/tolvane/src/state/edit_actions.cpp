@@ -139,7 +139,8 @@ void EditHandler::operator()(const a::ShiftHitsAcrossPieces& x) {
 }
 
 void EditHandler::operator()(const a::ClearBar& x) {
-  if (edit([&](DrumScore& s) { return tolvane_engine::clear_measure(s, x.measure) > 0; })) selection().clear();
+  const double lead = downbeat_lead_ms(p);
+  if (edit([&](DrumScore& s) { return tolvane_engine::clear_measure(s, x.measure, lead) > 0; })) selection().clear();
 }
 
 void EditHandler::operator()(const a::DuplicateHits& x) {
@@ -173,20 +174,10 @@ void EditHandler::operator()(const a::PasteHits&) {
 void EditHandler::operator()(const a::SetTempoAndMeter& x) {
   if (!p.score || !std::isfinite(x.bpm)) return;
   const float tempo = std::clamp(x.bpm, 40.0f, 260.0f);
+  // Without audio nothing fixes the hits' times: they keep their place in the bar instead.
   const bool rescale = !doc.decoded_audio();
   edit([&](DrumScore& s) {
-    if (rescale) {
-      // Hits keep their place in the bar: the old tempo as the score model reads it.
-      const double factor = static_cast<double>(std::clamp(s.tempo_bpm, 20.0f, 320.0f)) / tempo;
-      for (auto& hit : s.events)
-        hit.timestamp_ms = base_core::round_saturating<std::uint64_t>(static_cast<double>(hit.timestamp_ms) * factor);
-      s.duration_ms = std::max<std::uint64_t>(
-          base_core::round_saturating<std::uint64_t>(static_cast<double>(s.duration_ms) * factor), 1000);
-    }
-    s.tempo_bpm = tempo;
-    s.time_signature = {x.numerator, x.denominator};
-    s.normalize();
-    return true;
+    return tolvane_engine::set_tempo_and_meter(s, tempo, {x.numerator, x.denominator}, x.bar_one_ms, rescale);
   });
 }
 

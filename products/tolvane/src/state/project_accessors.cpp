@@ -5,6 +5,7 @@
 
 #include "base_core/numeric.hpp"
 #include "tolvane_engine/domain/score_edits.hpp"
+#include "tolvane_engine/layout/score_layout.hpp"
 
 namespace tolvane_app_core {
 namespace {
@@ -42,11 +43,19 @@ BarBeat bar_beat_at(const ProjectState& project, std::uint64_t time_ms) {
   const std::uint32_t num = std::max<std::uint32_t>(score.time_signature.numerator, 1);
   // Times are whole milliseconds and bar lines fall between them: a time less than half a
   // millisecond before a bar line is on it, as the score lays it out.
-  const double t = static_cast<double>(time_ms);
-  const auto n = base_core::saturating_cast<std::uint64_t>(std::floor((t + 0.5) / measure));
-  const double into_bar = t - static_cast<double>(n) * measure;
-  return BarBeat{base_core::saturating_add<std::uint64_t>(n, 1), std::max(0.0, into_bar / ((4.0 / den) * beat)) + 1.0,
-                 num};
+  const double t = static_cast<double>(time_ms) + 0.5;
+  const std::int64_t bar = score.bar_at(t);
+  // Before bar 1 the beats run on in the bars counted back from it, all of them bar 0.
+  double into_bar = std::fmod(t - static_cast<double>(score.bar_one_ms), measure);
+  if (into_bar < 0.0) into_bar += measure;
+  return BarBeat{static_cast<std::uint64_t>(std::max<std::int64_t>(bar, 0)),
+                 std::max(0.0, into_bar - 0.5) / ((4.0 / den) * beat) + 1.0, num};
+}
+
+double downbeat_lead_ms(const ProjectState& project) {
+  if (!project.score) return 0.0;
+  const auto grid = static_cast<std::uint8_t>(grid_table_index(grid_index(project.analysis_options)));
+  return 0.5 * tolvane_engine::layout_grid(*project.score, grid).grid_ms;
 }
 
 std::vector<score_core::DrumKitPiece> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
@@ -92,6 +101,15 @@ std::uint64_t nudge_step_ms(const ProjectState& project) {
   const double subdivisions =
       tolvane_engine::kQuantizationGrids[grid_table_index(grid_index(project.analysis_options))].subdivisions;
   return std::max<std::uint64_t>(10, base_core::round_saturating<std::uint64_t>(beat / subdivisions));
+}
+
+LoopRegion two_bars_at(const score_core::DrumScore& score, std::uint64_t time_ms) {
+  const double measure = std::max(score.measure_ms(), 1.0);
+  const double bar_one = static_cast<double>(score.bar_one_ms);
+  // Half a millisecond early is on the bar line, as for the bar and beat readout.
+  const double start = bar_one + std::floor((static_cast<double>(time_ms) + 0.5 - bar_one) / measure) * measure;
+  return LoopRegion{base_core::round_saturating<std::uint64_t>(std::max(start, 0.0)),
+                    base_core::round_saturating<std::uint64_t>(std::max(start + 2.0 * measure, 0.0)), true};
 }
 
 std::optional<LoopRegion> fit_loop_to_length(const std::optional<LoopRegion>& region, std::uint64_t length_ms) {

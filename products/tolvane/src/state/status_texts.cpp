@@ -30,8 +30,9 @@ void App::refresh_status() {
     status_line_ = (settings_.values().locale == 1 || settings_.values().locale == 2) ? kReadyChinese : kReadyEnglish;
   } else {
     const auto& score = *project.score;
+    const std::uint64_t bars = score.measure_count(downbeat_lead_ms(project));
     status_line_ = display_title(project) + " \xC2\xB7 " + std::to_string(score.events.size()) + " hits \xC2\xB7 " +
-                  std::to_string(score.measure_count()) + " bars \xC2\xB7 " + fixed(score.tempo_bpm, 0) + " BPM";
+                  std::to_string(bars) + " bars \xC2\xB7 " + fixed(score.tempo_bpm, 0) + " BPM";
   }
   const auto zoom = base_core::round_saturating<std::uint64_t>(static_cast<double>(ui_state().score_zoom) / 1000.0 * 100.0);
   const std::string grid(grid_label(grid_index(project.analysis_options)));

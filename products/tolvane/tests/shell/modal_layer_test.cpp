@@ -124,7 +124,7 @@ TEST(TempoModal, TypedTempoIsReadByTheTempoTextParser) {
     for (int i = 0; i < 4; ++i) s.frame();
     const wenlo_kit::AccessRecord* field = nullptr;
     for (const auto& a : s.h.last().access) {
-      if (a.info.role == wenlo_kit::WidgetRole::Slider) field = &a;
+      if (a.info.role == wenlo_kit::WidgetRole::Slider && field == nullptr) field = &a;  // the tempo, first
     }
     ASSERT_NE(field, nullptr);
     s.h.click(field->rect.center());
@@ -138,6 +138,30 @@ TEST(TempoModal, TypedTempoIsReadByTheTempoTextParser) {
     ASSERT_EQ(s.recorded.size(), 1u);
     EXPECT_EQ(std::get<ui_action::SetTempoAndMeter>(s.recorded[0]).bpm, c.sent);
   }
+}
+
+TEST(TempoModal, BarOneMovesByABeatOrToThePlayheadAndIsSent) {
+  ShellFixture s;
+  s.give_score({0});
+  s.app->document().project().playback_position_ms = 1730;
+  s.app->ui_state().modal = ModalKind::Tempo;
+  s.app->ui_state().tempo_bpm = 96.0f;  // a beat is 625 ms
+  s.app->ui_state().tempo_bar_one_ms = 0.0f;
+  for (int i = 0; i < 4; ++i) s.frame();
+  // The second field's step: the first belongs to the tempo.
+  const wenlo_kit::AccessRecord* up = nullptr;
+  for (const auto& a : s.h.last().access) {
+    if (a.info.label == "Increase value") up = &a;
+  }
+  ASSERT_NE(up, nullptr);
+  s.h.click(up->rect.center());
+  s.frame();
+  EXPECT_EQ(s.app->ui_state().tempo_bar_one_ms, 625.0f);
+  click(s, "Use Playhead");
+  EXPECT_EQ(s.app->ui_state().tempo_bar_one_ms, 1730.0f);
+  click(s, "Apply");
+  ASSERT_EQ(s.recorded.size(), 1u);
+  EXPECT_EQ(std::get<ui_action::SetTempoAndMeter>(s.recorded[0]).bar_one_ms, std::optional<std::uint64_t>{1730});
 }
 
 TEST(TempoModal, PresetsAndCancel) {
@@ -159,7 +183,7 @@ TEST(ModalFooters, StandRightUnderTheBody) {
     const char* last_in_body;
     const char* button;
   };
-  for (const Case c : {Case{ModalKind::Tempo, "12/8", "Apply"}, Case{ModalKind::Settings, "Follow Playhead", "Done"}}) {
+  for (const Case c : {Case{ModalKind::Tempo, "Use Playhead", "Apply"}, Case{ModalKind::Settings, "Follow Playhead", "Done"}}) {
     ShellFixture s;
     s.give_score({0});
     s.app->ui_state().modal = c.modal;

@@ -29,6 +29,24 @@ TEST(Dispatch, ToggleLoopWithAScoreSpansTwoMeasures) {
   EXPECT_EQ(*f.project().loop_region, (LoopRegion{0, 4000, true}));
 }
 
+TEST(Dispatch, ToggleLoopLaysTwoBarsOnTheChartsBarLines) {
+  struct Case { const char* name; std::uint64_t playhead; LoopRegion expected; };
+  const Case cases[] = {
+      {"in the pickup bar: from the song's start to bar 2", 700, {0, 3500, true}},
+      {"in bar 2: bars 2 and 3", 4200, {3500, 7500, true}},
+      {"in the last bar: cut at the end", 7900, {7500, 8000, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f;
+    f.give_score({1000, 1500}, 120.0f, 8000);
+    f.project().score->bar_one_ms = 1500;
+    f.project().playback_position_ms = c.playhead;
+    f.dispatch(a::ToggleLoop{});
+    EXPECT_EQ(f.project().loop_region, c.expected);
+  }
+}
+
 TEST(Dispatch, LoopEndsAtThePlayheadWithoutALoop) {
   struct Case { const char* name; UiAction action; std::uint64_t playhead; LoopRegion expected; };
   const Case cases[] = {
@@ -135,8 +153,11 @@ TEST(Dispatch, OpenTempoModalTakesTheScoresValuesOrKeepsTheLastOnes) {
   f.give_score({0}, 96.0f);
   f.project().score->time_signature = {3, 4};
   f.dispatch(a::OpenTempoModal{});
+  f.project().score->bar_one_ms = 1250;
+  f.dispatch(a::OpenTempoModal{});
   EXPECT_EQ(f.app->ui_state().tempo_bpm, 96.0f);
   EXPECT_EQ(f.app->ui_state().tempo_numerator, 3);
+  EXPECT_EQ(f.app->ui_state().tempo_bar_one_ms, 1250.0f);
 }
 
 TEST(Dispatch, SettingsActionsSaveAtOnceAndReapplyTheTheme) {

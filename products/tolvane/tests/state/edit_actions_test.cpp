@@ -95,6 +95,40 @@ TEST(EditActions, TempoChangeRescalesHitsWithoutAudioAndKeepsThemWithAudio) {
   EXPECT_TRUE(g.app->document().history().can_undo());
 }
 
+TEST(EditActions, TheTempoDialogsBarOneIsOneUndoableEdit) {
+  AppFixture f;
+  f.give_score({1000, 1500, 3500}, 120.0f);
+  f.app->document().set_audio(std::make_shared<const pcm_core::AudioBuffer>(), {});
+  f.dispatch(a::SetTempoAndMeter{120.0f, 4, 4, 1500});
+  EXPECT_EQ(f.project().score->bar_one_ms, 1500u);
+  EXPECT_EQ(times_of(f.project()), (std::vector<std::uint64_t>{1000, 1500, 3500}));
+  EXPECT_TRUE(f.app->document().dirty());
+  // The same values again change nothing and record nothing.
+  f.dispatch(a::SetTempoAndMeter{120.0f, 4, 4, 1500});
+  EXPECT_EQ(f.app->document().history().undo_depth(), 1u);
+  // Without a bar 1 in the action it stays where it is.
+  f.dispatch(a::SetTempoAndMeter{100.0f, 4, 4});
+  EXPECT_EQ(f.project().score->bar_one_ms, 1500u);
+  f.dispatch(a::Undo{});
+  f.dispatch(a::Undo{});
+  EXPECT_EQ(f.project().score->bar_one_ms, 0u);
+  f.dispatch(a::Redo{});
+  EXPECT_EQ(f.project().score->bar_one_ms, 1500u);
+}
+
+TEST(EditActions, ClearBarCountsThePickupBarFirst) {
+  // Bar 1 at 1500: measure 0 is the pickup bar, 1 is bar 1 (its downbeat hit 30 ms early, within
+  // half a sixteenth, as the chart draws it).
+  struct Case { std::uint64_t measure; std::vector<std::uint64_t> left; };
+  for (const auto& c : {Case{0, {1470, 2000, 3600}}, Case{1, {1000, 3600}}, Case{2, {1000, 1470, 2000}}}) {
+    AppFixture f;
+    f.give_score({1000, 1470, 2000, 3600});
+    f.project().score->bar_one_ms = 1500;
+    f.dispatch(a::ClearBar{c.measure});
+    EXPECT_EQ(times_of(f.project()), c.left) << c.measure;
+  }
+}
+
 TEST(EditActions, PasteLandsAtThePlayheadKeepingTheSpacing) {
   AppFixture f;
   f.give_score({500, 750, 3000});

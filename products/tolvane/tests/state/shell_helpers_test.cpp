@@ -51,6 +51,38 @@ TEST(Accessors, GridLabelsTitlesAndBarBeats) {
   EXPECT_EQ(bar_beat_at(p, 2750), (BarBeat{2, 2.5, 4}));
 }
 
+TEST(Accessors, BarsAndBeatsCountFromBarOne) {
+  // 120 BPM 4/4, bar 1 at 1500 ms. Before it every time is bar 0, on the beats the click plays.
+  ProjectState p = tolvane_engine::default_session_state();
+  p.score = score_core::DrumScore::default_score();
+  p.score->bar_one_ms = 1500;
+  struct Case { std::uint64_t t; BarBeat want; };
+  const Case cases[] = {
+      {0, {0, 2.0, 4}},     {1000, {0, 4.0, 4}}, {1250, {0, 4.5, 4}},   {1500, {1, 1.0, 4}},
+      {3499, {1, 4.998, 4}}, {3500, {2, 1.0, 4}}, {4250, {2, 2.5, 4}},
+  };
+  for (const auto& c : cases) {
+    const BarBeat got = bar_beat_at(p, c.t);
+    EXPECT_EQ(got.bar, c.want.bar) << c.t;
+    EXPECT_NEAR(got.beat, c.want.beat, 1e-9) << c.t;
+  }
+  // Silence of more than a bar before bar 1 counts its beats round in bar 0.
+  p.score->bar_one_ms = 5000;
+  EXPECT_EQ(bar_beat_at(p, 0), (BarBeat{0, 3.0, 4}));
+  EXPECT_EQ(bar_beat_at(p, 2999), (BarBeat{0, 4.998, 4}));
+  EXPECT_EQ(bar_beat_at(p, 3000), (BarBeat{0, 1.0, 4}));
+
+  // The default loop: the bar the time is in and the next, on the chart's bar lines.
+  p.score->bar_one_ms = 1500;
+  struct Loop { std::uint64_t t; LoopRegion want; };
+  for (const auto& c : {Loop{0, {0, 3500, true}}, Loop{1499, {0, 3500, true}}, Loop{1500, {1500, 5500, true}},
+                        Loop{4000, {3500, 7500, true}}}) {
+    EXPECT_EQ(two_bars_at(*p.score, c.t), c.want) << c.t;
+  }
+  // Half a slot of the project's grid: 1/16 at 120 BPM is 125 ms.
+  EXPECT_DOUBLE_EQ(downbeat_lead_ms(p), 62.5);
+}
+
 TEST(Accessors, LoopsFitTheDocumentAndNudgeStepsFollowTheGrid) {
   EXPECT_EQ(fit_loop_to_length(LoopRegion{9000, 12000, true}, 9040), std::nullopt);
   EXPECT_EQ(fit_loop_to_length(LoopRegion{9000, 12000, true}, 10000), (LoopRegion{9000, 10000, true}));

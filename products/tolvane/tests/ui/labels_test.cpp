@@ -11,7 +11,7 @@ using wenlo_kit::CatalogLanguage;
 TEST(AppCatalog, EveryLanguageIsComplete) {
   const auto faults = wenlo_kit::check_catalog(app_catalog(CatalogLanguage::English));
   for (const auto& f : faults) ADD_FAILURE() << to_string(f.kind) << " " << f.key << " " << f.detail;
-  EXPECT_EQ(app_catalog_base().size(), 132u);
+  EXPECT_EQ(app_catalog_base().size(), 134u);  // with the tempo dialog's bar 1 row
 }
 
 TEST(Labels, PiecesAndArticulationsInEnumOrder) {

@@ -192,6 +192,43 @@ TEST(GrooveGrid, SixEightLinesAtTheSnappingStep) {
   EXPECT_EQ(step_lines, 2 * 6);
 }
 
+TEST(GrooveGrid, BarsCountFromBarOneAndTheGridIsLaidFromIt) {
+  // Bar 1 at 1530 ms of the 4 s score: the axis still starts at 0 and spans 1530 ms and two
+  // bars (5530 ms over the 632 points).
+  GridRig rig;
+  rig.project.score->bar_one_ms = 1530;
+  rig.frame();
+  const auto x = [&](double ms) { return rig.left() + grid::kTimeInset + static_cast<float>(ms * 632.0 / 5530.0); };
+  std::vector<std::pair<std::string, float>> labels;
+  for (auto* t : rig.harness.last().shapes<wenlo_kit::TextShape>()) {
+    if (t->layout->text.rfind("Bar ", 0) == 0) labels.emplace_back(t->layout->text, t->pos.x);
+  }
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(labels[0].first, "Bar 1");
+  EXPECT_NEAR(labels[0].second, x(1530) + 5.0f, 0.05f);
+  EXPECT_EQ(labels[1].first, "Bar 2");
+  EXPECT_NEAR(labels[1].second, x(3530) + 5.0f, 0.05f);
+  // Bar lines (the full height) only from bar 1; the beats before it still get their lines.
+  std::vector<float> bar_lines, beat_lines_before;
+  for (auto* l : rig.harness.last().shapes<wenlo_kit::LineShape>()) {
+    if (l->a.x != l->b.x || std::abs(l->b.y - (rig.top() + 300.0f)) > 0.01f) continue;
+    if (l->a.y == rig.top()) bar_lines.push_back(l->a.x);
+    else if (l->a.y == rig.top() + 20.0f && l->a.x < x(1530) - 1.0f) beat_lines_before.push_back(l->a.x);
+  }
+  ASSERT_EQ(bar_lines.size(), 2u);
+  EXPECT_NEAR(bar_lines[0], x(1530), 0.05f);
+  ASSERT_EQ(beat_lines_before.size(), 3u);  // beats at 30, 530 and 1030 ms
+  EXPECT_NEAR(beat_lines_before[0], x(30), 0.05f);
+
+  // A hit added at 1190 ms snaps to the sixteenths from bar 1: 1155, not 1250.
+  rig.harness.click({x(1190), rig.lane_y(DrumKitPiece::Ride)});
+  rig.frame();
+  rig.harness.click({x(1190), rig.lane_y(DrumKitPiece::Ride)});
+  rig.frame();
+  ASSERT_EQ(rig.of<a::AddHit>().size(), 1u);
+  EXPECT_EQ(rig.of<a::AddHit>()[0].time_ms, 1155u);
+}
+
 TEST(GrooveGrid, LaneHeaderClickPicksThePencilPiece) {
   GridRig rig;
   rig.state.insert_velocity = 90;

@@ -26,6 +26,16 @@ TEST(Inspector, Summaries) {
   project.analysis_options.quantization = "1/8T";
   EXPECT_EQ(summary_text(project, 0).substr(0, 7), "100 BPM");
   EXPECT_NE(summary_text(project, 0).find("· 1/8T"), std::string::npos);
+  // Bars as charted from bar 1, the pickup bar counted; a hit within half a grid slot before
+  // bar 1 is its downbeat, no pickup.
+  project.analysis_options.quantization = "1/16";
+  project.score = DrumScore::new_empty("t", 120.0f, 2);
+  project.score->events = {hit("a", 1480, DrumKitPiece::Kick)};
+  project.score->bar_one_ms = 1500;
+  project.score->duration_ms = 5500;
+  EXPECT_NE(summary_text(project, 0).find("· 2 Bars ·"), std::string::npos) << summary_text(project, 0);
+  project.score->events = {hit("a", 1000, DrumKitPiece::Kick)};
+  EXPECT_NE(summary_text(project, 0).find("· 3 Bars ·"), std::string::npos) << summary_text(project, 0);
 }
 
 struct InspectorRig : Rig {
@@ -47,6 +57,10 @@ TEST(Inspector, HitBarPlaceAndButtons) {
   rig.frame();
   EXPECT_TRUE(rig.shows_text("B1·1.0"));
   EXPECT_TRUE(rig.shows_text("Velocity ff"));
+  rig.project.score->bar_one_ms = 500;  // k0 is then a pickup beat
+  rig.frame();
+  EXPECT_TRUE(rig.shows_text("B0·4.0"));
+  rig.project.score->bar_one_ms = 0;
   rig.state.selection = {"s0", "k0", "h0"};
   rig.frame();
   EXPECT_TRUE(rig.shows_text("3×"));

@@ -48,6 +48,14 @@ TEST(TransportTexts, DisplayReadsBarTempoAndTime) {
   EXPECT_EQ(t.tempo, "102 BPM");
   EXPECT_EQ(t.time, "00:04.7");
 
+  // A pickup beat reads in bar 0; bar 1 starts where the score says.
+  project.score->bar_one_ms = 1500;
+  project.playback_position_ms = 1000;
+  EXPECT_EQ(display_texts(view, false).position, "BAR 00·4.0");
+  project.playback_position_ms = 4750;
+  EXPECT_EQ(display_texts(view, false).position, "BAR 02·3.5");
+  project.score->bar_one_ms = 0;
+
   project.score->time_signature = {6, 8};
   project.speed = 1.5;
   EXPECT_EQ(display_texts(view, false).tempo, "180 BPM · 6/8");  // the meter is never scaled

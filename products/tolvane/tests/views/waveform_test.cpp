@@ -36,6 +36,29 @@ struct WaveRig : Rig {
   Vec2 at(double ms) const { return {region.left() + 4.0f + static_cast<float>(ms / 4.0), region.top() + 30.0f}; }
 };
 
+TEST(WaveformPanel, BarNumbersStartAtBarOne) {
+  // Bar 1 at 1500 ms of the 4 s score: numbers 1 and 2 at 1500 and 3500; the pickup bar would
+  // start before the song and has no line.
+  WaveRig rig;
+  rig.project.score->bar_one_ms = 1500;
+  rig.project.score->duration_ms = 4000;
+  rig.frame();
+  std::vector<std::pair<std::string, float>> numbers;
+  for (auto* t : rig.harness.last().shapes<wenlo_kit::TextShape>()) {
+    const std::string& text = t->layout->text;
+    if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      numbers.emplace_back(text, t->pos.x);
+    }
+  }
+  // The overlays span the whole panel.
+  const auto x = [&](double ms) { return rig.region.left() + static_cast<float>(ms / 4000.0) * rig.region.width(); };
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_EQ(numbers[0].first, "1");
+  EXPECT_NEAR(numbers[0].second, x(1500) + 3.0f, 0.5f);
+  EXPECT_EQ(numbers[1].first, "2");
+  EXPECT_NEAR(numbers[1].second, x(3500) + 3.0f, 0.5f);
+}
+
 TEST(WaveformPanel, LabelSeekAndShiftDragLoop) {
   WaveRig rig;
   ASSERT_NE(rig.harness.last().access_labelled("Click to seek · Shift+Drag to set A/B loop"), nullptr);

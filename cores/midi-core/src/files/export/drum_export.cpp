@@ -43,15 +43,88 @@ struct TimedEvent {
   SmfEvent event;
 };
 
-}  // namespace
+constexpr double kTicksPerWhole = 4.0 * kExportTicksPerBeat;
 
-base_core::expected<std::uint32_t, MidiError> ms_to_ticks(std::uint64_t ms, float tempo_bpm) {
-  const double tempo = std::clamp(static_cast<double>(tempo_bpm), 20.0, 320.0);
-  const double ticks = std::round(tempo * (static_cast<double>(ms) / 60000.0) * 480.0);
+std::uint8_t denominator_power(std::uint32_t denominator) {
+  std::uint8_t power = 0;
+  while (power < 7 && (1u << power) < denominator) ++power;
+  return power;
+}
+
+// The short first measure that puts the file's bar lines on the score's: bar 1 rarely starts on
+// a whole measure from the file's start, and a DAW counts bars from its first tick. It lasts what
+// is left of the time before bar 1 after its whole bars, in the first meter from the score's own
+// beat down to 64ths that comes within 5 % of it and stays shorter than a full measure; its own
+// tempo makes up the difference, so every hit keeps its time.
+struct LeadIn {
+  double ms = 0.0;            // 0: the file starts on a bar line of the score
+  std::uint32_t ticks = 0;
+  std::uint8_t numerator = 0;
+  std::uint32_t denominator = 4;
+  std::uint32_t tempo_value = 500'000;  // µs per quarter
+};
+
+LeadIn lead_in_of(const score_core::DrumScore& score) {
+  LeadIn lead;
+  const double measure = std::fmax(score.measure_ms(), 1.0);
+  const double rest = std::fmod(static_cast<double>(score.bar_one_ms), measure);
+  // Within a tick of a bar line the bar lines already fall where they belong.
+  if (!(rest >= 0.5 && measure - rest >= 0.5)) return lead;
+  std::uint32_t denominator = std::max<std::uint32_t>(score.time_signature.denominator, 1);
+  double per_measure = score.time_signature.numerator;
+  double unit = measure / per_measure;
+  double units = std::round(rest / unit);
+  while (denominator < 64 && (units < 1.0 || units >= per_measure || std::fabs(units * unit - rest) > 0.05 * rest)) {
+    denominator *= 2;
+    per_measure *= 2.0;
+    unit *= 0.5;
+    units = std::round(rest / unit);
+  }
+  units = std::clamp(units, 1.0, std::fmax(per_measure - 1.0, 1.0));
+  lead.ms = rest;
+  lead.numerator = static_cast<std::uint8_t>(std::min(units, 255.0));
+  lead.denominator = denominator;
+  lead.ticks = static_cast<std::uint32_t>(std::round(lead.numerator * kTicksPerWhole / denominator));
+  const double quarters = static_cast<double>(lead.ticks) / kExportTicksPerBeat;
+  lead.tempo_value = std::clamp<std::uint32_t>(base_core::round_saturating<std::uint32_t>(rest * 1000.0 / quarters), 1,
+                                               16'777'215);
+  return lead;
+}
+
+// The tick of a time: through the lead-in at its own pace, then at the score's tempo.
+base_core::expected<std::uint32_t, MidiError> tick_at(double ms, const LeadIn& lead, float tempo_bpm) {
+  double ticks = 0.0;
+  if (ms < lead.ms) {
+    ticks = std::round(ms / lead.ms * lead.ticks);
+  } else {
+    const double tempo = std::clamp(static_cast<double>(tempo_bpm), 20.0, 320.0);
+    ticks = lead.ticks + std::round(tempo * ((ms - lead.ms) / 60000.0) * 480.0);
+  }
   if (!std::isfinite(ticks) || ticks > 4294967295.0) {
     return unexpected(export_error("drum score position exceeds supported MIDI tick bounds"));
   }
   return ticks < 0.0 ? 0u : static_cast<std::uint32_t>(ticks);
+}
+
+SmfEvent tempo_meta(std::uint32_t value) {
+  SmfEvent e = meta(SmfEventKind::Tempo);
+  e.value = value;
+  return e;
+}
+
+SmfEvent meter_meta(std::uint8_t numerator, std::uint32_t denominator) {
+  SmfEvent e = meta(SmfEventKind::TimeSignature);
+  e.data[0] = numerator;
+  e.data[1] = denominator_power(denominator);
+  e.data[2] = 24;
+  e.data[3] = 8;
+  return e;
+}
+
+}  // namespace
+
+base_core::expected<std::uint32_t, MidiError> ms_to_ticks(std::uint64_t ms, float tempo_bpm) {
+  return tick_at(static_cast<double>(ms), LeadIn{}, tempo_bpm);
 }
 
 void push_delta_event(SmfTrack& track, std::uint64_t previous_tick, std::uint64_t tick, SmfEvent event) {
@@ -72,18 +145,21 @@ base_core::expected<std::vector<std::uint8_t>, MidiError> export_drum_midi(const
   const float tempo = std::clamp(score.tempo_bpm, 20.0f, 320.0f);
   const auto tempo_value =
       std::clamp<std::uint32_t>(base_core::round_saturating<std::uint32_t>(60'000'000.0f / tempo), 1, 16'777'215);
-  std::uint32_t end_tick = TRY(ms_to_ticks(score.duration_ms, tempo));
+  const LeadIn lead = lead_in_of(score);
+  const auto ticks_of = [&](std::uint64_t ms) { return tick_at(static_cast<double>(ms), lead, tempo); };
+  // The conductor's change to the score's meter has to fall inside the file.
+  std::uint32_t end_tick = std::max(TRY(ticks_of(score.duration_ms)), lead.ticks);
 
   std::vector<PendingNote> notes;
   notes.reserve(score.events.size());
   for (const auto& e : score.events) {
-    const std::uint32_t start = TRY(ms_to_ticks(e.timestamp_ms, tempo));
+    const std::uint32_t start = TRY(ticks_of(e.timestamp_ms));
     const auto end_ms = base_core::checked_add(e.timestamp_ms, e.duration_ms);
     if (!end_ms) return unexpected(export_error("drum note end exceeds the supported time range"));
     if (start == std::numeric_limits<std::uint32_t>::max()) {
       return unexpected(export_error("drum note end exceeds supported MIDI tick bounds"));
     }
-    const std::uint32_t end = std::max(TRY(ms_to_ticks(*end_ms, tempo)), start + 1);
+    const std::uint32_t end = std::max(TRY(ticks_of(*end_ms)), start + 1);
     end_tick = std::max(end_tick, end);
     const auto key = static_cast<std::uint8_t>(score_core::general_midi_note(e.piece, e.articulation) & 0x7F);
     const auto velocity = static_cast<std::uint8_t>(std::clamp<int>(e.velocity, 1, 127));
@@ -128,19 +204,19 @@ base_core::expected<std::vector<std::uint8_t>, MidiError> export_drum_midi(const
 
   SmfTrack conductor;
   conductor.push_back(meta(SmfEventKind::TrackName, "Tolvane"));
-  SmfEvent tempo_event = meta(SmfEventKind::Tempo);
-  tempo_event.value = tempo_value;
-  conductor.push_back(tempo_event);
-  SmfEvent signature = meta(SmfEventKind::TimeSignature);
-  const auto denominator = score.time_signature.denominator;
-  std::uint8_t power = 0;
-  while (power < 7 && (1u << power) < denominator) ++power;
-  signature.data[0] = score.time_signature.numerator;
-  signature.data[1] = power;
-  signature.data[2] = 24;
-  signature.data[3] = 8;
-  conductor.push_back(signature);
-  push_delta_event(conductor, 0, end_tick, meta(SmfEventKind::EndOfTrack));
+  const SmfEvent meter = meter_meta(score.time_signature.numerator, score.time_signature.denominator);
+  std::uint64_t conductor_tick = 0;
+  if (lead.ticks > 0) {
+    conductor.push_back(tempo_meta(lead.tempo_value));
+    conductor.push_back(meter_meta(lead.numerator, lead.denominator));
+    push_delta_event(conductor, 0, lead.ticks, tempo_meta(tempo_value));
+    conductor.push_back(meter);
+    conductor_tick = lead.ticks;
+  } else {
+    conductor.push_back(tempo_meta(tempo_value));
+    conductor.push_back(meter);
+  }
+  push_delta_event(conductor, conductor_tick, end_tick, meta(SmfEventKind::EndOfTrack));
 
   const SmfHeader header{SmfFormat::Parallel, SmfTiming{false, kExportTicksPerBeat, SmpteFps::Fps24, 0}};
   const SmfTrack tracks[2] = {std::move(conductor), std::move(drums)};

@@ -89,6 +89,7 @@ base_core::expected<score_core::DrumScore, MidiError> midi_to_drum_score(std::sp
   const auto signature = score_core::TimeSignature::validate(parsed->numerator, parsed->denominator);
   score.time_signature = signature ? *signature : score_core::TimeSignature{};
   score.tempo_bpm = static_cast<float>(parsed->initial_bpm);
+  score.bar_one_ms = seconds_to_ms(parsed->bar_one_s);
   score.duration_ms = score_core::max_note_end(score.events, 0);
   score.normalize();
   return score;

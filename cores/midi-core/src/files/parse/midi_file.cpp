@@ -23,6 +23,18 @@ struct TimeSignatureEvent {
   std::uint8_t denominator_power;
 };
 
+struct Meter {
+  std::uint64_t tick;
+  std::uint8_t numerator;
+  std::uint8_t denominator;
+};
+
+// A numerator of 0 stands for 4/4.
+Meter meter_of(const TimeSignatureEvent& s) {
+  if (s.numerator == 0) return {s.tick, 4, 4};
+  return {s.tick, s.numerator, static_cast<std::uint8_t>(1u << std::min<std::uint8_t>(s.denominator_power, 7))};
+}
+
 }  // namespace
 
 base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std::uint8_t> bytes) {
@@ -55,27 +67,49 @@ base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std
   std::stable_sort(signatures.begin(), signatures.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
 
   ParsedMidi parsed;
+  const auto bpm_of = [](std::uint32_t micros) {
+    const double bpm = 60'000'000.0 / static_cast<double>(micros);
+    return std::isfinite(bpm) ? bpm : 120.0;
+  };
   if (!tempos.empty() && tempos.front().first == 0) {
     std::uint32_t last_at_zero = tempos.front().second;
     for (const auto& [tick, micros] : tempos) {
       if (tick == 0) last_at_zero = micros;
     }
-    const double bpm = 60'000'000.0 / static_cast<double>(last_at_zero);
-    parsed.initial_bpm = std::isfinite(bpm) ? bpm : 120.0;
+    parsed.initial_bpm = bpm_of(last_at_zero);
   }
   const TempoMap map = build_tempo_map(tempos, header.timing.ticks_per_beat);
   for (const SmfTrack& track : smf->tracks) {
     auto tracks = extract_track_notes(track, map);
     for (auto& t : tracks) parsed.tracks.push_back(std::move(t));
   }
+
+  // One meter per tick: the last event there counts.
+  std::vector<Meter> meters;
   for (const auto& s : signatures) {
-    if (s.tick != 0) break;
-    if (s.numerator == 0) {
-      parsed.numerator = 4;
-      parsed.denominator = 4;
-    } else {
-      parsed.numerator = s.numerator;
-      parsed.denominator = static_cast<std::uint8_t>(1u << std::min<std::uint8_t>(s.denominator_power, 7));
+    const Meter m = meter_of(s);
+    if (!meters.empty() && meters.back().tick == s.tick) meters.back() = m;
+    else meters.push_back(m);
+  }
+  Meter first{0, 4, 4};
+  if (!meters.empty() && meters.front().tick == 0) first = meters.front();
+  parsed.numerator = first.numerator;
+  parsed.denominator = first.denominator;
+  // A first measure shorter than the meter after it is a pickup: bar 1, its meter and its tempo
+  // start where that measure ends.
+  const auto next = std::find_if(meters.begin(), meters.end(), [](const Meter& m) { return m.tick > 0; });
+  if (next != meters.end()) {
+    const std::uint64_t whole = 4ull * header.timing.ticks_per_beat;
+    const bool one_measure = next->tick * first.denominator == whole * first.numerator;
+    const bool shorter = std::uint64_t{first.numerator} * next->denominator < std::uint64_t{next->numerator} * first.denominator;
+    if (one_measure && shorter) {
+      parsed.numerator = next->numerator;
+      parsed.denominator = next->denominator;
+      parsed.bar_one_s = map.seconds_at(static_cast<double>(next->tick));
+      parsed.initial_bpm = 120.0;
+      for (const auto& [tick, micros] : tempos) {
+        if (tick <= next->tick) parsed.initial_bpm = bpm_of(micros);
+      }
     }
   }
   return parsed;

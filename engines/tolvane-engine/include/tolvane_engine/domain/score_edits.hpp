@@ -41,8 +41,10 @@ using Selection = std::span<const std::string>;
 
 // Removes every selected hit; returns how many went. Always normalizes.
 std::uint64_t remove_events(DrumScore& score, Selection selection);
-// Removes the hits starting in measure `index` (0-based); returns how many went. Always normalizes.
-std::uint64_t clear_measure(DrumScore& score, std::uint64_t index);
+// Removes the hits of the chart's measure `index` (0: the pickup bar when there is one, else bar 1),
+// a hit up to lead_ms before a bar line counting in the bar after it; returns how many went.
+// Always normalizes.
+std::uint64_t clear_measure(DrumScore& score, std::uint64_t index, double lead_ms = 0.0);
 // Appends copies of the selected hits `offset_ms` later with ids "<prefix>-<position>"; returns them.
 std::vector<std::string> duplicate_events(DrumScore& score, Selection selection, std::uint64_t offset_ms,
                                           std::string_view prefix);
@@ -56,6 +58,12 @@ bool shift_pieces(DrumScore& score, Selection selection, std::int32_t steps);
 bool set_hit_velocity(DrumScore& score, Selection selection, std::uint8_t velocity);
 // Sets the articulation, lifting accents and softening ghosts; true when one changed.
 bool set_hit_articulation(DrumScore& score, Selection selection, DrumArticulation articulation);
+// Gives the score a tempo and a meter and, when given, where bar 1 begins (a time as the score
+// reads it before the change). With `keep_place_in_bar` the hits, bar 1 and the duration (at
+// least 1 s) move with the tempo so each keeps its place in the bar, as a score without audio
+// wants; with audio they keep their times. Normalizes; true when anything changed.
+bool set_tempo_and_meter(DrumScore& score, float tempo_bpm, score_core::TimeSignature meter,
+                         std::optional<std::uint64_t> bar_one_ms, bool keep_place_in_bar);
 // The score quantized on the grid of `grid_index`, or the error text to show.
 base_core::expected<DrumScore, std::string> quantize_score_to_grid(const DrumScore& score, std::size_t grid_index,
                                                                     float strength);

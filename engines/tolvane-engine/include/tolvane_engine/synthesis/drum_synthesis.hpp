@@ -42,8 +42,9 @@ std::uint64_t metronome_track_frames(const score_core::DrumScore& score, std::ui
 // cannot be allocated).
 base_core::expected<pcm_core::AudioBuffer, TrackAllocationError> synthesize_drum_track(const score_core::DrumScore& score,
                                                                                        std::uint32_t sample_rate);
-// One click per beat, accented on the first beat of a bar, over max(length, the score's
-// duration), 250 ms to six hours ("synthesized metronome track" when it cannot be allocated).
+// One click per beat, accented on the first beat of a bar (bars laid from bar 1, the beats before
+// it included), over max(length, the score's duration), 250 ms to six hours ("synthesized
+// metronome track" when it cannot be allocated).
 base_core::expected<pcm_core::AudioBuffer, TrackAllocationError> synthesize_metronome_track(
     const score_core::DrumScore& score, std::uint64_t length_ms, std::uint32_t sample_rate);
 // One hit of at most 1200 ms (at least 256 frames), peak-normalized.

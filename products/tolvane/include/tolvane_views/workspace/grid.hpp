@@ -46,11 +46,13 @@ struct GridMetrics {
 GridMetrics grid_metrics(float region_height, float allowance);
 
 struct GridTiming {
-  std::uint64_t bars = 1;
+  std::uint64_t bars = 1;  // from bar 1 on
+  double lead_ms = 0.0;    // before bar 1: the pickup bar and any silence, bars counted back
   float bar_width = 156.0f;
-  double total_ms = 1.0;
+  double total_ms = 1.0;   // the lead and the bars
   std::uint64_t subdivisions = 4;  // grid lines per quarter beat
   double subdivision_ms = 1.0;     // the snapping step
+  double snap_origin_ms = 0.0;     // the first step at or after 0 ms, on the grid laid from bar 1
   double measure_ms = 1.0;
   double beat_ms = 1.0;
   float content_width = 156.0f;  // of the time axis; the scrolled content is kTimeInset wider
@@ -58,8 +60,9 @@ struct GridTiming {
   bool scrollable = false;
 };
 
-// Whole bars of the score (at least one), the width of a bar at the zoom (or wider, to fill the
-// view) and the snapping step of the quantization grid (index 0..5).
+// The time before bar 1 and whole bars of the score from it (at least one), the width of a bar at
+// the zoom (or wider, to fill the view) and the snapping step of the quantization grid (index
+// 0..5), laid from bar 1.
 GridTiming grid_timing(const score_core::DrumScore& score, tolvane_app_core::QuantizeGrid grid, float region_width,
                        float zoom);
 

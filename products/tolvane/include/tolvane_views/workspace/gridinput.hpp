@@ -39,11 +39,12 @@ std::uint64_t moved_time(std::uint64_t from_ms, std::int64_t delta_ms, double to
 std::vector<tolvane_app_core::HitMove> moved_hit_entries(const HitDrag& drag, double total_ms,
                                                          const score_core::DrumScore& score);
 
-// Runs after the content is painted, on its click-and-drag response. Returns the horizontal
-// pan of a middle-button drag this frame (0 otherwise), which the caller takes off the scroll.
+// Runs after the content is painted, on its click-and-drag response; added and dragged hits snap
+// to steps of subdivision_ms from snap_origin_ms. Returns the horizontal pan of a middle-button
+// drag this frame (0 otherwise), which the caller takes off the scroll.
 float groove_grid_input(wenlo_kit::Ui& ui, const wenlo_kit::Rect& content, const grid::GridMetrics& metrics,
                         const wenlo_kit::Response& response, const score_core::DrumScore& score,
                         tolvane_app_core::UiState& state, tolvane_app_core::ActionList& actions, double total_ms,
-                        double subdivision_ms);
+                        double subdivision_ms, double snap_origin_ms);
 
 }  // namespace tolvane_views::gridinput

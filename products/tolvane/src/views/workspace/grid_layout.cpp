@@ -32,16 +32,21 @@ GridTiming grid_timing(const score_core::DrumScore& score, tolvane_app_core::Qua
   t.measure_ms = score.measure_ms();
   t.beat_ms = score.beat_ms();
   const double measure = std::max(t.measure_ms, 1.0);
-  const auto whole = base_core::saturating_cast<std::uint64_t>(std::ceil(static_cast<double>(score.duration_ms) / measure));
-  t.bars = std::max({whole, score.measure_count(), std::uint64_t{1}});
-  t.total_ms = static_cast<double>(t.bars) * measure;
+  // The axis still starts at 0 ms, so hits can go anywhere in the audio, bar 1 or not.
+  t.lead_ms = static_cast<double>(score.bar_one_ms);
+  const double after_bar_one = static_cast<double>(score.duration_ms) - t.lead_ms;
+  const auto whole = base_core::saturating_cast<std::uint64_t>(std::ceil(std::max(after_bar_one, 0.0) / measure));
+  t.bars = std::max<std::uint64_t>(whole, 1);
+  t.total_ms = t.lead_ms + static_cast<double>(t.bars) * measure;
   t.subdivisions = kSubdivisions[std::min<std::size_t>(static_cast<std::size_t>(grid), kSubdivisions.size() - 1)];
   t.subdivision_ms = std::max(t.beat_ms / static_cast<double>(t.subdivisions), 1.0);
+  t.snap_origin_ms = std::fmod(t.lead_ms, t.subdivision_ms);
   t.view_width = std::fmax(region_width - kHeaderColumnWidth - 2.0f, 220.0f);
   const float zoomed_width = std::clamp(156.0f * zoom, 92.0f, 320.0f);
-  const float filling = (t.view_width - kTimeInset) / static_cast<float>(t.bars);
+  const auto spanned = static_cast<float>(t.total_ms / measure);
+  const float filling = (t.view_width - kTimeInset) / spanned;
   t.bar_width = std::isnan(filling) ? zoomed_width : std::max(zoomed_width, filling);
-  t.content_width = t.bar_width * static_cast<float>(t.bars);
+  t.content_width = t.bar_width * spanned;
   t.scrollable = kTimeInset + t.content_width > t.view_width + 1.0f;
   return t;
 }

@@ -53,6 +53,9 @@ void paint_background(const Frame& f) {
   f.hline(f.strip_top, Stroke{1.0f, t.border});
 }
 
+// Bars from bar 1 are labelled; the bars before it are counted back from it and cut at 0 ms, and
+// get their beat and step lines but neither a bar line nor a label, over a tint that marks the
+// time before bar 1 (a pickup or silence).
 void paint_bars(const Frame& f) {
   const Theme& t = f.in.theme;
   const GridTiming& g = f.in.timing;
@@ -64,39 +67,55 @@ void paint_bars(const Frame& f) {
   const Stroke beat_line{0.9f, t.border.linear_multiply(0.45f)};
   const Stroke sub_line{0.6f, t.border.linear_multiply(0.22f)};
   const auto subdivisions = static_cast<float>(g.subdivisions);
-  const float first = std::max(std::floor((f.visible.left() - left) / g.bar_width), 0.0f);
-  const float last = std::min(static_cast<float>(g.bars), std::ceil((f.visible.right() - left) / g.bar_width) + 1.0f);
+  const double measure = std::max(g.measure_ms, 1.0);
+  const float bar_one_x = left + static_cast<float>(g.lead_ms / measure) * g.bar_width;
+  if (bar_one_x > f.visible.left()) {
+    const Color32 before = Color32::from_rgba_unmultiplied(148, 163, 184, t.dark ? 14 : 22);
+    f.p.rect_filled(Rect{{f.visible.left(), top}, {std::min(bar_one_x, f.visible.right()), bottom}}, {}, before);
+  }
+  // Bar j + 1 starts at bar_one_x + j bar widths.
+  const float earliest = -std::ceil(static_cast<float>(g.lead_ms / measure) - 1e-4f);
+  const float first = std::max(std::floor((f.visible.left() - bar_one_x) / g.bar_width), earliest);
+  const float last =
+      std::min(static_cast<float>(g.bars), std::ceil((f.visible.right() - bar_one_x) / g.bar_width) + 1.0f);
+  const float cut = left - 0.01f;
   const FontId label_font = FontId::monospace(9.5f);
   // Outside x/4 the beats of the numerator are not where hits snap (6/8 snaps quarter beats),
   // so the finer lines are drawn at the snapping step from each bar start.
   const bool quarter_meter = signature.denominator == 4;
   const double step_ms = g.subdivision_ms;
-  const float step_width = static_cast<float>(static_cast<double>(g.bar_width) * step_ms / std::max(g.measure_ms, 1.0));
-  const double beat_of_meter = std::max(g.measure_ms, 1.0) / beats_per_bar;
+  const float step_width = static_cast<float>(static_cast<double>(g.bar_width) * step_ms / measure);
+  const double beat_of_meter = measure / beats_per_bar;
+  const auto sub = [&](float sx) {
+    if (sx >= cut) f.p.line_segment({sx, top + kHeaderStripHeight}, {sx, f.lanes_bottom}, sub_line);
+  };
   for (float j = first; j < last; j += 1.0f) {
-    const float x = left + j * g.bar_width;
-    f.p.line_segment({x, top}, {x, bottom}, bar_line);
-    f.p.text({x + 5.0f, top + 4.0f}, Align2::left_top(), "Bar " + std::to_string(static_cast<std::uint64_t>(j) + 1),
-             label_font, t.text_muted);
+    const float x = bar_one_x + j * g.bar_width;
+    if (j >= 0.0f) {
+      f.p.line_segment({x, top}, {x, bottom}, bar_line);
+      f.p.text({x + 5.0f, top + 4.0f}, Align2::left_top(), "Bar " + std::to_string(static_cast<std::uint64_t>(j) + 1),
+               label_font, t.text_muted);
+    } else if (x >= cut) {
+      f.p.line_segment({x, top + kHeaderStripHeight}, {x, bottom}, beat_line);
+    }
     for (float k = 1.0f; k < beats_per_bar; k += 1.0f) {
-      f.p.line_segment({x + k * beat_width, top + kHeaderStripHeight}, {x + k * beat_width, bottom}, beat_line);
+      const float bx = x + k * beat_width;
+      if (bx >= cut) f.p.line_segment({bx, top + kHeaderStripHeight}, {bx, bottom}, beat_line);
     }
     if (quarter_meter) {
       if (beat_width < 26.0f || g.subdivisions < 2) continue;
       for (float k = 1.0f; k < beats_per_bar * subdivisions; k += 1.0f) {
         if (std::fmod(k, subdivisions) == 0.0f) continue;
-        const float sx = x + k * beat_width / subdivisions;
-        f.p.line_segment({sx, top + kHeaderStripHeight}, {sx, f.lanes_bottom}, sub_line);
+        sub(x + k * beat_width / subdivisions);
       }
       continue;
     }
     if (step_width * subdivisions < 26.0f) continue;
-    for (double k = 1.0; k * step_ms < g.measure_ms - 0.01; k += 1.0) {
+    for (double k = 1.0; k * step_ms < measure - 0.01; k += 1.0) {
       const double at = k * step_ms;
       const double beats = at / beat_of_meter;
       if (std::abs(beats - std::round(beats)) * beat_of_meter < 0.01) continue;  // a beat line is there
-      const float sx = x + static_cast<float>(k) * step_width;
-      f.p.line_segment({sx, top + kHeaderStripHeight}, {sx, f.lanes_bottom}, sub_line);
+      sub(x + static_cast<float>(k) * step_width);
     }
   }
 }

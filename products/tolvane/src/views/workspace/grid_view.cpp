@@ -29,7 +29,7 @@ float grid_content(Ui& content, const ContentArgs& args) {
     paint_groove_grid(painter, axis, visible, args.paint);
   }
   return gridinput::groove_grid_input(content, axis, metrics, response, args.paint.score, args.state, args.actions,
-                                      timing.total_ms, timing.subdivision_ms);
+                                      timing.total_ms, timing.subdivision_ms, timing.snap_origin_ms);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct Geometry {
   const Rect& content;
   const grid::GridMetrics& metrics;
   double total_ms;
+  double snap_origin_ms;
   float lanes_top, lanes_bottom, strip_top;
 
   float width() const { return content.width(); }
@@ -63,8 +64,9 @@ std::uint64_t seek_ms(double t) { return base_core::round_saturating<std::uint64
 // The grid's last millisecond, so a moved hit stays inside its last bar.
 std::uint64_t last_grid_ms(double total_ms) { return seek_ms(std::max(total_ms - 1.0, 0.0)); }
 
-std::uint64_t snapped(double t, double subdivision_ms, double total_ms) {
-  return score::snap_time(t, subdivision_ms, 0.0, total_ms);
+// On the grid laid from bar 1: its first step at or after 0 ms is the origin.
+std::uint64_t snapped(double t, double subdivision_ms, const Geometry& g) {
+  return score::snap_time(t, subdivision_ms, g.snap_origin_ms, g.total_ms);
 }
 
 // Lane under y while dragging: above the lanes is crash, below is pedal hi-hat.
@@ -104,7 +106,7 @@ bool continue_drag(std::optional<Vec2> current, bool released, const Geometry& g
     ctx.set_cursor(CursorIcon::Grabbing);
     const double t = g.time_at(current->x);
     const std::uint64_t anchor_to =
-        free_timing ? seek_ms(std::clamp(t, 0.0, g.total_ms)) : snapped(t, subdivision_ms, g.total_ms);
+        free_timing ? seek_ms(std::clamp(t, 0.0, g.total_ms)) : snapped(t, subdivision_ms, g);
     for (const auto& item : drag.items) {
       if (item.id != drag.anchor_id) continue;
       drag.delta_ms = static_cast<std::int64_t>(anchor_to) - static_cast<std::int64_t>(item.from_ms);
@@ -181,12 +183,13 @@ std::vector<tolvane_app_core::HitMove> moved_hit_entries(const HitDrag& drag, do
 
 float groove_grid_input(Ui& ui, const Rect& content, const grid::GridMetrics& metrics, const Response& response,
                         const DrumScore& score, tolvane_app_core::UiState& state, tolvane_app_core::ActionList& actions,
-                        double total_ms, double subdivision_ms) {
+                        double total_ms, double subdivision_ms, double snap_origin_ms) {
   Context& ctx = ui.ctx();
   const FrameInput& input = ctx.input();
   ViewsState& views = views_state(state);
   const float top = content.top();
-  const Geometry g{content, metrics, total_ms, metrics.lanes_top(top), metrics.lanes_bottom(top), metrics.strip_top(top)};
+  const Geometry g{content, metrics, total_ms, snap_origin_ms, metrics.lanes_top(top), metrics.lanes_bottom(top),
+                   metrics.strip_top(top)};
   const bool primary_down = input.button_down(PointerButton::Primary);
 
   // 1. Middle-button pan (the toolkit drags with the primary button only, so the press on
@@ -283,7 +286,7 @@ float groove_grid_input(Ui& ui, const Rect& content, const grid::GridMetrics& me
   if (primary_click && response.double_clicked() && !hit) {
     state.insert_piece = piece;
     push_ui_action(actions, a::AddHit{state.insert_velocity, piece, state.insert_articulation,
-                                      snapped(t, subdivision_ms, total_ms)});
+                                      snapped(t, subdivision_ms, g)});
   } else if (primary_click) {
     if (!hit) {
       state.selection.clear();

@@ -33,20 +33,26 @@ double total_ms(const ProjectState& project) {
   return static_cast<double>(std::max({tolvane_app_core::project_duration_ms(project), audio, std::uint64_t{1}}));
 }
 
+// Bar lines from bar 1 on, numbered from 1 (every second or fourth number when bars are narrow);
+// a pickup bar's line, where it starts within the song, goes unnumbered, and silence before bar 1
+// has none.
 void paint_overlays(Painter& p, const Rect& r, const score_core::DrumScore& score, double total, const Theme& t) {
   const double measure = std::max(score.measure_ms(), 1.0);
-  const std::uint64_t bars = std::max<std::uint64_t>(score.measure_count(), 1);
-  const float per_bar = r.width() / static_cast<float>(bars);
+  const float per_bar = r.width() * static_cast<float>(std::min(measure / total, 1.0));
   const std::uint64_t every = per_bar >= 40.0f ? 1 : per_bar >= 22.0f ? 2 : 4;
   const Color32 line = Color32::from_rgba_unmultiplied(148, 163, 184, t.dark ? 42 : 54);
   const Color32 number = t.dark ? Color32::from_rgba_unmultiplied(255, 255, 255, 120)
                                 : Color32::from_rgba_unmultiplied(0, 0, 0, 120);
   const FontId font = FontId::monospace(8.5f);
-  for (std::uint64_t bar = 0; bar < bars; ++bar) {
-    const float x = r.left() + static_cast<float>(std::min(1.0, static_cast<double>(bar) * measure / total)) * r.width();
+  const std::int64_t first = score.has_pickup() && score.bar_start_ms(0) >= 0.0 ? 0 : 1;
+  const auto bars = static_cast<std::int64_t>(std::min<std::uint64_t>(score.measure_count(), INT64_MAX - 1));
+  for (std::int64_t bar = first; bar <= bars; ++bar) {
+    const double at = score.bar_start_ms(bar);
+    if (at >= total) break;
+    const float x = r.left() + static_cast<float>(std::min(1.0, at / total)) * r.width();
     p.line_segment({x, r.top()}, {x, r.bottom()}, Stroke{1.0f, line});
-    if (bar % every == 0 && x + 16.0f < r.right()) {
-      p.text({x + 3.0f, r.top() + 2.0f}, Align2::left_top(), std::to_string(bar + 1), font, number);
+    if (bar >= 1 && (bar - 1) % static_cast<std::int64_t>(every) == 0 && x + 16.0f < r.right()) {
+      p.text({x + 3.0f, r.top() + 2.0f}, Align2::left_top(), std::to_string(bar), font, number);
     }
   }
   for (const auto& e : score.events) {
