@@ -211,7 +211,8 @@ TEST(GrooveGrid, BarsCountFromBarOneAndTheGridIsLaidFromIt) {
   // Bar lines (the full height) only from bar 1; the beats before it still get their lines.
   std::vector<float> bar_lines, beat_lines_before;
   for (auto* l : rig.harness.last().shapes<wenlo_kit::LineShape>()) {
-    if (l->a.x != l->b.x || std::abs(l->b.y - (rig.top() + 300.0f)) > 0.01f) continue;
+    // The header column's edge and the playhead at 0 ms run the full height too.
+    if (l->a.x != l->b.x || std::abs(l->b.y - (rig.top() + 300.0f)) > 0.01f || l->a.x <= x(0) + 0.5f) continue;
     if (l->a.y == rig.top()) bar_lines.push_back(l->a.x);
     else if (l->a.y == rig.top() + 20.0f && l->a.x < x(1530) - 1.0f) beat_lines_before.push_back(l->a.x);
   }
