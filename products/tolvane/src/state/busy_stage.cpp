@@ -4,6 +4,8 @@
 #include <charconv>
 #include <initializer_list>
 
+#include "base_core/ascii_text.hpp"
+
 namespace tolvane_app_core {
 namespace {
 
@@ -15,12 +17,6 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // An unsigned 32-bit decimal with an optional leading "+", nothing else.
 std::optional<std::uint32_t> parse_u32(std::string_view s) {
@@ -39,7 +35,7 @@ std::pair<std::uint32_t, std::uint32_t> window_numbers(std::string_view lower) {
   if (auto next = rest.find(kWindow); next != std::string_view::npos) rest = rest.substr(0, next);
   const auto of = rest.find(" of ");
   if (of == std::string_view::npos) return {0, 0};
-  const auto number = parse_u32(trim(rest.substr(0, of)));
+  const auto number = parse_u32(base_core::trim(rest.substr(0, of)));
   std::string_view after = rest.substr(of + 4);
   while (!after.empty() && is_space(after.front())) after.remove_prefix(1);
   std::size_t word_end = 0;
@@ -52,10 +48,7 @@ std::pair<std::uint32_t, std::uint32_t> window_numbers(std::string_view lower) {
 }  // namespace
 
 BusyStage BusyStage::classify(std::string_view label, float fraction) {
-  std::string lower(label);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = base_core::ascii_lower(label);
   // The order matters: "Preparing audio for drum separation" is model loading, not separation.
   if (contains_any(lower, {"decoding"})) return {kStageDecode, 0, 0};
   if (contains_any(lower, {"verifying", "loading htdemucs", "preparing audio"})) return {kStageLoadModel, 0, 0};
