@@ -12,7 +12,7 @@
 #include "bench_common/timing.hpp"
 #include "imgui.h"
 #include "wenlo_kit/icons/icon_painter.hpp"
-#include "wenlo_kit/memory/kit_memory.hpp"
+#include "wenlo_kit/ui/kit_memory.hpp"
 #include "wenlo_kit/memory/motion.hpp"
 #include "wenlo_kit/components/button.hpp"
 #include "wenlo_kit/components/icon_button.hpp"

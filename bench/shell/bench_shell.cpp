@@ -13,7 +13,7 @@
 #include "tolvane_app_shell/shell_window.hpp"
 #include "tolvane_views/texts.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
-#include "wenlo_kit/look.hpp"
+#include "wenlo_kit/look/look.hpp"
 #include "wenlo_kit/menu/menu_host.hpp"
 #include "wenlo_kit/ui/context.hpp"
 

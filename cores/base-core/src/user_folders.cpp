@@ -9,7 +9,14 @@
 namespace base_core {
 namespace {
 
-std::optional<std::filesystem::path> passwd_home() {
+std::optional<std::filesystem::path> user_folder(const char* variable, std::string_view home_fallback) {
+  if (const char* xdg = std::getenv(variable); xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg);
+  return xdg_folder_from(nullptr, home_folder(), home_fallback);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> passwd_home_folder() {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
@@ -19,17 +26,10 @@ std::optional<std::filesystem::path> passwd_home() {
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> user_folder(const char* variable, std::string_view home_fallback) {
-  if (const char* xdg = std::getenv(variable); xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg);
-  return xdg_folder_from(nullptr, home_folder(), home_fallback);
-}
-
-}  // namespace
-
 std::optional<std::filesystem::path> home_folder() {
   std::optional<std::filesystem::path> home;
   if (const char* value = std::getenv("HOME"); value != nullptr && value[0] != '\0') home = value;
-  else home = passwd_home();
+  else home = passwd_home_folder();
   if (!home || !home->is_absolute()) return std::nullopt;
   return home;
 }

@@ -82,3 +82,15 @@ TEST(UserFolders, HomeComesFromHomeElseThePasswdEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserFolders, PasswdHomeIgnoresHome) {
+  SavedVariable home("HOME");
+  ::setenv("HOME", "/somewhere/else", 1);
+  const passwd* entry = ::getpwuid(::getuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(base_core::passwd_home_folder(), std::optional<std::filesystem::path>(entry->pw_dir));
+}
+
+}  // namespace

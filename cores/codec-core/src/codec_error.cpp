@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "pcm_core/resample_error.hpp"
+#include "base_core/numeric_text.hpp"
 
 namespace codec_core {
 namespace {
@@ -67,7 +67,7 @@ CodecError CodecError::allocation_failed(const char* what, unsigned __int128 req
 }
 
 std::string CodecError::to_string() const {
-  using pcm_core::u128_to_string;
+  using base_core::u128_to_string;
   switch (kind) {
     case CodecErrorKind::Io:
       return "io error: " + message;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base_core/ascii_text.hpp"
 #include "base_core/sha256.hpp"
 
 namespace demix_core {
@@ -30,13 +31,6 @@ PinnedArtifact pinned_artifact() {
   return {TOLVANE_HTDEMUCS_ORT_SHA256, TOLVANE_HTDEMUCS_ORT_SIZE};
 }
 
-bool equal_ignoring_ascii_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -84,7 +78,7 @@ base_core::expected<sunder_core::PreparedModel, std::string> load_classic_model(
   auto digest = base_core::sha256_file_hex(path);
   if (!digest) return base_core::unexpected(std::move(digest).error());
   // Only the content counts: any file name and size is fine when the digest matches.
-  if (!equal_ignoring_ascii_case(*digest, pinned_artifact().sha256))
+  if (!base_core::equals_ignoring_ascii_case(*digest, pinned_artifact().sha256))
     return base_core::unexpected("model checksum mismatch: " + path.string());
   auto manifest = sunder_core::parse_model_manifest(htdemucs_ort_manifest_text());
   if (!manifest) return base_core::unexpected(std::move(manifest).error());

@@ -1,19 +1,8 @@
 #include "demix_core/demix_error.hpp"
 
+#include "base_core/numeric_text.hpp"
+
 namespace demix_core {
-namespace {
-
-std::string u128_text(unsigned __int128 v) {
-  if (v == 0) return "0";
-  std::string out;
-  while (v != 0) {
-    out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-    v /= 10;
-  }
-  return out;
-}
-
-}  // namespace
 
 DemixError DemixError::with_text(Kind kind, std::string text) {
   DemixError e;
@@ -66,7 +55,7 @@ std::string DemixError::message() const {
     case Kind::InvalidInput: return "invalid input: " + text;
     case Kind::ResampleFailed: return "resample failed: " + text;
     case Kind::AllocationFailed:
-      return std::string("audio allocation failed for ") + where + " (" + u128_text(requested_bytes) +
+      return std::string("audio allocation failed for ") + where + " (" + base_core::u128_to_string(requested_bytes) +
              " bytes requested)";
     case Kind::InsufficientScratch:
       return std::string("insufficient scratch storage at ") + where + ": " + std::to_string(required) +

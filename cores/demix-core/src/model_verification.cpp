@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "base_core/ascii_text.hpp"
 #include "base_core/sha256.hpp"
 #include "onnx_core/packed_model.hpp"
 
@@ -41,13 +42,6 @@ VerifiedModelCache& cache() {
   return instance;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 std::int64_t ns_of(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -61,7 +55,7 @@ VerifiedModelKey key_of(const fs::path& path, const struct stat& st, const std::
                           static_cast<std::uint64_t>(st.st_size),
                           ns_of(st.st_mtim),
                           ns_of(st.st_ctim),
-                          lower(expected)};
+                          base_core::ascii_lower(expected)};
 }
 
 DemixError io_error() { return DemixError::with_text(DemixError::Kind::Io, std::strerror(errno)); }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "base_core/ascii_text.hpp"
+
 namespace net_core {
 namespace {
 
@@ -13,10 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 bool has_https_scheme(std::string_view url) {
   constexpr std::string_view scheme = "https://";
-  if (url.size() < scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-  return true;
+  return base_core::equals_ignoring_ascii_case(url.substr(0, scheme.size()), scheme);
 }
 
 void init_curl_once() {

@@ -1,6 +1,6 @@
 #include "pcm_core/resample_error.hpp"
 
-#include <algorithm>
+#include "base_core/numeric_text.hpp"
 
 namespace pcm_core {
 
@@ -40,17 +40,6 @@ ResampleError ResampleError::backend_unavailable(std::string message) {
   return e;
 }
 
-std::string u128_to_string(unsigned __int128 value) {
-  if (value == 0) return "0";
-  std::string digits;
-  while (value > 0) {
-    digits.push_back(static_cast<char>('0' + static_cast<int>(value % 10)));
-    value /= 10;
-  }
-  std::reverse(digits.begin(), digits.end());
-  return digits;
-}
-
 std::string ResampleError::to_string() const {
   switch (kind) {
     case ResampleErrorKind::UnsupportedSampleRate:
@@ -60,7 +49,7 @@ std::string ResampleError::to_string() const {
     case ResampleErrorKind::ResampleFailed:
       return "resample failed: " + message;
     case ResampleErrorKind::AllocationFailed:
-      return std::string("audio allocation failed for ") + what + " (" + u128_to_string(requested_bytes) +
+      return std::string("audio allocation failed for ") + what + " (" + base_core::u128_to_string(requested_bytes) +
              " bytes requested)";
     case ResampleErrorKind::BackendUnavailable:
       return "backend unavailable: " + message;

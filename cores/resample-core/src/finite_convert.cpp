@@ -4,6 +4,7 @@
 #include "resample_core/resample.hpp"
 #include "base_core/huge_pages.hpp"
 #include "base_core/numeric.hpp"
+#include "base_core/numeric_text.hpp"
 #include "sinc_resampler.hpp"
 
 namespace resample_core {
@@ -42,7 +43,7 @@ base_core::expected<AudioBuffer, PcmError> resample_buffer_bounded(const AudioBu
   const auto out_samples = base_core::checked_mul<std::uint64_t>(out_frames, channels);
   if (!out_samples || *out_samples > bounds.max_output_samples) {
     return base_core::unexpected(PcmError::resample_failed(
-        "the output of " + pcm_core::u128_to_string(static_cast<unsigned __int128>(out_frames) * channels) +
+        "the output of " + base_core::u128_to_string(static_cast<unsigned __int128>(out_frames) * channels) +
         " samples is over the limit of " + std::to_string(bounds.max_output_samples)));
   }
 

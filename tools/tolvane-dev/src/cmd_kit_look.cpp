@@ -9,12 +9,12 @@
 #include "command.hpp"
 #include "font_core/cjk_font.hpp"
 #include "json_core/write.hpp"
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
-#include "wenlo_kit/fonts/font_library.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit/i18n/catalog_check.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
-#include "wenlo_kit/look.hpp"
+#include "wenlo_kit/look/look.hpp"
+#include "wenlo_kit/paint/font_library.hpp"
 #include "wenlo_kit/theme/desktop_theme.hpp"
 
 namespace {

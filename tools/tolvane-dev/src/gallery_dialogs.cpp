@@ -4,8 +4,8 @@
 #include <string>
 
 #include "gallery.hpp"
-#include "wenlo_kit/components/callout.hpp"
 #include "wenlo_kit/dialogs/about/about_dialog.hpp"
+#include "wenlo_kit/dialogs/callout/callout.hpp"
 #include "wenlo_kit/dialogs/decision/decision_dialog.hpp"
 #include "wenlo_kit/dialogs/progress/progress_dialog.hpp"
 #include "wenlo_kit/dialogs/shortcuts/shortcuts_dialog.hpp"

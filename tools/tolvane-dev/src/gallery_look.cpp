@@ -6,7 +6,7 @@
 
 #include "gallery.hpp"
 #include "imgui.h"
-#include "wenlo_kit/animation/chip.hpp"
+#include "wenlo_kit/components/chip.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 #include "wenlo_kit/i18n/language.hpp"

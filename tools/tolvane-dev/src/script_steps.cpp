@@ -1,7 +1,7 @@
 #include "script_steps.hpp"
 
 #include "json_core/parse.hpp"
-#include "wenlo_kit/input/keys.hpp"
+#include "wenlo_kit/ui/keys.hpp"
 
 namespace tolvane_dev {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "json_core/value.hpp"
-#include "wenlo_kit/input/events.hpp"
+#include "wenlo_kit/ui/events.hpp"
 
 namespace tolvane_dev {
 

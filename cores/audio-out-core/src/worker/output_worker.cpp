@@ -4,9 +4,21 @@
 
 #include <system_error>
 
+#include "base_core/owned_threads.hpp"
 #include "startup_event.hpp"
 
 namespace audio_out_core {
+namespace {
+
+// Workers that outlived their start's budget, joined once they have ended. Never destroyed: a
+// worker still stuck in a device call when the process exits must not hold the exit up.
+base_core::OwnedThreads& late_workers() {
+  static auto* owner = new base_core::OwnedThreads();
+  return *owner;
+}
+
+}  // namespace
+
 namespace detail {
 
 base_core::expected<OutputStartupEvent, WaitEnd> wait_for_output_ready(RendezvousReceiver<OutputStartupEvent>& events,
@@ -60,17 +72,20 @@ base_core::expected<OutputWorker, OutputDeviceError> spawn_output_worker(OutputR
   auto [events_in, events_out] = detail::make_rendezvous<detail::OutputStartupEvent>();
   auto stop = std::make_shared<detail::StopSignal>();
   auto status = std::make_shared<StreamStatus>();
+  auto ended = base_core::OwnedThreads::make_end_flag();
+  late_workers().join_ended();
   std::thread thread;
   try {
-    // Everything the worker touches is its own: after a time-out it runs on detached.
+    // Everything the worker touches is its own: after a time-out it runs on, a late worker.
     thread = std::thread([request = std::move(request), startup = std::move(startup), events = std::move(events_in), stop,
-                          status]() mutable {
+                          status, ended]() mutable {
       pthread_setname_np(pthread_self(), kWorkerThreadName);
       try {
         detail::run_output_worker(request, startup, events, *stop, status);
       } catch (...) {
         // Ends without a word (a failed allocation while preparing); the waiting side joins it.
       }
+      ended->store(true);
     });
   } catch (const std::system_error& e) {
     return base_core::unexpected(OutputDeviceError::stream("could not spawn output worker: " + e.code().message()));
@@ -81,7 +96,7 @@ base_core::expected<OutputWorker, OutputDeviceError> spawn_output_worker(OutputR
   if (!outcome) {
     if (outcome.error() == detail::WaitEnd::TimedOut) {
       stop->raise();
-      thread.detach();
+      late_workers().adopt(std::move(thread), std::move(ended));
       return base_core::unexpected(OutputDeviceError::start_timed_out(static_cast<std::uint64_t>(budget.count())));
     }
     thread.join();

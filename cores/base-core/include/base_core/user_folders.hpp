@@ -9,6 +9,9 @@ namespace base_core {
 // $HOME when set and not empty, else the home folder of the user's passwd entry; none unless
 // the folder found is absolute.
 std::optional<std::filesystem::path> home_folder();
+// The home folder of the user's passwd entry, as it stands there (getpwuid_r: other threads may
+// look up users at the same time); none when the entry or its folder is missing.
+std::optional<std::filesystem::path> passwd_home_folder();
 
 // `xdg_value` when it is absolute (a relative or empty value is invalid by the base-directory
 // rules and ignored), else home/`home_fallback` for an absolute home; none otherwise.

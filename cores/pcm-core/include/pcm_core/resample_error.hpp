@@ -30,7 +30,4 @@ struct ResampleError {
   std::string to_string() const;
 };
 
-// Decimal text of a 128-bit unsigned count.
-std::string u128_to_string(unsigned __int128 value);
-
 }  // namespace pcm_core

@@ -1,5 +1,7 @@
 #include "playback_core/audio_output_error.hpp"
 
+#include "base_core/numeric_text.hpp"
+
 namespace playback_core {
 
 AudioOutputError AudioOutputError::with_text(Kind kind, std::string text) {
@@ -74,7 +76,7 @@ std::string AudioOutputError::to_string() const {
     case Kind::ResampleFailed:
       return "resample failed: " + text;
     case Kind::AllocationFailed:
-      return std::string("audio allocation failed for ") + what + " (" + pcm_core::u128_to_string(bytes) +
+      return std::string("audio allocation failed for ") + what + " (" + base_core::u128_to_string(bytes) +
              " bytes requested)";
     case Kind::BackendUnavailable:
       return "backend unavailable: " + text;

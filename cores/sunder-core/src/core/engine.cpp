@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "base_core/ascii_text.hpp"
 #include "base_core/regular_file.hpp"
 #include "sunder_core/net.hpp"
 #include "base_core/sha256.hpp"
@@ -106,10 +107,6 @@ base_core::expected<TensorView, SunderError> read_float_tensor(OrtValue* value, 
   return view;
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The model file's bytes, checked against the manifest's digest when it names one, so the
 // session is built from exactly what was verified, not from a file that may have changed since.
@@ -121,7 +118,7 @@ base_core::expected<std::vector<std::uint8_t>, SunderError> read_checked_model(c
   auto read = base_core::read_regular_file(model.local_path, kMaxModelFileBytes);
   if (!read) return unexpected(SunderError::other(model.local_path.string() + ": " + read.error().message()));
   std::vector<std::uint8_t> bytes = std::move(*read);
-  if (!digest.empty() && base_core::sha256_hex(std::span<const std::uint8_t>(bytes)) != lower_ascii(digest))
+  if (!digest.empty() && base_core::sha256_hex(std::span<const std::uint8_t>(bytes)) != base_core::ascii_lower(digest))
     return unexpected(SunderError::checksum(model.local_path.string()));
   return bytes;
 }

@@ -1,5 +1,4 @@
-#include <cctype>
-
+#include "base_core/ascii_text.hpp"
 #include "base_core/sha256.hpp"
 #include "sunder_core/net.hpp"
 
@@ -9,12 +8,7 @@ base_core::expected<bool, SunderError> sha256_file_matches(const std::filesystem
                                                           const std::string& expected) {
   auto actual = base_core::sha256_file_hex(path);
   if (!actual) return base_core::unexpected(SunderError::other(actual.error()));
-  if (actual->size() != expected.size()) return false;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>((*actual)[i])) != std::tolower(static_cast<unsigned char>(expected[i])))
-      return false;
-  }
-  return true;
+  return base_core::equals_ignoring_ascii_case(*actual, expected);
 }
 
 }  // namespace sunder_core

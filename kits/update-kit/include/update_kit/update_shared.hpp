@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base_core/cancel_token.hpp"
+#include "base_core/owned_threads.hpp"
 #include "update_kit/update_services.hpp"
 #include "update_kit/update_state.hpp"
 #include "update_kit_release/update_platform.hpp"
@@ -33,11 +34,16 @@ struct UpdateShared {
   bool dialog_open = false;
   // The window to wake after an outcome; cleared when the window goes away.
   wenlo_kit::RepaintSignal* repaint = nullptr;
-  // The download is the one task that is stopped and joined on quit, so that no temporary file
-  // of up to the installer's size is left behind and no thread outlives the window.
+  // The download is the one task that is stopped on quit, so that no temporary file of up to
+  // the installer's size is left behind; it is joined like the others.
   std::thread download_thread;
   base_core::CancelToken download_stop;
   bool stopped = false;
+
+  // The check and install threads, joined on quit so that no thread outlives the window. Last,
+  // so that it goes first: a task that drops the record's last reference ends it on its own
+  // thread, and the threads it waits for still see the whole record.
+  base_core::OwnedThreads tasks;
 };
 
 using UpdateHandle = std::shared_ptr<UpdateShared>;
@@ -77,8 +83,9 @@ void update_check_task(const CheckTask& task);
 void update_download_task(const DownloadTask& task);
 void update_install_task(const InstallTask& task);
 
-// Stops a running download, waits for its thread and keeps later outcomes from waking the
-// window. For when the window goes away.
+// Stops a running download, waits for its thread and the check and install threads (a check
+// ends by its own time-outs), and keeps later outcomes from waking the window. For when the
+// window goes away.
 void stop_update_tasks(UpdateShared& shared);
 
 }  // namespace update_kit

@@ -25,8 +25,9 @@ struct DeliveryPathError {
 base_core::expected<void, DeliveryPathError> reveal_installer(const std::filesystem::path& path);
 
 // Asks the file manager (org.freedesktop.FileManager1.ShowItems through gdbus) to show the
-// file, else opens its folder with xdg-open. Runs on a short-lived thread "desktop-path-op" and
-// returns once the opener has started; the error is the system's text.
+// file, else opens its folder with xdg-open. Runs on a short-lived thread "desktop-path-op",
+// joined once the opener has started (the process's child reaper waits for xdg-open); the error
+// is the system's text.
 base_core::expected<void, std::string> reveal_in_explorer(const std::filesystem::path& path);
 
 // Paths here have no verbatim form: the same path.

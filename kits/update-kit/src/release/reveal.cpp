@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "base_core/child_reaper.hpp"
 #include "base_core/os_error.hpp"
 #include "os_files.hpp"
 #include "spawn.hpp"
@@ -69,7 +70,8 @@ void open_on_thread(std::filesystem::path path, std::promise<base_core::expected
     return;
   }
   reply.set_value({});
-  wait_for(*opened);
+  // A file manager started by xdg-open may keep it waiting for as long as its window stays open.
+  base_core::child_reaper().reap(*opened);
 }
 
 }  // namespace
@@ -90,18 +92,23 @@ base_core::expected<void, std::string> reveal_in_explorer(const std::filesystem:
   const std::filesystem::path p = simplify_verbatim_path(path);
   std::promise<base_core::expected<void, int>> promise;
   auto answer = promise.get_future();
+  std::thread opener;
   try {
-    std::thread(open_on_thread, p, std::move(promise)).detach();
+    opener = std::thread(open_on_thread, p, std::move(promise));
   } catch (const std::system_error& e) {
     return unexpected(base_core::os_error_text(e.code().value()));
   }
-  // A thread that ended without replying leaves a broken promise behind.
+  // The opener ends once it has replied, so the join is short. A thread that ended without
+  // replying leaves a broken promise behind.
+  base_core::expected<void, int> started;
   try {
-    auto started = answer.get();
-    if (!started) return unexpected(base_core::os_error_text(started.error()));
+    started = answer.get();
   } catch (const std::future_error&) {
+    opener.join();
     return unexpected(std::string("path opener worker exited"));
   }
+  opener.join();
+  if (!started) return unexpected(base_core::os_error_text(started.error()));
   return {};
 }
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "wenlo_kit/components/button.hpp"
-#include "wenlo_kit/components/callout.hpp"
 #include "wenlo_kit/components/icon_button.hpp"
 #include "wenlo_kit/components/modal.hpp"
 #include "wenlo_kit/components/progress_bar.hpp"
 #include "wenlo_kit/components/row_scope.hpp"
 #include "wenlo_kit/components/separators.hpp"
 #include "wenlo_kit/components/toggle.hpp"
+#include "wenlo_kit/dialogs/callout/callout.hpp"
 #include "wenlo_kit/dialogs/parts/dialog_text.hpp"
 #include "wenlo_kit/dialogs/parts/row_end.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"

@@ -56,6 +56,7 @@ void stop_update_tasks(UpdateShared& shared) {
     download = std::move(shared.download_thread);
   }
   if (download.joinable()) download.join();
+  shared.tasks.join_all();
 }
 
 }  // namespace update_kit

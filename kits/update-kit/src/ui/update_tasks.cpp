@@ -12,12 +12,16 @@ UpdateOutcome state_outcome(UpdateState state) { return {std::move(state)}; }
 
 // A thread that cannot be started ends the task before it began, with the system's text.
 void start_or_fail(const UpdateHandle& shared, std::function<void()> body, bool automatic) {
-  auto thread = shared->services.start_thread(std::move(body));
+  auto ended = base_core::OwnedThreads::make_end_flag();
+  auto thread = shared->services.start_thread([body = std::move(body), ended] {
+    body();
+    ended->store(true);
+  });
   if (!thread) {
     apply_update_outcome(shared, UpdateOutcome::error(thread.error()), automatic);
     return;
   }
-  thread->detach();
+  shared->tasks.adopt(std::move(*thread), std::move(ended));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct FakeWorld {
   std::optional<std::string> prefs_error;  // every change fails with it
   bool record_proceeds = true;
   TextResult<std::optional<Download>> check_result = std::optional<Download>{};
+  std::chrono::milliseconds check_delay{0};  // how long the check takes
   // The download: reports half, then gives this; or waits for the stop when blocking.
   TextResult<std::filesystem::path> download_result = std::filesystem::path("/cache/installer");
   bool download_blocks = false;
@@ -104,6 +105,12 @@ inline UpdateServices fake_services(const std::shared_ptr<FakeWorld>& w) {
   };
   s.check = [w](const ProductInfo&, std::string_view, update_kit_release::UpdatePlatform) {
     w->note("check");
+    std::chrono::milliseconds delay;
+    {
+      std::lock_guard lock(w->mutex);
+      delay = w->check_delay;
+    }
+    std::this_thread::sleep_for(delay);
     std::lock_guard lock(w->mutex);
     return w->check_result;
   };

@@ -207,3 +207,21 @@ TEST(UpdateTasks, QuittingMidDownloadStopsAndJoinsIt) {
     EXPECT_EQ(record->repaint, nullptr);
   }
 }
+
+TEST(UpdateTasks, QuittingWaitsForACheckStillRunning) {
+  auto world = std::make_shared<FakeWorld>();
+  world->check_delay = std::chrono::milliseconds(300);
+  UpdateHandle record;
+  {
+    UpdateWindow w(world);
+    open_in(w, state::Idle{});
+    w.frame({action::CheckNow{}});
+    record = w.record();
+  }
+  // The window went while the check was still asking: its thread was joined, its outcome written
+  // and nobody woken.
+  EXPECT_EQ(record->tasks.size(), 0u);
+  std::lock_guard lock(record->mutex);
+  EXPECT_EQ(record->state, UpdateState(state::UpToDate{}));
+  EXPECT_EQ(record->repaint, nullptr);
+}

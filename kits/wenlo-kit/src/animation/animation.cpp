@@ -1,5 +1,4 @@
 #include "wenlo_kit/animation/animation.hpp"
-#include "wenlo_kit/theme/theme.hpp"
 
 #include <cmath>
 
@@ -36,11 +35,3 @@ float cycle(float period, Context& ctx, WidgetId id, bool reduced_motion, bool a
 }
 
 }  // namespace wenlo_kit::animation
-
-namespace wenlo_kit {
-
-float Theme::animate_bool(Context& ctx, WidgetId id, bool on, float duration, Easing easing) const {
-  return animation::transition(duration, easing, ctx, id, on ? 1.0f : 0.0f, reduced_motion, true).value;
-}
-
-}  // namespace wenlo_kit

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base_core/ascii_text.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 
 namespace wenlo_kit {
@@ -52,10 +53,7 @@ std::string fill_placeholder(std::string_view templ, std::string_view name, std:
 }
 
 IconCode supported_extension_badge(std::string_view path) {
-  std::string lower(path);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = base_core::ascii_lower(path);
   // In this order: the first ending that matches wins (".mid" is tried before ".midi").
   static constexpr std::pair<std::string_view, IconCode> kEndings[] = {
       {".wav", 57},  {".mp3", 57},      {".flac", 57},     {".m4a", 57},    {".ogg", 57},  {".aiff", 57},

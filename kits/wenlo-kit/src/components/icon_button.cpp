@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "wenlo_kit/animation/animation.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/paint/surface_painters.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit {
 

@@ -8,6 +8,7 @@
 
 #include "number_value_editor.hpp"
 #include "wenlo_kit/animation/animation.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 #include "wenlo_kit/i18n/language.hpp"
 #include "wenlo_kit/i18n/number_text.hpp"
@@ -17,7 +18,6 @@
 #include "wenlo_kit/memory/ui_state.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit::number_field {
 namespace {

@@ -5,13 +5,13 @@
 
 #include "line_edit.hpp"
 #include "wenlo_kit/animation/animation.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/input/focus.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
 #include "wenlo_kit/memory/ui_state.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit {
 

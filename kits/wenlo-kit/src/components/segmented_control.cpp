@@ -9,7 +9,7 @@
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/input/focus.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
-#include "wenlo_kit/look.hpp"
+#include "wenlo_kit/look/look.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/paint/surface_painters.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"

@@ -7,17 +7,17 @@
 #include "wenlo_kit/components/search_field.hpp"
 #include "wenlo_kit/components/separators.hpp"
 #include "wenlo_kit/components/text_units.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 #include "wenlo_kit/i18n/language.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/input/focus.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
+#include "wenlo_kit/menu/popup.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/paint/surface_painters.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
-#include "wenlo_kit/ui/popup.hpp"
 #include "wenlo_kit/ui/scroll_area.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "wenlo_kit/components/text_fit.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 
 namespace wenlo_kit {
 namespace {

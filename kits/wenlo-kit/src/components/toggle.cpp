@@ -1,10 +1,10 @@
 #include "wenlo_kit/components/toggle.hpp"
 
 #include "wenlo_kit/animation/animation.hpp"
-#include "wenlo_kit/look.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
+#include "wenlo_kit/look/look.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit::toggle {
 

@@ -9,7 +9,7 @@
 
 #include "font_core/cjk_font.hpp"
 #include "font_core/font_file.hpp"
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 
 namespace wenlo_kit {

@@ -1,4 +1,4 @@
-#include "host/drag_hover.hpp"
+#include "drag_hover.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "wenlo_kit/host/open_url.hpp"
 
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
-#include <thread>
+
+#include "base_core/child_reaper.hpp"
 
 extern char** environ;
 
@@ -26,8 +26,9 @@ bool open_url_in_browser(std::string_view url) {
   char* argv[] = {program.data(), address.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-  // Reaped in the background so that no finished child lingers.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  // Reaped in the background so that no finished child lingers; xdg-open may wait for the
+  // browser it started.
+  base_core::child_reaper().reap(pid);
   return true;
 }
 

@@ -9,8 +9,8 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
-#include "host/drag_hover.hpp"
-#include "host/window_moves.hpp"
+#include "drag_hover.hpp"
+#include "window_moves.hpp"
 #include "wenlo_kit/host/open_url.hpp"
 
 namespace wenlo_kit {

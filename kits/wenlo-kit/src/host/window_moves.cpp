@@ -1,4 +1,4 @@
-#include "host/window_moves.hpp"
+#include "window_moves.hpp"
 
 #include <GLFW/glfw3.h>
 #include <X11/Xatom.h>

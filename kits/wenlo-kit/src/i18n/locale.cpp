@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base_core/ascii_text.hpp"
+
 namespace wenlo_kit {
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -41,13 +35,10 @@ std::optional<CatalogLanguage> chinese_variant(const std::vector<std::string>& s
 }  // namespace
 
 std::optional<CatalogLanguage> detect_system_locale(std::string_view text) {
-  text = trim(text);
-  if (auto cut = text.find_first_of(".@"); cut != std::string_view::npos) text = trim(text.substr(0, cut));
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c == '_') c = '-';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  text = base_core::trim(text);
+  if (auto cut = text.find_first_of(".@"); cut != std::string_view::npos) text = base_core::trim(text.substr(0, cut));
+  std::string lower = base_core::ascii_lower(text);
+  std::replace(lower.begin(), lower.end(), '_', '-');
   if (lower == "c" || lower == "posix") return CatalogLanguage::English;
 
   std::vector<std::string> subtags;

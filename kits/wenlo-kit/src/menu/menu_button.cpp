@@ -6,7 +6,7 @@
 
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
-#include "wenlo_kit/look.hpp"
+#include "wenlo_kit/look/look.hpp"
 #include "wenlo_kit/menu/menu_config.hpp"
 #include "wenlo_kit/menu/menu_host.hpp"
 #include "wenlo_kit/menu/menu_style.hpp"

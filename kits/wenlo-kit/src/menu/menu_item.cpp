@@ -5,7 +5,7 @@
 
 #include "wenlo_kit/animation/animation.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
-#include "wenlo_kit/look.hpp"
+#include "wenlo_kit/look/look.hpp"
 #include "wenlo_kit/memory/menu_state.hpp"
 #include "wenlo_kit/menu/menu_config.hpp"
 #include "wenlo_kit/menu/menu_navigation.hpp"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base_core/ascii_text.hpp"
 #include "wenlo_kit/menu/shortcut_label.hpp"
 
 namespace wenlo_kit {
@@ -12,18 +13,15 @@ namespace {
 
 constexpr std::string_view kAlternatives = " / ";
 
-std::string_view trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
+// What a piece of a key text is trimmed of: spaces and tabs, nothing else.
+constexpr std::string_view kKeySpace = " \t";
 
 // Pieces between "+" signs, trimmed, empty ones dropped.
 void split_keys(std::string_view text, std::vector<std::string_view>& out) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const auto end = std::min(text.find('+', start), text.size());
-    if (auto piece = trim(text.substr(start, end - start)); !piece.empty()) out.push_back(piece);
+    if (auto piece = base_core::trim(text.substr(start, end - start), kKeySpace); !piece.empty()) out.push_back(piece);
     start = end + 1;
   }
 }
@@ -73,7 +71,7 @@ float shortcut_keys_width(const Painter& painter, std::string_view keys) {
     if (!first_alternative) width += slash;
     first_alternative = false;
     bool first_key = true;
-    for (std::string_view key : shortcuts::parse_chord(trim(keys.substr(start, end - start)))) {
+    for (std::string_view key : shortcuts::parse_chord(base_core::trim(keys.substr(start, end - start), kKeySpace))) {
       if (!first_key) width += plus;
       first_key = false;
       width += std::max(text_width(painter, key, FontId::monospace(11.0f)) + 16.0f, 26.0f);

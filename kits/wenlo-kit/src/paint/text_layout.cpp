@@ -5,7 +5,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "wenlo_kit/fonts/font_library.hpp"
+#include "wenlo_kit/paint/font_library.hpp"
 
 namespace wenlo_kit {
 

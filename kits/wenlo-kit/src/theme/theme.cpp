@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "wenlo_kit/animation/animation.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 
 namespace wenlo_kit {
@@ -99,5 +100,9 @@ Theme Theme::from_key(ThemeKey key, std::optional<ThemeMode> desktop) {
 }
 
 Color32 Theme::hairline() const { return color::mix(bg, text, 0.1f); }
+
+float Theme::animate_bool(Context& ctx, WidgetId id, bool on, float duration, Easing easing) const {
+  return animation::transition(duration, easing, ctx, id, on ? 1.0f : 0.0f, reduced_motion, true).value;
+}
 
 }  // namespace wenlo_kit

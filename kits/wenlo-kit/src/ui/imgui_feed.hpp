@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "wenlo_kit/input/events.hpp"
+#include "wenlo_kit/ui/events.hpp"
 
 struct ImGuiContext;
 

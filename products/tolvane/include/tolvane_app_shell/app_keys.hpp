@@ -6,8 +6,8 @@
 #include "tolvane_app_core/ui_action.hpp"
 #include "tolvane_app_core/ui_state.hpp"
 #include "tolvane_app_core/view_model.hpp"
-#include "wenlo_kit/input/frame_input.hpp"
 #include "wenlo_kit/ui/context.hpp"
+#include "wenlo_kit/ui/frame_input.hpp"
 
 namespace tolvane_app_shell::app_keys {
 

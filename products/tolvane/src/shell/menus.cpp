@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base_core/ascii_text.hpp"
 #include "tolvane_app_core/app_settings.hpp"
 #include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
@@ -259,8 +260,7 @@ std::string recent_file_label(std::string_view path) {
 }
 
 IconCode recent_file_icon(std::string_view path) {
-  std::string lower(path);
-  for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  const std::string lower = base_core::ascii_lower(path);
   if (lower.ends_with(".tolv")) return icon::kCodeFile;
   if (lower.ends_with(".mid")) return icon::kMusicNotes;
   return icon::kAudioFile;

@@ -4,10 +4,10 @@
 #include <array>
 
 #include "text_fit.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace tolvane_app_shell {
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/paint/surface_painters.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/area.hpp"
 #include "wenlo_kit/ui/frame.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace tolvane_app_shell {
 namespace {

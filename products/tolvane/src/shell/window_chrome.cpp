@@ -6,12 +6,12 @@
 #include "text_fit.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/paint/surface_painters.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 #include "wenlo_kit/ui/viewport.hpp"
 
 namespace tolvane_app_shell {

@@ -10,7 +10,7 @@
 #include "tolvane_views/workspace/page.hpp"
 #include "update_kit/update_dialog.hpp"
 #include "wenlo_kit/fonts/fonts.hpp"
-#include "wenlo_kit/look.hpp"
+#include "wenlo_kit/look/look.hpp"
 
 namespace tolvane_app_shell {
 

@@ -9,7 +9,7 @@
 #include "tolvane_testing/app_fakes/recording_audio.hpp"
 #include "tolvane_testing/app_fakes/recording_ports.hpp"
 #include "tolvane_testing/fixtures.hpp"
-#include "wenlo_kit/look.hpp"
+#include "wenlo_kit/look/look.hpp"
 #include "wenlo_kit_testing/harness.hpp"
 
 namespace shell_test {

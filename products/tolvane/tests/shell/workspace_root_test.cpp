@@ -6,7 +6,7 @@
 #include "tolvane_views/views_state.hpp"
 #include "tolvane_views/workspace/page.hpp"
 #include "wenlo_kit/menu/menu_host.hpp"
-#include "wenlo_kit/ui/popup.hpp"
+#include "wenlo_kit/menu/popup.hpp"
 
 namespace {
 

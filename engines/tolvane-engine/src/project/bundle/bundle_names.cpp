@@ -1,5 +1,6 @@
 #include <cctype>
 
+#include "base_core/ascii_text.hpp"
 #include "base_core/sha256.hpp"
 #include "tolvane_engine/project/bundle_format.hpp"
 
@@ -10,7 +11,6 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Control characters U+0000..U+001F and U+007F..U+009F, the latter as UTF-8 C2 80..C2 9F.
 bool has_control_character(std::string_view s) {
@@ -71,12 +71,7 @@ base_core::expected<std::string, ProjectError> sha256_file_hex(const std::filesy
   return *digest;
 }
 
-bool digests_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
+bool digests_equal(std::string_view a, std::string_view b) { return base_core::equals_ignoring_ascii_case(a, b); }
 
 std::optional<std::string> source_asset_extension(std::string_view original_name) {
   std::size_t dot = original_name.rfind('.');
@@ -86,7 +81,7 @@ std::optional<std::string> source_asset_extension(std::string_view original_name
   std::string out;
   for (char c : ext) {
     if (!is_ascii_alnum(c)) return std::nullopt;
-    out += ascii_lower(c);
+    out += base_core::ascii_lower(c);
   }
   return out;
 }

@@ -3,20 +3,13 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include "base_core/ascii_text.hpp"
 #include "base_core/os_error.hpp"
 #include "base_core/utf8.hpp"
 
 namespace tolvane_engine {
 namespace {
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -38,7 +31,7 @@ std::filesystem::path with_forced_extension(const std::filesystem::path& path, s
   const bool has_extension = dot != std::string_view::npos && dot != 0;
   if (has_extension) {
     const std::string_view current = name.substr(dot + 1);
-    if (base_core::is_valid_utf8(current) && equals_ignoring_ascii_case(current, extension)) return path;
+    if (base_core::is_valid_utf8(current) && base_core::equals_ignoring_ascii_case(current, extension)) return path;
   }
   const std::string_view stem = has_extension ? name.substr(0, dot) : name;
   std::string forced(text.substr(0, text.size() - name.size()));

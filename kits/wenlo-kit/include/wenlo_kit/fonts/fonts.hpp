@@ -1,8 +1,8 @@
 #pragma once
 // Registering the kit's fonts with the toolkit and pointing its text styles at them.
 #include "wenlo_kit/fonts/font_data.hpp"
-#include "wenlo_kit/fonts/font_library.hpp"
 #include "wenlo_kit/i18n/translation_catalog.hpp"
+#include "wenlo_kit/paint/font_library.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 
 namespace wenlo_kit {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wenlo_kit/core/utf8.hpp"
 #include "wenlo_kit/i18n/translation_catalog.hpp"
 
 namespace wenlo_kit {
@@ -20,9 +21,6 @@ struct CatalogFault {
 };
 
 std::string_view to_string(CatalogFaultKind kind);
-
-// Code points of a UTF-8 text; an invalid sequence yields U+FFFD.
-std::vector<char32_t> decode_utf8(std::string_view text);
 
 // The {name} placeholders of a text, sorted, without repeats.
 std::vector<std::string> placeholder_names(std::string_view text);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "wenlo_kit/input/frame_input.hpp"
 #include "wenlo_kit/ui/context.hpp"
+#include "wenlo_kit/ui/frame_input.hpp"
 
 namespace wenlo_kit::ui_input {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "wenlo_kit/core/widget_id.hpp"
-#include "wenlo_kit/memory/kit_memory.hpp"
 #include "wenlo_kit/ui/context.hpp"
+#include "wenlo_kit/ui/kit_memory.hpp"
 
 namespace wenlo_kit {
 

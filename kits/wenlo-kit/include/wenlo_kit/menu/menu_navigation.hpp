@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "wenlo_kit/input/keys.hpp"
 #include "wenlo_kit/memory/menu_state.hpp"
+#include "wenlo_kit/ui/keys.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 
 namespace wenlo_kit {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "wenlo_kit/input/keys.hpp"
+#include "wenlo_kit/ui/keys.hpp"
 
 namespace wenlo_kit {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "wenlo_kit/access/access_recorder.hpp"
-#include "wenlo_kit/input/focus_manager.hpp"
-#include "wenlo_kit/input/frame_input.hpp"
-#include "wenlo_kit/memory/kit_memory.hpp"
 #include "wenlo_kit/paint/painter.hpp"
+#include "wenlo_kit/ui/focus_manager.hpp"
+#include "wenlo_kit/ui/frame_input.hpp"
+#include "wenlo_kit/ui/kit_memory.hpp"
 #include "wenlo_kit/ui/kit_style.hpp"
 #include "wenlo_kit/ui/layers.hpp"
 #include "wenlo_kit/ui/pass_controller.hpp"

@@ -6,7 +6,7 @@
 #include "wenlo_kit/access/access_recorder.hpp"
 #include "wenlo_kit/core/geometry.hpp"
 #include "wenlo_kit/core/widget_id.hpp"
-#include "wenlo_kit/input/keys.hpp"
+#include "wenlo_kit/ui/keys.hpp"
 #include "wenlo_kit/ui/layers.hpp"
 
 namespace wenlo_kit {

@@ -7,6 +7,7 @@
 
 #include "wenlo_kit/components/button.hpp"
 #include "wenlo_kit/components/text_fit.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/dialogs/motion/effects.hpp"
 #include "wenlo_kit/dialogs/motion/marks.hpp"
 #include "wenlo_kit/dialogs/parts/dialog_text.hpp"
@@ -17,7 +18,6 @@
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/frame.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit {
 

@@ -5,6 +5,7 @@
 #include "wenlo_kit/components/display_text.hpp"
 #include "wenlo_kit/components/icon_button.hpp"
 #include "wenlo_kit/components/text_fit.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/dialogs/motion/marks.hpp"
 #include "wenlo_kit/dialogs/parts/dialog_text.hpp"
 #include "wenlo_kit/dialogs/surface/footer_rows.hpp"
@@ -12,10 +13,9 @@
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/input/ui_input.hpp"
 #include "wenlo_kit/memory/motion.hpp"
+#include "wenlo_kit/menu/popup.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/frame.hpp"
-#include "wenlo_kit/ui/popup.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit {
 

@@ -1,10 +1,8 @@
 #include "wenlo_kit/dialogs/parts/home_path.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "base_core/user_folders.hpp"
 
 namespace wenlo_kit::dialogs {
 
@@ -19,7 +17,7 @@ std::string shorten_home(std::string_view path, std::string_view home) {
 
 std::string current_home() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  if (auto home = base_core::passwd_home_folder()) return home->string();
   return {};
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "wenlo_kit/animation/chip.hpp"
 #include "wenlo_kit/components/button.hpp"
+#include "wenlo_kit/components/chip.hpp"
 #include "wenlo_kit/components/display_text.hpp"
 #include "wenlo_kit/components/separators.hpp"
 #include "wenlo_kit/components/text_fit.hpp"

@@ -5,6 +5,7 @@
 #include "wenlo_kit/components/separators.hpp"
 #include "wenlo_kit/components/text_fit.hpp"
 #include "wenlo_kit/components/text_units.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/dialogs/parts/dialog_text.hpp"
 #include "wenlo_kit/dialogs/parts/home_path.hpp"
 #include "wenlo_kit/dialogs/parts/row_end.hpp"
@@ -12,7 +13,6 @@
 #include "wenlo_kit/icons/icon_painter.hpp"
 #include "wenlo_kit/memory/motion.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_kit::recent {
 

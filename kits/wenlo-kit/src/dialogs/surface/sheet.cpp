@@ -11,10 +11,10 @@
 #include "wenlo_kit/input/ui_input.hpp"
 #include "wenlo_kit/memory/motion.hpp"
 #include "wenlo_kit/memory/ui_state.hpp"
+#include "wenlo_kit/menu/popup.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/area.hpp"
 #include "wenlo_kit/ui/frame.hpp"
-#include "wenlo_kit/ui/popup.hpp"
 #include "wenlo_kit/ui/scroll_area.hpp"
 
 namespace wenlo_kit::dialogs {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "wenlo_kit/components/icon_button.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/i18n/kit_catalog.hpp"
 #include "wenlo_kit/i18n/language.hpp"
 #include "wenlo_kit/i18n/number_text.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace wenlo_notation_kit::staff_zoom {
 

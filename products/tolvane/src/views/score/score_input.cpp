@@ -7,7 +7,7 @@
 #include "tolvane_app_core/list_builders.hpp"
 #include "tolvane_views/score/score_metrics.hpp"
 #include "wenlo_kit/components/drag_start.hpp"
-#include "wenlo_kit/input/frame_input.hpp"
+#include "wenlo_kit/ui/frame_input.hpp"
 
 namespace tolvane_views::score {
 namespace {

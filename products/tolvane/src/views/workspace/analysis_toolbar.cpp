@@ -12,8 +12,8 @@
 #include "wenlo_kit/components/select.hpp"
 #include "wenlo_kit/components/slider.hpp"
 #include "wenlo_kit/components/toggle.hpp"
-#include "wenlo_kit/ui/popup.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
+#include "wenlo_kit/menu/popup.hpp"
 
 namespace tolvane_views::toolbar {
 namespace {

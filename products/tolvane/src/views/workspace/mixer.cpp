@@ -13,9 +13,9 @@
 #include "tolvane_views/texts.hpp"
 #include "wenlo_kit/components/segmented_control.hpp"
 #include "wenlo_kit/icons/icon_painter.hpp"
-#include "wenlo_kit/input/frame_input.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
+#include "wenlo_kit/ui/frame_input.hpp"
 
 namespace tolvane_views::mixer {
 namespace {

@@ -7,8 +7,8 @@
 #include "tolvane_views/workspace/grid.hpp"
 #include "tolvane_views/workspace/toolbar.hpp"
 #include "tolvane_views/workspace/waveform.hpp"
-#include "wenlo_kit/components/callout.hpp"
 #include "wenlo_kit/components/split_pane.hpp"
+#include "wenlo_kit/dialogs/callout/callout.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/frame.hpp"
 

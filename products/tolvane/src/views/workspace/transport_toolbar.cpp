@@ -13,9 +13,9 @@
 #include "wenlo_kit/components/button.hpp"
 #include "wenlo_kit/components/select.hpp"
 #include "wenlo_kit/components/separators.hpp"
+#include "wenlo_kit/components/tooltip.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/frame.hpp"
-#include "wenlo_kit/ui/tooltip.hpp"
 
 namespace tolvane_views::toolbar {
 namespace {

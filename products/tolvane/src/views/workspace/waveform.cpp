@@ -10,7 +10,7 @@
 #include "tolvane_views/piece_color.hpp"
 #include "tolvane_views/views_state.hpp"
 #include "wenlo_kit/i18n/number_text.hpp"
-#include "wenlo_kit/input/frame_input.hpp"
+#include "wenlo_kit/ui/frame_input.hpp"
 #include "wenlo_kit/paint/color_ops.hpp"
 #include "wenlo_kit/theme/theme_apply.hpp"
 #include "wenlo_kit/ui/frame.hpp"

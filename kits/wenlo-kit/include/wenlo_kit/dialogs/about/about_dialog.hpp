@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/icons/icon_code.hpp"
 #include "wenlo_kit/theme/theme.hpp"
 #include "wenlo_kit/ui/ui.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/ui/context.hpp"
 
 namespace wenlo_kit {

@@ -4,7 +4,7 @@
 // motion each is still.
 #include <string_view>
 
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 
 namespace wenlo_kit::effects {

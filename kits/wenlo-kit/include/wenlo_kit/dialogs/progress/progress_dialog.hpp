@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/icons/icon_code.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 

@@ -2,7 +2,7 @@
 // The shortcuts dialog's filter field over its query; true when the query changed.
 #include <string>
 
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 
 namespace wenlo_kit::dialogs {

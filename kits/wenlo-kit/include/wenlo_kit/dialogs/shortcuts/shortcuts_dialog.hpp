@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/menu/shortcut_keys.hpp"
 #include "wenlo_kit/theme/theme.hpp"
 #include "wenlo_kit/ui/ui.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
 #include "wenlo_kit/dialogs/motion/marks.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/theme/theme.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "wenlo_kit/dialogs/dialog_texts.hpp"
+#include "wenlo_kit/i18n/dialog_texts.hpp"
 #include "wenlo_kit/ui/ui.hpp"
 
 namespace wenlo_kit::dialogs::footer_rows {
