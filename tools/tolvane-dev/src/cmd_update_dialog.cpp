@@ -73,7 +73,7 @@ UpdateServices still_services() {
   };
   s.set_pending = [prefs](const ProductInfo&, const Download&) { return TextResult<Prefs>(prefs); };
   s.clear_pending = [prefs](const ProductInfo&, std::string_view) { return TextResult<Prefs>(prefs); };
-  s.check = [](const ProductInfo&, std::string_view, update_kit_release::UpdatePlatform) {
+  s.check = [](const ProductInfo&, std::string_view, update_kit_release::UpdatePlatform, const base_core::CancelToken&) {
     return TextResult<std::optional<Download>>(std::nullopt);
   };
   s.download = [](const ProductInfo&, const Download&, update_kit_release::DownloadProgress&) {

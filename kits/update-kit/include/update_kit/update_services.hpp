@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "update_kit_release/download.hpp"
 #include "update_kit_release/net_seam.hpp"
@@ -41,8 +42,10 @@ struct UpdateServices {
   std::function<TextResult<std::pair<Prefs, bool>>(const ProductInfo& product, bool automatic)> record_check;
   std::function<TextResult<Prefs>(const ProductInfo& product, const Download& download)> set_pending;
   std::function<TextResult<Prefs>(const ProductInfo& product, std::string_view version)> clear_pending;
+  // Ends early, with a failure, once stop is cancelled.
   std::function<TextResult<std::optional<Download>>(const ProductInfo& product, std::string_view version,
-                                                    update_kit_release::UpdatePlatform platform)>
+                                                    update_kit_release::UpdatePlatform platform,
+                                                    const base_core::CancelToken& stop)>
       check;
   std::function<TextResult<std::filesystem::path>(const ProductInfo& product, const Download& download,
                                                   update_kit_release::DownloadProgress& progress)>

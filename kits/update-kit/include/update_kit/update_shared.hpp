@@ -38,6 +38,9 @@ struct UpdateShared {
   // the installer's size is left behind; it is joined like the others.
   std::thread download_thread;
   base_core::CancelToken download_stop;
+  // Cancelled on quit, so that a check still waiting for the service ends at once instead of
+  // holding the exit up to its time-outs.
+  base_core::CancelToken tasks_stop;
   bool stopped = false;
 
   // The check and install threads, joined on quit so that no thread outlives the window. Last,
@@ -83,9 +86,8 @@ void update_check_task(const CheckTask& task);
 void update_download_task(const DownloadTask& task);
 void update_install_task(const InstallTask& task);
 
-// Stops a running download, waits for its thread and the check and install threads (a check
-// ends by its own time-outs), and keeps later outcomes from waking the window. For when the
-// window goes away.
+// Stops a running download and check, waits for their threads and the install thread, and keeps
+// later outcomes from waking the window. For when the window goes away.
 void stop_update_tasks(UpdateShared& shared);
 
 }  // namespace update_kit

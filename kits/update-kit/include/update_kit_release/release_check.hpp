@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "update_kit_release/net_seam.hpp"
 #include "update_kit_release/product_info.hpp"
@@ -37,9 +38,11 @@ inline constexpr std::size_t kMaxReplyBytes = 131'072;
 CheckOutcome check_release(std::string_view body, const ProductInfo& product, std::string_view current_version,
                            UpdatePlatform platform);
 
-// GETs the feed (https only, no redirects, 20 s in all) and checks its answer. Blocks.
+// GETs the feed (https only, no redirects, 20 s in all) and checks its answer. Blocks until then
+// or until `stop` is cancelled ("operation cancelled").
 CheckOutcome check_for_updates(const ProductInfo& product, std::string_view current_version,
-                               UpdatePlatform platform, const NetSeam& seam = {});
+                               UpdatePlatform platform, const NetSeam& seam = {},
+                               const base_core::CancelToken* stop = nullptr);
 
 // The feed address with its query, e.g. "https://HOST/api/products/PRODUCT/updates/latest?...".
 std::string feed_url(const ProductInfo& product, std::string_view current_version, UpdatePlatform platform);

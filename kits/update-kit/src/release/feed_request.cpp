@@ -4,7 +4,7 @@
 namespace update_kit_release {
 
 CheckOutcome check_for_updates(const ProductInfo& product, std::string_view current_version,
-                               UpdatePlatform platform, const NetSeam& seam) {
+                               UpdatePlatform platform, const NetSeam& seam, const base_core::CancelToken* stop) {
   const std::string url = feed_url(product, current_version, platform);
   auto client = build_update_client(seam);
   if (!client) return base_core::unexpected(ReleaseError::client(std::move(client).error()));
@@ -19,6 +19,7 @@ CheckOutcome check_for_updates(const ProductInfo& product, std::string_view curr
     return !refused;
   };
   request.max_body_bytes = kMaxReplyBytes;
+  request.stop = stop;
   request.on_piece = [&](std::string_view piece) {
     body.append(piece);
     return true;
@@ -26,6 +27,7 @@ CheckOutcome check_for_updates(const ProductInfo& product, std::string_view curr
   auto ended = http_get(*client, request);
   if (!ended) return base_core::unexpected(ReleaseError::client(std::move(ended).error()));
   if (refused) return base_core::unexpected(*refused);
+  if (*ended == GetEnd::Cancelled) return base_core::unexpected(ReleaseError::client("operation cancelled"));
   if (*ended == GetEnd::TooLarge) return base_core::unexpected(ReleaseError::too_large());
   return check_release(body, product, current_version, platform);
 }

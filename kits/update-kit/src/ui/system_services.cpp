@@ -45,8 +45,9 @@ UpdateServices system_update_services(rel::NetSeam seam) {
   s.clear_pending = [](const ProductInfo& product, std::string_view version) {
     return as_text(rel::prefs_clear_pending(product, version));
   };
-  s.check = [seam](const ProductInfo& product, std::string_view version, rel::UpdatePlatform platform) {
-    return as_text(rel::check_for_updates(product, version, platform, seam));
+  s.check = [seam](const ProductInfo& product, std::string_view version, rel::UpdatePlatform platform,
+                   const base_core::CancelToken& stop) {
+    return as_text(rel::check_for_updates(product, version, platform, seam, &stop));
   };
   s.download = [seam](const ProductInfo& product, const Download& download, rel::DownloadProgress& progress) {
     return as_text(rel::download_update(product, download, progress, seam));

@@ -53,6 +53,7 @@ void stop_update_tasks(UpdateShared& shared) {
     shared.repaint = nullptr;
     shared.stopped = true;
     shared.download_stop.cancel();
+    shared.tasks_stop.cancel();
     download = std::move(shared.download_thread);
   }
   if (download.joinable()) download.join();

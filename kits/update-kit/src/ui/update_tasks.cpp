@@ -39,7 +39,7 @@ void update_check_task(const CheckTask& task) {
     }
     // Not proceeding: another instance checked within the day, or checking was switched off.
     if (recorded->second) {
-      auto found = shared.services.check(shared.product, shared.current_version, shared.platform);
+      auto found = shared.services.check(shared.product, shared.current_version, shared.platform, shared.tasks_stop);
       if (!found) {
         outcome = UpdateOutcome::error(found.error());
       } else if (*found) {

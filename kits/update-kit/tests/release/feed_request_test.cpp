@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "update_kit_release/release_check.hpp"
 #include "update_kit_testing/service.hpp"
 
@@ -115,6 +118,20 @@ TEST_F(FeedRequest, GivesUpOnASlowAnswer) {
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().kind, ReleaseError::Kind::Client);
   EXPECT_NE(outcome.error().to_string().find("timed out"), std::string::npos) << outcome.error().to_string();
+}
+
+TEST_F(FeedRequest, AStopEndsACheckTheServiceHoldsOpen) {
+  server.answer(kFeedPath, Answer{.body = kUpToDate, .hold_after = 10});
+  base_core::CancelToken stop;
+  std::thread quit([&] {
+    // Waits for the request to reach the server, then quits.
+    while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop.cancel();
+  });
+  const auto outcome = check_for_updates(testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64, seam, &stop);
+  quit.join();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().to_string(), "operation cancelled");
 }
 
 TEST(UpdateClient, TakesOnlyLoopbackResolveEntries) {

@@ -40,6 +40,7 @@ struct FakeWorld {
   bool record_proceeds = true;
   TextResult<std::optional<Download>> check_result = std::optional<Download>{};
   std::chrono::milliseconds check_delay{0};  // how long the check takes
+  bool check_blocks = false;                 // the check waits for its stop
   // The download: reports half, then gives this; or waits for the stop when blocking.
   TextResult<std::filesystem::path> download_result = std::filesystem::path("/cache/installer");
   bool download_blocks = false;
@@ -103,14 +104,22 @@ inline UpdateServices fake_services(const std::shared_ptr<FakeWorld>& w) {
       return f;
     });
   };
-  s.check = [w](const ProductInfo&, std::string_view, update_kit_release::UpdatePlatform) {
+  s.check = [w](const ProductInfo&, std::string_view, update_kit_release::UpdatePlatform,
+                 const base_core::CancelToken& stop) -> TextResult<std::optional<Download>> {
     w->note("check");
     std::chrono::milliseconds delay;
+    bool blocks = false;
     {
       std::lock_guard lock(w->mutex);
       delay = w->check_delay;
+      blocks = w->check_blocks;
     }
     std::this_thread::sleep_for(delay);
+    if (blocks) {
+      // A service that never answers: only the stop ends the wait.
+      while (!stop.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return base_core::unexpected(std::string("operation cancelled"));
+    }
     std::lock_guard lock(w->mutex);
     return w->check_result;
   };

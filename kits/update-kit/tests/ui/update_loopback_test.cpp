@@ -118,9 +118,10 @@ TEST(UpdateLoopback, TheDailyCheckFindsAReleaseThatIsDownloadedVerifiedAndHanded
   UpdateServices services = system_update_services(rt::seam_for(server));
   auto gate = std::make_shared<Gate>();
   services.check = [gate, check = services.check](const ProductInfo& product, std::string_view version,
-                                                  update_kit_release::UpdatePlatform platform) {
+                                                  update_kit_release::UpdatePlatform platform,
+                                                  const base_core::CancelToken& stop) {
     gate->pass();
-    return check(product, version, platform);
+    return check(product, version, platform, stop);
   };
   Window w(std::move(services));
 

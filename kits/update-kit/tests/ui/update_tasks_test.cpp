@@ -208,6 +208,23 @@ TEST(UpdateTasks, QuittingMidDownloadStopsAndJoinsIt) {
   }
 }
 
+TEST(UpdateTasks, QuittingStopsACheckTheServiceNeverAnswers) {
+  auto world = std::make_shared<FakeWorld>();
+  world->check_blocks = true;
+  UpdateHandle record;
+  {
+    UpdateWindow w(world);
+    open_in(w, state::Idle{});
+    w.frame({action::CheckNow{}});
+    record = w.record();
+  }
+  // Without the stop the window's end would wait on the check for ever.
+  EXPECT_TRUE(record->tasks_stop.is_cancelled());
+  EXPECT_EQ(record->tasks.size(), 0u);
+  std::lock_guard lock(record->mutex);
+  EXPECT_EQ(record->repaint, nullptr);
+}
+
 TEST(UpdateTasks, QuittingWaitsForACheckStillRunning) {
   auto world = std::make_shared<FakeWorld>();
   world->check_delay = std::chrono::milliseconds(300);
