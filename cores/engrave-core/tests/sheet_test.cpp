@@ -43,12 +43,15 @@ SheetMeasure rest_only(const SheetMeasureFrame& frame) {
   return m;
 }
 
+// Four measures a system, each a whole-measure rest.
+SheetLayout uniform(const DrumScore& score) { return uniform_sheet_layout(score.measure_count(), rest_only); }
+
 // Writes the sheet of a score and runs a poppler or qpdf tool on it.
 struct Sheet {
   tolvane_testing::TempDir dir;
   std::string path;
   explicit Sheet(const DrumScore& score) {
-    auto bytes = render_score_pdf(score, rest_only);
+    auto bytes = render_score_pdf(score, uniform(score));
     EXPECT_TRUE(bytes) << (bytes ? "" : message(bytes.error()));
     path = (dir / "sheet.pdf").string();
     tolvane_testing::write_file(path, bytes ? *bytes : std::string());
@@ -103,7 +106,8 @@ TEST(SheetPagination, FourMeasuresASystemFiveSystemsAPage) {
     std::uint64_t measures, systems, pages;
   };
   for (const Case& c : {Case{0, 1, 1}, Case{4, 1, 1}, Case{5, 2, 1}, Case{20, 5, 1}, Case{21, 6, 2}}) {
-    const auto p = paginate_sheet(score_of_measures(c.measures));
+    const DrumScore score = score_of_measures(c.measures);
+    const auto p = paginate_sheet(score, uniform(score));
     EXPECT_EQ(p.measure_count, std::max<std::uint64_t>(c.measures, 1));
     EXPECT_EQ(p.system_count, c.systems) << c.measures;
     EXPECT_EQ(p.page_count, c.pages) << c.measures;
@@ -114,7 +118,8 @@ TEST(SheetPagination, FourMeasuresASystemFiveSystemsAPage) {
 TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
   DrumScore score;
   score.normalize();
-  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0, rest_only);
+  const auto layout = uniform(score);
+  const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 0);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.at("MeasureRest"), 1);
   EXPECT_EQ(tags.at("StaffLine"), 5);
@@ -134,7 +139,8 @@ TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
 TEST(SheetPage, FullFirstPageHasTimeSignatureOnceAndAClefPerSystem) {
   DrumScore score = score_of_measures(21);
   score.normalize();
-  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0, rest_only);
+  const auto layout = uniform(score);
+  const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 0);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.at("TimeSignature"), 1);
   EXPECT_EQ(tags.at("PercussionClef"), 5);
@@ -150,8 +156,8 @@ TEST(SheetPage, FullFirstPageHasTimeSignatureOnceAndAClefPerSystem) {
 TEST(SheetPage, SecondPageHasSmallTitleNoTempoAndOneMeasure) {
   DrumScore score = score_of_measures(21);
   score.normalize();
-  const auto pagination = paginate_sheet(score);
-  const auto ops = paint_sheet_page(score, pagination, 1, rest_only);
+  const auto layout = uniform(score);
+  const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 1);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.count("Tempo"), 0u);
   EXPECT_EQ(tags.count("TimeSignature"), 0u);
@@ -212,11 +218,14 @@ TEST(SheetPdf, RefusesScoresBeyondTheMeasureBound) {
   far.id = "stray";
   far.timestamp_ms = 3'600'000ull * 5000;  // five thousand hours in
   score.events.push_back(far);
-  auto bytes = render_score_pdf(score, rest_only);
+  score.normalize();
+  SheetLayout refused;
+  refused.measure_count = score.measure_count();
+  auto bytes = render_score_pdf(score, refused);
   ASSERT_FALSE(bytes);
   EXPECT_EQ(message(bytes.error()),
             "the score spans 9000001 measures; a drum sheet holds at most 10000 measures");
 
-  auto at_bound = render_score_pdf(score_of_measures(kMaxSheetMeasures), rest_only);
+  auto at_bound = render_score_pdf(score_of_measures(kMaxSheetMeasures), uniform_sheet_layout(kMaxSheetMeasures, rest_only));
   EXPECT_TRUE(at_bound);
 }
