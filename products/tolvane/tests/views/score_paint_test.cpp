@@ -205,6 +205,16 @@ TEST(ScorePaint, APickupBarHasNoNumberAndATripletShowsItsThree) {
   EXPECT_EQ(threes[0]->layout->font.family, wenlo_kit::FontFamily::Emphasis);
   const float centre = rig.origin().x + (tuplets[0].x1 + tuplets[0].x2) / 2.0f;
   EXPECT_NEAR(threes[0]->pos.x + threes[0]->layout->width() / 2.0f, centre, 0.5f);
+  // Playing the silence before the pickup lights no bar; playing the pickup lights it.
+  const ScorePalette palette = score_palette(theme_of(true), false);
+  rig.project.playing = true;
+  for (const auto& [position, lit] : {std::pair{400u, 0}, std::pair{1200u, 1}}) {
+    rig.project.playback_position_ms = position;
+    rig.frame();
+    int count = 0;
+    for (const auto* r : rig.harness.last().shapes<wenlo_kit::RectShape>()) count += r->fill == palette.playing_measure;
+    EXPECT_EQ(count, lit) << position;
+  }
 }
 
 TEST(ScorePaint, SelectedGhostNoteInAccent) {

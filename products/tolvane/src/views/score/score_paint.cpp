@@ -293,7 +293,12 @@ void paint_score_view(Painter& painter, const PagePaint& in) {
   const auto& project = *in.view.project;
   std::optional<std::uint64_t> playing_measure;
   if (!in.placeholder) {
-    if (auto at = layout.x_at_time(static_cast<double>(project.playback_position_ms))) playing_measure = at->measure;
+    // Silence before the chart's first bar, or after its last, lights no bar.
+    const auto t = static_cast<double>(project.playback_position_ms);
+    if (auto at = layout.x_at_time(t)) {
+      const MeasureLayout& m = layout.measures[at->measure];
+      if (t >= m.start_ms && t < m.end_ms) playing_measure = at->measure;
+    }
   }
   const float vis_top = in.visible.top() - in.origin.y;
   const float vis_bottom = in.visible.bottom() - in.origin.y;
