@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kStaffLeft = 42.0f;
 constexpr float kStaffRight = 559.0f;
-constexpr std::uint64_t kUniformPerSystem = 4;
 
 std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); }
 
@@ -31,24 +30,6 @@ std::string tempo_text(float tempo) {
 }
 
 }  // namespace
-
-SheetLayout uniform_sheet_layout(std::uint64_t measures, SheetSpeller speller) {
-  SheetLayout layout;
-  layout.measure_count = std::max<std::uint64_t>(measures, 1);
-  layout.speller = std::move(speller);
-  const std::uint64_t systems = ceil_div(layout.measure_count, kUniformPerSystem);
-  layout.systems.resize(systems);
-  for (std::uint64_t s = 0; s < systems; ++s) {
-    const std::uint64_t first = s * kUniformPerSystem;
-    const std::uint64_t count = std::min(kUniformPerSystem, layout.measure_count - first);
-    const float w = kSheetSystemWidth / static_cast<float>(count);
-    for (std::uint64_t i = 0; i < count; ++i) {
-      layout.systems[s].measures.push_back({first + i, first + i + 1, static_cast<float>(i) * w,
-                                            static_cast<float>(i + 1) * w});
-    }
-  }
-  return layout;
-}
 
 SheetPagination paginate_sheet(const score_core::DrumScore& score, const SheetLayout& layout) {
   SheetPagination p;

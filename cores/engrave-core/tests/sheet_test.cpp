@@ -43,8 +43,26 @@ SheetMeasure rest_only(const SheetMeasureFrame& frame) {
   return m;
 }
 
-// Four measures a system, each a whole-measure rest.
-SheetLayout uniform(const DrumScore& score) { return uniform_sheet_layout(score.measure_count(), rest_only); }
+// Four measures a system, each a quarter of its width (a short last system shares it), numbered
+// from 1.
+SheetLayout four_a_system(std::uint64_t measures, SheetSpeller speller) {
+  SheetLayout layout;
+  layout.measure_count = std::max<std::uint64_t>(measures, 1);
+  layout.speller = std::move(speller);
+  for (std::uint64_t first = 0; first < layout.measure_count; first += 4) {
+    const std::uint64_t count = std::min<std::uint64_t>(4, layout.measure_count - first);
+    const float w = kSheetSystemWidth / static_cast<float>(count);
+    SheetSystem system;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      system.measures.push_back({first + i, first + i + 1, static_cast<float>(i) * w, static_cast<float>(i + 1) * w});
+    }
+    layout.systems.push_back(std::move(system));
+  }
+  return layout;
+}
+
+// Every measure a whole-measure rest, four a system.
+SheetLayout uniform(const DrumScore& score) { return four_a_system(score.measure_count(), rest_only); }
 
 // Writes the sheet of a score and runs a poppler or qpdf tool on it.
 struct Sheet {
@@ -168,6 +186,30 @@ TEST(SheetPage, SecondPageHasSmallTitleNoTempoAndOneMeasure) {
   EXPECT_FLOAT_EQ(std::get<float>(ops[1].operands[1]), 12.0f);
 }
 
+TEST(SheetPage, MeasuresStandWhereTheLayoutPutsThemAndAPickupHasNoNumber) {
+  // A narrow pickup and a measure of 200 points: a short last system whose staff ends at its
+  // closing bar line.
+  DrumScore score = score_of_measures(2);
+  score.normalize();
+  SheetLayout layout;
+  layout.measure_count = 2;
+  layout.speller = rest_only;
+  layout.systems = {SheetSystem{{{0, 0, 0.0f, 60.0f}, {1, 1, 60.0f, 200.0f}}}};
+  const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 0);
+  EXPECT_EQ(tag_counts(ops).at("MeasureNumber"), 1);
+  std::vector<float> bars;
+  for (std::size_t i = 0; i + 4 < ops.size(); ++i) {
+    if (ops[i].op != "BMC") continue;
+    const std::string& tag = std::get<pdf::Name>(ops[i].operands[0]).value;
+    if (tag == "MeasureBar") bars.push_back(std::get<float>(ops[i + 4].operands[0]));  // BMC q G w m
+    if (tag == "StaffLine") {
+      EXPECT_FLOAT_EQ(std::get<float>(ops[i + 5].operands[0]), 288.0f);  // BMC q G w m l
+    }
+  }
+  EXPECT_EQ(bars, (std::vector<float>{88.0f, 148.0f, 288.0f}));
+  EXPECT_EQ(bar_widths(ops), (std::vector<float>{0.9f, 0.9f, 1.4f}));
+}
+
 TEST(SheetPdf, ReadersAcceptTheFileAndFindItsTexts) {
   const DrumScore score = score_of_measures(21, "Pocket Study", 97.6f);
   Sheet sheet(score);
@@ -226,6 +268,6 @@ TEST(SheetPdf, RefusesScoresBeyondTheMeasureBound) {
   EXPECT_EQ(message(bytes.error()),
             "the score spans 9000001 measures; a drum sheet holds at most 10000 measures");
 
-  auto at_bound = render_score_pdf(score_of_measures(kMaxSheetMeasures), uniform_sheet_layout(kMaxSheetMeasures, rest_only));
+  auto at_bound = render_score_pdf(score_of_measures(kMaxSheetMeasures), four_a_system(kMaxSheetMeasures, rest_only));
   EXPECT_TRUE(at_bound);
 }

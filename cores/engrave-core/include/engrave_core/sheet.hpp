@@ -30,10 +30,6 @@ inline constexpr std::string_view kUntitledSheet = "Untitled Drum Score";
 base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score,
                                                             const SheetLayout& layout);
 
-// Four measures a system, each a quarter of its width (a short last system shares it), numbered
-// from 1: a sheet of `measures` (at least 1) whose notes need no more room than that.
-SheetLayout uniform_sheet_layout(std::uint64_t measures, SheetSpeller speller);
-
 // Measure, system and page counts of a layout of a normalized score.
 SheetPagination paginate_sheet(const score_core::DrumScore& score, const SheetLayout& layout);
 // The content of one page.

@@ -60,7 +60,7 @@ struct ScoreLayout {
   std::uint8_t numerator = 4;
   std::uint8_t denominator = 4;
   std::uint8_t subdivisions = 4;
-  std::uint64_t bar_one_ms = 0;
+  std::uint64_t bar_one_ms = 0;  // where bar 1 begins
   // Measures the score spans when more than kMaxLayoutMeasures were cut off, else 0.
   std::uint64_t truncated_from = 0;
 
