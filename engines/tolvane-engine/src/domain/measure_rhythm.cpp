@@ -33,13 +33,15 @@ bool is_triplet_slot(std::uint32_t unit_length, std::uint32_t slot) {
 }
 
 // The slots a beat of this length divides into, coarsest first: a quarter into 1, 2, 3, 4, 6 or
-// 8; a compound meter's dotted quarter into 1, 3, 6 or 12; a shorter beat (the last of 7/8) into
-// halves down to thirty-seconds.
+// 8; a compound meter's dotted quarter into 1, 3, 6 or 12; a shorter beat (the last of 7/8 or
+// 7/16) into any whole number of thirty-seconds.
 std::vector<std::uint32_t> unit_slots(std::uint32_t length) {
   if (length == kTicksPerBeat) return {24, 12, 8, 6, 4, 3};
   if (length == 36) return {36, 12, 6, 3};
   std::vector<std::uint32_t> out{length};
-  for (std::uint32_t s = length; s % 2 == 0 && (s / 2) % 3 == 0; s /= 2) out.push_back(s / 2);
+  for (std::uint32_t s = length - 1; s >= 3; --s) {
+    if (length % s == 0 && s % 3 == 0) out.push_back(s);
+  }
   return out;
 }
 

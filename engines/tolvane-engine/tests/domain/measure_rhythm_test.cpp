@@ -120,6 +120,9 @@ TEST(MeasureRhythm, ReadsEachBeatAsStraightOrTripletAndFillsItWithRests) {
       // 7/8: three quarters and an eighth; every one of them filled.
       {"seven eight", at_beats({0}), meter(7, 8, 4),
        {{0, 0, 2, 0}}, {{0, 24, 2, 0}, {0, 48, 2, 0}, {0, 72, 3, 0}}, {}},
+      // 7/16: a quarter and three sixteenths; the second of them alone.
+      {"seven sixteen", at_beats({0, 1.25}), meter(7, 16, 4),
+       {{0, 0, 2, 0}, {0, 30, 3, 0}}, {{0, 24, 4, 0}}, {}},
       {"feet alone write no rests", at_beats({0, 2}, DrumKitPiece::Kick), meter(),
        {{1, 0, 2, 0}, {1, 48, 2, 0}}, {}, {}},
       // The feet get rests only where a tuplet must add up.
