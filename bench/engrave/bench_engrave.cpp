@@ -78,7 +78,7 @@ int main() {
   for (int r = 0; r < kRounds; ++r) {
     const auto t0 = std::chrono::steady_clock::now();
     const auto layout = tolvane_engine::layout_score(score, {});
-    auto pdf = engrave_core::render_score_pdf(score, tolvane_engine::sheet_speller(score, 3));
+    auto pdf = engrave_core::render_score_pdf(score, tolvane_engine::sheet_layout(score, 3));
     const double s = seconds_since(t0);
     if (!pdf) {
       std::printf("render failed: %s\n", engrave_core::message(pdf.error()).c_str());

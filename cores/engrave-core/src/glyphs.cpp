@@ -49,9 +49,24 @@ void stroked_path(ContentOps& ops, float width, std::initializer_list<std::pair<
   op(ops, "Q");
 }
 
-void paint_rest(ContentOps& ops, const SheetRest& r, float y) {
+// An augmentation dot beside a head or rest, in the space above when it sits on a line.
+void paint_dots(ContentOps& ops, std::uint8_t dots, float x, float height, float staff_y) {
+  const bool on_line = std::lround(height / 4.0f) % 2 == 0;
+  const float y = staff_y + height + (on_line ? 4.0f : 0.0f);
+  for (std::uint8_t i = 0; i < dots; ++i) {
+    begin_marked_content(ops, "AugmentationDot");
+    pdf::push_ellipse(ops, x + 7.6f + 4.0f * static_cast<float>(i), y, 1.2f, 1.2f, true, 0.0f);
+    end_marked_content(ops);
+  }
+}
+
+// Rests are drawn at their standard height (the middle line; the fourth for a whole rest) moved
+// by where the measure puts them: the feet's rests hang lower.
+void paint_rest(ContentOps& ops, const SheetRest& r, float staff_y) {
   const float x = r.x;
-  if (r.whole_measure || r.value == 0) {
+  const bool whole = r.whole_measure || r.value == 0;
+  const float y = staff_y + r.y - (whole ? 24.0f : 16.0f);
+  if (whole) {
     // A whole rest hangs from the fourth line.
     begin_marked_content(ops, r.whole_measure ? "MeasureRest" : "WholeRest");
     push_filled_rect(ops, x - 6.0f, y + 24.0f - 3.5f, 12.0f, 3.5f);
@@ -77,6 +92,7 @@ void paint_rest(ContentOps& ops, const SheetRest& r, float y) {
     }
     end_marked_content(ops);
   }
+  if (!r.whole_measure) paint_dots(ops, r.dots, x, r.y, staff_y);
 }
 
 void paint_note(ContentOps& ops, const SheetNote& n, float staff_y) {
@@ -124,6 +140,7 @@ void paint_note(ContentOps& ops, const SheetNote& n, float staff_y) {
     pdf::push_ellipse(ops, x, y, 5.0f, 5.0f, false, 0.9f);
     end_marked_content(ops);
   }
+  paint_dots(ops, n.dots, x, n.y, staff_y);
 }
 
 void paint_stem(ContentOps& ops, const SheetStem& s, float staff_y) {
@@ -188,6 +205,23 @@ void paint_sign(ContentOps& ops, const SheetSign& s, float staff_y) {
   }
 }
 
+// The number in bold, centred on the bracket's line, which breaks around it; the hooks turn
+// toward the notes.
+void paint_tuplet(ContentOps& ops, const SheetTuplet& t, float staff_y) {
+  const float y = staff_y + t.y;
+  const float mid = (t.x1 + t.x2) / 2.0f;
+  const std::string number = std::to_string(t.number);
+  const float w = estimate_text_width(number, 8.0f);
+  begin_marked_content(ops, "Tuplet");
+  if (t.bracket) {
+    const float hook = t.below ? 3.0f : -3.0f;
+    stroked_path(ops, 0.7f, {{t.x1, y + hook}, {t.x1, y}, {mid - w / 2.0f - 1.5f, y}});
+    stroked_path(ops, 0.7f, {{mid + w / 2.0f + 1.5f, y}, {t.x2, y}, {t.x2, y + hook}});
+  }
+  push_text_run(ops, number, mid - w / 2.0f, y - 2.9f, "F2", 8.0f);
+  end_marked_content(ops);
+}
+
 }  // namespace
 
 void paint_measure_notes(ContentOps& ops, const SheetMeasure& m, float staff_bottom_y) {
@@ -197,6 +231,7 @@ void paint_measure_notes(ContentOps& ops, const SheetMeasure& m, float staff_bot
   for (const auto& f : m.flags) paint_flags(ops, f, staff_bottom_y);
   for (const auto& n : m.notes) paint_note(ops, n, staff_bottom_y);
   for (const auto& s : m.signs) paint_sign(ops, s, staff_bottom_y);
+  for (const auto& t : m.tuplets) paint_tuplet(ops, t, staff_bottom_y);
 }
 
 // As on the score view: 2.1 staff spaces over the top line, clear of a crash on its ledger line.

@@ -14,13 +14,6 @@ namespace {
 
 constexpr float kStaffLeft = 42.0f;
 constexpr float kStaffRight = 559.0f;
-constexpr float kSystemLeft = 88.0f;
-constexpr float kSystemWidth = 471.0f;
-constexpr std::uint64_t kMeasuresPerSystem = 4;
-constexpr std::uint64_t kSystemsPerPage = 5;
-// The note area of a measure, in staff spaces in from its bar lines (as on the score view).
-constexpr float kContentInset = 1.45f * 8.0f;
-constexpr float kContentEndInset = 1.15f * 8.0f;
 
 std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); }
 
@@ -38,17 +31,17 @@ std::string tempo_text(float tempo) {
 
 }  // namespace
 
-SheetPagination paginate_sheet(const score_core::DrumScore& score) {
+SheetPagination paginate_sheet(const score_core::DrumScore& score, const SheetLayout& layout) {
   SheetPagination p;
-  p.measure_count = std::max<std::uint64_t>(score.measure_count(), 1);
-  p.system_count = ceil_div(p.measure_count, kMeasuresPerSystem);
-  p.page_count = ceil_div(p.system_count, kSystemsPerPage);
+  p.measure_count = std::max<std::uint64_t>(layout.measure_count, 1);
+  p.system_count = std::max<std::uint64_t>(layout.systems.size(), 1);
+  p.page_count = ceil_div(p.system_count, kSheetSystemsPerPage);
   p.measure_duration_ms = std::max(score.measure_ms(), 1.0);
   return p;
 }
 
-ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagination& pagination,
-                            std::uint64_t page_index, const SheetSpeller& speller) {
+ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetLayout& layout,
+                            const SheetPagination& pagination, std::uint64_t page_index) {
   ContentOps ops;
   const std::string title = pdf_safe_text(score.title, kUntitledSheet);
   push_text_run(ops, title, kStaffLeft, 796.0f, "F2", page_index == 0 ? 21.0f : 12.0f);
@@ -57,32 +50,31 @@ ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagin
     push_text_run(ops, tempo_text(score.tempo_bpm), kStaffLeft, 774.0f, "F1", 10.0f);
     end_marked_content(ops);
   }
-  const std::uint64_t first = page_index * kSystemsPerPage;
-  const std::uint64_t end = std::min(first + kSystemsPerPage, pagination.system_count);
+  const std::uint64_t first = page_index * kSheetSystemsPerPage;
+  const std::uint64_t end = std::min<std::uint64_t>(first + kSheetSystemsPerPage, layout.systems.size());
   for (std::uint64_t s = first; s < end; ++s) {
     const float y = 686.0f - 126.0f * static_cast<float>(s - first);
+    const auto& measures = layout.systems[s].measures;
+    // A short last system's staff ends at its closing bar line.
+    const float right = measures.empty() ? kStaffRight : std::min(kStaffRight, kSheetSystemLeft + measures.back().x_end);
     for (int i = 0; i < 5; ++i) {
       begin_marked_content(ops, "StaffLine");
-      pdf::push_gray_line(ops, kStaffLeft, y + 8.0f * i, kStaffRight, y + 8.0f * i, 0.0f, 0.7f);
+      pdf::push_gray_line(ops, kStaffLeft, y + 8.0f * i, right, y + 8.0f * i, 0.0f, 0.7f);
       end_marked_content(ops);
     }
     paint_percussion_clef(ops, y);
     if (s == 0) paint_time_signature(ops, score, y);
-    const std::uint64_t left = pagination.measure_count > kMeasuresPerSystem * s
-                                   ? pagination.measure_count - kMeasuresPerSystem * s
-                                   : 0;
-    const std::uint64_t c = std::clamp<std::uint64_t>(left, 1, kMeasuresPerSystem);
-    bar_line(ops, kSystemLeft, y, 0.9f);
-    const float w = kSystemWidth / static_cast<float>(c);
-    for (std::uint64_t i = 0; i < c; ++i) {
-      const std::uint64_t index = kMeasuresPerSystem * s + i;
-      const float x0 = kSystemLeft + static_cast<float>(i) * kSystemWidth / static_cast<float>(c);
-      const float x1 = x0 + w;
-      paint_measure_number(ops, index + 1, x0, y);
-      const float left = x0 + kContentInset;
-      const SheetMeasureFrame frame{index, left, std::max(x1 - kContentEndInset, left + 8.0f)};
-      paint_measure_notes(ops, speller(frame), y);
-      bar_line(ops, x1, y, index + 1 == pagination.measure_count ? 1.4f : 0.9f);
+    bar_line(ops, kSheetSystemLeft, y, 0.9f);
+    for (std::size_t i = 0; i < measures.size(); ++i) {
+      const SheetPlacement& m = measures[i];
+      const float x0 = kSheetSystemLeft + m.x_start;
+      const float x1 = kSheetSystemLeft + m.x_end;
+      if (m.number != 0) paint_measure_number(ops, m.number, x0, y);
+      const float left = x0 + kSheetContentInset;
+      const SheetMeasureFrame frame{m.index, left, std::max(x1 - kSheetContentEndInset, left + 8.0f)};
+      if (layout.speller) paint_measure_notes(ops, layout.speller(frame), y);
+      const bool last = s + 1 == layout.systems.size() && i + 1 == measures.size();
+      bar_line(ops, x1, y, last ? 1.4f : 0.9f);
     }
   }
   const std::string label = "Page " + std::to_string(page_index + 1) + " of " + std::to_string(pagination.page_count);
@@ -131,24 +123,23 @@ base_core::expected<std::string, PdfError> assemble_sheet_document(std::vector<s
 }
 
 base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score,
-                                                            const SheetSpeller& speller) {
+                                                            const SheetLayout& layout) {
   try {
     score_core::DrumScore copy = score;
     copy.normalize();
-    const std::uint64_t measures = copy.measure_count();
-    if (measures > kMaxSheetMeasures) {
-      return base_core::unexpected(PdfError{PdfError::Kind::ScoreTooLong, measures, {}});
+    if (layout.measure_count > kMaxSheetMeasures) {
+      return base_core::unexpected(PdfError{PdfError::Kind::ScoreTooLong, layout.measure_count, {}});
     }
     if (copy.events.size() > base_core::kApplicationLimits.max_score_events) {
       return base_core::unexpected(PdfError{PdfError::Kind::TooManyEvents, copy.events.size(), {}});
     }
-    const SheetPagination pagination = paginate_sheet(copy);
+    const SheetPagination pagination = paginate_sheet(copy, layout);
     // Each page is encoded as soon as it is painted: its operations take several times the
     // bytes of the stream they become.
     std::vector<std::string> pages;
     pages.reserve(pagination.page_count);
     for (std::uint64_t p = 0; p < pagination.page_count; ++p) {
-      auto bytes = encode_content(paint_sheet_page(copy, pagination, p, speller));
+      auto bytes = encode_content(paint_sheet_page(copy, layout, pagination, p));
       if (!bytes) return base_core::unexpected(bytes.error());
       pages.push_back(std::move(*bytes));
     }

@@ -43,12 +43,33 @@ SheetMeasure rest_only(const SheetMeasureFrame& frame) {
   return m;
 }
 
+// Four measures a system, each a quarter of its width (a short last system shares it), numbered
+// from 1.
+SheetLayout four_a_system(std::uint64_t measures, SheetSpeller speller) {
+  SheetLayout layout;
+  layout.measure_count = std::max<std::uint64_t>(measures, 1);
+  layout.speller = std::move(speller);
+  for (std::uint64_t first = 0; first < layout.measure_count; first += 4) {
+    const std::uint64_t count = std::min<std::uint64_t>(4, layout.measure_count - first);
+    const float w = kSheetSystemWidth / static_cast<float>(count);
+    SheetSystem system;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      system.measures.push_back({first + i, first + i + 1, static_cast<float>(i) * w, static_cast<float>(i + 1) * w});
+    }
+    layout.systems.push_back(std::move(system));
+  }
+  return layout;
+}
+
+// Every measure a whole-measure rest, four a system.
+SheetLayout uniform(const DrumScore& score) { return four_a_system(score.measure_count(), rest_only); }
+
 // Writes the sheet of a score and runs a poppler or qpdf tool on it.
 struct Sheet {
   tolvane_testing::TempDir dir;
   std::string path;
   explicit Sheet(const DrumScore& score) {
-    auto bytes = render_score_pdf(score, rest_only);
+    auto bytes = render_score_pdf(score, uniform(score));
     EXPECT_TRUE(bytes) << (bytes ? "" : message(bytes.error()));
     path = (dir / "sheet.pdf").string();
     tolvane_testing::write_file(path, bytes ? *bytes : std::string());
@@ -103,7 +124,8 @@ TEST(SheetPagination, FourMeasuresASystemFiveSystemsAPage) {
     std::uint64_t measures, systems, pages;
   };
   for (const Case& c : {Case{0, 1, 1}, Case{4, 1, 1}, Case{5, 2, 1}, Case{20, 5, 1}, Case{21, 6, 2}}) {
-    const auto p = paginate_sheet(score_of_measures(c.measures));
+    const DrumScore score = score_of_measures(c.measures);
+    const auto p = paginate_sheet(score, uniform(score));
     EXPECT_EQ(p.measure_count, std::max<std::uint64_t>(c.measures, 1));
     EXPECT_EQ(p.system_count, c.systems) << c.measures;
     EXPECT_EQ(p.page_count, c.pages) << c.measures;
@@ -114,7 +136,8 @@ TEST(SheetPagination, FourMeasuresASystemFiveSystemsAPage) {
 TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
   DrumScore score;
   score.normalize();
-  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0, rest_only);
+  const auto layout = uniform(score);
+  const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 0);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.at("MeasureRest"), 1);
   EXPECT_EQ(tags.at("StaffLine"), 5);
@@ -134,7 +157,8 @@ TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
 TEST(SheetPage, FullFirstPageHasTimeSignatureOnceAndAClefPerSystem) {
   DrumScore score = score_of_measures(21);
   score.normalize();
-  const auto ops = paint_sheet_page(score, paginate_sheet(score), 0, rest_only);
+  const auto layout = uniform(score);
+  const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 0);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.at("TimeSignature"), 1);
   EXPECT_EQ(tags.at("PercussionClef"), 5);
@@ -150,8 +174,8 @@ TEST(SheetPage, FullFirstPageHasTimeSignatureOnceAndAClefPerSystem) {
 TEST(SheetPage, SecondPageHasSmallTitleNoTempoAndOneMeasure) {
   DrumScore score = score_of_measures(21);
   score.normalize();
-  const auto pagination = paginate_sheet(score);
-  const auto ops = paint_sheet_page(score, pagination, 1, rest_only);
+  const auto layout = uniform(score);
+  const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 1);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.count("Tempo"), 0u);
   EXPECT_EQ(tags.count("TimeSignature"), 0u);
@@ -160,6 +184,30 @@ TEST(SheetPage, SecondPageHasSmallTitleNoTempoAndOneMeasure) {
   EXPECT_EQ(bar_widths(ops), (std::vector<float>{0.9f, 1.4f}));
   ASSERT_EQ(ops[1].op, "Tf");
   EXPECT_FLOAT_EQ(std::get<float>(ops[1].operands[1]), 12.0f);
+}
+
+TEST(SheetPage, MeasuresStandWhereTheLayoutPutsThemAndAPickupHasNoNumber) {
+  // A narrow pickup and a measure of 200 points: a short last system whose staff ends at its
+  // closing bar line.
+  DrumScore score = score_of_measures(2);
+  score.normalize();
+  SheetLayout layout;
+  layout.measure_count = 2;
+  layout.speller = rest_only;
+  layout.systems = {SheetSystem{{{0, 0, 0.0f, 60.0f}, {1, 1, 60.0f, 200.0f}}}};
+  const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 0);
+  EXPECT_EQ(tag_counts(ops).at("MeasureNumber"), 1);
+  std::vector<float> bars;
+  for (std::size_t i = 0; i + 4 < ops.size(); ++i) {
+    if (ops[i].op != "BMC") continue;
+    const std::string& tag = std::get<pdf::Name>(ops[i].operands[0]).value;
+    if (tag == "MeasureBar") bars.push_back(std::get<float>(ops[i + 4].operands[0]));  // BMC q G w m
+    if (tag == "StaffLine") {
+      EXPECT_FLOAT_EQ(std::get<float>(ops[i + 5].operands[0]), 288.0f);  // BMC q G w m l
+    }
+  }
+  EXPECT_EQ(bars, (std::vector<float>{88.0f, 148.0f, 288.0f}));
+  EXPECT_EQ(bar_widths(ops), (std::vector<float>{0.9f, 0.9f, 1.4f}));
 }
 
 TEST(SheetPdf, ReadersAcceptTheFileAndFindItsTexts) {
@@ -212,11 +260,14 @@ TEST(SheetPdf, RefusesScoresBeyondTheMeasureBound) {
   far.id = "stray";
   far.timestamp_ms = 3'600'000ull * 5000;  // five thousand hours in
   score.events.push_back(far);
-  auto bytes = render_score_pdf(score, rest_only);
+  score.normalize();
+  SheetLayout refused;
+  refused.measure_count = score.measure_count();
+  auto bytes = render_score_pdf(score, refused);
   ASSERT_FALSE(bytes);
   EXPECT_EQ(message(bytes.error()),
             "the score spans 9000001 measures; a drum sheet holds at most 10000 measures");
 
-  auto at_bound = render_score_pdf(score_of_measures(kMaxSheetMeasures), rest_only);
+  auto at_bound = render_score_pdf(score_of_measures(kMaxSheetMeasures), four_a_system(kMaxSheetMeasures, rest_only));
   EXPECT_TRUE(at_bound);
 }

@@ -13,6 +13,7 @@
 #include "score_core/score_json.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
 #include "tolvane_engine/export/export_service.hpp"
+#include "tolvane_engine/export/sheet_speller.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 
 namespace {
@@ -37,6 +38,7 @@ Value note_json(const tolvane_engine::LayoutNote& n) {
   v.push("piece", Value::string(std::string(score_core::to_string(n.piece))));
   v.push("staffPosition", Value::i64(n.staff_position));
   v.push("velocity", Value::u64(n.velocity));
+  v.push("dots", Value::u64(n.dots));
   return v;
 }
 
@@ -44,6 +46,7 @@ Value measure_json(const tolvane_engine::MeasureLayout& m) {
   Value v = Value::object();
   v.push("index", Value::u64(m.index));
   v.push("number", Value::u64(m.number));
+  v.push("pickup", Value::boolean(m.number == 0));
   v.push("system", Value::u64(m.system));
   v.push("startMs", Value::f64(m.start_ms));
   v.push("endMs", Value::f64(m.end_ms));
@@ -104,6 +107,7 @@ Value measure_json(const tolvane_engine::MeasureLayout& m) {
     o.push("x", f32(r.x));
     o.push("y", f32(r.y));
     o.push("duration", Value::u64(r.value));
+    o.push("dots", Value::u64(r.dots));
     o.push("wholeMeasure", Value::boolean(r.whole_measure));
     rests.push(std::move(o));
   }
@@ -118,6 +122,18 @@ Value measure_json(const tolvane_engine::MeasureLayout& m) {
     signs.push(std::move(o));
   }
   v.push("signs", std::move(signs));
+  Value tuplets = Value::array();
+  for (const auto& t : m.tuplets) {
+    Value o = Value::object();
+    o.push("number", Value::u64(t.number));
+    o.push("x1", f32(t.x1));
+    o.push("x2", f32(t.x2));
+    o.push("y", f32(t.y));
+    o.push("bracket", Value::boolean(t.bracket));
+    o.push("below", Value::boolean(t.below));
+    tuplets.push(std::move(o));
+  }
+  v.push("tuplets", std::move(tuplets));
   return v;
 }
 
@@ -152,6 +168,8 @@ Value layout_json(const tolvane_engine::ScoreLayout& layout) {
   v.push("subdivisions", Value::u64(layout.subdivisions));
   v.push("measureDurationMs", Value::f64(layout.measure_duration_ms));
   v.push("gridDurationMs", Value::f64(layout.grid_duration_ms));
+  v.push("barOneMs", Value::u64(layout.bar_one_ms));
+  v.push("collisions", Value::u64(tolvane_engine::layout_collisions(layout)));
   const auto notice = tolvane_engine::layout_truncation_notice(layout);
   v.push("notice", notice ? Value::string(*notice) : Value::null());
   v.push("systems", std::move(systems));
@@ -191,7 +209,7 @@ int write_sheet(const score_core::DrumScore& score, const std::string& out_path)
   }
   score_core::DrumScore normalized = score;
   normalized.normalize();
-  const auto pagination = engrave_core::paginate_sheet(normalized);
+  const auto pagination = engrave_core::paginate_sheet(normalized, tolvane_engine::sheet_layout(normalized, 3));
   Value v = Value::object();
   v.push("path", Value::string(written->string()));
   v.push("bytes", Value::u64(bytes));

@@ -1,5 +1,5 @@
 #pragma once
-// The A4 vector PDF drum sheet: four measures a system, five systems a page.
+// The A4 vector PDF drum sheet: the measures on the systems its layout gives, five systems a page.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,17 +23,18 @@ struct SheetPagination {
 
 inline constexpr std::string_view kUntitledSheet = "Untitled Drum Score";
 
-// The PDF file's bytes, or the writer's error (also for a score longer than kMaxSheetMeasures or
-// with more events than the application's limit). The score is normalized; the speller spells each
-// of its measures into the frame the sheet gives it, so the sheet shows what the score view shows.
+// The PDF file's bytes, or the writer's error (also for a layout of more than kMaxSheetMeasures
+// measures or a score with more events than the application's limit). The score is normalized;
+// the layout's speller spells each measure into the frame its placement gives it, so the sheet
+// shows what the score view shows.
 base_core::expected<std::string, PdfError> render_score_pdf(const score_core::DrumScore& score,
-                                                            const SheetSpeller& speller);
+                                                            const SheetLayout& layout);
 
-// Measure, system and page counts of a normalized score.
-SheetPagination paginate_sheet(const score_core::DrumScore& score);
+// Measure, system and page counts of a layout of a normalized score.
+SheetPagination paginate_sheet(const score_core::DrumScore& score, const SheetLayout& layout);
 // The content of one page.
-ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetPagination& pagination,
-                            std::uint64_t page_index, const SheetSpeller& speller);
+ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetLayout& layout,
+                            const SheetPagination& pagination, std::uint64_t page_index);
 // The document around the pages' encoded content streams: fonts, resources, page tree,
 // catalog, information.
 base_core::expected<std::string, PdfError> assemble_sheet_document(std::vector<std::string> page_contents,

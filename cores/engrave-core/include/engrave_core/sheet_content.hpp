@@ -1,7 +1,8 @@
 #pragma once
 // The spelled content of one sheet measure, as the score view spells it: note heads, stems, beams,
-// flags, rests and articulation signs placed in the measure's frame. PDF points; y is the height
-// above the staff's bottom line (staff space 8, top line at 32).
+// flags, rests, articulation signs and tuplets placed in the measure's frame, and where the
+// measures stand on the sheet's systems. PDF points; y is the height above the staff's bottom
+// line (staff space 8, top line at 32).
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -16,6 +17,7 @@ struct SheetNote {
   bool ghost = false;     // in parentheses
   bool rimshot = false;   // a slash through the head
   bool side_stick = false;  // a circle around the head
+  std::uint8_t dots = 0;
 };
 
 struct SheetStem {
@@ -46,12 +48,23 @@ struct SheetRest {
   float y = 0.0f;
   std::uint8_t value = 0;  // 0 whole, 1 half, 2 quarter, 3 eighth, 4 sixteenth, 5 thirty-second
   bool whole_measure = false;
+  std::uint8_t dots = 0;
 };
 
 struct SheetSign {
   std::uint8_t kind = 0;  // 0 accent, 2 open hi-hat, 6 choke
   float x = 0.0f;
   float y = 0.0f;  // centre
+};
+
+// A tuplet's number centred at (x1 + x2) / 2, y, on a bracket from x1 to x2 when it has one.
+struct SheetTuplet {
+  float x1 = 0.0f;
+  float x2 = 0.0f;
+  float y = 0.0f;
+  std::uint8_t number = 3;
+  bool bracket = true;
+  bool below = false;  // the hooks point up
 };
 
 struct SheetMeasure {
@@ -61,6 +74,7 @@ struct SheetMeasure {
   std::vector<SheetFlag> flags;
   std::vector<SheetRest> rests;
   std::vector<SheetSign> signs;
+  std::vector<SheetTuplet> tuplets;
 };
 
 // Where a measure's notes go on the page, handed to the speller.
@@ -72,5 +86,33 @@ struct SheetMeasureFrame {
 
 // Spells one measure of the normalized score into its frame.
 using SheetSpeller = std::function<SheetMeasure(const SheetMeasureFrame&)>;
+
+// The sheet's systems run from x = 88 to 559; a measure's note area lies 1.45 staff spaces in
+// from its opening bar line and 1.15 from its closing one.
+inline constexpr float kSheetSystemLeft = 88.0f;
+inline constexpr float kSheetSystemWidth = 471.0f;
+inline constexpr float kSheetStaffSpace = 8.0f;
+inline constexpr float kSheetContentInset = 1.45f * kSheetStaffSpace;
+inline constexpr float kSheetContentEndInset = 1.15f * kSheetStaffSpace;
+inline constexpr std::uint64_t kSheetSystemsPerPage = 5;
+
+// Where one measure stands on its system, from the system's opening bar line.
+struct SheetPlacement {
+  std::uint64_t index = 0;   // the measure the speller spells
+  std::uint64_t number = 0;  // printed over it, unless 0 (a pickup bar)
+  float x_start = 0.0f;
+  float x_end = 0.0f;
+};
+
+struct SheetSystem {
+  std::vector<SheetPlacement> measures;
+};
+
+// The measures of a sheet on their systems, and their speller.
+struct SheetLayout {
+  std::uint64_t measure_count = 1;  // measures the score spans, more than the systems hold when too long
+  std::vector<SheetSystem> systems;
+  SheetSpeller speller;
+};
 
 }  // namespace engrave_core

@@ -14,39 +14,35 @@ using score_core::DrumArticulation;
 using score_core::DrumKitPiece;
 using score_core::DrumScoreEvent;
 
+// Geometry in staff spaces.
+constexpr float kStemLength = 3.35f;
+constexpr float kStemOffset = 0.48f;
+// The upper head of a second stands right of a stem up (the lower left of a stem down), touching it.
+constexpr float kSecondShift = 1.07f;
+constexpr float kRestAbove = 1.6f;     // a rest's reach above its line
+constexpr float kTupletClear = 1.0f;   // from the outermost stem end, beam, sign or rest to the number
+
 struct Chord {
-  std::uint8_t voice = 0;
-  std::uint64_t tick = 0;
-  std::uint64_t duration = 1;  // ticks
-  std::vector<const DrumScoreEvent*> hits;
+  const RhythmChord* rhythm = nullptr;
   std::vector<LayoutNote> notes;
   LayoutStem stem;
+  float x = 0.0f;
+  int run = -1;  // the beam run it belongs to
 };
 
-struct Grid {
-  std::uint64_t ticks = 1;         // per measure
-  std::uint64_t subdivisions = 1;  // ticks per beat
-  float left = 0.0f;
-  float width = 1.0f;
-  float x_of(double tick) const { return left + static_cast<float>(tick / static_cast<double>(ticks)) * width; }
+// Ticks to x, evenly within each beat.
+struct Frame {
+  std::uint32_t ticks = 1;
+  std::uint32_t unit = kTicksPerBeat;
+  std::vector<float> bounds;  // each beat's start, then the end
+  float x_of(double tick) const {
+    const std::size_t count = bounds.size() - 1;
+    const auto u = std::min<std::size_t>(base_core::saturating_cast<std::size_t>(std::fmax(tick, 0.0) / unit), count - 1);
+    const double start = static_cast<double>(u * unit);
+    const double length = std::max(std::min(static_cast<double>(unit), static_cast<double>(ticks) - start), 1.0);
+    return bounds[u] + static_cast<float>((tick - start) / length) * (bounds[u + 1] - bounds[u]);
+  }
 };
-
-// Value class of a length in beats: 0 whole … 5 thirty-second.
-std::uint8_t value_class(double beats) {
-  if (beats >= 3.5) return 0;
-  if (beats >= 1.75) return 1;
-  if (beats >= 0.85) return 2;
-  if (beats >= 0.42) return 3;
-  if (beats >= 0.2) return 4;
-  return 5;
-}
-
-std::uint8_t flags_of(double beats) {
-  if (beats >= 0.85) return 0;
-  if (beats >= 0.42) return 1;
-  if (beats >= 0.2) return 2;
-  return 3;
-}
 
 std::uint8_t head_of(const DrumScoreEvent& hit) {
   if (hit.piece == DrumKitPiece::Ride && hit.articulation == DrumArticulation::Bell) return 2;
@@ -69,61 +65,74 @@ std::vector<std::uint8_t> marks_of(const DrumScoreEvent& hit) {
   return marks;
 }
 
-// Note values, heads and stems of one voice's chords (in tick order).
-void build_chords(std::vector<Chord>& chords, const Grid& grid, float staff_bottom, float space) {
-  const float half = 0.5f * space;
-  const float stem_length = 3.35f * space;
-  const float stem_offset = 0.48f * space;
-  for (std::size_t i = 0; i < chords.size(); ++i) {
-    Chord& chord = chords[i];
-    const std::uint64_t next = i + 1 < chords.size() ? chords[i + 1].tick : grid.ticks;
-    const std::uint64_t gap = std::max<std::uint64_t>(next - chord.tick, 1);
-    const std::uint64_t longest = std::min(gap, grid.subdivisions);
-    std::uint64_t d = grid.subdivisions;
-    while (d > longest) d /= 2;
-    chord.duration = std::max<std::uint64_t>(d, 1);
-    const double beats = static_cast<double>(chord.duration) / static_cast<double>(grid.subdivisions);
-    const bool filled = beats < 1.75;
-    const std::uint8_t flags = beats >= 1.75 ? 0 : flags_of(beats);
-
-    const bool down = staff_piece(chord.hits.front()->piece).voice == 1;
-    std::stable_sort(chord.hits.begin(), chord.hits.end(), [](const auto* a, const auto* b) {
-      return staff_piece(a->piece).position > staff_piece(b->piece).position;
-    });
-    const float x = grid.x_of(static_cast<double>(chord.tick));
-    float top = 0.0f;
-    float bottom = 0.0f;
-    for (std::size_t h = 0; h < chord.hits.size(); ++h) {
-      const DrumScoreEvent& hit = *chord.hits[h];
-      const std::int8_t position = staff_piece(hit.piece).position;
-      LayoutNote note;
-      note.id = hit.id;
-      note.marks = marks_of(hit);
-      note.x = x;
-      note.y = staff_bottom - static_cast<float>(position) * half;
-      note.confidence = hit.confidence;
-      note.stem_down = down;
-      note.filled = filled;
-      note.head = head_of(hit);
-      note.articulation = hit.articulation;
-      note.piece = hit.piece;
-      note.staff_position = position;
-      note.velocity = hit.velocity;
-      top = h == 0 ? note.y : std::min(top, note.y);
-      bottom = h == 0 ? note.y : std::max(bottom, note.y);
-      chord.stem.hit_ids.push_back(hit.id);
-      chord.notes.push_back(std::move(note));
-    }
-    chord.stem.x = down ? x - stem_offset : x + stem_offset;
-    chord.stem.base_y = down ? top : bottom;
-    chord.stem.end_y = down ? bottom + stem_length : top - stem_length;
-    chord.stem.voice = down ? 1 : 0;
-    chord.stem.stem_down = down;
-    chord.stem.flag_count = flags;
+// Heads, stem and flag count of one chord; its hits from the top of the staff down.
+Chord build_chord(const RhythmChord& rc, std::span<const DrumScoreEvent> hits, const Frame& frame, float staff_bottom,
+                  float space) {
+  Chord chord;
+  chord.rhythm = &rc;
+  std::vector<const DrumScoreEvent*> members;
+  for (std::uint32_t h : rc.hits) {
+    if (h < hits.size()) members.push_back(&hits[h]);
   }
+  std::stable_sort(members.begin(), members.end(), [](const auto* a, const auto* b) {
+    return staff_piece(a->piece).position > staff_piece(b->piece).position;
+  });
+  const bool down = rc.voice == 1;
+  chord.x = frame.x_of(static_cast<double>(rc.tick));
+  float top = 0.0f;
+  float bottom = 0.0f;
+  for (std::size_t h = 0; h < members.size(); ++h) {
+    const DrumScoreEvent& hit = *members[h];
+    const std::int8_t position = staff_piece(hit.piece).position;
+    LayoutNote note;
+    note.id = hit.id;
+    note.marks = marks_of(hit);
+    note.x = chord.x;
+    note.y = staff_bottom - static_cast<float>(position) * 0.5f * space;
+    note.confidence = hit.confidence;
+    note.stem_down = down;
+    note.filled = true;
+    note.head = head_of(hit);
+    note.articulation = hit.articulation;
+    note.piece = hit.piece;
+    note.staff_position = position;
+    note.velocity = hit.velocity;
+    note.dots = rc.dots;
+    top = h == 0 ? note.y : std::min(top, note.y);
+    bottom = h == 0 ? note.y : std::max(bottom, note.y);
+    chord.stem.hit_ids.push_back(hit.id);
+    chord.notes.push_back(std::move(note));
+  }
+  // Seconds: walking away from the stem's base, a head one step past a head in its column moves
+  // to the stem's other side.
+  bool previous_shifted = true;
+  std::int8_t previous = 0;
+  const auto walk = [&](LayoutNote& n, bool first) {
+    const bool shift = !first && !previous_shifted && std::abs(n.staff_position - previous) == 1;
+    if (shift) n.x += (down ? -kSecondShift : kSecondShift) * space;
+    previous_shifted = shift;
+    previous = n.staff_position;
+  };
+  if (down) {
+    for (std::size_t i = 0; i < chord.notes.size(); ++i) walk(chord.notes[i], i == 0);
+  } else {
+    for (std::size_t i = chord.notes.size(); i-- > 0;) walk(chord.notes[i], i + 1 == chord.notes.size());
+  }
+  chord.stem.x = down ? chord.x - kStemOffset * space : chord.x + kStemOffset * space;
+  chord.stem.base_y = down ? top : bottom;
+  chord.stem.end_y = down ? bottom + kStemLength * space : top - kStemLength * space;
+  chord.stem.voice = rc.voice;
+  chord.stem.stem_down = down;
+  chord.stem.flag_count = rc.flags();
+  return chord;
 }
 
-void beam_runs(std::vector<Chord>& chords, std::uint64_t unit, float space, std::vector<LayoutBeam>& beams) {
+bool adjacent(const Chord& a, const Chord& b) { return a.rhythm->tick + a.rhythm->length == b.rhythm->tick; }
+
+// Beams join the flagged notes of one beat, over the rests between them; a secondary beam joins
+// the notes that follow each other without a rest, and a lone note gets a partial beam toward
+// the note it belongs with.
+void beam_runs(std::vector<Chord>& chords, std::uint32_t unit, float space, std::vector<LayoutBeam>& beams, int& runs) {
   const float level_gap = std::max(0.42f * space, 4.0f);
   const float partial = std::max(0.72f * space, 6.5f);
   std::size_t i = 0;
@@ -132,13 +141,13 @@ void beam_runs(std::vector<Chord>& chords, std::uint64_t unit, float space, std:
       ++i;
       continue;
     }
-    std::size_t end = i + 1;  // one past the run's last chord
+    std::size_t end = i + 1;
     while (end < chords.size() && chords[end].stem.flag_count > 0 &&
-           chords[end].tick / unit == chords[i].tick / unit &&
-           chords[end].tick == chords[end - 1].tick + chords[end - 1].duration) {
+           chords[end].rhythm->tick / unit == chords[i].rhythm->tick / unit) {
       ++end;
     }
     if (end - i >= 2) {
+      const int run = runs++;
       const bool down = chords[i].stem.stem_down;
       float line = chords[i].stem.end_y;
       std::uint8_t deepest = 0;
@@ -149,6 +158,7 @@ void beam_runs(std::vector<Chord>& chords, std::uint64_t unit, float space, std:
       for (std::size_t k = i; k < end; ++k) {
         chords[k].stem.end_y = line;
         chords[k].stem.beamed = true;
+        chords[k].run = run;
       }
       beams.push_back(LayoutBeam{chords[i].stem.x, line, chords[end - 1].stem.x, line, 1, down});
       for (std::uint8_t m = 2; m <= deepest; ++m) {
@@ -160,56 +170,24 @@ void beam_runs(std::vector<Chord>& chords, std::uint64_t unit, float space, std:
             continue;
           }
           std::size_t stretch_end = k + 1;
-          while (stretch_end < end && chords[stretch_end].stem.flag_count >= m) ++stretch_end;
+          while (stretch_end < end && chords[stretch_end].stem.flag_count >= m &&
+                 adjacent(chords[stretch_end - 1], chords[stretch_end])) {
+            ++stretch_end;
+          }
           const float x = chords[k].stem.x;
           if (stretch_end - k >= 2) {
             beams.push_back(LayoutBeam{x, y, chords[stretch_end - 1].stem.x, y, m, down});
-          } else if (k == end - 1) {
-            beams.push_back(LayoutBeam{x - partial, y, x, y, m, down});
           } else {
-            beams.push_back(LayoutBeam{x, y, x + partial, y, m, down});
+            const bool joins_next = k + 1 < end && adjacent(chords[k], chords[k + 1]);
+            const bool joins_previous = k > i && adjacent(chords[k - 1], chords[k]);
+            const bool left = k == end - 1 || (!joins_next && joins_previous);
+            beams.push_back(left ? LayoutBeam{x - partial, y, x, y, m, down} : LayoutBeam{x, y, x + partial, y, m, down});
           }
           k = stretch_end;
         }
       }
     }
     i = end;
-  }
-}
-
-void place_rests(const std::vector<Chord>& upper, const Grid& grid, float y, std::vector<LayoutRest>& rests) {
-  std::vector<bool> occupied(grid.ticks, false);
-  for (const auto& chord : upper) {
-    const std::uint64_t stop = std::min(chord.tick + chord.duration, grid.ticks);
-    for (std::uint64_t t = chord.tick; t < stop; ++t) occupied[t] = true;
-  }
-  const std::uint64_t beat = grid.subdivisions;
-  const auto beat_free = [&](std::uint64_t start) {
-    return std::none_of(occupied.begin() + static_cast<std::ptrdiff_t>(start),
-                        occupied.begin() + static_cast<std::ptrdiff_t>(start + beat), [](bool b) { return b; });
-  };
-  std::uint64_t start = 0;
-  while (start + beat <= grid.ticks) {
-    if (!beat_free(start)) {
-      start += beat;
-      continue;
-    }
-    std::uint64_t span_end = start + beat;
-    while (span_end + beat <= grid.ticks && beat_free(span_end)) span_end += beat;
-    while (start < span_end) {
-      std::uint64_t length = beat;
-      for (std::uint64_t beats : {4u, 2u, 1u}) {
-        const std::uint64_t candidate = beats * beat;
-        if (start + candidate <= span_end && start % candidate == 0) {
-          length = candidate;
-          break;
-        }
-      }
-      const double centre = static_cast<double>(start) + static_cast<double>(length) / 2.0;
-      rests.push_back(LayoutRest{grid.x_of(centre), y,
-                                 value_class(static_cast<double>(length) / static_cast<double>(beat)), false});
-      start += length;
-    }
   }
 }
 
@@ -229,13 +207,74 @@ void place_marks(const Chord& chord, float space, std::vector<LayoutMark>& marks
     if (!wanted) continue;
     const float out = first + static_cast<float>(placed++) * step;
     const bool down = chord.stem.stem_down;
-    marks.push_back(LayoutMark{kind, chord.notes.front().x, down ? chord.stem.end_y + out : chord.stem.end_y - out, down});
+    marks.push_back(LayoutMark{kind, chord.x, down ? chord.stem.end_y + out : chord.stem.end_y - out, down});
   }
 }
 
-void emit(std::vector<Chord>& chords, MeasureLayout& measure, float space) {
+// A rest's line: a whole rest hangs from the fourth line, the others sit on the middle one.
+float rest_y(std::uint8_t voice, std::uint8_t value, float staff_bottom, float space) {
+  if (value == 0) return staff_bottom - 3.0f * space;
+  // The feet's rests (inside a tuplet) hang two spaces lower, clear of the hands.
+  return voice == 1 ? staff_bottom : staff_bottom - 2.0f * space;
+}
+
+// The tuplet's number beyond everything of its voice in its beat: over the beam when one beam
+// joins all of its notes and it begins and ends with a note, else centred on a bracket from its
+// first to its last note or rest.
+LayoutTuplet place_tuplet(const RhythmTuplet& t, const std::vector<Chord>& chords, const MeasureRhythm& rhythm,
+                          const MeasureLayout& measure, const Frame& frame, float space) {
+  const bool below = t.voice == 1;
+  const auto inside = [&](std::uint32_t tick) { return tick >= t.tick && tick < t.tick + t.length; };
+  float outer = below ? -INFINITY : INFINITY;
+  const auto reach = [&](float y) { outer = below ? std::max(outer, y) : std::min(outer, y); };
+  const Chord* first = nullptr;
+  const Chord* last = nullptr;
+  int run = -2;
+  bool one_run = true;
+  for (const Chord& c : chords) {
+    if (c.rhythm->voice != t.voice || !inside(c.rhythm->tick)) continue;
+    if (first == nullptr) first = &c;
+    last = &c;
+    one_run = one_run && c.run >= 0 && (run == -2 || run == c.run);
+    run = c.run;
+    reach(c.stem.end_y);
+    for (const LayoutNote& n : c.notes) reach(below ? n.y + 0.6f * space : n.y - 0.6f * space);
+  }
+  const float x0 = frame.x_of(t.tick) - 0.01f;
+  const float x1 = frame.x_of(t.tick + t.length);
+  for (const LayoutMark& m : measure.marks) {
+    if (m.stem_down == below && m.x >= x0 && m.x < x1) reach(below ? m.y + 0.5f * space : m.y - 0.5f * space);
+  }
+  std::uint32_t from = first != nullptr ? first->rhythm->tick : t.tick;
+  std::uint32_t to = last != nullptr ? last->rhythm->tick : t.tick;
+  bool rest_outside = false;
+  for (const RhythmRest& r : rhythm.rests) {
+    if (r.voice != t.voice || !inside(r.tick)) continue;
+    const float y = rest_y(r.voice, r.value, measure.staff_bottom, space);
+    reach(below ? y + kRestAbove * space : y - kRestAbove * space);
+    rest_outside = rest_outside || first == nullptr || r.tick < from || r.tick > to;
+    from = std::min(from, r.tick);
+    to = std::max(to, r.tick);
+  }
+  LayoutTuplet out;
+  out.number = t.number;
+  out.below = below;
+  out.bracket = !(first != nullptr && one_run && !rest_outside);
+  if (out.bracket) {
+    out.x1 = frame.x_of(from) - 0.6f * space;
+    out.x2 = frame.x_of(to) + 0.6f * space;
+  } else {
+    out.x1 = first->stem.x;
+    out.x2 = last->stem.x;
+  }
+  out.y = below ? outer + kTupletClear * space : outer - kTupletClear * space;
+  // The bar number stands 2.1 to about 3.1 spaces over the top line at the measure's left end.
+  if (!below && out.x1 < measure.x_start + 2.5f * space) out.y = std::min(out.y, measure.staff_top - 3.9f * space);
+  return out;
+}
+
+void emit(std::vector<Chord>& chords, MeasureLayout& measure) {
   for (auto& chord : chords) {
-    place_marks(chord, space, measure.marks);
     for (auto& note : chord.notes) measure.notes.push_back(std::move(note));
     if (chord.stem.flag_count > 0 && !chord.stem.beamed) {
       measure.flags.push_back(
@@ -247,49 +286,57 @@ void emit(std::vector<Chord>& chords, MeasureLayout& measure, float space) {
 
 }  // namespace
 
+void place_rhythm(MeasureLayout& measure, const MeasureRhythm& rhythm, std::span<const DrumScoreEvent> hits,
+                  float staff_space) {
+  Frame frame;
+  frame.ticks = std::max<std::uint32_t>(rhythm.ticks, 1);
+  frame.unit = std::max<std::uint32_t>(rhythm.unit, 1);
+  const std::uint32_t unit = frame.unit;
+  const float width = base_core::max_ignoring_nan(measure.content_right - measure.content_left, 1.0f);
+  std::vector<float> narrowest = unit_min_spaces(rhythm, hits);
+  for (float& w : narrowest) w *= staff_space;
+  const std::vector<float> widths = unit_widths(rhythm, narrowest, width);
+  frame.bounds.push_back(measure.content_left);
+  measure.beat_x = {measure.content_left};
+  measure.beat_ms = {measure.start_ms};
+  const double ms_per_tick = (measure.end_ms - measure.start_ms) / static_cast<double>(frame.ticks);
+  for (std::size_t u = 0; u < widths.size(); ++u) {
+    frame.bounds.push_back(frame.bounds.back() + widths[u]);
+    const std::uint32_t end = std::min<std::uint32_t>(static_cast<std::uint32_t>(u + 1) * unit, frame.ticks);
+    measure.beat_x.push_back(frame.bounds.back());
+    measure.beat_ms.push_back(end == frame.ticks ? measure.end_ms : measure.start_ms + end * ms_per_tick);
+  }
+
+  std::vector<Chord> voices[2];
+  for (const RhythmChord& rc : rhythm.chords) {
+    voices[rc.voice == 1 ? 1 : 0].push_back(build_chord(rc, hits, frame, measure.staff_bottom, staff_space));
+  }
+  int runs = 0;
+  for (auto& chords : voices) beam_runs(chords, unit, staff_space, measure.beams, runs);
+  for (const RhythmRest& r : rhythm.rests) {
+    const float x = r.whole_measure ? (measure.content_left + measure.content_right) / 2.0f
+                                    : frame.x_of(static_cast<double>(r.tick));
+    measure.rests.push_back(
+        LayoutRest{x, rest_y(r.voice, r.value, measure.staff_bottom, staff_space), r.value, r.whole_measure, r.dots});
+  }
+  for (auto& chords : voices) {
+    for (const Chord& c : chords) place_marks(c, staff_space, measure.marks);
+  }
+  for (const RhythmTuplet& t : rhythm.tuplets) {
+    measure.tuplets.push_back(place_tuplet(t, voices[t.voice == 1 ? 1 : 0], rhythm, measure, frame, staff_space));
+  }
+  for (auto& chords : voices) emit(chords, measure);
+}
+
 void spell_rhythm(MeasureLayout& measure, std::span<const DrumScoreEvent> hits, std::uint8_t numerator,
                   std::uint8_t denominator, std::uint8_t subdivisions, double grid_ms, float staff_space) {
-  Grid grid;
-  grid.subdivisions = std::max<std::uint8_t>(subdivisions, 1);
-  const double quarter_beats = score_core::TimeSignature::quarter_beats_per_measure(numerator, denominator);
-  grid.ticks = std::max<std::uint64_t>(
-      base_core::round_saturating<std::uint64_t>(quarter_beats * static_cast<double>(grid.subdivisions)), 1);
-  grid.left = measure.content_left;
-  grid.width = base_core::max_ignoring_nan(measure.content_right - measure.content_left, 1.0f);
-  const double step = base_core::max_ignoring_nan(grid_ms, 1.0);
-
-  // Chords by voice, then tick; hits keep their input order within a chord.
-  std::vector<Chord> voices[2];
-  const double length = base_core::max_ignoring_nan(measure.end_ms - measure.start_ms, 0.0);
-  for (const auto& hit : hits) {
-    const double offset = base_core::max_ignoring_nan(static_cast<double>(hit.timestamp_ms) - measure.start_ms, 0.0);
-    const auto raw = base_core::round_saturating<std::uint64_t>(base_core::min_ignoring_nan(length, offset) / step);
-    const std::uint64_t tick = std::min(raw, grid.ticks - 1);
-    auto& chords = voices[staff_piece(hit.piece).voice];
-    auto it = std::find_if(chords.begin(), chords.end(), [&](const Chord& c) { return c.tick == tick; });
-    if (it == chords.end()) {
-      chords.push_back(Chord{});
-      it = chords.end() - 1;
-      it->tick = tick;
-    }
-    it->hits.push_back(&hit);
-  }
-
-  const bool compound = denominator == 8 && numerator >= 4 && numerator % 3 == 0;
-  const std::uint64_t unit =
-      compound ? std::max<std::uint64_t>(base_core::round_saturating<std::uint64_t>(1.5 * static_cast<double>(grid.subdivisions)), 1)
-               : grid.subdivisions;
-  for (auto& chords : voices) {
-    std::stable_sort(chords.begin(), chords.end(), [](const Chord& a, const Chord& b) { return a.tick < b.tick; });
-    build_chords(chords, grid, measure.staff_bottom, staff_space);
-    beam_runs(chords, unit, staff_space, measure.beams);
-  }
-  if (!voices[0].empty()) place_rests(voices[0], grid, measure.staff_bottom - 2.0f * staff_space, measure.rests);
-  if (voices[0].empty() && voices[1].empty()) {
-    measure.rests.push_back(LayoutRest{(measure.content_left + measure.content_right) / 2.0f,
-                                       measure.staff_bottom - 3.0f * staff_space, 0, true});
-  }
-  for (auto& chords : voices) emit(chords, measure, staff_space);
+  RhythmMeter meter;
+  meter.numerator = numerator;
+  meter.denominator = denominator;
+  meter.subdivisions = std::max<std::uint8_t>(subdivisions, 1);
+  meter.beat_ms = base_core::max_ignoring_nan(grid_ms, 1.0) * meter.subdivisions;
+  meter.start_ms = measure.start_ms;
+  place_rhythm(measure, measure_rhythm(hits, meter), hits, staff_space);
 }
 
 }  // namespace tolvane_engine

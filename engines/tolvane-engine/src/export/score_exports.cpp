@@ -23,7 +23,7 @@ base_core::expected<fs::path, std::string> export_pdf(const score_core::DrumScor
                                                      std::uint8_t grid_index) {
   score_core::DrumScore copy = score;
   copy.normalize();
-  auto pdf = engrave_core::render_score_pdf(copy, sheet_speller(copy, grid_index));
+  auto pdf = engrave_core::render_score_pdf(copy, sheet_layout(copy, grid_index));
   if (!pdf) return base_core::unexpected("drum score export failed: " + engrave_core::message(pdf.error()));
   return publish(target, "pdf", *pdf);
 }

@@ -78,7 +78,7 @@ print(a.shape[1], a.shape[0], int((np.abs(a - b) > 64).sum()), int((a < 128).sum
 
 TEST(DemoSheet, FirstPageMatchesTheReferencePicture) {
   const auto score = tolvane_engine::build_demo_score();
-  auto bytes = engrave_core::render_score_pdf(score, tolvane_engine::sheet_speller(score, 3));
+  auto bytes = engrave_core::render_score_pdf(score, tolvane_engine::sheet_layout(score, 3));
   ASSERT_TRUE(bytes);
   tolvane_testing::TempDir dir;
   const auto pdf = dir / "demo.pdf";
@@ -102,7 +102,7 @@ TEST(DemoSheet, SpellsEveryMeasureAsTheScoreViewDoes) {
   // signs: only the frame differs. The sheet's heights are in points, eight to a staff space.
   const auto score = tolvane_engine::build_demo_score();
   const auto layout = tolvane_engine::layout_score(score, {});
-  const auto speller = tolvane_engine::sheet_speller(score, 3);
+  const auto speller = tolvane_engine::sheet_layout(score, 3).speller;
   const float space = layout.metrics.staff_space;
   using Note = std::tuple<int, int, bool, bool>;  // staff place in half spaces, head, filled, ghost
   for (const auto& m : layout.measures) {

@@ -223,13 +223,16 @@ TEST(LayoutScore, EventsGoToTheMeasureAndSlotNearestToThem) {
     score.duration_ms = static_cast<std::uint64_t>(c.measures * 240000.0 / c.bpm);
     score.events = {hit("h", c.hit_ms)};
     const auto layout = layout_score(score, {});
-    ASSERT_EQ(layout.measures.size(), c.measures) << c.name;
+    // The chart ends with the bar that holds the hit.
+    ASSERT_EQ(layout.measures.size(), c.measure + 1) << c.name;
     for (const auto& m : layout.measures) {
       const bool holds = !m.notes.empty();
       EXPECT_EQ(holds, m.index == c.measure) << c.name << " measure " << m.index;
       if (!holds) continue;
       EXPECT_EQ(m.notes[0].id, "h");
-      const float slot_x = m.content_left + static_cast<float>(c.slot) / 16.0f * (m.content_right - m.content_left);
+      // Four slots a beat, evenly within it.
+      const std::size_t beat = c.slot / 4;
+      const float slot_x = m.beat_x[beat] + static_cast<float>(c.slot % 4) / 4.0f * (m.beat_x[beat + 1] - m.beat_x[beat]);
       EXPECT_NEAR(m.notes[0].x, slot_x, 0.01f) << c.name;
     }
   }

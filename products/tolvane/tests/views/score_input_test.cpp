@@ -13,12 +13,14 @@ using wenlo_kit::Vec2;
 namespace a = tolvane_app_core::ui_action;
 using P = DrumKitPiece;
 
-// The demo-sized page: two bars in one system, or eight bars three to a system.
+// The demo-sized page: two bars in one system, or eight bars three to a system (the chart ends
+// with the crash in bar 8).
 struct InputRig : ScoreRig {
   explicit InputRig(bool eight_bars = false) {
     if (eight_bars) {
       DrumScore s = two_bar_score();
       s.duration_ms = 16000;
+      s.events.push_back(hit("c8", 14000, DrumKitPiece::Crash));
       project.score = s;
     }
     frame();

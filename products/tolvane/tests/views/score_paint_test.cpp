@@ -185,6 +185,38 @@ TEST(ScorePaint, PlayingLightsOneMeasureWithItsNumberInAccent) {
   }
 }
 
+TEST(ScorePaint, APickupBarHasNoNumberAndATripletShowsItsThree) {
+  ScoreRig rig;
+  DrumScore s = DrumScore::new_empty("Pickup", 120.0f, 2);
+  s.bar_one_ms = 1500;
+  s.events = {hit("p0", 1000, DrumKitPiece::Snare), hit("p1", 1250, DrumKitPiece::Snare),
+              hit("t0", 1500, DrumKitPiece::Snare), hit("t1", 1667, DrumKitPiece::Snare),
+              hit("t2", 1833, DrumKitPiece::Snare), hit("q", 2500, DrumKitPiece::Snare)};
+  rig.project.score = s;
+  rig.frame();
+  ASSERT_EQ(rig.layout().measures.size(), 2u);
+  const auto numbers = measure_numbers(rig);
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(numbers[0].first, 1u);
+  const auto threes = texts(rig, "3");
+  ASSERT_EQ(threes.size(), 1u);
+  const auto& tuplets = rig.measure(1).tuplets;
+  ASSERT_EQ(tuplets.size(), 1u);
+  EXPECT_EQ(threes[0]->layout->font.family, wenlo_kit::FontFamily::Emphasis);
+  const float centre = rig.origin().x + (tuplets[0].x1 + tuplets[0].x2) / 2.0f;
+  EXPECT_NEAR(threes[0]->pos.x + threes[0]->layout->width() / 2.0f, centre, 0.5f);
+  // Playing the silence before the pickup lights no bar; playing the pickup lights it.
+  const ScorePalette palette = score_palette(theme_of(true), false);
+  rig.project.playing = true;
+  for (const auto& [position, lit] : {std::pair{400u, 0}, std::pair{1200u, 1}}) {
+    rig.project.playback_position_ms = position;
+    rig.frame();
+    int count = 0;
+    for (const auto* r : rig.harness.last().shapes<wenlo_kit::RectShape>()) count += r->fill == palette.playing_measure;
+    EXPECT_EQ(count, lit) << position;
+  }
+}
+
 TEST(ScorePaint, SelectedGhostNoteInAccent) {
   ScoreRig rig;
   const ScorePalette palette = score_palette(theme_of(true), false);

@@ -1,6 +1,6 @@
 #pragma once
 // One measure of the laid-out score: its frame (filled by the layout) and the note heads, stems,
-// beams, flags and rests that rhythm spelling appends.
+// beams, flags, rests, signs and tuplets that rhythm spelling appends.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ struct LayoutNote {
   // 0 accent, 1 ghost, 2 open, 3 rimshot, 4 side stick, 5 bell, 6 choke; the signs 0, 2 and 6 are
   // drawn once per chord, from the measure's marks.
   std::vector<std::uint8_t> marks;
-  float x = 0.0f;                   // shared by the whole chord
+  float x = 0.0f;                   // the chord's, or a head further for the upper note of a second
   float y = 0.0f;
   float confidence = 0.0f;
   bool stem_down = false;
@@ -24,6 +24,7 @@ struct LayoutNote {
   score_core::DrumKitPiece piece = score_core::DrumKitPiece::Kick;
   std::int8_t staff_position = 0;   // half spaces above the bottom line
   std::uint8_t velocity = 0;
+  std::uint8_t dots = 0;            // augmentation dots after the head
   bool operator==(const LayoutNote&) const = default;
 };
 
@@ -72,13 +73,26 @@ struct LayoutRest {
   float y = 0.0f;
   std::uint8_t value = 0;  // 0 whole, 1 half, 2 quarter, 3 eighth, 4 sixteenth, 5 thirty-second
   bool whole_measure = false;
+  std::uint8_t dots = 0;
   bool operator==(const LayoutRest&) const = default;
+};
+
+// A tuplet's number, over the beam that joins all of its notes or else centred on a bracket from
+// its first to its last note or rest; above the hands' stems, below the feet's.
+struct LayoutTuplet {
+  float x1 = 0.0f;  // the bracket's ends, or the beam's
+  float x2 = 0.0f;
+  float y = 0.0f;   // centre of the number, on the bracket's line
+  std::uint8_t number = 3;
+  bool bracket = true;
+  bool below = false;  // the bracket's hooks point up, toward stems down
+  bool operator==(const LayoutTuplet&) const = default;
 };
 
 struct MeasureLayout {
   // Frame, set by the layout.
-  std::uint64_t index = 0;
-  std::uint64_t number = 0;
+  std::uint64_t index = 0;   // its place among the laid-out measures, from 0
+  std::uint64_t number = 0;  // the bar number, counted from bar 1; 0 is the pickup bar, unnumbered
   std::uint64_t system = 0;
   double start_ms = 0.0;
   double end_ms = 0.0;
@@ -92,6 +106,11 @@ struct MeasureLayout {
   float content_right = 0.0f;  // end of the note area
   bool first_in_system = false;
   bool first_of_score = false;
+  // Where each beat begins, and then content_right, at the times beginning with start_ms and
+  // ending with end_ms: time runs evenly within a beat, and a beat of denser notes is wider.
+  // Filled by spell_rhythm.
+  std::vector<float> beat_x;
+  std::vector<double> beat_ms;
 
   // Filled by spell_rhythm.
   std::vector<LayoutNote> notes;
@@ -100,6 +119,7 @@ struct MeasureLayout {
   std::vector<LayoutFlag> flags;
   std::vector<LayoutRest> rests;
   std::vector<LayoutMark> marks;
+  std::vector<LayoutTuplet> tuplets;
   bool operator==(const MeasureLayout&) const = default;
 };
 

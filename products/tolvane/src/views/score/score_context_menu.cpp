@@ -81,11 +81,16 @@ void context_menu_ui(Ui& ui, MenuPass& m) {
     }();
     if (hovered_add) m.menu.open_submenu = kNoSubmenu;
   }
-  const std::string clear = std::string(app_text(language, "ctx.clear_bar")) + " #" + std::to_string(m.menu.measure + 1);
+  // The measure's bar number; ClearBar counts from bar 1 at 0, and the pickup bar has no number.
+  std::uint64_t bar = m.menu.measure + 1;
+  const auto& layout = m.state.layout_cache.layout;
+  if (layout && m.menu.measure < layout->measures.size()) bar = layout->measures[m.menu.measure].number;
+  if (bar == 0) return;
+  const std::string clear = std::string(app_text(language, "ctx.clear_bar")) + " #" + std::to_string(bar);
   const Response r = row(ui, m, clear);
   if (r.hovered()) m.menu.open_submenu = kNoSubmenu;
   if (r.clicked()) {
-    push_ui_action(m.actions, a::ClearBar{m.menu.measure});
+    push_ui_action(m.actions, a::ClearBar{bar - 1});
     m.close = true;
   }
 }

@@ -62,9 +62,10 @@ DrumKitPiece piece_for_staff_y(const MeasureLayout& measure, float y, std::optio
 }
 
 std::uint64_t time_at_x(const ScoreLayout& layout, const MeasureLayout& measure, float x, bool snap) {
+  // Beats of denser notes are wider: the measure's own mapping, not a share of its width.
   const float span = std::max(measure.content_right - measure.content_left, 1.0f);
-  const float f = std::clamp((x - measure.content_left) / span, 0.0f, 0.9999f);
-  const double t = measure.start_ms + static_cast<double>(f) * layout.measure_duration_ms;
+  const float within = std::min(x, measure.content_left + 0.9999f * span);
+  const double t = tolvane_engine::measure_time_at(measure, within);
   if (snap) return snap_time(t, layout.grid_duration_ms, measure.start_ms, measure.end_ms);
   // 0.9999 of a long measure still rounds up to the next one's start: keep to this measure.
   const double last = std::max(measure.end_ms - 1.0, measure.start_ms);

@@ -66,6 +66,31 @@ void paint_marks(Painter& p, const Page& g, const LayoutNote& n, Vec2 c, Color32
   }
 }
 
+// Augmentation dots right of a head or rest, in the space above when it sits on a line.
+void paint_dots(Painter& p, const Page& g, Vec2 c, bool on_line, std::uint8_t dots, Color32 color) {
+  const float b = g.b;
+  for (std::uint8_t i = 0; i < dots; ++i) {
+    p.circle_filled({c.x + (0.95f + 0.5f * static_cast<float>(i)) * b, on_line ? c.y - 0.5f * b : c.y}, 0.2f * b, color);
+  }
+}
+
+// The number, and the bracket broken around it with its hooks toward the notes.
+void paint_tuplet(Painter& p, const Page& g, const tolvane_engine::LayoutTuplet& t, Color32 color) {
+  const float b = g.b;
+  const Vec2 mid = g.at((t.x1 + t.x2) / 2.0f, t.y);
+  const Rect r = p.text(mid, Align2{Align::Center, Align::Center}, std::to_string(t.number),
+                        FontId{1.3f * b, FontFamily::Emphasis}, color);
+  if (!t.bracket) return;
+  const float hook = (t.below ? -0.55f : 0.55f) * b;
+  const Stroke stroke{1.0f, color};
+  const Vec2 a = g.at(t.x1, t.y);
+  const Vec2 e = g.at(t.x2, t.y);
+  p.line_segment({a.x, a.y + hook}, a, stroke);
+  p.line_segment(a, {r.left() - 0.25f * b, a.y}, stroke);
+  p.line_segment({r.right() + 0.25f * b, e.y}, e, stroke);
+  p.line_segment(e, {e.x, e.y + hook}, stroke);
+}
+
 // An accent, open or choke sign of a chord, centred on its place beyond the stem end.
 void paint_sign(Painter& p, const Page& g, const tolvane_engine::LayoutMark& mark, Color32 color) {
   const float b = g.b;
@@ -111,6 +136,7 @@ void paint_note(Painter& p, const Page& g, const MeasureLayout& m, const LayoutN
   }
   paint_music_glyph(p, glyph_text(notehead_of(n)), c.x, c.y, b, kGlyphCentre, color);
   paint_marks(p, g, n, c, color);
+  paint_dots(p, g, c, n.staff_position % 2 == 0, n.dots, color);
 }
 
 void paint_measure(Painter& p, const Page& g, const MeasureLayout& m, bool lit, const ViewsState& views) {
@@ -122,13 +148,19 @@ void paint_measure(Painter& p, const Page& g, const MeasureLayout& m, bool lit, 
     p.rect_filled(Rect{g.at(m.x_start, m.top + 8.0f), g.at(m.x_end, m.bottom - 6.0f)}, CornerRadius::same(4),
                   pal.playing_measure);
   }
-  p.text(g.at(m.x_start + 4.0f, m.staff_top - 2.1f * b), Align2{Align::Min, Align::Max}, std::to_string(m.number),
-         FontId::monospace(9.5f), lit ? pal.accent : pal.ink_muted);
+  // Bars count from bar 1; the pickup before it has no number.
+  if (m.number != 0) {
+    p.text(g.at(m.x_start + 4.0f, m.staff_top - 2.1f * b), Align2{Align::Min, Align::Max}, std::to_string(m.number),
+           FontId::monospace(9.5f), lit ? pal.accent : pal.ink_muted);
+  }
 
-  const std::uint32_t beats = std::max<std::uint32_t>(layout.numerator, 1);
-  const float span = std::max(m.content_right - m.content_left, 1.0f);
+  // A pickup holds only its last beats.
+  const double part = (m.end_ms - m.start_ms) / std::max(layout.measure_duration_ms, 1.0);
+  const auto beats = std::max<std::uint32_t>(
+      static_cast<std::uint32_t>(std::lround(std::max<std::uint32_t>(layout.numerator, 1) * std::clamp(part, 0.0, 1.0))), 1);
   for (std::uint32_t i = 0; i < beats; ++i) {
-    const float x = m.content_left + static_cast<float>(i) / static_cast<float>(beats) * span;
+    const double t = m.start_ms + (m.end_ms - m.start_ms) * static_cast<double>(i) / static_cast<double>(beats);
+    const float x = tolvane_engine::measure_x_at(m, t);
     p.line_segment(g.at(x, m.staff_top - 0.35f * b), g.at(x, m.staff_bottom + 0.35f * b), Stroke{0.8f, pal.beat_line});
   }
   for (int j = 0; j < 5; ++j) {
@@ -151,6 +183,7 @@ void paint_measure(Painter& p, const Page& g, const MeasureLayout& m, bool lit, 
     const Vec2 c = g.at(r.x, r.y);
     paint_music_glyph(p, glyph_text(kWholeRest + std::min<std::uint8_t>(r.value, 5)), c.x, c.y, b, kGlyphCentre,
                       pal.ink_muted);
+    paint_dots(p, g, c, true, r.dots, pal.ink_muted);
   }
   const float stem_width = std::max(0.115f * b, 1.1f);
   for (const auto& s : m.stems) {
@@ -170,6 +203,7 @@ void paint_measure(Painter& p, const Page& g, const MeasureLayout& m, bool lit, 
   }
   for (const auto& n : m.notes) paint_note(p, g, m, n, views);
   for (const auto& mark : m.marks) paint_sign(p, g, mark, pal.ink);
+  for (const auto& t : m.tuplets) paint_tuplet(p, g, t, pal.ink);
 }
 
 void paint_header(Painter& p, const Page& g) {
@@ -259,7 +293,12 @@ void paint_score_view(Painter& painter, const PagePaint& in) {
   const auto& project = *in.view.project;
   std::optional<std::uint64_t> playing_measure;
   if (!in.placeholder) {
-    if (auto at = layout.x_at_time(static_cast<double>(project.playback_position_ms))) playing_measure = at->measure;
+    // Silence before the chart's first bar, or after its last, lights no bar.
+    const auto t = static_cast<double>(project.playback_position_ms);
+    if (auto at = layout.x_at_time(t)) {
+      const MeasureLayout& m = layout.measures[at->measure];
+      if (t >= m.start_ms && t < m.end_ms) playing_measure = at->measure;
+    }
   }
   const float vis_top = in.visible.top() - in.origin.y;
   const float vis_bottom = in.visible.bottom() - in.origin.y;

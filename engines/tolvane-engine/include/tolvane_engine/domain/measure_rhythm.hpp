@@ -1,0 +1,80 @@
+#pragma once
+// A measure's rhythm before it has a place on the page: its hits as chords on a fine tick grid,
+// each beat of each voice read as straight or triplet, note values with dots, the rests that
+// complete every beat, and the tuplets. Shared by the score view and the drum sheet.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "score_core/drum_score.hpp"
+
+namespace tolvane_engine {
+
+// Ticks of a quarter note: 24 hold thirty-seconds (3 ticks) and sixteenth triplets (4) alike.
+inline constexpr std::uint32_t kTicksPerBeat = 24;
+
+struct RhythmMeter {
+  std::uint8_t numerator = 4;
+  std::uint8_t denominator = 4;
+  std::uint8_t subdivisions = 4;  // the grid's slots a beat: hits on no slot of any beat snap to it
+  double beat_ms = 500.0;         // a quarter note, at least 1
+  double start_ms = 0.0;          // the measure's first tick
+  std::uint32_t ticks = 0;        // its length; 0 is a whole measure of the meter (a pickup is less)
+};
+
+struct RhythmChord {
+  std::uint8_t voice = 0;     // 0 the hands (stems up), 1 the feet (stems down)
+  std::uint32_t tick = 0;
+  std::uint32_t length = 0;   // what its written value lasts, in ticks
+  std::uint8_t value = 2;     // 2 quarter, 3 eighth, 4 sixteenth, 5 thirty-second
+  std::uint8_t dots = 0;
+  std::vector<std::uint32_t> hits;  // indices into the measure's hits, in their order
+  std::uint8_t flags() const { return value > 2 ? static_cast<std::uint8_t>(value - 2) : 0; }
+};
+
+struct RhythmRest {
+  std::uint8_t voice = 0;
+  std::uint32_t tick = 0;
+  std::uint32_t length = 0;
+  std::uint8_t value = 0;  // 0 whole, 1 half, 2 quarter, 3 eighth, 4 sixteenth, 5 thirty-second
+  std::uint8_t dots = 0;
+  bool whole_measure = false;
+};
+
+// Three (or six) notes in the time of two: one voice's beat read on thirds of the beat.
+struct RhythmTuplet {
+  std::uint8_t voice = 0;
+  std::uint32_t tick = 0;
+  std::uint32_t length = 0;
+  std::uint8_t number = 3;
+};
+
+struct MeasureRhythm {
+  std::uint32_t ticks = kTicksPerBeat * 4;  // the measure's length
+  std::uint32_t unit = kTicksPerBeat;       // the beat that beams, rests and tuplets group by
+  std::vector<RhythmChord> chords;          // voice 0 in tick order, then voice 1
+  std::vector<RhythmRest> rests;            // voice 0 in tick order, then voice 1
+  std::vector<RhythmTuplet> tuplets;        // voice 0 in tick order, then voice 1
+};
+
+// The rhythm of one measure's hits (times in ms, in any order). A beat's hits that sit on the
+// slots of a straight or a triplet division of it (within a rounding of the times) keep them;
+// the hits of any other beat snap to the grid's slots. Hits outside the measure are clamped into it.
+MeasureRhythm measure_rhythm(std::span<const score_core::DrumScoreEvent> hits, const RhythmMeter& meter);
+
+// Centre distance, in staff spaces, that two neighbouring onsets of one voice keep at least: a
+// notehead and a half.
+inline constexpr float kMinOnsetSpacing = 1.5f * 1.18f;
+
+// The narrowest width, in staff spaces, of each beat (the rhythm's units, in order) at which every
+// onset (a note or a rest) keeps the minimum spacing to the next of its voice, with room for ghost
+// parentheses, dots and the displaced head of a second between them. Time runs evenly within a
+// beat; a beat of denser notes is wider.
+std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const score_core::DrumScoreEvent> hits);
+// Their sum: the narrowest note area of the measure.
+float min_content_spaces(const MeasureRhythm& rhythm, std::span<const score_core::DrumScoreEvent> hits);
+// The widths of the beats in a note area of `content`: each its share by length, none below its
+// narrowest (the others giving up what it takes); all shrunk alike when even that does not fit.
+std::vector<float> unit_widths(const MeasureRhythm& rhythm, std::span<const float> narrowest, float content);
+
+}  // namespace tolvane_engine
