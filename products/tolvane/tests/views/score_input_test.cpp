@@ -262,6 +262,20 @@ TEST(ScoreContextMenu, NoteEntriesOnANoteAddHereOnPaperNothingOutside) {
   EXPECT_EQ(rig.row("Clear Measure #1"), nullptr);
 }
 
+TEST(ScoreContextMenu, ClearingABarAfterAPickupNamesTheChartedMeasure) {
+  // Bar 1 at 500 ms behind a one-beat pickup: the chart's measures are the pickup, bar 1, bar 2.
+  InputRig rig;
+  rig.project.score->bar_one_ms = 500;
+  ++rig.project.score_revision;
+  rig.frame();
+  ASSERT_EQ(rig.measure(0).number, 0u);
+  rig.open_menu(rig.paper(1));
+  ASSERT_NE(rig.row("Clear Measure #1"), nullptr);
+  rig.click(rig.row("Clear Measure #1")->rect.center());
+  // Index 1 of the chart: clearing it takes bar 1's hits, not the pickup's.
+  EXPECT_EQ(rig.of<a::ClearBar>(), (std::vector<a::ClearBar>{{1}}));
+}
+
 TEST(ScoreFollow, JumpsOnlyToANewSystemOrOutOfView) {
   const auto layout = tolvane_engine::layout_score(DrumScore::new_empty("Long", 120.0f, 40),
                                                    tolvane_engine::ScoreLayoutMetrics::create(1000.0f, 1.0f, 3));

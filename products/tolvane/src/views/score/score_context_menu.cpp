@@ -81,7 +81,8 @@ void context_menu_ui(Ui& ui, MenuPass& m) {
     }();
     if (hovered_add) m.menu.open_submenu = kNoSubmenu;
   }
-  // The measure's bar number; ClearBar counts from bar 1 at 0, and the pickup bar has no number.
+  // The row names the bar number; ClearBar takes the charted measure's index (0 is the pickup bar
+  // when there is one), as the chart counts them. The pickup bar has no number and no row.
   std::uint64_t bar = m.menu.measure + 1;
   const auto& layout = m.state.layout_cache.layout;
   if (layout && m.menu.measure < layout->measures.size()) bar = layout->measures[m.menu.measure].number;
@@ -90,7 +91,7 @@ void context_menu_ui(Ui& ui, MenuPass& m) {
   const Response r = row(ui, m, clear);
   if (r.hovered()) m.menu.open_submenu = kNoSubmenu;
   if (r.clicked()) {
-    push_ui_action(m.actions, a::ClearBar{bar - 1});
+    push_ui_action(m.actions, a::ClearBar{m.menu.measure});
     m.close = true;
   }
 }
