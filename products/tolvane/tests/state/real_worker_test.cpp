@@ -75,13 +75,15 @@ TEST(RealWorker, AGrooveAtTheScoreLimitSavesAndReopens) {
   AppFixture f(true);
   const auto groove = [&](int hits, const char* name) {
     const auto path = f.dir / name;
-    // Sixteenths at 120 BPM: kick, snare and hat in turn.
+    // Sixteenths at 120 BPM, kick, snare and hat struck together on each: 42 minutes, within
+    // the hour a score may last.
     const auto made = tolvane_testing::run_python(
         "import sys, mido\n"
         "m = mido.MidiFile(type=0, ticks_per_beat=480)\n"
         "t = mido.MidiTrack(); m.tracks.append(t)\n"
         "for i in range(int(sys.argv[2])):\n"
-        "    t.append(mido.Message('note_on', channel=9, note=(36, 38, 42)[i % 3], velocity=90, time=120 if i else 0))\n"
+        "    t.append(mido.Message('note_on', channel=9, note=(36, 38, 42)[i % 3], velocity=90,\n"
+        "                          time=120 if i and i % 3 == 0 else 0))\n"
         "m.save(sys.argv[1])\n",
         {path.string(), std::to_string(hits)});
     EXPECT_EQ(made.exit_code, 0) << made.err;

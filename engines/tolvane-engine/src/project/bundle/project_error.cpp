@@ -116,6 +116,8 @@ std::string_view pattern_of(ProjectErrorCode code) {
     case C::AssetShorterThanRecord: return "The project bundle is damaged: asset '{}' is shorter than its record.";
     case C::ProjectFileMissing: return "The file does not exist.";
     case C::FolderNotWritable: return "The folder {} cannot be written to: {}";
+    case C::ScoreTooManyHits: return "The project holds more drum hits than a score holds ({}; at most {}).";
+    case C::ScoreTooLong: return "Scores longer than {} minutes are not supported.";
   }
   return "{}";
 }
