@@ -90,6 +90,25 @@ TEST(ExportFiles, TargetsWithoutAFileNameFailBeforeWriting) {
   EXPECT_TRUE(fs::is_empty(dir / "sub"));
 }
 
+// Names copied from older systems may be in another encoding: exported under the name chosen,
+// as a save writes them.
+TEST(ExportFiles, ANameInAnotherEncodingIsWrittenAsChosen) {
+  TempDir dir;
+  struct Case {
+    const char* target;
+    bool pdf;
+  };
+  const Case cases[] = {{"caf\xe9.pdf", true}, {"caf\xe9.mid", false}, {"t\xe9l\xe9", true}};
+  for (const Case& c : cases) {
+    const auto result = c.pdf ? export_pdf(two_hit_score(), dir / c.target) : export_midi(two_hit_score(), dir / c.target);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(read_file(*result).substr(0, 4), c.pdf ? "%PDF" : "MThd");
+  }
+  EXPECT_TRUE(fs::exists(dir / "caf\xe9.pdf"));
+  EXPECT_TRUE(fs::exists(dir / "caf\xe9.mid"));
+  EXPECT_TRUE(fs::exists(dir / "t\xe9l\xe9.pdf"));
+}
+
 TEST(ExportFiles, ForcedNameNeverReplacesAFileThatWasNotChosen) {
   TempDir dir;
   write_file(dir / "notes.pdf", "keep me");
