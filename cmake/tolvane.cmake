@@ -59,3 +59,36 @@ function(tolvane_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
+
+# tolvane_fuzz_target(<name> SOURCES file... [DEPS ...] [INCLUDES dir...] [MAX_LEN bytes])
+# One entry point under libFuzzer. In the fuzz build (TOLVANE_FUZZ, clang) it is the program
+# fuzz/fuzz-<name>, run by scripts/fuzz; in every other build it is the test fuzz_replay_<name>,
+# which feeds it each seed (fuzz/seeds/<name>) and each input a campaign found
+# (fuzz/found/<name>), so what once crashed stays a test.
+function(tolvane_fuzz_target name)
+  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;DEPS;INCLUDES" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 65536)
+  endif()
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
+  set(found ${CMAKE_CURRENT_SOURCE_DIR}/found/${name})
+  string(REPLACE "-" "_" id ${name})
+  if(TOLVANE_FUZZ)
+    set(program fuzz-${name})
+    add_executable(${program} ${ARG_SOURCES})
+    target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    # What scripts/fuzz needs to know of the target: its seeds, its found inputs, its input size.
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.target "seeds=${seeds}\nfound=${found}\nmax_len=${ARG_MAX_LEN}\n")
+  else()
+    set(program fuzz_replay_${id})
+    add_executable(${program} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testing/tolvane-testing/src/fuzz_replay_main.cpp)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_compile_definitions(${program} PRIVATE TOLVANE_FUZZ_SEEDS="${seeds}" TOLVANE_FUZZ_FOUND="${found}")
+    target_link_libraries(${program} PRIVATE tolvane_testing GTest::gtest GTest::gtest_main Threads::Threads)
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS fuzz)
+  endif()
+  target_link_libraries(${program} PRIVATE ${ARG_DEPS})
+  target_include_directories(${program} PRIVATE ${ARG_INCLUDES})
+  tolvane_warnings(${program})
+endfunction()

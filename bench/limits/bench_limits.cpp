@@ -2,7 +2,8 @@
 // songs of 5, 25 and 60 minutes opened and transcribed, each run in a child process of its own
 // so its peak is its own. Prints one line per case: the entry, the input, the peak resident
 // size, its goal where it has one, and the outcome. A song's goal is 3 x its decoded source's
-// bytes + 300 MB; a hostile file's is 1000 MB.
+// bytes + 300 MB; a hostile file's is 1000 MB, and a score with stray times 100 MB
+// (`--stray-scores` runs those alone).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "tolvane_engine/layout/score_layout.hpp"
 #include "tolvane_engine/project/bundle_open.hpp"
 #include "tolvane_engine/project/bundle_save.hpp"
+#include "tolvane_engine/project/project_document.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
 #include "tolvane_engine/worker/midi_import.hpp"
 #include "tolvane_testing/fixtures.hpp"
@@ -39,6 +41,8 @@ struct Case {
 };
 
 constexpr double kHostileGoalMb = 1000;
+// A score's times cost nothing until they are checked: refusing one is a small matter.
+constexpr double kHostilePdfGoalMb = 100;
 
 // 3 x the decoded samples (4 bytes each) + 300 MB.
 double song_goal_mb(std::uint64_t seconds, std::uint32_t rate, std::uint32_t channels) {
@@ -211,6 +215,38 @@ score_core::DrumScore hats(std::uint64_t events) {
   return score;
 }
 
+// One hit at `at_ms` and, with `span_from`, another at 0: a score whose times nothing checked.
+score_core::DrumScore stray_hits(std::uint64_t at_ms, bool span_from_zero = false) {
+  score_core::DrumScore score;
+  score.title = "Stray";
+  for (std::uint64_t t : span_from_zero ? std::vector<std::uint64_t>{0, at_ms} : std::vector<std::uint64_t>{at_ms})
+    score.events.push_back(score_core::DrumScoreEvent::create("e" + std::to_string(t), t, 40, score_core::DrumKitPiece::Kick,
+                                                              score_core::DrumArticulation::Normal, 90, 1.0f,
+                                                              score_core::DrumEventSource::Midi));
+  return score;
+}
+
+// The score as a legacy project document (project.json alone).
+fs::path project_of(const fs::path& dir, const std::string& name, score_core::DrumScore score) {
+  tolvane_engine::TolvaneProjectDocument document;
+  document.schema_version = 1;
+  document.project.session.input_kind = tolvane_engine::InputKind::Midi;
+  document.project.session.score = std::move(score);
+  tolvane_testing::write_file(dir / name, tolvane_engine::write_project_document(document));
+  return dir / name;
+}
+
+// 181 bytes of MIDI: twenty of the longest delta times at the slowest tempo, then one kick.
+fs::path fifty_thousand_hours_midi(const fs::path& dir) {
+  std::string track = std::string("\x00\xFF\x51\x03\xFF\xFF\xFF", 7);
+  for (int i = 0; i < 20; ++i) track += std::string("\xFF\xFF\xFF\x7F\xFF\x01\x00", 7);
+  track += std::string("\x00\x99\x24\x64\x00\x89\x24\x00\x00\xFF\x2F\x00", 12);
+  std::string file = std::string("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
+  for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<char>((track.size() >> shift) & 0xFF));
+  tolvane_testing::write_file(dir / "hours.mid", file + track);
+  return dir / "hours.mid";
+}
+
 std::string exported(const score_core::DrumScore& score, const fs::path& target) {
   auto written = tolvane_engine::export_pdf(score, target);
   if (!written) return written.error();
@@ -219,11 +255,31 @@ std::string exported(const score_core::DrumScore& score, const fs::path& target)
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   tolvane_testing::TempDir dir;
   const fs::path d = dir.path();
   std::printf("making the fixtures in %s\n", d.c_str());
   std::fflush(stdout);
+  // Scores whose times nothing checked: refused where they come in, and by the export itself.
+  const auto far = project_of(d, "far.json", stray_hits(std::uint64_t{1} << 63));
+  const auto distant = project_of(d, "distant.json", stray_hits(1000000000000));
+  const auto hours_midi = fifty_thousand_hours_midi(d);
+  const std::vector<Case> stray = {
+      {"open", "a hit at 2^63 ms", [&] { return opened(far); }, kHostilePdfGoalMb},
+      {"open", "a hit at 10^12 ms", [&] { return opened(distant); }, kHostilePdfGoalMb},
+      {"midi", "52,000 hours in 181 bytes", [&] { return imported(hours_midi); }, kHostilePdfGoalMb},
+      {"pdf", "a hit at 2^63 ms", [&] { return exported(stray_hits(std::uint64_t{1} << 63), d / "far.pdf"); },
+       kHostilePdfGoalMb},
+      {"pdf", "a hit at 10^12 ms", [&] { return exported(stray_hits(1000000000000), d / "distant.pdf"); },
+       kHostilePdfGoalMb},
+      {"pdf", "52,000 hours", [&] { return exported(stray_hits(std::uint64_t{52000} * 3600000, true), d / "hours.pdf"); },
+       kHostilePdfGoalMb},
+  };
+  // --stray-scores: only these, without the minutes of songs the rest makes first.
+  if (argc > 1 && std::string(argv[1]) == "--stray-scores") {
+    for (const auto& c : stray) measure(c);
+    return 0;
+  }
   const auto fifo = tolvane_testing::make_fifo(d, "pipe.wav");
   const auto one_hertz = tolvane_testing::make_silent_wav(d, "one-hertz.wav", 1, 1, 88000);
   const auto ten_megahertz = tolvane_testing::make_silent_wav(d, "ten-megahertz.wav", 10000000, 1, 88000);
@@ -296,6 +352,7 @@ int main() {
       {"open", "1 s source with 59 min stems", [&] { return opened_by_job(long_stems); }, kHostileGoalMb},
   };
   for (const auto& c : cases) measure(c);
+  for (const auto& c : stray) measure(c);
   for (const auto& c : hostile) measure(c);
   for (std::size_t i = 0; i < songs.size(); i += 2) {
     const std::uint64_t seconds = songs[i].first;

@@ -25,6 +25,8 @@ std::vector<float> clicks(double period_ms, double seconds, std::uint32_t rate =
 
 TEST(EstimateTempo, RejectsBadConfigurationsInOrder) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  base_core::CancelToken cancelled;
+  cancelled.cancel();
   struct Case {
     std::size_t samples;
     std::uint32_t rate;
@@ -40,6 +42,7 @@ TEST(EstimateTempo, RejectsBadConfigurationsInOrder) {
       {1000, 44100, {1024, 512, 60, 200}, "audio is shorter than one analysis frame"},
       {1024 + 512 * 25, 44100, {1024, 512, 60, 200}, "audio is too short for the requested BPM range"},
       {44100 * 3, 44100, {1024, 512, 60, 200}, nullptr},  // silence has no periodicity
+      {44100 * 3, 44100, {1024, 512, 60, 200, &cancelled}, "operation cancelled"},
   };
   for (const Case& c : cases) {
     const std::vector<float> x(c.samples, 0.0f);

@@ -91,6 +91,11 @@ base_core::expected<void, CodecError> DecodeState::declare(const DeclaredTrack& 
   if (track.max_frames_per_packet) {
     TRY_VOID(check_frame_bound(*track.max_frames_per_packet, track.sample_rate, track.channels));
   }
+  if (track.seconds && *track.seconds > limits_.max_duration_seconds) {
+    if (limits_.song_length_text) return base_core::unexpected(CodecError::song_too_long(limits_.max_duration_seconds));
+    return base_core::unexpected(
+        CodecError::limit_exceeded("declared duration in seconds", *track.seconds, limits_.max_duration_seconds));
+  }
   rate_ = track.sample_rate;
   channels_ = track.channels;
   return {};

@@ -31,6 +31,9 @@ struct DeclaredTrack {
   std::optional<std::uint64_t> channels;
   std::optional<std::uint64_t> total_frames;
   std::optional<std::uint64_t> max_frames_per_packet;
+  // The stream's length in whole seconds as its container states it, known before the rate is
+  // (an MP3's header gives its length; its rate comes with the first frame).
+  std::optional<std::uint64_t> seconds;
 };
 
 std::uint64_t sample_bytes(SampleKind kind);

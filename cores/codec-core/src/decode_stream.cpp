@@ -145,6 +145,11 @@ DeclaredTrack declared_track(const AVStream* stream) {
                                      static_cast<unsigned>(tb.den);
     track.total_frames = frames > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(frames);
   }
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && tb.num > 0 && tb.den > 0) {
+    const unsigned __int128 seconds =
+        static_cast<unsigned __int128>(stream->duration) * static_cast<unsigned>(tb.num) / static_cast<unsigned>(tb.den);
+    track.seconds = seconds > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(seconds);
+  }
   add_flac_streaminfo(par, track);
   return track;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec_core/decode.hpp"
+#include "tolvane_testing/child_process.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
 namespace codec_core {
@@ -181,6 +182,17 @@ TEST_F(DecodeBadInput, SongsAreHeldToTheLengthTheirFormatMayHave) {
                 .exit_code,
             0);
   EXPECT_EQ(outcome(decode_audio_file(path("long.flac"))), "Songs longer than 60 minutes are not supported.");
+  // An MP3 states its length in its header before its first frame gives the rate: refused on
+  // that, before an hour of it is decoded.
+  ASSERT_EQ(run("ffmpeg -v error -f lavfi -i anullsrc=r=8000:cl=mono -t 3660 -c:a libmp3lame -b:a 8k -y " +
+                shell_quote(path("long.mp3")))
+                .exit_code,
+            0);
+  const long baseline_kb = tolvane_testing::run_in_child([] { return std::string(); }).peak_kb;
+  const auto refused = tolvane_testing::run_in_child([&] { return outcome(decode_audio_file(path("long.mp3"))); });
+  EXPECT_EQ(refused.text, "Songs longer than 60 minutes are not supported.");
+  // The hour it once decoded first held 115 MB of samples.
+  EXPECT_LT(refused.peak_kb - baseline_kb, 40 * 1024) << "kB above a child that does nothing";
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(DecodeState, InterleavesPlanarPackets) {
 
 TEST(DecodeState, RejectsAStreamThatChangesAfterItsDeclaration) {
   DecodeState state{DecodeLimits{}};
-  ASSERT_TRUE(state.declare({44100, 2, std::nullopt, std::nullopt}).has_value());
+  ASSERT_TRUE(state.declare({44100, 2, std::nullopt, std::nullopt, std::nullopt}).has_value());
   Packet p = packet<float>({0, 0}, SampleKind::F32, 2, 48000);
   p.view.planes = &p.plane;
   auto r = state.append(p.view);
@@ -117,7 +117,7 @@ TEST(DecodeState, PacketChecksInOrder) {
 
 TEST(DecodeState, DeclaredCountsAreCheckedUnreduced) {
   DecodeState state{DecodeLimits{}};
-  auto r = state.declare({44100, 4, UINT64_MAX / 2, std::nullopt});
+  auto r = state.declare({44100, 4, UINT64_MAX / 2, std::nullopt, std::nullopt});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().to_string(),
             "audio decoded sample count exceeds its limit (36893488147419103228 > 18446744073709551615)");

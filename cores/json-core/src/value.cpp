@@ -57,6 +57,8 @@ Value Value::array(Array items) {
   return v;
 }
 
+Value Value::object() { return object(Object{}); }
+
 Value Value::object(Object members) {
   Value v;
   v.data_ = std::move(members);

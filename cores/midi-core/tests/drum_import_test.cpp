@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "midi_core/drum_import.hpp"
 #include "smf_bytes.hpp"
@@ -146,6 +147,47 @@ TEST(MidiImport, SecondsToMsSaturates) {
   };
   const Case cases[] = {{-1.0, 0}, {std::nan(""), 0}, {0.0005, 1}, {0.0004999, 0}, {1e300, UINT64_MAX}, {1.2345, 1235}};
   for (const Case& c : cases) EXPECT_EQ(midi_core::seconds_to_ms(c.seconds), c.ms) << c.seconds;
+}
+
+// A variable-length quantity as SMF delta times are written.
+Bytes vlq(std::uint32_t v) {
+  Bytes out{static_cast<std::uint8_t>(v & 0x7F)};
+  while (v >>= 7) out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (v & 0x7F)));
+  return out;
+}
+
+// A few bytes of delta time reach days; a score holds a song's length: the hour and the ring of
+// a hit struck at its end.
+TEST(MidiImport, AScoreLongerThanTheHourIsRefused) {
+  const Bytes kick = {0x99, 36, 100, 0x00, 0x89, 36, 0};
+  // At 120 BPM and 480 ticks a beat a tick is 1/960 s.
+  const auto kick_after = [&](std::vector<std::uint32_t> deltas, Bytes tempo = {}) {
+    Bytes events = tempo;
+    for (std::size_t i = 0; i + 1 < deltas.size(); ++i) events = cat({events, vlq(deltas[i]), {0xFF, 0x01, 0x00}});
+    events = cat({events, vlq(deltas.back()), kick, kEnd});
+    return file(0, 480, {events});
+  };
+  const Bytes slowest = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF};  // 16.8 s a beat
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool imports;
+  };
+  const Case cases[] = {
+      {"a kick at 59:59", kick_after({3599 * 960}), true},
+      {"a kick on the hour", kick_after({3600 * 960}), true},
+      {"a kick 11 s past the hour", kick_after({3611 * 960}), false},
+      {"eight longest deltas: 621 hours", kick_after(std::vector<std::uint32_t>(8, 0x0FFFFFFF)), false},
+      {"twenty at the slowest tempo: 52,000 hours", kick_after(std::vector<std::uint32_t>(20, 0x0FFFFFFF), slowest),
+       false},
+  };
+  for (const Case& c : cases) {
+    auto score = midi_core::midi_to_drum_score(c.bytes, "Long");
+    EXPECT_EQ(score.has_value(), c.imports) << c.name;
+    if (!score) {
+      EXPECT_EQ(score.error().detail, "Scores longer than 60 minutes are not supported.") << c.name;
+    }
+  }
 }
 
 }  // namespace

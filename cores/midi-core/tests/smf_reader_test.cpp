@@ -82,16 +82,18 @@ TEST(MidiImport, RunningStatusContinuesAcrossMetaEvents) {
 }
 
 TEST(MidiImport, AbsurdDeltasSaturateInsteadOfWrapping) {
-  // Ten maximal deltas: about 5.6 million seconds at 120 BPM and 480 ticks per beat.
+  // Ten maximal deltas: about 5.6 million seconds at 120 BPM and 480 ticks per beat. The times
+  // add up without wrapping; a score that long is then refused as no song is.
   Bytes events;
   for (int i = 0; i < 10; ++i) events.insert(events.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
   events.insert(events.end(), {0x00, 0x99, 36, 100, 0x60, 0x89, 36, 0});
   const Bytes bytes = file(0, 480, {cat({events, kEnd})});
-  auto score = midi_core::midi_to_drum_score(bytes, "t");
-  ASSERT_TRUE(score);
-  ASSERT_EQ(score->events.size(), 1u);
-  EXPECT_EQ(score->events[0].timestamp_ms, 10ull * 0x0FFFFFFF * 1000 / 960);
-  EXPECT_GE(score->duration_ms, score->events[0].timestamp_ms);
+  auto parsed = midi_core::parse_midi_file(bytes);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->tracks.size(), 1u);
+  ASSERT_EQ(parsed->tracks[0].notes.size(), 1u);
+  EXPECT_EQ(midi_core::seconds_to_ms(parsed->tracks[0].notes[0].start_s), 10ull * 0x0FFFFFFF * 1000 / 960);
+  EXPECT_FALSE(midi_core::midi_to_drum_score(bytes, "t"));
 }
 
 }  // namespace

@@ -44,8 +44,11 @@ bool write_float_wav(const std::string& path, const pcm_core::AudioBuffer& audio
   const bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
                   std::fwrite(audio.samples.data(), 1, data_bytes, f) == data_bytes;
   const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) error = "cannot write " + path;
-  return ok && closed;
+  if (ok && closed) return true;
+  error = "cannot write " + path;
+  // A part of a WAV (a full disk) plays as a shorter file: none is better.
+  std::remove(path.c_str());
+  return false;
 }
 
 }  // namespace tolvane_dev

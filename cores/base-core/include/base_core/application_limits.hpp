@@ -27,6 +27,10 @@ struct ApplicationLimits {
   // hour of dense sixteenths on three pieces, and what a project document holds within its
   // 16 MiB with the waveform of an hour beside it.
   std::uint64_t max_score_events = 60000;
+  // The longest score, wherever it comes from (a project, MIDI import): the longest song and the
+  // ring of a hit struck at its very end (a hit lasts at most 10 s). Layout and the drum sheet
+  // grow with it.
+  std::uint64_t max_score_ms = max_duration_seconds * 1000 + 10000;
   // Far more than 60,000 drum hits need (a few bytes each).
   std::uint64_t max_midi_file_bytes = std::uint64_t{16} << 20;
 };

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 
 namespace bpm_core {
@@ -14,6 +15,8 @@ struct TempoConfig {
   std::uint64_t hop_size = 512;
   float min_bpm = 60.0f;
   float max_bpm = 200.0f;
+  // Read every few thousand frames; a cancelled token ends the estimate with Cancelled.
+  const base_core::CancelToken* cancel = nullptr;
 };
 
 struct TempoEstimate {
@@ -22,7 +25,9 @@ struct TempoEstimate {
 };
 
 struct TempoError {
-  enum class Kind : std::uint8_t { ZeroSampleRate, InvalidBpmRange, ZeroFrameOrHop, TooShortForFrame, TooShortForRange, NoPeriodicity };
+  enum class Kind : std::uint8_t {
+    ZeroSampleRate, InvalidBpmRange, ZeroFrameOrHop, TooShortForFrame, TooShortForRange, NoPeriodicity, Cancelled
+  };
   Kind kind;
 };
 // The error's text; a signal without periodicity has none.

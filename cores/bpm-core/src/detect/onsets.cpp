@@ -14,6 +14,7 @@ std::optional<std::string> message(const TempoError& error) {
     case TempoError::Kind::TooShortForFrame: return "audio is shorter than one analysis frame";
     case TempoError::Kind::TooShortForRange: return "audio is too short for the requested BPM range";
     case TempoError::Kind::NoPeriodicity: return std::nullopt;
+    case TempoError::Kind::Cancelled: return "operation cancelled";
   }
   return std::nullopt;
 }
@@ -35,7 +36,12 @@ base_core::expected<TempoEstimate, TempoError> estimate_tempo_mono(std::span<con
   const std::size_t count = (x.size() - frame) / hop + 1;
   std::vector<float> rise(count);
   float previous = 0.0f;
+  // An hour of audio is about 310,000 frames: the token is read every 4096 of them and every lag.
+  const auto cancelled = [&config](std::size_t pass) {
+    return config.cancel && pass % 4096 == 0 && config.cancel->is_cancelled();
+  };
   for (std::size_t j = 0; j < count; ++j) {
+    if (cancelled(j)) return unexpected(TempoError{Kind::Cancelled});
     float squares = 0.0f;
     for (std::size_t k = 0; k < frame; ++k) squares += x[j * hop + k] * x[j * hop + k];
     const float rms = std::sqrt(squares / static_cast<float>(frame));
@@ -53,6 +59,7 @@ base_core::expected<TempoEstimate, TempoError> estimate_tempo_mono(std::span<con
   std::uint64_t best_lag = lag_lo;
   float total = 0.0f;
   for (std::uint64_t lag = lag_lo; lag <= lag_hi; ++lag) {
+    if (cancelled(0)) return unexpected(TempoError{Kind::Cancelled});
     float ac = 0.0f;
     for (std::size_t c = 0; c + lag < count; ++c) ac += rise[c + lag] * rise[c];
     if (ac > best) {

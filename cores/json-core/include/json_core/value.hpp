@@ -45,7 +45,10 @@ public:
   static Value f32(float x);
   static Value string(std::string s);
   static Value array(Array items = {});
-  static Value object(Object members = {});
+  // Two overloads, not a default argument: Member is still incomplete here, and clang (the
+  // fuzz build's compiler) will not build its vector for a default.
+  static Value object();
+  static Value object(Object members);
 
   Kind kind() const;
   bool is_null() const { return kind() == Kind::Null; }

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "base_core/cancel_token.hpp"
+
 namespace onset_core {
 
 struct BandOnset {
@@ -13,10 +15,11 @@ struct BandOnset {
 };
 
 // Peaks of the series above its adaptive threshold, at least gap_ms apart, ascending by frame.
-// Within retrigger_ms of the last onset a peak also needs retrigger_ratio of its value.
+// Within retrigger_ms of the last onset a peak also needs retrigger_ratio of its value. A cancelled
+// token stops the picking (what was picked so far comes back).
 std::vector<BandOnset> pick_band_onsets(std::span<const float> series, std::uint32_t sample_rate, std::uint64_t gap_ms,
                                         float sensitivity, float factor, float delta, std::uint64_t retrigger_ms = 0,
-                                        float retrigger_ratio = 0.0f);
+                                        float retrigger_ratio = 0.0f, const base_core::CancelToken* cancel = nullptr);
 // The first sample of the frame that reaches 18 % of the frame's peak (the frame's start when
 // none does).
 std::uint64_t onset_sample(std::span<const float> samples, std::uint64_t frame);

@@ -69,7 +69,9 @@ struct IntervalTempo {
   bool confident = false;       // the intervals fit the beat well enough to trust
   bool snare_backbeat = false;  // accented snares fall two or four of its beats apart
 };
-IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> events);
+// A cancelled token ends the search early with what it has.
+IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> events,
+                                  const base_core::CancelToken* cancel = nullptr);
 // The tempo the hits keep, fitted near `bpm` (within 3 %) by least squares of their times on the
 // beat's sixteenths and triplets; `bpm` itself when too few hits fit.
 float refine_tempo(std::span<const score_core::DrumScoreEvent> events, float bpm);

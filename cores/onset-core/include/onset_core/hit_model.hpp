@@ -49,8 +49,9 @@ struct OnsetCandidate {
 };
 
 // The features of every candidate of one recording; some are measured against the recording's own
-// typical onset, so all candidates are filled together.
-void fill_hit_features(Records records, std::span<OnsetCandidate> candidates, std::uint32_t rate);
+// typical onset, so all candidates are filled together. A cancelled token stops the filling.
+void fill_hit_features(Records records, std::span<OnsetCandidate> candidates, std::uint32_t rate,
+                       const base_core::CancelToken* cancel = nullptr);
 // The pieces the model hears at one candidate, strongest first; empty when it hears no hit.
 HitCandidates classify_with_model(const HitModel& model, Records records, const OnsetCandidate& candidate,
                                   float sensitivity, std::uint32_t rate);

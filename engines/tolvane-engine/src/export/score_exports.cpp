@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "base_core/application_limits.hpp"
 #include "engrave_core/sheet.hpp"
 #include "midi_core/drum_export.hpp"
 #include "tolvane_engine/export/export_service.hpp"
@@ -23,6 +24,14 @@ base_core::expected<fs::path, std::string> export_pdf(const score_core::DrumScor
                                                      std::uint8_t grid_index) {
   score_core::DrumScore copy = score;
   copy.normalize();
+  // The sheet's layout is sized by the measures and the hits: a score past the sheet's limits is
+  // refused before it is built.
+  using engrave_core::PdfError;
+  const auto refused = [](PdfError error) { return "drum score export failed: " + engrave_core::message(error); };
+  if (const auto measures = copy.measure_count(); measures > engrave_core::kMaxSheetMeasures)
+    return base_core::unexpected(refused(PdfError{PdfError::Kind::ScoreTooLong, measures, {}}));
+  if (copy.events.size() > base_core::kApplicationLimits.max_score_events)
+    return base_core::unexpected(refused(PdfError{PdfError::Kind::TooManyEvents, copy.events.size(), {}}));
   auto pdf = engrave_core::render_score_pdf(copy, sheet_layout(copy, grid_index));
   if (!pdf) return base_core::unexpected("drum score export failed: " + engrave_core::message(pdf.error()));
   return publish(target, "pdf", *pdf);

@@ -1,13 +1,18 @@
 // Published files: the mode they get, and the stale temporaries a save clears from its folder.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 
 #include "temp_sibling.hpp"
 #include "tolvane_engine/project/atomic_write.hpp"
+#include "tolvane_engine/project/bundle_open.hpp"
+#include "tolvane_engine/project/bundle_save.hpp"
+#include "tolvane_testing/child_process.hpp"
 #include "tolvane_testing/fixtures.hpp"
 
 namespace tolvane_engine {
@@ -56,6 +61,50 @@ TEST(AtomicWrite, ClearsOnlyOurOwnTemporariesOlderThanADay) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".take.tolv.not-a-uuid.drums.wav.tmp", ".tolvane-project-Fresh1.tmp",
                                              ".tolvane-project-toolong1.tmp", "out.pdf", "tolvane-project-AbC123.tmp"}));
+}
+
+// A folder the user may write but not read (0300) takes the rename but cannot be opened to be
+// flushed: the file is replaced, so the save or export has succeeded and says so.
+TEST(AtomicWrite, AFolderThatCannotBeFlushedStillTakesTheFileAndSaysSo) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the user the write runs as reaches the folder
+  const auto folder = dir / "drop";
+  std::filesystem::create_directory(folder);
+  write_file(folder / "old.tolv", "the old state");
+  write_file(folder / "old.pdf", "the old sheet");
+  for (const auto& name : {"", "old.tolv", "old.pdf"})
+    ASSERT_EQ(::chown((folder / name).c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+  struct Case {
+    const char* name;
+    std::function<std::string()> write;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"a project save",
+       [&] {
+         TolvaneProjectDocument document;
+         document.project.session.input_kind = InputKind::Midi;
+         document.project.session.score = score_core::DrumScore::default_score();
+         auto saved = save_portable_project(folder / "old.tolv", document, PortableAudio{});
+         return saved ? std::string("saved") : saved.error().message();
+       },
+       "old.tolv"},
+      {"an export",
+       [&] {
+         auto written = write_file_atomically(folder / "old.pdf", "old.pdf", "%PDF-1.5 new");
+         return written ? std::string("saved") : written.error().message();
+       },
+       "old.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tolvane_testing::run_in_child(c.write, true).text, "saved");
+    const std::string now = tolvane_testing::read_file(folder / c.file);
+    EXPECT_NE(now.rfind("the old", 0), 0u) << now.substr(0, 40);
+  }
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_TRUE(open_project_file(folder / "old.tolv"));
 }
 
 }  // namespace

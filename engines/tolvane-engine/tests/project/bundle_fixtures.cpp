@@ -93,11 +93,23 @@ elif action == 'lost-project':
     del entries[find('project.json')]
 elif action == 'lying-source':
     m = manifest(); m['source']['sizeBytes'] = 1 << 30; put_manifest(m)
-elif action != 'copy':
+elif action not in ('copy', 'torn-document', 'stem-crc'):
     sys.exit('unknown action ' + action)
 with zipfile.ZipFile(dst, 'w') as zout:
     for i, data in entries:
         zout.writestr(i, data, compress_type=i.compress_type)
+# Damage as a disk or a transfer makes it: bytes changed where they lie, nothing recomputed.
+def damage(name, at):
+    z = zipfile.ZipFile(dst); i = z.getinfo(name); z.close()
+    b = bytearray(open(dst, 'rb').read())
+    start = i.header_offset + 30 + int.from_bytes(b[i.header_offset + 26:i.header_offset + 28], 'little') \
+        + int.from_bytes(b[i.header_offset + 28:i.header_offset + 30], 'little')
+    b[start + at(i)] ^= 0x5A
+    open(dst, 'wb').write(b)
+if action == 'torn-document':
+    damage('project.json', lambda i: i.compress_size // 2)
+elif action == 'stem-crc':
+    damage('assets/stems/drums.wav', lambda i: i.compress_size - 1)
 if action == 'lying-source':
     print(manifest()['source']['entry'])
 )PY";

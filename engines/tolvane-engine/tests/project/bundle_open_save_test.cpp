@@ -156,6 +156,10 @@ TEST_F(SavedBundle, TamperedCopiesAreRefusedWithTheirTexts) {
       {"lost-project", "Project bundle entry 'project.json' is missing: No such file"},
       {"uppercase-digests", ""},
       {"lying-source", "The project bundle is damaged: asset 'assets/source.wav' is shorter than its record."},
+      // Bytes changed where they lie: the archive library's "zlib error" and "CRC error" are no
+      // reason a user can act on.
+      {"torn-document", "The project bundle is damaged: entry 'project.json' cannot be read back intact."},
+      {"stem-crc", "The project bundle is damaged: entry 'assets/stems/drums.wav' cannot be read back intact."},
   };
   for (const auto& c : cases) {
     const auto copy = dir / (c.action + ".tolv");

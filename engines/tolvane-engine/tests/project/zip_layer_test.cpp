@@ -173,7 +173,7 @@ TEST(ZipLayer, ReadsZstdEntriesAndChecksTheirCrc) {
   ASSERT_TRUE(zip);
   auto bytes = bundle_read::read_bundle_entry(*zip, "project.json", kBundleDocumentLimit);
   ASSERT_FALSE(bytes);
-  EXPECT_EQ(bytes.error().message(), "CRC error");
+  EXPECT_EQ(bytes.error().message(), "The project bundle is damaged: entry 'project.json' cannot be read back intact.");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "tolvane_engine/worker/background_worker.hpp"
 #include "tolvane_testing/fixtures.hpp"
@@ -134,6 +136,50 @@ TEST(BackgroundWorker, DroppingDuringASlowSeparationCancelsIt) {
   EXPECT_TRUE(token.is_cancelled());
   EXPECT_EQ(detections.load(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "never.pdf"));
+}
+
+// A job that ignores its token (a file read that hangs) must not keep the end of the worker, and
+// so Quit, waiting for good; the thread left behind repaints nothing, since the window that gave
+// the callback is gone by then.
+TEST(BackgroundWorker, AJobThatIgnoresTheCancelIsLeftRunningAfterTheGrace) {
+  // Shared with the thread, which outlives this test's frame until the gate opens.
+  struct Shared {
+    Gate gate;
+    std::atomic<int> repaints{0};
+    std::atomic<bool> returned{false};
+  };
+  auto shared = std::make_shared<Shared>();
+  WorkerServices services = worker_test::stub_services();
+  services.analysis.detect = [shared](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&,
+                                      const base_core::CancelToken&)
+      -> base_core::expected<onset_core::DrumHitAnalysis, std::string> {
+    shared->gate.mark_entered();
+    shared->gate.wait(base_core::CancelToken{});  // a token nobody cancels
+    shared->returned = true;
+    return worker_test::four_kicks();
+  };
+  auto worker = spawn_worker([shared] { ++shared->repaints; }, services);
+  ASSERT_TRUE(worker);
+  base_core::CancelToken token;
+  ASSERT_TRUE(worker->submit(transcribe({1, 1}, token)));
+  ASSERT_TRUE(shared->gate.wait_entered(10s));
+  const std::size_t left_before = worker_threads_left_running();
+  const auto dropped_at = std::chrono::steady_clock::now();
+  { auto gone = std::move(*worker); }
+  const auto waited = std::chrono::steady_clock::now() - dropped_at;
+  EXPECT_TRUE(token.is_cancelled());
+  EXPECT_GE(waited, kWorkerStopGrace);
+  EXPECT_LT(waited, kWorkerStopGrace + 60s);
+  EXPECT_EQ(worker_threads_left_running(), left_before + 1);
+
+  const int repaints = shared->repaints.load();
+  shared->gate.open();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!shared->returned && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(shared->returned);
+  // The rest of the job (quantizing, its result) takes a few milliseconds.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(shared->repaints.load(), repaints);
 }
 
 TEST(BackgroundWorker, AnExceptionEscapingAJobFailsThatJobAndTheThreadLivesOn) {

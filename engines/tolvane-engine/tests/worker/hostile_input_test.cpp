@@ -98,7 +98,8 @@ TEST(HostileInput, MidiFilesEndWithTheirTexts) {
        "300000 events."},
       {"60,001 drum events", tolvane_testing::make_many_note_midi(fewer, 60001),
        "Could not import many-notes.mid: the MIDI file holds more than 60000 drum events."},
-      {"huge deltas", tolvane_testing::make_huge_delta_midi(dir.path()), "imported 64 events"},
+      {"huge deltas", tolvane_testing::make_huge_delta_midi(dir.path()),
+       "Could not import huge-delta.mid: scores longer than 60 minutes are not supported."},
   };
   for (const auto& c : cases) expect_outcome(run_job(job::ImportMidi{c.path}), c);
 }

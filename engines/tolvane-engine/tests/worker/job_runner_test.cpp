@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "base_core/application_limits.hpp"
+#include "tolvane_engine/project/bundle_save.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
 #include "tolvane_engine/worker/failure_text.hpp"
 #include "tolvane_engine/worker/midi_import.hpp"
@@ -323,6 +325,72 @@ TEST(JobRunner, OpenProjectRestoresBundlesAndLegacyProjectsAndRefusesBrokenFiles
     EXPECT_EQ(opened->manifest.has_value(), c.manifest) << c.file;
     EXPECT_EQ(opened->audio.has_value(), c.audio) << c.file;
     EXPECT_EQ(!opened->notices.empty(), c.notices) << c.file;
+  }
+}
+
+// Wherever a score comes in it holds what a score holds: 60,000 hits, and the hour with the ring
+// of its last hit. Past either, the job refuses the file and names it.
+TEST(JobRunner, ScoresPastTheLimitsAreRefusedOnOpenAndImportNamingTheFile) {
+  TempDir dir;
+  const auto score_of = [](std::uint64_t hits, std::uint64_t first_ms) {
+    score_core::DrumScore score;
+    for (std::uint64_t i = 0; i < hits; ++i)
+      score.events.push_back(worker_test::hit(("h" + std::to_string(i)).c_str(), first_ms + i * 50,
+                                              score_core::DrumKitPiece::ClosedHat));
+    score.normalize();
+    return score;
+  };
+  const auto legacy = [&](const char* name, score_core::DrumScore score) {
+    TolvaneProjectDocument document;
+    document.schema_version = 1;
+    document.project.session.input_kind = InputKind::Midi;
+    document.project.session.score = std::move(score);
+    // Without white space, as a save writes a score this large.
+    tolvane_testing::write_file(dir / name, write_project_document_compact(document));
+  };
+  const auto limit = base_core::kApplicationLimits.max_score_events;
+  legacy("at-limit.json", score_of(limit, 0));
+  legacy("crowded.json", score_of(limit + 1, 0));
+  legacy("far.json", score_of(1, 1000000000000));
+  score_core::DrumScore stretched = score_of(1, 0);
+  stretched.duration_ms = 1000000000000;
+  legacy("stretched.json", stretched);
+  {
+    TolvaneProjectDocument document;
+    document.project.session.input_kind = InputKind::Midi;
+    document.project.session.score = score_of(limit + 1, 0);
+    ASSERT_TRUE(save_portable_project(dir / "crowded.tolv", document, PortableAudio{}));
+  }
+  // Eight longest delta times at 120 BPM: 621 hours before one kick.
+  std::string long_midi = std::string("MThd\0\0\0\6\0\0\0\1\x01\xE0", 14) + "MTrk" + std::string("\0\0\0\x44", 4);
+  for (int i = 0; i < 8; ++i) long_midi += std::string("\xFF\xFF\xFF\x7F\xFF\x01\x00", 7);
+  long_midi += std::string("\x00\x99\x24\x64\x00\x89\x24\x00\x00\xFF\x2F\x00", 12);
+  tolvane_testing::write_file(dir / "long.mid", long_midi);
+
+  const std::string crowded = "the project holds more drum hits than a score holds (60001; at most 60000).";
+  const std::string too_long = "scores longer than 60 minutes are not supported.";
+  struct Case {
+    const char* file;
+    bool midi;
+    std::string failure;  // empty: it opens
+  };
+  const Case cases[] = {
+      {"at-limit.json", false, ""},
+      {"crowded.json", false, "Could not open crowded.json: " + crowded},
+      {"crowded.tolv", false, "Could not open crowded.tolv: " + crowded},
+      {"far.json", false, "Could not open far.json: " + too_long},
+      {"stretched.json", false, "Could not open stretched.json: " + too_long},
+      {"long.mid", true, "Could not import long.mid: " + too_long},
+  };
+  auto worker = stub_worker();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const WorkerRequest request = c.midi ? WorkerRequest{{}, job::ImportMidi{dir / c.file}}
+                                         : WorkerRequest{{}, job::OpenProject{dir / c.file}};
+    ASSERT_TRUE(worker.submit(request));
+    const auto events = collect_until_done(worker);
+    const auto* failed = std::get_if<event::Failed>(&events.back().body);
+    EXPECT_EQ(failed ? failed->message : std::string(), c.failure);
   }
 }
 

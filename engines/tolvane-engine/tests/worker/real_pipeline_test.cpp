@@ -6,6 +6,7 @@
 #include <random>
 
 #include "cancellable_detection.hpp"
+#include "codec_core/decode.hpp"
 #include "tolvane_engine/worker/background_worker.hpp"
 #include "tolvane_testing/fixtures.hpp"
 #include "worker_test_support.hpp"
@@ -68,6 +69,32 @@ TEST(CancellableDetection, ErrorsMatchTheCoreAndCancellationStops) {
   auto stopped = worker_detail::detect_drum_hits_cancellable(synthetic_groove(2.0), {}, cancelled);
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error(), "operation cancelled");
+}
+
+// A second of silence with a bright burst 30 ms before its end: its analysis once never ended.
+// It ends now, and a cancel from the detection stage on ends it there.
+TEST(RealPipeline, TheHatAtTheEndClipEndsAndACancelEndsItThere) {
+  tolvane_testing::TempDir dir;
+  const auto clip = dir / "hatend.wav";
+  ASSERT_EQ(tolvane_testing::run("sox -n -r 44100 -c 1 -b 16 " + tolvane_testing::shell_quote(clip.string()) +
+                                 " synth 0.03 whitenoise highpass 6000 fade 0 0.03 0.02 pad 0.97 0")
+                .exit_code,
+            0);
+  auto audio = codec_core::decode_audio_file(clip);
+  ASSERT_TRUE(audio) << audio.error().to_string();
+  const SharedAudio shared = share_audio(std::move(*audio));
+  for (const bool cancel_in_detection : {false, true}) {
+    SCOPED_TRACE(cancel_in_detection ? "cancelled" : "left to end");
+    AnalysisInput input;
+    input.audio = shared;
+    input.input_kind = kInputDrumStem;
+    const base_core::CancelToken token = input.cancel;
+    input.progress = [&](float, const std::string& stage) {
+      if (cancel_in_detection && stage == "Detecting and classifying drum hits") token.cancel();
+    };
+    const auto outcome = run_analysis(std::move(input));
+    EXPECT_EQ(std::holds_alternative<AnalysisCancelled>(outcome), cancel_in_detection);
+  }
 }
 
 TEST(RealPipeline, StemTranscriptionRisesThroughTheStagesToAScore) {

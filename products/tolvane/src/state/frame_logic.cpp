@@ -27,6 +27,13 @@ void App::logic() {
       ui_state().parked_request = open_request::Quit{};
       ui_state().modal = ModalKind::ConfirmLeave;
     }
+    // Leaving ends a running transcription: its overlay would hide the question about unsaved
+    // work, and with the job forgotten the document can still be saved before the window goes.
+    if (ui_state().modal == ModalKind::ConfirmLeave && ui_state().parked_request &&
+        std::holds_alternative<open_request::Quit>(*ui_state().parked_request) && jobs_.cancellable()) {
+      jobs_.cancel();
+      push_toast("Transcription cancelled", ToastLevel::Neutral);
+    }
     // Only the first drop counts, and only when it names a file.
     auto dropped = window_->dropped_files();
     if (!dropped.empty() && dropped.front().path) {

@@ -103,7 +103,9 @@ base_core::expected<void, std::string> save_settings(const std::filesystem::path
   if (ec) return base_core::unexpected(ec.message());
   // 0600: the file was always the user's alone.
   const base_core::TempFileOptions options{{prefix, suffix}, 0600, true};
-  if (auto written = base_core::write_file_atomically(target, bytes, options); !written)
+  // Once renamed the settings are saved, whether or not the folder could be flushed.
+  if (auto written = base_core::write_file_atomically(target, bytes, options);
+      !written && written.error().step != base_core::AtomicWriteError::Step::SyncFolder)
     return base_core::unexpected(errno_text(written.error().os_error));
   return {};
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app_fixture.hpp"
@@ -72,13 +75,15 @@ TEST(RealWorker, AGrooveAtTheScoreLimitSavesAndReopens) {
   AppFixture f(true);
   const auto groove = [&](int hits, const char* name) {
     const auto path = f.dir / name;
-    // Sixteenths at 120 BPM: kick, snare and hat in turn.
+    // Sixteenths at 120 BPM, kick, snare and hat struck together on each: 42 minutes, within
+    // the hour a score may last.
     const auto made = tolvane_testing::run_python(
         "import sys, mido\n"
         "m = mido.MidiFile(type=0, ticks_per_beat=480)\n"
         "t = mido.MidiTrack(); m.tracks.append(t)\n"
         "for i in range(int(sys.argv[2])):\n"
-        "    t.append(mido.Message('note_on', channel=9, note=(36, 38, 42)[i % 3], velocity=90, time=120 if i else 0))\n"
+        "    t.append(mido.Message('note_on', channel=9, note=(36, 38, 42)[i % 3], velocity=90,\n"
+        "                          time=120 if i and i % 3 == 0 else 0))\n"
         "m.save(sys.argv[1])\n",
         {path.string(), std::to_string(hits)});
     EXPECT_EQ(made.exit_code, 0) << made.err;
@@ -237,6 +242,68 @@ TEST(RealWorker, AProjectWhoseSourcePathNamesAnotherFileDoesNotSave) {
   for (const auto& e : std::filesystem::directory_iterator(f.dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"config", "crafted.json", "private.txt"}));
+}
+
+// The hat-at-the-end clip (a bright burst 30 ms before the end of a second of silence) whose
+// analysis once never ended; here a detection that ignores its token stands for any step that
+// does not end. Quitting still asks about the unsaved work, and the window closes; the worker's
+// end waits out its grace and leaves the job behind.
+TEST(RealWorker, QuittingDuringAStuckTranscriptionAsksAndCloses) {
+  struct Stuck {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+  };
+  auto stuck = std::make_shared<Stuck>();
+  auto services = tolvane_engine::default_worker_services();
+  services.analysis.detect = [stuck](const pcm_core::AudioBuffer&, const onset_core::DrumHitOptions&,
+                                     const base_core::CancelToken&)
+      -> base_core::expected<onset_core::DrumHitAnalysis, std::string> {
+    std::unique_lock lock(stuck->mutex);
+    stuck->entered = true;
+    stuck->changed.notify_all();
+    stuck->changed.wait(lock, [&] { return stuck->released; });
+    return base_core::unexpected(std::string("released"));
+  };
+  AppFixture f;
+  f.app = App::build(f.fakes.ports(), AppSettings{}, SettingsStore(f.settings_file()), true, services);
+  const fs::path clip = f.dir / "hatend.wav";
+  ASSERT_EQ(run("sox -n -r 44100 -c 1 -b 16 " + shell_quote(clip.string()) +
+                " synth 0.03 whitenoise highpass 6000 fade 0 0.03 0.02 pad 0.97 0")
+                .exit_code,
+            0);
+  f.dialogs().answers.push_back(clip);
+  f.frame({a::OpenAudio{true}});
+  {
+    std::unique_lock lock(stuck->mutex);
+    ASSERT_TRUE(stuck->changed.wait_for(lock, std::chrono::minutes(2), [&] { return stuck->entered; }));
+  }
+  f.frame();  // the decoded audio arrives
+  ASSERT_TRUE(f.app->jobs().running());
+  ASSERT_NE(f.app->jobs().overlay(), nullptr);
+  f.app->document().set_dirty(true);
+
+  f.window().close_pending = true;
+  f.frame();
+  EXPECT_EQ(f.window().cancelled_closes, 1);
+  EXPECT_EQ(f.app->ui_state().modal, ModalKind::ConfirmLeave);
+  // The overlay no longer takes the question's place, and a save is no longer refused as busy.
+  EXPECT_EQ(f.app->jobs().overlay(), nullptr);
+  EXPECT_FALSE(f.app->jobs().running());
+  f.frame({a::RunParkedRequest{}});
+  EXPECT_EQ(f.window().closes, 1);
+
+  const auto ending = std::chrono::steady_clock::now();
+  f.app.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - ending, tolvane_engine::kWorkerStopGrace + std::chrono::minutes(1));
+  {
+    std::lock_guard lock(stuck->mutex);
+    stuck->released = true;
+  }
+  stuck->changed.notify_all();
+  // Its last steps (a failure nobody receives) take a few milliseconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 }  // namespace

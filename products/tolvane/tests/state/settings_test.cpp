@@ -8,6 +8,7 @@
 
 #include "app_fixture.hpp"
 #include "tolvane_app_core/settings_file.hpp"
+#include "tolvane_testing/child_process.hpp"
 
 namespace app_test {
 namespace {
@@ -86,6 +87,32 @@ TEST(SettingsFile, AReadOnlyFolderKeepsTheOldFile) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// A folder the user may write but not read takes the rename and cannot be flushed: the settings
+// are saved, and saying otherwise would report a failure that left the new file in place.
+TEST(SettingsFile, AFolderThatCannotBeReadStillTakesTheSettings) {
+  tolvane_testing::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const auto folder = dir / "cfg";
+  const auto path = folder / "settings.json";
+  ASSERT_TRUE(write_settings_file(path, AppSettings{}));
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+  AppSettings changed;
+  changed.theme = ThemePreference::Light;
+  const auto outcome = tolvane_testing::run_in_child(
+      [&] {
+        auto written = write_settings_file(path, changed);
+        return written ? std::string("saved") : written.error();
+      },
+      true);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(outcome.text, "saved");
+  auto read = read_settings_file(path);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ((*read)->theme, ThemePreference::Light);
 }
 
 TEST(SettingsFile, ReadFailuresNameTheirCause) {

@@ -92,6 +92,13 @@ base_core::expected<score_core::DrumScore, MidiError> midi_to_drum_score(std::sp
   score.bar_one_ms = seconds_to_ms(parsed->bar_one_s);
   score.duration_ms = score_core::max_note_end(score.events, 0);
   score.normalize();
+  // A few bytes of delta time reach days: the score's length is held to a song's.
+  const auto& limits = base_core::kApplicationLimits;
+  if (score.duration_ms > limits.max_score_ms) {
+    return unexpected(MidiError{MidiError::Kind::Import, "Scores longer than " +
+                                                             std::to_string(limits.max_duration_seconds / 60) +
+                                                             " minutes are not supported."});
+  }
   return score;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "onset_core/hit_model.hpp"
+#include "percussion/cancel_poll.hpp"
 
 namespace onset_core {
 
@@ -95,9 +96,11 @@ HitFeatures own_features(Records records, std::size_t w, const HitContext& ctx, 
 // The recording-relative features compare an onset's rises, tails and rings with the recording's
 // median onset and its peak levels with the recording's loud onsets (90th percentile): what a hat
 // or a kick is in one kit's mix says more than any absolute level.
-void fill_hit_features(Records records, std::span<OnsetCandidate> candidates, std::uint32_t rate) {
+void fill_hit_features(Records records, std::span<OnsetCandidate> candidates, std::uint32_t rate,
+                       const base_core::CancelToken* cancel) {
   const double ms_per_frame = 256.0 * 1000.0 / std::max<double>(rate, 1.0);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (cancelled_at(cancel, i, 64)) return;
     OnsetCandidate& c = candidates[i];
     c.features = own_features(records, c.frame, c.context, rate);
     const double before = i > 0 ? static_cast<double>(c.frame - candidates[i - 1].frame) * ms_per_frame : 2000.0;

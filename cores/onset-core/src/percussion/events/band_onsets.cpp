@@ -6,12 +6,13 @@
 
 #include "base_core/numeric.hpp"
 #include "float_order.hpp"
+#include "percussion/cancel_poll.hpp"
 
 namespace onset_core {
 
 std::vector<BandOnset> pick_band_onsets(std::span<const float> x, std::uint32_t sample_rate, std::uint64_t gap_ms,
                                         float s, float factor, float delta, std::uint64_t retrigger_ms,
-                                        float retrigger_ratio) {
+                                        float retrigger_ratio, const base_core::CancelToken* cancel) {
   std::vector<BandOnset> out;
   const std::size_t n = x.size();
   if (n == 0) return out;
@@ -28,6 +29,7 @@ std::vector<BandOnset> pick_band_onsets(std::span<const float> x, std::uint32_t 
   bool have_last = false;
   std::uint64_t last_frame = 0;
   for (std::size_t i = 1; i + 1 < n; ++i) {
+    if (cancelled_at(cancel, i - 1)) break;
     const float v = x[i];
     if (!(x[i - 1] < v && x[i + 1] <= v)) continue;
     if (i >= 2 && !(x[i - 2] <= v)) continue;

@@ -6,6 +6,7 @@
 #include "base_core/numeric.hpp"
 #include "bpm_core/tempo.hpp"
 #include "onset_core/drum_hits.hpp"
+#include "percussion/cancel_poll.hpp"
 
 namespace onset_core {
 
@@ -22,10 +23,11 @@ constexpr float kMaxLevelGain = 100.0f;   // +40 dB
 // is no step.
 constexpr std::size_t kLeadSamples = kFrameSize;
 
-// The leveled signal behind kLeadSamples of lead.
-std::vector<float> level_normalized(std::span<const float> mono) {
+// The leveled signal behind kLeadSamples of lead; nothing once cancelled.
+std::vector<float> level_normalized(std::span<const float> mono, const base_core::CancelToken* cancel) {
   float peak = 0.0f;
   for (float v : mono) peak = std::fmax(peak, std::fabs(v));
+  if (is_cancelled(cancel)) return {};
   const float gain = peak > 0.0f && std::isfinite(peak) ? std::fmin(kReferencePeak / peak, kMaxLevelGain) : 1.0f;
   std::vector<float> out(kLeadSamples + mono.size());
   for (std::size_t i = 0; i < mono.size(); ++i) out[kLeadSamples + i] = mono[i] * gain;
@@ -40,9 +42,13 @@ std::vector<float> level_normalized(std::span<const float> mono) {
 constexpr float kEnvelopeOverrulesHits = 0.99f;
 
 // Reconciles the envelope estimate with the hit-interval estimate.
-void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalysis& out) {
-  const auto ac = bpm_core::estimate_tempo_mono(mono, rate, bpm_core::TempoConfig{1024, 512, 60.0f, 200.0f});
-  const IntervalTempo ioi = score_hit_intervals(out.events);
+// A cancelled token ends it early with an unfinished decision, which the caller drops.
+void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalysis& out,
+                  const base_core::CancelToken* cancel) {
+  const auto ac = bpm_core::estimate_tempo_mono(mono, rate, bpm_core::TempoConfig{1024, 512, 60.0f, 200.0f, cancel});
+  if (is_cancelled(cancel)) return;
+  const IntervalTempo ioi = score_hit_intervals(out.events, cancel);
+  if (is_cancelled(cancel)) return;
   const float ioi_bpm = ioi.bpm;
   const bool confident = ioi.confident;
   if (ac && !confident) {
@@ -69,6 +75,7 @@ void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalys
   // choose the beat, and the hits' own times then give its exact length.
   if (!out.tempo_detected) return;
   out.tempo_bpm = refine_tempo(out.events, out.tempo_bpm);
+  if (is_cancelled(cancel)) return;
   const InferredMeter meter = infer_meter(out.events, out.tempo_bpm);
   out.time_signature = {meter.numerator, meter.denominator};
   out.tempo_bpm = meter.bpm;
@@ -85,7 +92,7 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
   const float s = std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : 0.62f;
   try {
     DrumHitAnalysis out;
-    const std::vector<float> leveled = level_normalized(input);
+    const std::vector<float> leveled = level_normalized(input, options.cancel);
     const std::span<const float> padded = leveled;
     const auto cancelled = [&] { return options.cancel && options.cancel->is_cancelled(); };
     const auto records = compute_frame_records(padded, rate, options.cancel);
@@ -93,7 +100,8 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
     out.events = detect_percussion_events(padded, *records, rate, options, s, kLeadSamples);
     if (cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
     const std::span<const float> mono = padded.subspan(kLeadSamples);
-    decide_tempo(mono, rate, out);
+    decide_tempo(mono, rate, out, options.cancel);
+    if (cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
     out.duration_ms = base_core::saturating_cast<std::uint64_t>(static_cast<double>(mono.size()) / rate * 1000.0);
     return out;
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "onset_core/drum_hits.hpp"
+#include "percussion/cancel_poll.hpp"
 
 namespace onset_core {
 
@@ -52,7 +53,8 @@ double share_of_gaps(const std::vector<double>& gaps, double beats) {
 
 }  // namespace
 
-IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> events) {
+IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> events,
+                                  const base_core::CancelToken* cancel) {
   std::vector<double> times;
   for (const auto& e : events) {
     if (e.piece == DrumKitPiece::Kick || e.piece == DrumKitPiece::Snare) times.push_back(static_cast<double>(e.timestamp_ms));
@@ -74,6 +76,7 @@ IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> ev
   double best_total = 0.0;
   // 60 to 200 BPM: a ballad's backbeat falls two beats apart at 60, a punk one at 200.
   for (int i = 120; i <= 400; ++i) {
+    if (is_cancelled(cancel)) break;
     const double bpm = i * 0.5;
     const double beat = 60000.0 / bpm;
     double score = 0.0;

@@ -10,6 +10,7 @@
 #include "onset_core/drum_hits.hpp"
 #include "onset_core/hit_model.hpp"
 #include "onset_core/hit_velocity.hpp"
+#include "percussion/cancel_poll.hpp"
 
 namespace onset_core {
 
@@ -68,14 +69,16 @@ float pick_sorted(std::vector<float>& values, std::size_t index) {
 // percentile) count as silent: noise there rises as steeply as a hat. So do frames below 0.002, a
 // twentieth of a typical hat's level in a levelled buffer: near silence raised by the levelling
 // gain is no hat.
-std::vector<float> high_rises(std::span<const FrameFeatures> records) {
+std::vector<float> high_rises(std::span<const FrameFeatures> records, const base_core::CancelToken* cancel) {
   const std::size_t n = records.size();
   std::vector<float> level(n), rises(n, 0.0f);
   for (std::size_t i = 0; i < n; ++i) level[i] = records[i][field::E5] + records[i][field::E6];
+  if (is_cancelled(cancel)) return rises;
   std::vector<float> sorted(level);
   const float loud = pick_sorted(sorted, std::min(n - 1, 95 * n / 100));
   const float floor = std::fmax(0.02f * loud, 0.002f);
   for (std::size_t i = 3; i < n; ++i) {
+    if (cancelled_at(cancel, i)) break;
     if (!(level[i] > floor)) continue;
     rises[i] = std::fmax(std::log((level[i] + floor) / (level[i - 3] + floor)), 0.0f);
   }
@@ -97,13 +100,16 @@ std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures>
   }
   const float m = options.isolated_stem ? 0.86f : 1.0f;
   const std::uint64_t t = options.min_gap_ms;
+  const base_core::CancelToken* cancel = options.cancel;
   const auto a = pick_band_onsets(low, rate, std::max<std::uint64_t>(t, 64), s, 1.05f * m, 0.14f, kLowRetriggerMs,
-                                  kLowRetriggerRatio);
-  const auto b = pick_band_onsets(mid, rate, std::max<std::uint64_t>(t, 46), s, 0.98f * m, 0.09f);
-  const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m, 0.06f);
-  const auto d = pick_band_onsets(high_rises(records), rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m,
-                                  0.06f);
+                                  kLowRetriggerRatio, cancel);
+  const auto b = pick_band_onsets(mid, rate, std::max<std::uint64_t>(t, 46), s, 0.98f * m, 0.09f, 0, 0.0f, cancel);
+  const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m, 0.06f, 0, 0.0f,
+                                  cancel);
+  const auto d = pick_band_onsets(high_rises(records, cancel), rate, std::max<std::uint64_t>(t, kHighGapMs), s,
+                                  0.94f * m, 0.06f, 0, 0.0f, cancel);
   if (a.empty() && b.empty() && c.empty() && d.empty()) return candidates;
+  if (is_cancelled(cancel)) return candidates;
 
   std::vector<float> hat_values;
   std::vector<float> high_values;
@@ -131,7 +137,9 @@ std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures>
   }
   std::sort(frames.begin(), frames.end());
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-  for (std::uint64_t f : frames) {
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (cancelled_at(cancel, i)) return {};
+    const std::uint64_t f = frames[i];
     if (!candidates.empty() && f <= candidates.back().frame + kMergeFrames) continue;
     const Match lm = best_in(a, f == 0 ? 0 : f - 1, f + 4);
     const Match mm = best_in(b, f >= 2 ? f - 2 : 0, f + 2);
@@ -141,7 +149,8 @@ std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures>
                                      hm.found},
                           {}});
   }
-  fill_hit_features(records, candidates, rate);
+  fill_hit_features(records, candidates, rate, cancel);
+  if (is_cancelled(cancel)) return {};
   return candidates;
 }
 
@@ -150,7 +159,7 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
                                                      std::uint64_t origin) {
   std::vector<DrumScoreEvent> events;
   const std::vector<OnsetCandidate> candidates = find_onset_candidates(records, rate, options, s);
-  if (candidates.empty()) return events;
+  if (candidates.empty() || is_cancelled(options.cancel)) return events;
   const HitModel& model = options.hit_model ? *options.hit_model : fitted_hit_model();
 
   const HitLoudness loudness(mono, records, rate);
@@ -166,6 +175,7 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
   std::vector<StruckLevels> readings;
   std::optional<std::uint64_t> last_hit_ms[10];
   for (std::size_t c = 0; c < candidates.size(); ++c) {
+    if (cancelled_at(options.cancel, c, 16)) return {};
     const OnsetCandidate& onset = candidates[c];
     const std::uint64_t w = onset.frame;
     const std::size_t next = c + 1 < candidates.size() ? candidates[c + 1].frame : SIZE_MAX;
@@ -188,6 +198,7 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
   const auto source = options.isolated_stem ? score_core::DrumEventSource::DrumStem : score_core::DrumEventSource::Audio;
   events.reserve(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
+    if (cancelled_at(options.cancel, i, 64)) return {};
     const Found& f = found[i];
     const DrumKitPiece piece = f.candidate.piece;
     const std::uint8_t velocity = velocity_of(levels[i].level * gain);

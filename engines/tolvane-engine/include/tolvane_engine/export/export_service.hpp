@@ -21,7 +21,7 @@ base_core::expected<std::filesystem::path, std::string> export_pdf(const score_c
 base_core::expected<std::filesystem::path, std::string> export_midi(const score_core::DrumScore& score,
                                                                     const std::filesystem::path& target);
 
-// Publishes the bytes atomically; "export output must name a file" without a usable file name.
+// Publishes the bytes atomically; "export output must name a file" without a file name.
 base_core::expected<void, std::string> write_export_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tolvane_engine

@@ -31,6 +31,7 @@ enum class ProjectErrorCode {
   DocumentDigestFailed, DocumentSchemaMismatch, ExternalSourcePaths, PortableSourceMissing,
   EmbeddedStemsMismatch, AssetEntryMissing, AudioAssetCompressed, AssetInvalidExpandedSize,
   AssetExpandedBeyond, AssetShorterThanRecord, ProjectFileMissing, FolderNotWritable,
+  ScoreTooManyHits, ScoreTooLong, EntryDamaged,
 };
 
 struct ProjectError {

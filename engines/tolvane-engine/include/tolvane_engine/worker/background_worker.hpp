@@ -1,6 +1,7 @@
 #pragma once
 // The "tolvane-worker" thread: one job at a time from a queue of 8, events back through a
 // queue of 64, and a shutdown that cancels, closes and joins when the handle ends.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@ using RepaintCallback = std::function<void()>;
 
 inline constexpr std::size_t kWorkerRequestCapacity = 8;
 inline constexpr std::size_t kWorkerEventCapacity = 64;
+// How long the end of a worker waits for its running job once it is cancelled: every analysis
+// loop reads the token, so only a job stuck outside our loops (a file read that hangs, a save
+// finishing its file) takes longer, and Quit must not wait on it for good.
+inline constexpr std::chrono::milliseconds kWorkerStopGrace{5000};
 
 // Where the jobs find the model and the runtime, and the analysis steps they run.
 struct WorkerServices {
@@ -35,7 +40,8 @@ class BackgroundWorker {
  public:
   BackgroundWorker(BackgroundWorker&&) noexcept;
   BackgroundWorker& operator=(BackgroundWorker&&) noexcept;
-  // Stops: cancels registered jobs, discards queued ones, closes both queues, joins the thread.
+  // Stops: cancels registered jobs, discards queued ones, closes both queues and joins the
+  // thread, or leaves it running (and repainting nothing) when its job outlasts kWorkerStopGrace.
   ~BackgroundWorker();
 
   // Queues without waiting: "Background worker is unavailable." or "Background worker queue is busy.".
@@ -50,6 +56,10 @@ class BackgroundWorker {
   friend base_core::expected<BackgroundWorker, std::string> spawn_worker(RepaintCallback, WorkerServices);
   std::unique_ptr<Impl> impl_;
 };
+
+// Worker threads whose job outlasted the grace and still run: a process with any should end
+// without running its static destructors under them.
+std::size_t worker_threads_left_running();
 
 // Starts the thread; "Failed to start worker thread: {}" when the system refuses.
 base_core::expected<BackgroundWorker, std::string> spawn_worker(RepaintCallback repaint,

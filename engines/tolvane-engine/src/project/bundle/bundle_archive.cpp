@@ -27,6 +27,15 @@ base_core::expected<bundle_zip::ZipEntryInfo, ProjectError> open_asset_info(cons
   return *info;
 }
 
+// An entry whose bytes do not expand or fail their check is told in the bundle's words (the
+// archive library's "CRC error" says nothing to the user); a file that cannot be read keeps the
+// system's text.
+base_core::unexpected<ProjectError> read_failure(const bundle_zip::ZipEntryStream& stream, const std::string& entry,
+                                                 const std::string& text) {
+  if (stream.damaged()) return fail(C::EntryDamaged, {entry});
+  return base_core::unexpected(foreign_error(text));
+}
+
 }  // namespace
 
 base_core::expected<bundle_zip::ZipReader, ProjectError> open_bundle_archive(const std::filesystem::path& path) {
@@ -78,7 +87,7 @@ base_core::expected<std::vector<std::uint8_t>, ProjectError> read_bundle_entry(c
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, cap - used));
     if (bytes.size() < used + want) bytes.resize(used + want);
     auto n = (*stream)->read(std::span<std::uint8_t>(bytes.data() + used, want));
-    if (!n) return base_core::unexpected(foreign_error(n.error()));
+    if (!n) return read_failure(**stream, name, n.error());
     if (*n == 0) break;
     used += *n;
   }
@@ -111,7 +120,7 @@ base_core::expected<void, ProjectError> verify_bundle_asset(const bundle_zip::Zi
   std::uint64_t count = 0;
   for (;;) {
     auto n = (*stream)->read(std::span<std::uint8_t>(chunk.data(), chunk.size()));
-    if (!n) return base_core::unexpected(foreign_error(n.error()));
+    if (!n) return read_failure(**stream, asset.entry, n.error());
     if (*n == 0) break;
     count += *n;
     if (count > info.size) return fail(C::AssetExpandedBeyond, {asset.entry});

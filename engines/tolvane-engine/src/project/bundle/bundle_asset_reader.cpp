@@ -65,7 +65,7 @@ base_core::expected<void, ProjectError> BundleAssetReader::verify() {
     // Hashed afresh in one pass over the entry, as the open's check did; bytes that no longer
     // read back as they were written (the archive's own checksum) are no less changed.
     auto checked = bundle_read::verify_bundle_asset(s.zip, s.asset);
-    if (!checked && checked.error().code == C::Foreign)
+    if (!checked && (checked.error().code == C::Foreign || checked.error().code == C::EntryDamaged))
       return base_core::unexpected(project_error(C::AssetDigestFailed, {s.asset.entry}));
     return checked;
   }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base_core/application_limits.hpp"
 #include "bundle_archive.hpp"
 #include "regular_file.hpp"
 
@@ -25,6 +26,21 @@ std::vector<const TolvaneBundleAsset*> assets_in_order(const TolvaneBundleManife
   return assets;
 }
 
+// A score holds what the application holds wherever a score comes from: a document past it
+// would cost the view and the exports what no song does.
+base_core::expected<void, ProjectError> check_score_limits(const TolvaneProjectDocument& document) {
+  const auto& score = document.project.session.score;
+  if (!score) return {};
+  const auto& limits = base_core::kApplicationLimits;
+  if (score->events.size() > limits.max_score_events)
+    return fail(C::ScoreTooManyHits, {std::to_string(score->events.size()), std::to_string(limits.max_score_events)});
+  score_core::DrumScore normalized = *score;
+  normalized.normalize();
+  if (normalized.duration_ms > limits.max_score_ms)
+    return fail(C::ScoreTooLong, {std::to_string(limits.max_duration_seconds / 60)});
+  return {};
+}
+
 // A legacy standalone project: at most the document limit, read with a bound of limit + 1 so a
 // file that grows while it is read cannot make us read without end.
 base_core::expected<OpenedProjectFile, ProjectError> open_standalone(const bundle_io::ReadFile& file,
@@ -43,6 +59,7 @@ base_core::expected<OpenedProjectFile, ProjectError> open_standalone(const bundl
   auto document = TRY(parse_project_document(bytes));
   if (document.schema_version != 1)
     return fail(C::StandaloneSchema, {"1", std::to_string(document.schema_version)});
+  TRY_VOID(check_score_limits(document));
   return OpenedProjectFile{std::move(document), std::nullopt};
 }
 
@@ -90,6 +107,7 @@ base_core::expected<std::pair<TolvaneProjectDocument, TolvaneBundleManifest>, Pr
   if (document.schema_version == 2 && (session.source_path || session.source_relative_path))
     return fail(C::ExternalSourcePaths);
   TRY_VOID(check_bundle_stems_against_mixer(manifest, document));
+  TRY_VOID(check_score_limits(document));
   for (const TolvaneBundleAsset* asset : assets_in_order(manifest)) {
     TRY_VOID(bundle_read::check_audio_asset_stored(zip, *asset));
     TRY_VOID(bundle_read::verify_bundle_asset(zip, *asset));

@@ -114,8 +114,11 @@ std::string_view pattern_of(ProjectErrorCode code) {
     case C::AssetInvalidExpandedSize: return "Project asset '{}' has an invalid expanded size.";
     case C::AssetExpandedBeyond: return "Project asset '{}' expanded beyond its declared size.";
     case C::AssetShorterThanRecord: return "The project bundle is damaged: asset '{}' is shorter than its record.";
+    case C::EntryDamaged: return "The project bundle is damaged: entry '{}' cannot be read back intact.";
     case C::ProjectFileMissing: return "The file does not exist.";
     case C::FolderNotWritable: return "The folder {} cannot be written to: {}";
+    case C::ScoreTooManyHits: return "The project holds more drum hits than a score holds ({}; at most {}).";
+    case C::ScoreTooLong: return "Scores longer than {} minutes are not supported.";
   }
   return "{}";
 }

@@ -100,8 +100,9 @@ base_core::expected<void, std::string> TempSibling::publish(const std::filesyste
   auto published = file_.publish(target);
   if (published) return {};
   const base_core::PublishError& e = published.error();
-  // Once renamed the new content is in place; only the folder flush failed.
-  if (e.renamed) return base_core::unexpected(errno_text(e.os_error));
+  // Once renamed the new content is in place and the write has succeeded: a folder that cannot
+  // be flushed (one the user may write but not read) fails nothing the rename did.
+  if (e.renamed) return {};
   return base_core::unexpected("cannot publish " + display_name + ": " + errno_text(e.os_error));
 }
 

@@ -25,7 +25,7 @@ public:
   // Flushes the file's data to disk.
   base_core::expected<void, std::string> sync() const;
   // Gives the file the mode of the file it replaces (or the umask's for a new one), renames it
-  // over `target` and flushes the folder; "cannot publish {}: {}" on a failed rename.
+  // over `target` and flushes the folder where it can; "cannot publish {}: {}" on a failed rename.
   base_core::expected<void, std::string> publish(const std::filesystem::path& target,
                                                  const std::string& display_name);
 

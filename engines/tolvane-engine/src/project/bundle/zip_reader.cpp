@@ -27,7 +27,11 @@ public:
   ~LibzipStream() override { zip_fclose(file_); }
   base_core::expected<std::size_t, std::string> read(std::span<std::uint8_t> out) override {
     zip_int64_t n = zip_fread(file_, out.data(), out.size());
-    if (n < 0) return base_core::unexpected(std::string(zip_file_strerror(file_)));
+    if (n < 0) {
+      const int code = zip_error_code_zip(zip_file_get_error(file_));
+      damaged_ = code != ZIP_ER_READ && code != ZIP_ER_SEEK && code != ZIP_ER_MEMORY;
+      return base_core::unexpected(std::string(zip_file_strerror(file_)));
+    }
     return static_cast<std::size_t>(n);
   }
 
@@ -60,15 +64,18 @@ public:
         in_ = ZSTD_inBuffer{in_buf_.data(), static_cast<std::size_t>(n), 0};
       }
       if (in_.pos == in_.size && raw_eof_) {
+        damaged_ = true;
         if (!frame_done_) return base_core::unexpected(std::string("zstd: truncated entry data"));
         return finish();
       }
       std::size_t rc = ZSTD_decompressStream(dctx_, &ob, &in_);
-      if (ZSTD_isError(rc)) return base_core::unexpected("zstd: " + std::string(ZSTD_getErrorName(rc)));
+      damaged_ = ZSTD_isError(rc);
+      if (damaged_) return base_core::unexpected("zstd: " + std::string(ZSTD_getErrorName(rc)));
       frame_done_ = rc == 0;
     }
     total_ += ob.pos;
-    if (total_ > expected_size_) return base_core::unexpected(zip_code_text(ZIP_ER_INCONS));
+    damaged_ = total_ > expected_size_;
+    if (damaged_) return base_core::unexpected(zip_code_text(ZIP_ER_INCONS));
     crc_ = crc32_z(crc_, out.data(), ob.pos);
     return ob.pos;
   }
@@ -76,6 +83,7 @@ public:
 private:
   base_core::expected<std::size_t, std::string> finish() {
     finished_ = true;
+    damaged_ = total_ != expected_size_ || crc_ != expected_crc_;
     if (total_ != expected_size_) return base_core::unexpected(zip_code_text(ZIP_ER_INCONS));
     if (crc_ != expected_crc_) return base_core::unexpected(zip_code_text(ZIP_ER_CRC));
     return std::size_t{0};

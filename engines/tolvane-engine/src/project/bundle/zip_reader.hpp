@@ -36,6 +36,12 @@ public:
   virtual ~ZipEntryStream() = default;
   // Up to out.size() bytes; 0 at the end. The error is the reader's text.
   virtual base_core::expected<std::size_t, std::string> read(std::span<std::uint8_t> out) = 0;
+  // The last read failed on the entry's own bytes (they do not expand, or fail their CRC or
+  // size), not on reading the file: the archive is damaged.
+  bool damaged() const { return damaged_; }
+
+protected:
+  bool damaged_ = false;
 };
 
 // The bytes of a stored entry at any offset: libzip seeks within stored data.

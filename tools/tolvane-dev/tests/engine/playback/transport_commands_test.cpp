@@ -107,6 +107,15 @@ TEST_F(TransportCommands, RenderOfflineEndsAtTheFinishAndLoopsBitForBit) {
   EXPECT_NE(bad.err.find("a loop never ends: give --seconds"), std::string::npos) << bad.err;
 }
 
+// A disk that fills while the file is written (here a file-size limit) leaves no part of a WAV.
+TEST_F(TransportCommands, RenderOfflineIntoAFullDiskLeavesNoPartialFile) {
+  const auto full = run("trap '' XFSZ; ulimit -f 64; " + tool() + " render-offline --demo --rate 44100 --out " +
+                        at("full.wav"));
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_NE(full.err.find("cannot write"), std::string::npos) << full.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "full.wav"));
+}
+
 TEST_F(TransportCommands, PlayRecordsWhatRenderOfflineRenders) {
   const auto rendered = run(tool() + " render-offline --demo --from 15000 --out " + at("offline.wav"));
   ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
