@@ -89,8 +89,8 @@ TEST(RealPipeline, TheHatAtTheEndClipEndsAndACancelEndsItThere) {
     input.audio = shared;
     input.input_kind = kInputDrumStem;
     const base_core::CancelToken token = input.cancel;
-    input.progress = [&](float, const std::string& stage) {
-      if (cancel_in_detection && stage == "Detecting and classifying drum hits") token.cancel();
+    input.progress = [&](const JobProgress& progress) {
+      if (cancel_in_detection && progress.stage == JobStage::Detecting) token.cancel();
     };
     const auto outcome = run_analysis(std::move(input));
     EXPECT_EQ(std::holds_alternative<AnalysisCancelled>(outcome), cancel_in_detection);
