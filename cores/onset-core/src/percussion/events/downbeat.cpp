@@ -1,0 +1,200 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "onset_core/drum_hits.hpp"
+
+namespace onset_core {
+
+namespace {
+
+using score_core::DrumArticulation;
+using score_core::DrumKitPiece;
+
+enum class Role : std::uint8_t { Kick, Snare, Crash, Other };
+
+Role role_of(const score_core::DrumScoreEvent& e) {
+  if (e.piece == DrumKitPiece::Kick) return Role::Kick;
+  if (e.piece == DrumKitPiece::Snare && e.articulation != DrumArticulation::Ghost) return Role::Snare;
+  if (e.piece == DrumKitPiece::Crash) return Role::Crash;
+  return Role::Other;
+}
+
+// Where a bar's strong hits fall, in quarter beats from its downbeat: the kick on 1 (and less
+// on 3), the snare's backbeat (never on 1), a crash on 1. Only how a bar is laid out, not any one
+// groove: the hits of the whole take vote.
+struct Mark {
+  Role role;
+  double at;
+  double weight;
+};
+constexpr Mark kCommonTime[] = {{Role::Kick, 0.0, 3.0},  {Role::Kick, 2.0, 1.0},   {Role::Snare, 1.0, 2.5},
+                                {Role::Snare, 3.0, 2.5}, {Role::Snare, 0.0, -2.0}, {Role::Snare, 2.0, -1.0},
+                                {Role::Crash, 0.0, 3.0}};
+constexpr Mark kWaltz[] = {{Role::Kick, 0.0, 3.0},
+                           {Role::Snare, 1.0, 1.5},
+                           {Role::Snare, 2.0, 1.5},
+                           {Role::Snare, 0.0, -2.0},
+                           {Role::Crash, 0.0, 3.0}};
+constexpr Mark kSixEight[] = {
+    {Role::Kick, 0.0, 3.0}, {Role::Snare, 1.5, 3.0}, {Role::Snare, 0.0, -2.0}, {Role::Crash, 0.0, 3.0}};
+constexpr Mark kOtherMeters[] = {{Role::Kick, 0.0, 3.0}, {Role::Snare, 0.0, -2.0}, {Role::Crash, 0.0, 3.0}};
+
+// Every onset also pulls the beats onto itself: on a beat more than between beats, and on a
+// sixteenth or a triplet more than anywhere else, so the grid lies on the hits and not a
+// sixteenth beside them.
+constexpr double kOnBeat = 0.4;
+constexpr double kOnPlace = 0.3;
+constexpr double kPlaces[] = {0.0, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 1.0};
+// The drums' first kick or crash most often falls on 1 (after a pickup fill, or an intro another
+// instrument plays): that settles bars whose pattern reads the same from 1 and from 3 (a kick on
+// both), and nothing else.
+constexpr double kFirstStroke = 4.0;
+// How far a hit may lie from a place and still count on it (in beats, and at least in ms: a
+// played stroke wanders by 15 ms or so whatever the tempo).
+constexpr double kReachBeats = 0.06;
+constexpr double kReachMs = 25.0;
+// Hits of one stroke (the limbs together) are one onset.
+constexpr double kChordMs = 30.0;
+
+struct Hit {
+  double beats;  // from the first hit, in quarter beats
+  Role role;
+  bool onset;    // the first hit of its stroke
+};
+
+double circular(double d, double period) {
+  d = std::fmod(std::fabs(d), period);
+  return std::fmin(d, period - d);
+}
+
+double kernel(double d, double reach) { return std::fmax(0.0, 1.0 - std::fabs(d) / reach); }
+
+struct Layout {
+  std::span<const Mark> marks;
+  double bar = 4.0;         // quarter beats
+  double beat_unit = 1.0;   // the grid onsets are pulled to, in quarter beats
+};
+
+Layout layout_of(score_core::TimeSignature meter) {
+  const double bar = score_core::TimeSignature::quarter_beats_per_measure(meter.numerator, meter.denominator);
+  if (meter.numerator == 4 && meter.denominator == 4) return {kCommonTime, bar, 1.0};
+  if (meter.numerator == 3 && meter.denominator == 4) return {kWaltz, bar, 1.0};
+  if (meter.numerator == 6 && meter.denominator == 8) return {kSixEight, bar, 0.5};
+  return {kOtherMeters, bar, meter.denominator >= 8 ? 0.5 : 1.0};
+}
+
+// How well bars starting `phase` quarter beats after the first hit fit the hits.
+double bar_fit(std::span<const Hit> hits, const Layout& layout, double phase, double reach, std::size_t first_stroke) {
+  double score = 0.0;
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const Hit& h = hits[i];
+    double r = std::fmod(h.beats - phase, layout.bar);
+    if (r < 0.0) r += layout.bar;
+    if (h.onset) {
+      score += kOnBeat * kernel(circular(r, layout.beat_unit), reach);
+      const double within = r - std::floor(r);
+      double place = 1.0;
+      for (double p : kPlaces) place = std::fmin(place, std::fabs(within - p));
+      score += kOnPlace * kernel(place, reach);
+    }
+    for (const Mark& m : layout.marks) {
+      if (m.role == h.role) score += m.weight * kernel(circular(r - m.at, layout.bar), reach);
+    }
+    if (i == first_stroke) score += kFirstStroke * kernel(circular(r, layout.bar), reach);
+  }
+  return score;
+}
+
+}  // namespace
+
+BarGrid find_bar_grid(std::span<const score_core::DrumScoreEvent> events, float bpm, score_core::TimeSignature meter) {
+  BarGrid out;
+  if (!(bpm > 0.0f) || !std::isfinite(bpm) || events.empty()) return out;
+  out.beat_ms = 60000.0 / static_cast<double>(bpm);
+  if (!meter.is_valid()) meter = {4, 4};
+  const Layout layout = layout_of(meter);
+
+  std::vector<double> times;
+  for (const auto& e : events) times.push_back(static_cast<double>(e.timestamp_ms));
+  const double first = *std::min_element(times.begin(), times.end());
+  std::vector<std::size_t> order(events.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+  std::vector<Hit> hits;
+  hits.reserve(events.size());
+  double stroke = -1e300;
+  std::size_t first_stroke = SIZE_MAX;
+  for (std::size_t i : order) {
+    const bool onset = times[i] - stroke > kChordMs;
+    if (onset) stroke = times[i];
+    const Role role = role_of(events[i]);
+    if (first_stroke == SIZE_MAX && (role == Role::Kick || role == Role::Crash)) {
+      first_stroke = hits.size();
+    }
+    hits.push_back({(times[i] - first) / out.beat_ms, role, onset});
+  }
+
+  const double reach = std::fmax(kReachBeats, kReachMs / out.beat_ms);
+  // A step well inside the reach finds the best phase within a fraction of it.
+  const double step = std::fmin(reach / 8.0, 2.0 / out.beat_ms);
+  double best_phase = 0.0;
+  double best = -1e300;
+  for (double phase = 0.0; phase < layout.bar; phase += step) {
+    const double fit = bar_fit(hits, layout, phase, reach, first_stroke);
+    if (fit > best) {
+      best = fit;
+      best_phase = phase;
+    }
+  }
+
+  // The line through the hits on their places, counted from that downbeat, gives the beat's
+  // exact length and phase; hits off every place (fills of another subdivision, false onsets)
+  // stay out.
+  double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  for (const Hit& h : hits) {
+    if (!h.onset) continue;
+    const double r = h.beats - best_phase;
+    const double whole = std::floor(r);
+    double place = 0.0;
+    double distance = 1.0;
+    for (double p : kPlaces) {
+      if (std::fabs(r - whole - p) < distance) {
+        distance = std::fabs(r - whole - p);
+        place = p;
+      }
+    }
+    if (distance > reach) continue;
+    const double x = whole + place;
+    const double y = first + h.beats * out.beat_ms;
+    const double w = h.role == Role::Kick || h.role == Role::Snare ? 2.0 : 1.0;
+    n += w;
+    sx += w * x;
+    sy += w * y;
+    sxx += w * x * x;
+    sxy += w * x * y;
+  }
+  double beat = out.beat_ms;
+  double origin = first + best_phase * out.beat_ms;
+  const double spread = n * sxx - sx * sx;
+  if (n >= 4.0 && spread > 0.0) {
+    const double slope = (n * sxy - sx * sy) / spread;
+    // Only a fine adjustment: the tempo was read already.
+    if (std::fabs(slope / beat - 1.0) <= 0.005) {
+      beat = slope;
+      origin = (sy - slope * sx) / n;
+    } else {
+      origin = (sy - beat * sx) / n;
+    }
+  }
+  out.beat_ms = beat;
+  // Bar 1 is the first downbeat at or after the first hit: a hit a little early on it belongs
+  // to it, and earlier hits are a pickup.
+  const double bar_ms = layout.bar * beat;
+  const double lead = beat / 8.0;
+  const double k = std::ceil((first - lead - origin) / bar_ms);
+  out.bar_one_ms = std::fmax(origin + k * bar_ms, 0.0);
+  return out;
+}
+
+}  // namespace onset_core
