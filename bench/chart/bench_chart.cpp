@@ -298,8 +298,17 @@ Figures measure(const tolvane_engine::AnalysisResult& result, const std::vector<
     if (!q) continue;
     const auto p = played_as.find(&e);
     const TruthHit* h = p == played_as.end() ? nullptr : p->second;
-    f.unplayed_accents += q->articulation == DrumArticulation::Accent && !(h && h->accent);
-    f.unplayed_ghosts += q->articulation == DrumArticulation::Ghost && !(h && h->ghost);
+    const bool accent = q->articulation == DrumArticulation::Accent && !(h && h->accent);
+    const bool ghost = q->articulation == DrumArticulation::Ghost && !(h && h->ghost);
+    f.unplayed_accents += accent;
+    f.unplayed_ghosts += ghost;
+    if (accent || ghost) {
+      std::snprintf(note, sizeof note, "  %s not played: %s at %llu ms, velocity %d (played %s %d)\n",
+                    accent ? "accent" : "ghost", score_core::to_string(e.piece).data(),
+                    static_cast<unsigned long long>(e.timestamp_ms), e.velocity, h ? "at" : "nothing",
+                    h ? h->velocity : 0);
+      f.wrong += note;
+    }
   }
   for (const auto& [piece, r] : residuals) {
     const auto [lo, hi] = std::minmax_element(r.begin(), r.end());

@@ -47,10 +47,13 @@ TEST(MarkAccents, OnlyHitsClearlyLouderThanTheirNeighboursOfThePiece) {
       {"one stroke above the rest", {90, 92, 88, 118, 91, 89, 90, 92}, "...A...."},
       {"just short of the margin", {90, 92, 88, 104, 91, 89, 90, 92}, "........"},
       {"a steady player's spread of 15 either way", {84, 100, 80, 106, 88, 78, 96, 86}, "........"},
-      {"twenty over the level", {90, 91, 89, 110, 90, 88, 91, 90}, "...A...."},
+      {"twenty over the louder of the rest", {90, 91, 89, 111, 90, 88, 91, 90}, "...A...."},
+      {"loud strokes of the pattern set the level", {62, 80, 62, 96, 62, 80, 62, 96, 62, 80, 62, 96}, "............"},
+      {"an accent over the pattern's loud strokes", {62, 80, 62, 96, 62, 80, 62, 118, 62, 80, 62, 96}, ".......A...."},
       {"a ride's loud 2 and 4 are its pattern", {75, 103, 54, 75, 103, 54, 75, 103, 54, 75}, ".........."},
       {"loud and soft in turn is the feel, not accents", {110, 60, 110, 60, 110, 60, 110, 60}, "........"},
       {"a lone hit has nothing to stand against", {127}, "."},
+      {"nor do two or three", {60, 110, 62}, "..."},
   };
   for (const Case& c : cases) {
     auto events = hits(DrumKitPiece::ClosedHat, c.velocities);
@@ -58,6 +61,14 @@ TEST(MarkAccents, OnlyHitsClearlyLouderThanTheirNeighboursOfThePiece) {
     onset_core::mark_accents(events);
     EXPECT_EQ(accents(events), c.expected) << c.name;
   }
+}
+
+TEST(MarkAccents, NeighboursAreHitsOfThePieceNearInTime) {
+  // Four soft open hats, then a loud one six seconds on: the soft ones are no level for it.
+  auto events = hits(DrumKitPiece::OpenHat, {70, 72, 70, 71});
+  events.push_back(hits(DrumKitPiece::OpenHat, {110}, 6000).front());
+  onset_core::mark_accents(events);
+  EXPECT_EQ(accents(events), ".....");
 }
 
 TEST(MarkAccents, PiecesAreHeardApartAndOtherMarksStay) {

@@ -13,18 +13,21 @@ using score_core::DrumScoreEvent;
 
 namespace {
 
-// A hit is read against the hits of its own piece around it (this many on each side): a snare
-// louder than the hats beside it is no accent, and a piece's level drifts over a song.
+// A hit is read against the hits of its own piece around it (this many on each side, within
+// this time): a snare louder than the hats beside it is no accent, and a piece's level drifts
+// over a song.
 constexpr std::size_t kNeighbours = 4;
-// An accent stands at least this far above the median of those hits (itself among them). A
-// steady player's strokes spread by up to 15 either way, so two played alike can lie 30 apart;
-// drummers' accents are 20 and more over the level they play at. Loud and soft strokes in turn
-// set their own median and stay unmarked.
+constexpr std::uint64_t kNeighbourReachMs = 3000;
+// An accent needs a level to stand over: a piece struck now and then (a crash, a hat heard as
+// an open one here and there) has none.
+constexpr std::size_t kMinAround = 3;
+// An accent stands at least this far above the level of those hits, taken as their upper
+// quartile: a steady player's strokes spread by up to 15 either way, and drummers' accents are
+// 20 and more over the level they play at. Loud strokes that are the pattern's own (loud and soft
+// in turn, a ride's 2 and 4, hats loud on every beat) set that level themselves and stay
+// unmarked.
 constexpr int kAccentMargin = 20;
-// And it is an exception: when more than a quarter of the hits around play that loud (within
-// this much), the loud strokes are the pattern's own (a ride's 2 and 4, hats loud on every beat),
-// not accents.
-constexpr int kAsLoud = 10;
+
 // A ghost is a soft stroke of a piece that is playing: a snare read this soft, with louder
 // strokes of the snare around it. Without them it is the snare played softly (a jazz comp), or
 // another piece heard in the snare's band, and stays a plain hit.
@@ -66,17 +69,24 @@ void mark_accents(std::vector<DrumScoreEvent>& events) {
       DrumScoreEvent& e = events[hits[k]];
       if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Accent) continue;
       around.clear();
-      for (std::size_t j = base_core::saturating_sub(k, kNeighbours); j < std::min(hits.size(), k + kNeighbours + 1); ++j) {
+      // Near the ends of a take the window moves inward: its first and last hits have as many
+      // neighbours as any.
+      const std::size_t span = 2 * kNeighbours + 1;
+      const std::size_t lo = std::min(base_core::saturating_sub(k, kNeighbours), base_core::saturating_sub(hits.size(), span));
+      for (std::size_t j = lo; j < std::min(hits.size(), lo + span); ++j) {
         const DrumScoreEvent& other = events[hits[j]];
-        if (other.articulation != DrumArticulation::Ghost) around.push_back(other.velocity);
+        const std::uint64_t apart = other.timestamp_ms > e.timestamp_ms ? other.timestamp_ms - e.timestamp_ms
+                                                                        : e.timestamp_ms - other.timestamp_ms;
+        if (j != k && other.articulation != DrumArticulation::Ghost && apart <= kNeighbourReachMs) {
+          around.push_back(other.velocity);
+        }
       }
-      const auto as_loud = std::count_if(around.begin(), around.end(), [&](std::uint8_t v) {
-        return static_cast<int>(v) >= static_cast<int>(e.velocity) - kAsLoud;
-      });
-      const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
-      std::nth_element(around.begin(), middle, around.end());
-      const bool accent = around.size() > 1 && static_cast<int>(e.velocity) >= static_cast<int>(*middle) + kAccentMargin &&
-                          4 * static_cast<std::size_t>(as_loud) <= around.size();
+      bool accent = false;
+      if (around.size() >= kMinAround) {
+        const auto level = around.begin() + static_cast<std::ptrdiff_t>(3 * around.size() / 4);
+        std::nth_element(around.begin(), level, around.end());
+        accent = static_cast<int>(e.velocity) >= static_cast<int>(*level) + kAccentMargin;
+      }
       e.articulation = accent ? DrumArticulation::Accent : DrumArticulation::Normal;
     }
   }

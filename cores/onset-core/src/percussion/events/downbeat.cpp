@@ -150,11 +150,21 @@ BarGrid find_bar_grid(std::span<const score_core::DrumScoreEvent> events, float 
 
   // The line through the hits on their places, counted from that downbeat, gives the beat's
   // exact length and phase; hits off every place (fills of another subdivision, false onsets)
-  // stay out.
-  double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
-  for (const Hit& h : hits) {
-    if (!h.onset) continue;
-    const double r = h.beats - best_phase;
+  // stay out. The detector times a kind of stroke a few ms early or late alike, and some kinds
+  // more steadily than others (a hat alone reads earlier, and looser, than one struck with the
+  // kick): each kind keeps its own offset from the line and counts by how steadily it lies on it,
+  // and the kick and snare strokes, the ones a bar line is read from, place it.
+  struct Point {
+    double x;
+    double y;
+    int kind;  // 0 with a kick or snare, 1 with a crash, 2 other pieces
+  };
+  std::vector<Point> points;
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    if (!hits[i].onset) continue;
+    Role stroke = hits[i].role;
+    for (std::size_t j = i + 1; j < hits.size() && !hits[j].onset; ++j) stroke = std::min(stroke, hits[j].role);
+    const double r = hits[i].beats - best_phase;
     const double whole = std::floor(r);
     double place = 0.0;
     double distance = 1.0;
@@ -165,28 +175,46 @@ BarGrid find_bar_grid(std::span<const score_core::DrumScoreEvent> events, float 
       }
     }
     if (distance > reach) continue;
-    const double x = whole + place;
-    const double y = first + h.beats * out.beat_ms;
-    const double w = h.role == Role::Kick || h.role == Role::Snare ? 2.0 : 1.0;
-    n += w;
-    sx += w * x;
-    sy += w * y;
-    sxx += w * x * x;
-    sxy += w * x * y;
+    const int kind = stroke == Role::Kick || stroke == Role::Snare ? 0 : stroke == Role::Crash ? 1 : 2;
+    points.push_back({whole + place, first + hits[i].beats * out.beat_ms, kind});
   }
   double beat = out.beat_ms;
-  double origin = first + best_phase * out.beat_ms;
-  const double spread = n * sxx - sx * sx;
-  if (n >= 4.0 && spread > 0.0) {
-    const double slope = (n * sxy - sx * sy) / spread;
-    // Only a fine adjustment: the tempo was read already.
-    if (std::fabs(slope / beat - 1.0) <= 0.005) {
-      beat = slope;
-      origin = (sy - slope * sx) / n;
-    } else {
-      origin = (sy - beat * sx) / n;
+  double weight[3] = {1.0, 1.0, 1.0};
+  double mean_x[3] = {}, mean_y[3] = {}, count[3] = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    double n[3] = {}, sx[3] = {}, sy[3] = {};
+    for (const Point& p : points) {
+      n[p.kind] += 1.0;
+      sx[p.kind] += p.x;
+      sy[p.kind] += p.y;
     }
+    for (int k = 0; k < 3; ++k) {
+      count[k] = n[k];
+      mean_x[k] = n[k] > 0.0 ? sx[k] / n[k] : 0.0;
+      mean_y[k] = n[k] > 0.0 ? sy[k] / n[k] : 0.0;
+    }
+    double sxx = 0.0, sxy = 0.0;
+    for (const Point& p : points) {
+      const double dx = p.x - mean_x[p.kind];
+      sxx += weight[p.kind] * dx * dx;
+      sxy += weight[p.kind] * dx * (p.y - mean_y[p.kind]);
+    }
+    // Only a fine adjustment: the tempo was read already.
+    if (points.size() >= 4 && sxx > 0.0 && std::fabs(sxy / sxx / out.beat_ms - 1.0) <= 0.005) beat = sxy / sxx;
+    // How steadily each kind lies on that line, for the second pass (1 ms is as close as the
+    // detector times anything).
+    double squares[3] = {};
+    for (const Point& p : points) {
+      const double e = p.y - mean_y[p.kind] - beat * (p.x - mean_x[p.kind]);
+      squares[p.kind] += e * e;
+    }
+    for (int k = 0; k < 3; ++k) weight[k] = n[k] > 1.0 ? 1.0 / std::fmax(squares[k] / (n[k] - 1.0), 1.0) : 0.0;
   }
+  int placing = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (count[placing] < 2.0 && count[k] > count[placing]) placing = k;
+  }
+  const double origin = count[placing] > 0.0 ? mean_y[placing] - beat * mean_x[placing] : first + best_phase * out.beat_ms;
   out.beat_ms = beat;
   // Bar 1 is the first downbeat at or after the first hit: a hit a little early on it belongs
   // to it, and earlier hits are a pickup.
