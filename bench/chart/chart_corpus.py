@@ -199,18 +199,18 @@ def triplet_fill(bpm, humanize):
 def all_grooves():
     out = []
     for meter in ((4, 4), (3, 4), (6, 8)):
-        for bpm in (60, 87, 100, 106, 132, 174, 200):
+        for bpm in (60, 87, 100, 106, 115, 132, 174, 200):
             for humanize in (False, True):
                 out.append(straight(meter, bpm, humanize))
     for humanize in (False, True):
         out += [pickup_one(96, humanize), pickup_one(128, humanize), pickup_two(90, humanize),
                 pickup_two(140, humanize)]
         out += [silence_intro(0.5, 100, humanize), silence_intro(1.5, 92, humanize),
-                silence_intro(1.85, 116, humanize), silence_intro(4, 84, humanize)]
+                silence_intro(1.85, 116, humanize), silence_intro(4, 84, humanize), silence_intro(0.75, 115, humanize)]
         out += [accompanied_intro(1, 120, humanize), accompanied_intro(4, 96, humanize),
                 accompanied_intro(8, 120, humanize)]
-        out += [shuffle(bpm, humanize) for bpm in (80, 96, 120, 160)]
-        out += [jazz_ride(bpm, humanize) for bpm in (80, 100, 132, 160)]
+        out += [shuffle(bpm, humanize) for bpm in (64, 80, 96, 120, 160)]
+        out += [jazz_ride(bpm, humanize) for bpm in (80, 100, 132, 160, 190)]
         out += [triplet_feel(bpm, humanize) for bpm in (90, 132)]
         out += [triplet_fill(bpm, humanize) for bpm in (100, 120)]
     return out

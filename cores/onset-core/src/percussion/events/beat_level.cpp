@@ -23,8 +23,11 @@ constexpr double kFastest = 210.0;
 // Another level must fit clearly better: the intervals' own choice stands otherwise.
 constexpr double kMargin = 0.15;
 constexpr double kHeldSlack = 0.1;
-constexpr double kReachBeats = 0.06;
+// How far a stroke may lie from a place and count on it: played and detected timing is off by
+// some ms whatever the tempo, and a reach in beats would let a slow beat's places (a twelfth of
+// it apart) catch any stroke.
 constexpr double kReachMs = 25.0;
+constexpr double kMaxReachBeats = 0.08;
 constexpr double kChordMs = 30.0;
 constexpr double kPlaces[] = {0.0, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 1.0};
 
@@ -52,7 +55,7 @@ struct LevelFit {
 };
 
 LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>& body, double beat_ms) {
-  const double reach = std::fmax(kReachBeats, kReachMs / beat_ms);
+  const double reach = std::fmin(kReachMs / beat_ms, kMaxReachBeats);
   const double first = onsets.front().ms;
   // The phase that puts the most of the pulse on beats, the rest of the onsets breaking ties.
   double phase = 0.0;

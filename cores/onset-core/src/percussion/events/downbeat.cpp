@@ -60,6 +60,7 @@ constexpr double kChordMs = 30.0;
 struct Hit {
   double beats;  // from the first hit, in quarter beats
   Role role;
+  DrumKitPiece piece;
   bool onset;    // the first hit of its stroke
 };
 
@@ -132,7 +133,7 @@ BarGrid find_bar_grid(std::span<const score_core::DrumScoreEvent> events, float 
     if (first_stroke == SIZE_MAX && (role == Role::Kick || role == Role::Crash)) {
       first_stroke = hits.size();
     }
-    hits.push_back({(times[i] - first) / out.beat_ms, role, onset});
+    hits.push_back({(times[i] - first) / out.beat_ms, role, events[i].piece, onset});
   }
 
   const double reach = std::fmax(kReachBeats, kReachMs / out.beat_ms);
@@ -150,20 +151,21 @@ BarGrid find_bar_grid(std::span<const score_core::DrumScoreEvent> events, float 
 
   // The line through the hits on their places, counted from that downbeat, gives the beat's
   // exact length and phase; hits off every place (fills of another subdivision, false onsets)
-  // stay out. The detector times a kind of stroke a few ms early or late alike, and some kinds
-  // more steadily than others (a hat alone reads earlier, and looser, than one struck with the
-  // kick): each kind keeps its own offset from the line and counts by how steadily it lies on it,
-  // and the kick and snare strokes, the ones a bar line is read from, place it.
+  // stay out. The detector times a kind of stroke (by the lowest piece in it) a few ms early or
+  // late alike, and some kinds more steadily than others (a hat alone reads earlier, and looser,
+  // than one struck with the kick): each kind keeps its own offset from the line and counts by
+  // how steadily it lies on it, and the kick strokes, the ones a bar line is read from, place it
+  // (else the snare's, else the most).
   struct Point {
     double x;
     double y;
-    int kind;  // 0 with a kick or snare, 1 with a crash, 2 other pieces
+    std::size_t kind;  // the stroke's lowest piece
   };
   std::vector<Point> points;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     if (!hits[i].onset) continue;
-    Role stroke = hits[i].role;
-    for (std::size_t j = i + 1; j < hits.size() && !hits[j].onset; ++j) stroke = std::min(stroke, hits[j].role);
+    DrumKitPiece stroke = hits[i].piece;
+    for (std::size_t j = i + 1; j < hits.size() && !hits[j].onset; ++j) stroke = std::min(stroke, hits[j].piece);
     const double r = hits[i].beats - best_phase;
     const double whole = std::floor(r);
     double place = 0.0;
@@ -175,20 +177,21 @@ BarGrid find_bar_grid(std::span<const score_core::DrumScoreEvent> events, float 
       }
     }
     if (distance > reach) continue;
-    const int kind = stroke == Role::Kick || stroke == Role::Snare ? 0 : stroke == Role::Crash ? 1 : 2;
-    points.push_back({whole + place, first + hits[i].beats * out.beat_ms, kind});
+    points.push_back({whole + place, first + hits[i].beats * out.beat_ms, static_cast<std::size_t>(stroke)});
   }
   double beat = out.beat_ms;
-  double weight[3] = {1.0, 1.0, 1.0};
-  double mean_x[3] = {}, mean_y[3] = {}, count[3] = {};
+  constexpr std::size_t kKinds = 10;
+  double weight[kKinds];
+  std::fill(std::begin(weight), std::end(weight), 1.0);
+  double mean_x[kKinds] = {}, mean_y[kKinds] = {}, count[kKinds] = {};
   for (int pass = 0; pass < 2; ++pass) {
-    double n[3] = {}, sx[3] = {}, sy[3] = {};
+    double n[kKinds] = {}, sx[kKinds] = {}, sy[kKinds] = {};
     for (const Point& p : points) {
       n[p.kind] += 1.0;
       sx[p.kind] += p.x;
       sy[p.kind] += p.y;
     }
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < kKinds; ++k) {
       count[k] = n[k];
       mean_x[k] = n[k] > 0.0 ? sx[k] / n[k] : 0.0;
       mean_y[k] = n[k] > 0.0 ? sy[k] / n[k] : 0.0;
@@ -203,15 +206,16 @@ BarGrid find_bar_grid(std::span<const score_core::DrumScoreEvent> events, float 
     if (points.size() >= 4 && sxx > 0.0 && std::fabs(sxy / sxx / out.beat_ms - 1.0) <= 0.005) beat = sxy / sxx;
     // How steadily each kind lies on that line, for the second pass (1 ms is as close as the
     // detector times anything).
-    double squares[3] = {};
+    double squares[kKinds] = {};
     for (const Point& p : points) {
       const double e = p.y - mean_y[p.kind] - beat * (p.x - mean_x[p.kind]);
       squares[p.kind] += e * e;
     }
-    for (int k = 0; k < 3; ++k) weight[k] = n[k] > 1.0 ? 1.0 / std::fmax(squares[k] / (n[k] - 1.0), 1.0) : 0.0;
+    for (std::size_t k = 0; k < kKinds; ++k) weight[k] = n[k] > 1.0 ? 1.0 / std::fmax(squares[k] / (n[k] - 1.0), 1.0) : 0.0;
   }
-  int placing = 0;
-  for (int k = 0; k < 3; ++k) {
+  std::size_t placing = static_cast<std::size_t>(DrumKitPiece::Kick);
+  if (count[placing] < 2.0) placing = static_cast<std::size_t>(DrumKitPiece::Snare);
+  for (std::size_t k = 0; k < kKinds; ++k) {
     if (count[placing] < 2.0 && count[k] > count[placing]) placing = k;
   }
   const double origin = count[placing] > 0.0 ? mean_y[placing] - beat * mean_x[placing] : first + best_phase * out.beat_ms;
