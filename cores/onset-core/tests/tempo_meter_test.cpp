@@ -67,6 +67,41 @@ TEST(RefineTempo, GivesTheExactBeatOfTheHitsNearTheGuess) {
   EXPECT_FLOAT_EQ(onset_core::refine_tempo({}, 120.0f), 120.0f);
 }
 
+TEST(ChooseBeatLevel, TheBeatADrummerCounts) {
+  struct Case {
+    const char* name;
+    double bpm;  // as played
+    std::vector<Part> parts;
+    float offered;
+  };
+  const double t = 1.0 / 3.0;
+  const Part jazz_ride{DrumKitPiece::Ride, {0, 1, 1 + 2 * t, 2, 3, 3 + 2 * t}};
+  const Part jazz_hat{DrumKitPiece::PedalHat, {1, 3}};
+  const Part sixteenth_hats{DrumKitPiece::ClosedHat,
+                            {0, .25, .5, .75, 1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 2.75, 3, 3.25, 3.5, 3.75}};
+  const Part rock_kick{DrumKitPiece::Kick, {0, 1.75, 2, 2.5}};
+  const Part backbeat{DrumKitPiece::Snare, {1, 3}};
+  const Part twelve_eight{DrumKitPiece::ClosedHat, {0, t, 2 * t, 1, 1 + t, 1 + 2 * t, 2, 2 + t, 2 + 2 * t, 3, 3 + t, 3 + 2 * t}};
+  const Case cases[] = {
+      {"a jazz ride read as sixteenths at 3/4 of its tempo", 100, {jazz_ride, jazz_hat, {DrumKitPiece::Kick, {0}}}, 75.0f},
+      {"a jazz ride read at 4/3 of its tempo", 100, {jazz_ride, jazz_hat, {DrumKitPiece::Kick, {0}}}, 133.33f},
+      {"a jazz ride read at half its tempo, its eighths on sixths", 132, {jazz_ride, jazz_hat, {DrumKitPiece::Kick, {0}}},
+       66.0f},
+      {"sixteenths read as triplets at 2/3 of their tempo", 115, {sixteenth_hats, rock_kick, backbeat}, 76.67f},
+      {"a 12/8 feel read as eighths at 3/2 of its tempo", 90, {twelve_eight, {DrumKitPiece::Kick, {0, 1 + 2 * t, 2}}, backbeat},
+       135.0f},
+      {"the right level stays", 115, {sixteenth_hats, rock_kick, backbeat}, 115.0f},
+      {"twice the tempo of a straight groove divides it as well: it stays", 100, {sixteenth_hats, rock_kick, backbeat},
+       200.0f},
+  };
+  for (const Case& c : cases) {
+    const auto events = groove(c.bpm, 4, 8, c.parts, 6.0);
+    const float chosen = onset_core::choose_beat_level(events, c.offered);
+    const double expected = c.offered == 200.0f ? 200.0 : c.bpm;
+    EXPECT_NEAR(chosen, expected, 0.02 * expected) << c.name;
+  }
+}
+
 TEST(InferMeter, ReadsTheMeterTheKickAndSnarePatternRepeatsIn) {
   struct Case {
     const char* name;

@@ -14,8 +14,9 @@ using score_core::DrumKitPiece;
 // A triplet feel at T BPM has the same onsets as straight sixteenths at 3T/4 and straight eighths
 // at 3T/2, and a straight groove at T has those of a triplet feel at 2T/3: the intervals cannot
 // tell these apart. The beat a drummer counts can: on it the strokes fall on nearly every beat,
-// the kick, the backbeat and the jazz hat land on beats, and what lies between divides the beat
-// into halves, quarters or thirds.
+// the kick, the backbeat and the jazz hat land on beats, the backbeat comes every one, two or
+// four beats (three apart is a triplet feel read as eighths), and what lies between divides each
+// beat into halves and quarters or into thirds.
 constexpr double kRatios[] = {2.0 / 3.0, 3.0 / 4.0, 4.0 / 3.0, 3.0 / 2.0, 0.5, 2.0};
 // Beats slower or faster than these are not what drummers count.
 constexpr double kSlowest = 55.0;
@@ -29,7 +30,13 @@ constexpr double kHeldSlack = 0.1;
 constexpr double kReachMs = 25.0;
 constexpr double kMaxReachBeats = 0.08;
 constexpr double kChordMs = 30.0;
-constexpr double kPlaces[] = {0.0, 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 1.0};
+constexpr double kStraightPlaces[] = {0.0, 0.25, 0.5, 0.75, 1.0};
+constexpr double kTripletPlaces[] = {0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
+constexpr double kBackbeats[] = {1.0, 2.0, 4.0};
+constexpr double kBackbeatWeight = 0.5;
+// The backbeat speaks only where it is played a while: a few snare strokes (a jazz comp now and
+// then) say nothing of the beat.
+constexpr std::size_t kMinBackbeatGaps = 6;
 
 struct Stroke {
   double ms;
@@ -38,23 +45,30 @@ struct Stroke {
 
 double distance_to_beat(double beats) { return std::fabs(beats - std::round(beats)); }
 
-double distance_to_place(double beats) {
-  const double within = beats - std::floor(beats);
-  double best = 1.0;
-  for (double p : kPlaces) best = std::fmin(best, std::fabs(within - p));
-  return best;
+template <std::size_t N>
+bool on_place(double within, const double (&places)[N], double reach) {
+  for (double p : places) {
+    if (std::fabs(within - p) <= reach) return true;
+  }
+  return false;
 }
 
 // How a beat of `beat_ms` fits the strokes, at its best phase: the share of beats that hold a
-// stroke, of the pulse on beats, and of the onsets on places of the beat.
+// stroke, of the pulse on beats, of the onsets on places of one division of their beat, and of
+// the backbeat's gaps that are one, two or four beats.
 struct LevelFit {
   double held = 0.0;
   double on_beats = 0.0;
   double on_places = 0.0;
-  double total() const { return 2.0 * held + on_beats + on_places; }
+  double backbeat = 0.0;
+  std::size_t gaps = 0;  // between backbeat strokes, up to four beats long
+  double total(bool with_backbeat) const {
+    return 2.0 * held + on_beats + on_places + (with_backbeat ? kBackbeatWeight * backbeat : 0.0);
+  }
 };
 
-LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>& body, double beat_ms) {
+LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>& body,
+                   const std::vector<double>& snares, double beat_ms) {
   const double reach = std::fmin(kReachMs / beat_ms, kMaxReachBeats);
   const double first = onsets.front().ms;
   // The phase that puts the most of the pulse on beats, the rest of the onsets breaking ties.
@@ -73,12 +87,26 @@ LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>&
   // Beats that hold an onset, from the first onset to the last.
   const double span = beats_of(onsets.back().ms);
   std::vector<bool> held(static_cast<std::size_t>(std::max(0.0, std::floor(span))) + 2, false);
+  // A beat divides one way: its onsets count on the straight places or on the triplet ones,
+  // whichever holds more of them (a triplet and a straight eighth in one beat is a misread).
   std::size_t placed = 0;
+  std::size_t straight = 0;
+  std::size_t triplet = 0;
+  double beat_index = -1e300;
   for (const Stroke& s : onsets) {
     const double b = beats_of(s.ms);
     if (distance_to_beat(b) <= reach && b > -0.5) held[static_cast<std::size_t>(std::lround(std::fmax(b, 0.0)))] = true;
-    placed += distance_to_place(b) <= reach;
+    const double index = std::floor(b + reach);
+    if (index != beat_index) {
+      placed += std::max(straight, triplet);
+      straight = triplet = 0;
+      beat_index = index;
+    }
+    const double within = b - index;
+    straight += on_place(within, kStraightPlaces, reach);
+    triplet += on_place(within, kTripletPlaces, reach);
   }
+  placed += std::max(straight, triplet);
   const double beats_held = static_cast<double>(std::count(held.begin(), held.end(), true)) /
                             std::fmax(1.0, std::floor(span) + 1.0);
   double pulse = 0.0;
@@ -89,7 +117,16 @@ LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>&
   }
   const double on_beats = pulse > 0.0 ? pulse_on / pulse : 0.5;
   const double on_places = static_cast<double>(placed) / static_cast<double>(onsets.size());
-  return {std::fmin(beats_held, 1.0), on_beats, on_places};
+  std::size_t gaps = 0;
+  std::size_t backbeats = 0;
+  for (std::size_t i = 1; i < snares.size(); ++i) {
+    const double gap = (snares[i] - snares[i - 1]) / beat_ms;
+    if (gap > 4.0 + 2.0 * reach) continue;
+    ++gaps;
+    backbeats += on_place(gap, kBackbeats, 2.0 * reach);
+  }
+  const double backbeat = gaps > 0 ? static_cast<double>(backbeats) / static_cast<double>(gaps) : 0.0;
+  return {std::fmin(beats_held, 1.0), on_beats, on_places, backbeat, gaps};
 }
 
 }  // namespace
@@ -111,20 +148,34 @@ float choose_beat_level(std::span<const score_core::DrumScoreEvent> events, floa
     else if (e.piece == DrumKitPiece::PedalHat) body.push_back({t, 1.0});
   }
   if (onsets.size() < 8) return bpm;
+  // The backbeat: the snare strokes that are not soft among the snare's.
+  std::vector<double> snares;
+  std::uint8_t loudest = 0;
+  for (const auto& e : events) {
+    if (e.piece == DrumKitPiece::Snare) loudest = std::max(loudest, e.velocity);
+  }
+  for (const auto& e : events) {
+    if (e.piece == DrumKitPiece::Snare && e.articulation != DrumArticulation::Ghost &&
+        2 * static_cast<int>(e.velocity) >= static_cast<int>(loudest)) {
+      snares.push_back(static_cast<double>(e.timestamp_ms));
+    }
+  }
+  std::sort(snares.begin(), snares.end());
   const double beat_ms = 60000.0 / static_cast<double>(bpm);
-  const LevelFit own = level_fit(onsets, body, beat_ms);
+  const LevelFit own = level_fit(onsets, body, snares, beat_ms);
   double best = 0.0;
   float chosen = bpm;
   for (double r : kRatios) {
     const double candidate = static_cast<double>(bpm) * r;
     if (candidate < kSlowest || candidate > kFastest) continue;
-    const LevelFit fit = level_fit(onsets, body, beat_ms / r);
+    const LevelFit fit = level_fit(onsets, body, snares, beat_ms / r);
     // Twice or half a beat keeps the pulse on beats and most beats held either way: an octave
     // moves only to divide the beat right (a triplet feel read at half its tempo puts its
     // eighths on sixths), never for fuller beats alone.
     const bool octave = r == 0.5 || r == 2.0;
+    const bool backbeat = own.gaps >= kMinBackbeatGaps && fit.gaps >= kMinBackbeatGaps;
     const double gain = octave ? (fit.held + kHeldSlack >= own.held ? fit.on_places - own.on_places : 0.0)
-                               : fit.total() - own.total();
+                               : fit.total(backbeat) - own.total(backbeat);
     if (gain > kMargin && gain > best) {
       best = gain;
       chosen = static_cast<float>(candidate);
