@@ -257,7 +257,7 @@ TEST(GridLabels, ChosenForAFeel) {
   };
   const Case cases[] = {
       {BeatFeel::Straight, "1/16", "1/16"},         {BeatFeel::Straight, "1/32", "1/32"},
-      {BeatFeel::Straight, "1/8T", "1/8"},          {BeatFeel::Straight, "weird", "1/16"},
+      {BeatFeel::Straight, "1/8T", "1/16"},         {BeatFeel::Straight, "weird", "1/16"},
       {BeatFeel::Triplet, "1/16", "1/8T"},          {BeatFeel::Triplet, "1/4", "1/8T"},
       {BeatFeel::Triplet, "1/32", "1/16T"},         {BeatFeel::SixteenthTriplet, "1/8", "1/16T"},
   };

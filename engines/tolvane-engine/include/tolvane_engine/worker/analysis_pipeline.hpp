@@ -92,9 +92,9 @@ base_core::expected<score_core::DrumScore, std::string> quantize_detected_score(
 base_core::expected<score_core::DrumScore, std::string> quantize_by_beat(const score_core::DrumScore& score,
                                                                          std::uint8_t subdivisions, float strength);
 
-// The grid label a transcription is snapped to: for a straight feel the user's grid (a triplet
-// one becomes its straight neighbour), for a triplet feel "1/8T", or "1/16T" where the thirds
-// divide again or the user's grid is that fine.
+// The grid label a transcription is snapped to: for a straight feel the user's grid ("1/16"
+// for a triplet one), for a triplet feel "1/8T", or "1/16T" where the thirds divide again or the
+// user's grid is that fine.
 std::string_view chosen_grid_label(onset_core::BeatFeel feel, std::string_view user_label);
 
 // "1/4" 0, "1/8" 1, "1/8T" 2, "1/16" 3, "1/16T" 4, "1/32" 5; any other label 3.
