@@ -141,6 +141,13 @@ def silence_intro(seconds, bpm, humanize):
     return g
 
 
+def quiet_intro(seconds, bpm, humanize):
+    """A room's hiss under the whole take (rendered in), the drums entering after `seconds`."""
+    g = silence_intro(seconds, bpm, humanize)
+    g.name = g.name.replace("silence", "quiet")
+    return g
+
+
 def accompanied_intro(beats, bpm, humanize):
     """Bass and keys start `beats` beats before the drums' bar 1 and go on under them."""
     g = Groove(f"accomp{beats}-44-{bpm}-{'human' if humanize else 'steady'}", "intro", bpm,
@@ -207,6 +214,7 @@ def all_grooves():
                 pickup_two(140, humanize)]
         out += [silence_intro(0.5, 100, humanize), silence_intro(1.5, 92, humanize),
                 silence_intro(1.85, 116, humanize), silence_intro(4, 84, humanize), silence_intro(0.75, 115, humanize)]
+        out += [quiet_intro(1.85, 104, humanize)]
         out += [accompanied_intro(1, 120, humanize), accompanied_intro(4, 96, humanize),
                 accompanied_intro(8, 120, humanize)]
         out += [shuffle(bpm, humanize) for bpm in (64, 80, 96, 120, 160)]
@@ -357,6 +365,12 @@ def render(job):
             n = min(len(a), len(x))
             peak = np.abs(x).max()
             x = x[:n] + a[:n] * (0.5 * peak / max(np.abs(a).max(), 1e-9))
+    if os.path.basename(wav).startswith("quiet"):
+        # Hiss about 40 dB (RMS) under the drums' peak, a little darker than white.
+        rng = np.random.default_rng(7)
+        hiss = rng.standard_normal(x.shape)
+        hiss[1:] += 0.6 * hiss[:-1]
+        x = x + hiss * (0.01 * np.abs(x).max() / np.abs(hiss).max() * 4.0)
     kit_corpus.write_wav(wav, x, -1)
 
 

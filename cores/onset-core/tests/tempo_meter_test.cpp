@@ -73,6 +73,7 @@ TEST(ChooseBeatLevel, TheBeatADrummerCounts) {
     double bpm;  // as played
     std::vector<Part> parts;
     float offered;
+    int strays = 0;
   };
   const double t = 1.0 / 3.0;
   const Part jazz_ride{DrumKitPiece::Ride, {0, 1, 1 + 2 * t, 2, 3, 3 + 2 * t}};
@@ -93,9 +94,21 @@ TEST(ChooseBeatLevel, TheBeatADrummerCounts) {
       {"the right level stays", 115, {sixteenth_hats, rock_kick, backbeat}, 115.0f},
       {"twice the tempo of a straight groove divides it as well: it stays", 100, {sixteenth_hats, rock_kick, backbeat},
        200.0f},
+      {"stray onsets in sixteenths do not double it", 104, {sixteenth_hats, rock_kick, backbeat}, 104.0f, 150},
   };
   for (const Case& c : cases) {
-    const auto events = groove(c.bpm, 4, 8, c.parts, 6.0);
+    auto events = groove(c.bpm, 4, 8, c.parts, 6.0);
+    // Onsets anywhere, as hiss or bleed gives them.
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<std::uint64_t> anywhere(200, events.back().timestamp_ms);
+    for (int i = 0; i < c.strays; ++i) {
+      DrumScoreEvent e;
+      e.timestamp_ms = anywhere(rng);
+      e.piece = DrumKitPiece::OpenHat;
+      e.id = "stray" + std::to_string(i);
+      events.push_back(e);
+    }
+    std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.timestamp_ms < b.timestamp_ms; });
     const float chosen = onset_core::choose_beat_level(events, c.offered);
     const double expected = c.offered == 200.0f ? 200.0 : c.bpm;
     EXPECT_NEAR(chosen, expected, 0.02 * expected) << c.name;

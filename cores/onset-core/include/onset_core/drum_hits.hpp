@@ -84,7 +84,8 @@ float refine_tempo(std::span<const score_core::DrumScoreEvent> events, float bpm
 // The metrical level a drummer counts among `bpm` and its relatives by a factor of 2/3, 3/4, 4/3
 // and 3/2 (a triplet feel and straight sixteenths or eighths share their onsets): the one whose
 // beats nearly all hold a stroke, with the kick, the backbeat and the pedal hat on beats and the
-// rest on halves, quarters or thirds of them; `bpm` unless another fits clearly better.
+// rest on halves, quarters or thirds of them; twice `bpm` where its onsets fall on sixths of the
+// beat as a habit; `bpm` unless another fits clearly better.
 float choose_beat_level(std::span<const score_core::DrumScoreEvent> events, float bpm);
 // A meter read from how the kick and snare pattern repeats: 3/4 when it comes round every three
 // beats; 6/8 when it repeats every two beats of three eighths each (the tempo then counts quarters:

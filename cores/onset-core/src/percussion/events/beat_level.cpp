@@ -17,7 +17,7 @@ using score_core::DrumKitPiece;
 // the kick, the backbeat and the jazz hat land on beats, the backbeat comes every one, two or
 // four beats (three apart is a triplet feel read as eighths), and what lies between divides each
 // beat into halves and quarters or into thirds.
-constexpr double kRatios[] = {2.0 / 3.0, 3.0 / 4.0, 4.0 / 3.0, 3.0 / 2.0, 0.5, 2.0};
+constexpr double kRatios[] = {2.0 / 3.0, 3.0 / 4.0, 4.0 / 3.0, 3.0 / 2.0, 2.0};
 // Beats slower or faster than these are not what drummers count.
 constexpr double kSlowest = 55.0;
 constexpr double kFastest = 210.0;
@@ -32,6 +32,13 @@ constexpr double kMaxReachBeats = 0.08;
 constexpr double kChordMs = 30.0;
 constexpr double kStraightPlaces[] = {0.0, 0.25, 0.5, 0.75, 1.0};
 constexpr double kTripletPlaces[] = {0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
+constexpr double kSixths[] = {1.0 / 6.0, 5.0 / 6.0};
+constexpr double kThirds[] = {1.0 / 3.0, 2.0 / 3.0};
+constexpr double kQuarters[] = {0.25, 0.75};
+// Twice the beat keeps the pulse on beats and most beats held, and its places lie twice as
+// close: it fits any take's onsets (a stray one too) as well or better. It is the beat only where
+// this one's beats divide badly, into thirds and halves at once or into sixths (a triplet feel
+// read at half its tempo), and hardly ever into quarters (straight sixteenths).
 constexpr double kBackbeats[] = {1.0, 2.0, 4.0};
 constexpr double kBackbeatWeight = 0.5;
 // The backbeat speaks only where it is played a while: a few snare strokes (a jazz comp now and
@@ -60,6 +67,8 @@ struct LevelFit {
   double held = 0.0;
   double on_beats = 0.0;
   double on_places = 0.0;
+  double on_quarters = 0.0;      // onsets on a quarter or three quarters of a beat
+  double on_thirds_sixths = 0.0;  // on its thirds or sixths
   double backbeat = 0.0;
   std::size_t gaps = 0;  // between backbeat strokes, up to four beats long
   double total(bool with_backbeat) const {
@@ -90,6 +99,8 @@ LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>&
   // A beat divides one way: its onsets count on the straight places or on the triplet ones,
   // whichever holds more of them (a triplet and a straight eighth in one beat is a misread).
   std::size_t placed = 0;
+  std::size_t quarters = 0;
+  std::size_t odd = 0;
   std::size_t straight = 0;
   std::size_t triplet = 0;
   double beat_index = -1e300;
@@ -105,6 +116,8 @@ LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>&
     const double within = b - index;
     straight += on_place(within, kStraightPlaces, reach);
     triplet += on_place(within, kTripletPlaces, reach);
+    quarters += on_place(within, kQuarters, reach);
+    odd += on_place(within, kThirds, reach) || on_place(within, kSixths, reach);
   }
   placed += std::max(straight, triplet);
   const double beats_held = static_cast<double>(std::count(held.begin(), held.end(), true)) /
@@ -117,6 +130,8 @@ LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>&
   }
   const double on_beats = pulse > 0.0 ? pulse_on / pulse : 0.5;
   const double on_places = static_cast<double>(placed) / static_cast<double>(onsets.size());
+  const double on_quarters = static_cast<double>(quarters) / static_cast<double>(onsets.size());
+  const double on_thirds_sixths = static_cast<double>(odd) / static_cast<double>(onsets.size());
   std::size_t gaps = 0;
   std::size_t backbeats = 0;
   for (std::size_t i = 1; i < snares.size(); ++i) {
@@ -126,7 +141,7 @@ LevelFit level_fit(const std::vector<Stroke>& onsets, const std::vector<Stroke>&
     backbeats += on_place(gap, kBackbeats, 2.0 * reach);
   }
   const double backbeat = gaps > 0 ? static_cast<double>(backbeats) / static_cast<double>(gaps) : 0.0;
-  return {std::fmin(beats_held, 1.0), on_beats, on_places, backbeat, gaps};
+  return {std::fmin(beats_held, 1.0), on_beats, on_places, on_quarters, on_thirds_sixths, backbeat, gaps};
 }
 
 }  // namespace
@@ -169,13 +184,10 @@ float choose_beat_level(std::span<const score_core::DrumScoreEvent> events, floa
     const double candidate = static_cast<double>(bpm) * r;
     if (candidate < kSlowest || candidate > kFastest) continue;
     const LevelFit fit = level_fit(onsets, body, snares, beat_ms / r);
-    // Twice or half a beat keeps the pulse on beats and most beats held either way: an octave
-    // moves only to divide the beat right (a triplet feel read at half its tempo puts its
-    // eighths on sixths), never for fuller beats alone.
-    const bool octave = r == 0.5 || r == 2.0;
     const bool backbeat = own.gaps >= kMinBackbeatGaps && fit.gaps >= kMinBackbeatGaps;
-    const double gain = octave ? (fit.held + kHeldSlack >= own.held ? fit.on_places - own.on_places : 0.0)
-                               : fit.total(backbeat) - own.total(backbeat);
+    const bool may_double = 2.0 * own.on_quarters < own.on_thirds_sixths && fit.held + kHeldSlack >= own.held;
+    const double gain = r != 2.0 ? fit.total(backbeat) - own.total(backbeat)
+                        : may_double ? fit.on_places - own.on_places : 0.0;
     if (gain > kMargin && gain > best) {
       best = gain;
       chosen = static_cast<float>(candidate);
