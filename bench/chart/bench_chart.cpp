@@ -1,12 +1,28 @@
-// Steady and humanized General MIDI grooves at 60 to 200 BPM in 4/4, 3/4 and 6/8, rendered by
-// FluidSynth through the soundfonts of the analysis corpus and transcribed as a song opened in the
-// window is (no separation model: the whole file is analysed), then laid out as the score view
-// lays it out. Per case: the tempo error, the share of bars whose downbeat kick is laid out on the
-// bar's first slot, the velocity spread of hits played at one velocity, accents found where none
-// were played, and whether the first hit (kick and hat) was named right. The score is laid out in
-// the meter the transcription found; a wrong meter is marked and leaves its downbeats wrong.
-//   bench-chart [--dir DIR] [--verbose]
-// --verbose prints, for a case whose velocities spread more than 16, each piece's residuals.
+// The chart a drummer gets from a recording. General MIDI grooves with known bar lines (straight
+// grooves in 4/4, 3/4 and 6/8 at 60 to 200 BPM, pickups of one and two beats, silent and
+// accompanied intros, shuffles, jazz ride grooves, 12/8 feels, triplet fills in straight grooves;
+// each steady and humanized by up to 15 ms and 15 velocity steps), written and rendered by
+// chart_corpus.py through the FluidSynth soundfonts and two recorded kits of the analysis corpus,
+// are transcribed as a song opened in the window is (no separation model: the whole file is
+// analysed) and laid out as the score view lays them out at 100 %. Per case:
+//   tempo    |found − played| in quarter notes a minute; the meter found ("!" when wrong)
+//   bar 1    where the transcription starts bar 1, in ms
+//   down     share of the bars' detected downbeats whose hit lands on its bar's first slot
+//   slots    share of the detected onsets whose hit lands on the slot they were played on
+//            (straight or triplet; a constant detection latency is taken off first)
+//   miss     played onsets with no detected hit within 35 ms (the detector's part, not the chart's)
+//   acc/gh   accents and ghosts marked where none was played (a played accent stands 20 velocity
+//            steps over the median of its piece's hits around it; a played ghost is a snare 20
+//            under it, or softer than 45)
+//   grid     the grid the transcription chose ("!" when a triplet feel did not get a triplet
+//            grid, or a straight one did)
+//   coll     noteheads of one voice in one system closer than a notehead and a half
+//   tuplets  hits drawn inside a tuplet ("-" while the layout has no tuplet records)
+// The straight grooves also print the velocity spread of hits played alike and the first hit's
+// pieces (kick and hat on the first sample).
+//   bench-chart [--dir DIR] [--only TEXT] [--verbose]
+// --only keeps the cases whose groove or source name holds TEXT; --verbose prints the wrong
+// downbeats and slots of each case.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,14 +30,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "codec_core/decode.hpp"
-#include "bench_common/drum_track.hpp"
-#include "midi_core/smf.hpp"
+#include "tolvane_engine/domain/score_edits.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
@@ -30,284 +45,426 @@ namespace {
 namespace fs = std::filesystem;
 using score_core::DrumArticulation;
 using score_core::DrumKitPiece;
+using score_core::DrumScoreEvent;
 
-constexpr std::uint8_t KD = 36, SD = 38, HH = 42;
-constexpr int kBars = 8;
-constexpr int kKick = 110, kSnare = 105, kHat = 80;
+constexpr int kQ = 12;  // the truth's places per quarter
 
-struct Hit {
+struct TruthHit {
   double ms;
-  std::uint8_t key;
+  int key;
   int velocity;
+  int pos;  // twelfths of a quarter from bar 1
+  bool accent = false;
+  bool ghost = false;
 };
 
-struct Meter {
-  const char* name;
-  int numerator;
-  int denominator;
-};
-constexpr Meter kMeters[] = {{"4/4", 4, 4}, {"3/4", 3, 4}, {"6/8", 6, 8}};
-constexpr double kTempos[] = {60, 87, 100, 106, 132, 174, 200};
-
-struct Soundfont {
-  const char* name;
-  const char* path;
-};
-constexpr Soundfont kFonts[] = {
-    {"FluidR3_GM", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
-    {"TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2"},
-    {"MuseScore_Lite", "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3"},
-    {"Csound_GMbank", "/usr/share/sounds/sf2/sf_GMbank.sf2"},
+struct Truth {
+  double bpm = 120;
+  int numerator = 4, denominator = 4;
+  double bar_one_ms = 0;
+  bool triplet = false;
+  bool steady = true;
+  std::string family;
+  std::vector<TruthHit> hits;
+  double beat_ms() const { return 60000.0 / bpm; }
+  int bar_q() const { return numerator * 4 * kQ / denominator; }
 };
 
-// Hats on every eighth; in 4/4 the kick on 1 and 3 and the snare on 2 and 4, in 3/4 the kick on 1
-// and the snare on 2 and 3, in 6/8 the kick on 1 and the snare on 4. Humanized: each hit up to
-// 10 ms early or late and 10 softer or louder.
-std::vector<Hit> groove(const Meter& meter, double bpm, bool humanized, std::uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> jitter(-10.0, 10.0);
-  std::uniform_int_distribution<int> swell(-10, 10);
-  const double eighth = 30000.0 / bpm;
-  const int eighths = meter.numerator * 8 / meter.denominator;
-  std::vector<Hit> hits;
-  const auto add = [&](int bar, int e, std::uint8_t key, int velocity) {
-    double t = (bar * eighths + e) * eighth;
-    if (humanized) {
-      t = std::max(0.0, t + jitter(rng));
-      velocity = std::clamp(velocity + swell(rng), 1, 127);
-    }
-    hits.push_back({t, key, velocity});
-  };
-  for (int bar = 0; bar < kBars; ++bar) {
-    for (int e = 0; e < eighths; ++e) add(bar, e, HH, kHat);
-    if (meter.numerator == 4) {
-      for (int e : {0, 4}) add(bar, e, KD, kKick);
-      for (int e : {2, 6}) add(bar, e, SD, kSnare);
-    } else if (meter.denominator == 4) {
-      add(bar, 0, KD, kKick);
-      for (int e : {2, 4}) add(bar, e, SD, kSnare);
-    } else {
-      add(bar, 0, KD, kKick);
-      add(bar, 3, SD, kSnare);
+DrumKitPiece piece_of(int key) {
+  switch (key) {
+    case 35: case 36: return DrumKitPiece::Kick;
+    case 37: case 38: case 40: return DrumKitPiece::Snare;
+    case 42: return DrumKitPiece::ClosedHat;
+    case 44: return DrumKitPiece::PedalHat;
+    case 46: return DrumKitPiece::OpenHat;
+    case 49: case 52: case 55: case 57: return DrumKitPiece::Crash;
+    case 51: case 53: case 59: return DrumKitPiece::Ride;
+    case 41: case 43: return DrumKitPiece::LowTom;
+    case 45: case 47: return DrumKitPiece::MidTom;
+    default: return DrumKitPiece::HighTom;
+  }
+}
+
+// A played accent stands out of its piece's hits around it (four each side), a played ghost is a
+// snare well under them: the same yardstick the transcription is held to.
+void mark_played_articulations(Truth& t) {
+  std::map<DrumKitPiece, std::vector<std::size_t>> by_piece;
+  for (std::size_t i = 0; i < t.hits.size(); ++i) by_piece[piece_of(t.hits[i].key)].push_back(i);
+  for (const auto& [piece, hits] : by_piece) {
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+      std::vector<int> around;
+      for (std::size_t j = k >= 4 ? k - 4 : 0; j < std::min(hits.size(), k + 5); ++j) around.push_back(t.hits[hits[j]].velocity);
+      std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
+      const int median = around[around.size() / 2];
+      TruthHit& h = t.hits[hits[k]];
+      h.accent = around.size() > 1 && h.velocity >= median + 20;
+      h.ghost = piece == DrumKitPiece::Snare && (h.velocity < 45 || h.velocity <= median - 20);
     }
   }
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.ms < b.ms; });
-  return hits;
 }
 
-std::vector<std::uint8_t> groove_midi(const std::vector<Hit>& hits, double bpm, double length_ms) {
-  using namespace midi_core;
-  using Timed = TimedDrumEvent;
-  const double ticks_per_ms = 480.0 * bpm / 60000.0;
-  const auto tick_of = [&](double ms) { return static_cast<std::uint32_t>(std::lround(ms * ticks_per_ms)); };
-  std::vector<Timed> timed;
-  for (const Hit& h : hits) {
-    SmfEvent on;
-    on.kind = SmfEventKind::NoteOn;
-    on.channel = 9;
-    on.key = h.key;
-    on.velocity = static_cast<std::uint8_t>(h.velocity);
-    SmfEvent off = on;
-    off.kind = SmfEventKind::NoteOff;
-    off.velocity = 0;
-    timed.push_back({tick_of(h.ms), on});
-    timed.push_back({tick_of(h.ms) + 200, off});
+Truth read_truth(const fs::path& path) {
+  Truth t;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string key;
+    f >> key;
+    if (key == "bpm") f >> t.bpm;
+    else if (key == "meter") f >> t.numerator >> t.denominator;
+    else if (key == "bar_one_ms") f >> t.bar_one_ms;
+    else if (key == "feel") {
+      std::string feel;
+      f >> feel;
+      t.triplet = feel == "triplet";
+    } else if (key == "family") f >> t.family;
+    else if (key == "steady") f >> t.steady;
+    else if (key == "hit") {
+      TruthHit h{};
+      f >> h.ms >> h.key >> h.velocity >> h.pos;
+      t.hits.push_back(h);
+    }
   }
-  std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
-  return drum_track_smf(timed, bpm, tick_of(length_ms));
+  mark_played_articulations(t);
+  return t;
 }
 
-bool run(const std::string& line) { return std::system(line.c_str()) == 0; }
+struct CorpusFile {
+  fs::path wav;
+  std::string source, groove;
+  Truth truth;
+};
 
-// Renders dry at 44100 Hz and brings the peak to -1 dBFS; a file already made is reused.
-std::optional<fs::path> render(const std::vector<Hit>& hits, double bpm, double length_ms, const Soundfont& font,
-                               const fs::path& dir, const std::string& name) {
-  const fs::path wav = dir / (name + "." + font.name + ".wav");
-  if (fs::exists(wav)) return wav;
-  const fs::path mid = dir / (name + ".mid");
-  const auto bytes = groove_midi(hits, bpm, length_ms);
-  std::ofstream(mid, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
-  const fs::path dry = dir / (name + "." + font.name + ".dry.wav");
-  if (!run("fluidsynth -ni -q -R 0 -C 0 -g 0.8 -r 44100 -F '" + dry.string() + "' '" + font.path + "' '" +
-           mid.string() + "' >/dev/null 2>&1") ||
-      !run("sox --norm=-1 '" + dry.string() + "' '" + wav.string() + ".part.wav' && mv '" + wav.string() +
-           ".part.wav' '" + wav.string() + "'")) {
-    return std::nullopt;
+std::vector<CorpusFile> build_corpus(const fs::path& dir, const std::string& only) {
+  std::string command = "/usr/bin/python3 '" TOLVANE_BENCH_CHART_DIR "/chart_corpus.py' '" + dir.string() + "' --jobs 2";
+  if (!only.empty()) command += " --only '" + only + "'";
+  if (std::system((command + " >&2").c_str()) != 0) return {};
+  std::vector<CorpusFile> files;
+  std::map<std::string, Truth> truths;
+  std::ifstream list(dir / "corpus.txt");
+  for (std::string line; std::getline(list, line);) {
+    std::istringstream fields(line);
+    std::string wav, truth;
+    CorpusFile f;
+    if (!(fields >> wav >> truth >> f.source >> f.groove)) continue;
+    f.wav = wav;
+    auto known = truths.find(truth);
+    if (known == truths.end()) known = truths.emplace(truth, read_truth(truth)).first;
+    f.truth = known->second;
+    files.push_back(std::move(f));
   }
-  fs::remove(dry);
-  return wav;
-}
-
-DrumKitPiece piece_of(std::uint8_t key) {
-  return key == KD ? DrumKitPiece::Kick : key == SD ? DrumKitPiece::Snare : DrumKitPiece::ClosedHat;
+  return files;
 }
 
 struct Figures {
   double tempo_error = 0;
-  std::string meter;
   bool meter_right = false;
-  std::string residuals;  // per piece, for --verbose
-  int bars = 0;
-  int downbeats = 0;
+  std::string meter;
+  double bar_one_ms = 0;
+  int downbeats = 0, downbeat_bars = 0;
+  int slots_right = 0, onsets = 0, missed = 0;
+  int unplayed_accents = 0, unplayed_ghosts = 0;
+  std::string grid;
+  bool grid_right = false;
+  int collisions = 0;
   int spread = 0;
-  int false_accents = 0;
-  bool first_right = false;
   std::string first;
+  bool first_right = false;
+  std::string wrong;  // for --verbose
 };
 
-Figures measure(const score_core::DrumScore& transcribed, const std::vector<Hit>& truth, const Meter& meter,
-                double bpm, bool humanized) {
-  Figures f;
-  f.tempo_error = std::fabs(static_cast<double>(transcribed.tempo_bpm) - bpm);
-  const auto found = transcribed.time_signature;
-  f.meter = std::to_string(found.numerator) + "/" + std::to_string(found.denominator);
-  f.meter_right = found.numerator == meter.numerator && found.denominator == meter.denominator;
-  const score_core::DrumScore& score = transcribed;
-  const auto layout = tolvane_engine::layout_score(score, {});
-  std::map<std::string, const score_core::DrumScoreEvent*> by_id;
-  for (const auto& e : score.events) by_id[e.id] = &e;
-  for (int bar = 0; bar < kBars && bar < static_cast<int>(layout.measures.size()); ++bar) {
-    const auto& m = layout.measures[static_cast<std::size_t>(bar)];
-    ++f.bars;
-    // The downbeat's kick on the first slot, whatever drum it is named (naming is the classifier's
-    // part); hats play every eighth, so a hat there tells nothing.
-    const bool on_one = std::any_of(m.notes.begin(), m.notes.end(), [&](const tolvane_engine::LayoutNote& n) {
-      const bool drum = n.piece == DrumKitPiece::Kick || n.piece == DrumKitPiece::LowTom ||
-                        n.piece == DrumKitPiece::MidTom || n.piece == DrumKitPiece::HighTom;
-      return drum && std::fabs(n.x - m.content_left) < 0.01f;
-    });
-    f.downbeats += on_one;
+const DrumScoreEvent* nearest(const std::vector<DrumScoreEvent>& events, double ms, double within,
+                              const std::set<const DrumScoreEvent*>* claimed, const DrumKitPiece* piece) {
+  const DrumScoreEvent* best = nullptr;
+  for (const auto& e : events) {
+    if ((piece && e.piece != *piece) || (claimed && claimed->count(&e))) continue;
+    const double d = std::fabs(static_cast<double>(e.timestamp_ms) - ms);
+    if (d <= within && (!best || d < std::fabs(static_cast<double>(best->timestamp_ms) - ms))) best = &e;
   }
-  // Each played hit takes the nearest unclaimed transcribed hit of its piece within 35 ms.
-  std::map<DrumKitPiece, std::vector<int>> residuals;
-  std::set<const score_core::DrumScoreEvent*> claimed;
-  for (const Hit& h : truth) {
-    const DrumKitPiece piece = piece_of(h.key);
-    const score_core::DrumScoreEvent* best = nullptr;
-    for (const auto& e : transcribed.events) {
-      if (e.piece != piece || claimed.count(&e)) continue;
-      const double d = std::fabs(static_cast<double>(e.timestamp_ms) - h.ms);
-      if (d <= 35.0 && (!best || d < std::fabs(static_cast<double>(best->timestamp_ms) - h.ms))) best = &e;
+  return best;
+}
+
+// Noteheads of one voice closer than a notehead and a half (a black notehead is 1.18 staff
+// spaces wide), within each system.
+int count_collisions(const tolvane_engine::ScoreLayout& layout) {
+  const float min_gap = 1.5f * 1.18f * layout.metrics.staff_space;
+  int collisions = 0;
+  for (const auto& system : layout.systems) {
+    std::map<int, std::vector<float>> xs;  // by voice
+    for (std::uint64_t m = system.first_measure; m < system.end_measure && m < layout.measures.size(); ++m) {
+      const auto& measure = layout.measures[m];
+      std::map<std::string, int> voice_of;
+      for (const auto& stem : measure.stems) {
+        for (const auto& id : stem.hit_ids) voice_of[id] = stem.voice;
+      }
+      for (const auto& n : measure.notes) {
+        const auto v = voice_of.find(n.id);
+        xs[v != voice_of.end() ? v->second : (n.stem_down ? 1 : 0)].push_back(n.x);
+      }
     }
-    if (!best) continue;
-    claimed.insert(best);
-    residuals[piece].push_back(static_cast<int>(best->velocity) - (humanized ? h.velocity : 0));
+    for (auto& [voice, list] : xs) {
+      std::sort(list.begin(), list.end());
+      list.erase(std::unique(list.begin(), list.end(), [](float a, float b) { return std::fabs(a - b) < 0.01f; }), list.end());
+      for (std::size_t i = 1; i < list.size(); ++i) collisions += list[i] - list[i - 1] < min_gap;
+    }
+  }
+  return collisions;
+}
+
+Figures measure(const tolvane_engine::AnalysisResult& result, const std::vector<DrumScoreEvent>& raw, const Truth& truth,
+                const std::string& family) {
+  Figures f;
+  const score_core::DrumScore& score = result.score;
+  f.tempo_error = std::fabs(static_cast<double>(score.tempo_bpm) - truth.bpm);
+  f.meter = std::to_string(score.time_signature.numerator) + "/" + std::to_string(score.time_signature.denominator);
+  f.meter_right = score.time_signature.numerator == truth.numerator && score.time_signature.denominator == truth.denominator;
+  f.bar_one_ms = static_cast<double>(score.bar_one_ms);
+  f.grid = result.quantization;
+  const std::size_t grid_index = tolvane_engine::grid_index_for_label(f.grid);
+  const bool triplet_grid = grid_index == 2 || grid_index == 4;
+  f.grid_right = triplet_grid == truth.triplet;
+
+  std::map<std::string, const DrumScoreEvent*> quantized;
+  for (const auto& e : score.events) quantized[e.id] = &e;
+  const auto placed = [&](const DrumScoreEvent* e) -> const DrumScoreEvent* {
+    if (!e) return nullptr;
+    const auto q = quantized.find(e->id);
+    return q == quantized.end() ? nullptr : q->second;
+  };
+
+  // Onsets: the played hits of one place together, each matched to the nearest detected hit.
+  struct Onset {
+    int pos;
+    double ms;  // as played (the first limb)
+    const DrumScoreEvent* hit;  // as placed in the chart
+  };
+  std::vector<Onset> onsets;
+  for (const TruthHit& h : truth.hits) {
+    if (!onsets.empty() && onsets.back().pos == h.pos) continue;
+    onsets.push_back({h.pos, h.ms, placed(nearest(raw, h.ms, 35.0, nullptr, nullptr))});
+  }
+  const double beat = truth.beat_ms();
+  std::vector<double> offsets;
+  for (const Onset& o : onsets) {
+    if (o.hit) offsets.push_back(static_cast<double>(o.hit->timestamp_ms) - (truth.bar_one_ms + o.pos * beat / kQ));
+  }
+  std::sort(offsets.begin(), offsets.end());
+  const double latency = offsets.empty() ? 0.0 : offsets[offsets.size() / 2];
+  const double slot_ms = score.beat_ms() / tolvane_engine::kQuantizationGrids[grid_index].subdivisions;
+  char note[160];
+  for (const Onset& o : onsets) {
+    const double nominal = truth.bar_one_ms + o.pos * beat / kQ + latency;
+    if (!o.hit) {
+      ++f.missed;
+    } else {
+      ++f.onsets;
+      const bool right = std::fabs(static_cast<double>(o.hit->timestamp_ms) - nominal) < 0.04 * beat;
+      f.slots_right += right;
+      if (!right) {
+        std::snprintf(note, sizeof note, "  slot: played %d/12 at %.0f ms, charted %llu\n", o.pos, nominal,
+                      static_cast<unsigned long long>(o.hit->timestamp_ms));
+        f.wrong += note;
+      }
+    }
+    // A downbeat whose stroke was not detected is the detector's miss, counted above.
+    if (o.hit && o.pos >= 0 && o.pos % truth.bar_q() == 0) {
+      ++f.downbeat_bars;
+      const double t = static_cast<double>(o.hit->timestamp_ms);
+      const auto bar = score.bar_at(t, slot_ms / 2.0);
+      const bool on_one = bar >= 1 && std::fabs(t - score.bar_start_ms(bar)) < slot_ms / 2.0;
+      f.downbeats += on_one;
+      if (!on_one) {
+        std::snprintf(note, sizeof note, "  downbeat of bar %d at %.0f ms: charted %llu\n", o.pos / truth.bar_q() + 1,
+                      o.ms, static_cast<unsigned long long>(o.hit->timestamp_ms));
+        f.wrong += note;
+      }
+    }
+  }
+
+  // Each played hit takes the nearest unclaimed detected hit of its piece.
+  std::set<const DrumScoreEvent*> claimed;
+  std::map<const DrumScoreEvent*, const TruthHit*> played_as;
+  std::map<DrumKitPiece, std::vector<int>> residuals;
+  for (const TruthHit& h : truth.hits) {
+    const DrumKitPiece piece = piece_of(h.key);
+    const DrumScoreEvent* hit = nearest(raw, h.ms, 35.0, &claimed, &piece);
+    if (!hit) continue;
+    claimed.insert(hit);
+    played_as[hit] = &h;
+    residuals[piece].push_back(static_cast<int>(hit->velocity) - (truth.steady ? 0 : h.velocity));
+  }
+  for (const auto& e : raw) {
+    const DrumScoreEvent* q = placed(&e);
+    if (!q) continue;
+    const auto p = played_as.find(&e);
+    const TruthHit* h = p == played_as.end() ? nullptr : p->second;
+    const bool accent = q->articulation == DrumArticulation::Accent && !(h && h->accent);
+    const bool ghost = q->articulation == DrumArticulation::Ghost && !(h && h->ghost);
+    f.unplayed_accents += accent;
+    f.unplayed_ghosts += ghost;
+    if (accent || ghost) {
+      std::snprintf(note, sizeof note, "  %s not played: %s at %llu ms, velocity %d (played %s %d)\n",
+                    accent ? "accent" : "ghost", score_core::to_string(e.piece).data(),
+                    static_cast<unsigned long long>(e.timestamp_ms), e.velocity, h ? "at" : "nothing",
+                    h ? h->velocity : 0);
+      f.wrong += note;
+    }
   }
   for (const auto& [piece, r] : residuals) {
     const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
     f.spread = std::max(f.spread, *hi - *lo);
-    f.residuals += std::string(score_core::to_string(piece)) + ":";
-    for (int v : r) {
-      f.residuals += ' ';
-      f.residuals += std::to_string(v);
+  }
+  if (family == "straight") {
+    std::set<DrumKitPiece> first;
+    for (const auto& e : raw) {
+      if (e.timestamp_ms <= 30) first.insert(e.piece);
     }
-    f.residuals += "\n";
+    for (DrumKitPiece p : first) f.first += (f.first.empty() ? "" : "+") + std::string(score_core::to_string(p));
+    f.first_right = first == std::set<DrumKitPiece>{DrumKitPiece::Kick, DrumKitPiece::ClosedHat};
   }
-  for (const auto& e : transcribed.events) f.false_accents += e.articulation == DrumArticulation::Accent;
-  std::set<DrumKitPiece> first;
-  for (const auto& e : transcribed.events) {
-    if (e.timestamp_ms <= 30) first.insert(e.piece);
-  }
-  for (DrumKitPiece p : first) {
-    if (!f.first.empty()) f.first += '+';
-    f.first += score_core::to_string(p);
-  }
-  f.first_right = first == std::set<DrumKitPiece>{DrumKitPiece::Kick, DrumKitPiece::ClosedHat};
+
+  tolvane_engine::ScoreLayoutMetrics metrics;
+  metrics.grid_index = static_cast<std::uint8_t>(grid_index);
+  f.collisions = count_collisions(tolvane_engine::layout_score(score, metrics));
   return f;
+}
+
+struct Totals {
+  int cases = 0, tempo_ok = 0, meter_ok = 0, grid_ok = 0;
+  int downbeats = 0, downbeat_bars = 0, slots_right = 0, onsets = 0, missed = 0;
+  int accents = 0, ghosts = 0, collisions = 0;
+  double worst_tempo = 0, worst_downbeats = 1, worst_slots = 1;
+  int spread_ok = 0, first_ok = 0, straight_cases = 0, worst_spread = 0;
+};
+
+void add(Totals& t, const Figures& f, bool steady, const std::string& family) {
+  ++t.cases;
+  t.tempo_ok += f.tempo_error <= (steady ? 0.05 : 0.5);
+  t.meter_ok += f.meter_right;
+  t.grid_ok += f.grid_right;
+  t.downbeats += f.downbeats;
+  t.downbeat_bars += f.downbeat_bars;
+  t.slots_right += f.slots_right;
+  t.onsets += f.onsets;
+  t.missed += f.missed;
+  t.accents += f.unplayed_accents;
+  t.ghosts += f.unplayed_ghosts;
+  t.collisions += f.collisions;
+  t.worst_tempo = std::max(t.worst_tempo, f.tempo_error);
+  if (f.downbeat_bars) t.worst_downbeats = std::min(t.worst_downbeats, static_cast<double>(f.downbeats) / f.downbeat_bars);
+  if (f.onsets) t.worst_slots = std::min(t.worst_slots, static_cast<double>(f.slots_right) / f.onsets);
+  if (family == "straight") {
+    ++t.straight_cases;
+    t.spread_ok += f.spread <= 16;
+    t.first_ok += f.first_right;
+    t.worst_spread = std::max(t.worst_spread, f.spread);
+  }
+}
+
+double percent(int part, int whole) { return whole ? 100.0 * part / whole : 100.0; }
+
+void print_totals(const char* title, const Totals& t, bool steady, bool triplet) {
+  if (t.cases == 0) return;
+  std::printf("\n%s, %d cases:\n", title, t.cases);
+  std::printf("  tempo within %.2f BPM     %4d of %-4d worst %.3f BPM          goal: all\n", steady ? 0.05 : 0.5,
+              t.tempo_ok, t.cases, t.worst_tempo);
+  std::printf("  meter found              %4d of %d\n", t.meter_ok, t.cases);
+  std::printf("  grid chosen right        %4d of %d\n", t.grid_ok, t.cases);
+  std::printf("  downbeats on slot 1      %5.1f %%     worst case %5.1f %%      goal: %s\n",
+              percent(t.downbeats, t.downbeat_bars), 100.0 * t.worst_downbeats, steady ? "100 %" : ">= 98 %");
+  std::printf("  hits on their slot       %5.1f %%     worst case %5.1f %%      goal: %s\n",
+              percent(t.slots_right, t.onsets), 100.0 * t.worst_slots, triplet ? ">= 98 %" : "(none)");
+  std::printf("  onsets not detected      %4d of %d\n", t.missed, t.missed + t.onsets);
+  std::printf("  accents not played       %4d                                 goal: %s\n", t.accents, steady ? "0" : "(none)");
+  std::printf("  ghosts not played        %4d                                 goal: %s\n", t.ghosts, steady ? "0" : "(none)");
+  std::printf("  collisions               %4d                                 goal: 0\n", t.collisions);
+  std::printf("  drawn as tuplets            -   (the layout has no tuplet records yet)\n");
+  if (t.straight_cases) {
+    std::printf("  velocity spread <= 16    %4d of %-4d worst %d\n", t.spread_ok, t.straight_cases, t.worst_spread);
+    std::printf("  first hit named right    %4d of %d\n", t.first_ok, t.straight_cases);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path dir = fs::temp_directory_path() / "tolvane-bench-chart";
+  fs::path dir = fs::temp_directory_path() / "tolvane-bench-chart-corpus";
+  std::string only;
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--dir" && i + 1 < argc) dir = argv[++i];
-    else if (std::string(argv[i]) == "--verbose") verbose = true;
+    const std::string a = argv[i];
+    if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    else if (a == "--only" && i + 1 < argc) only = argv[++i];
+    else if (a == "--verbose") verbose = true;
   }
   fs::create_directories(dir);
-  std::printf("%-15s %-5s %5s %-6s %9s %-5s %9s %6s %7s  %s\n", "soundfont", "meter", "bpm", "groove", "tempo err",
-              "found", "downbeats", "spread", "accents", "first hit");
-  struct Totals {
-    int cases = 0, tempo_ok = 0, meter_ok = 0, downbeats = 0, bars = 0, spread_ok = 0, accents = 0, first_ok = 0;
-    double worst_tempo = 0;
-    int worst_spread = 0;
-    double worst_downbeats = 1;
-  } totals[2];
+  // The corpus script filters by groove; a source name is filtered here.
+  const bool source_filter = only == "FluidR3_GM" || only == "TimGM6mb" || only == "MuseScore_Lite" ||
+                             only == "Csound_GMbank" || only == "ForzeeStereo" || only == "Millo_MultiLayered2";
+  const auto files = build_corpus(dir, source_filter ? "" : only);
+  if (files.empty()) {
+    std::printf("the chart corpus could not be made (python3-mido, python3-numpy, fluidsynth, sox and the soundfonts "
+                "and kits of scripts/deps/bench-packages.txt are needed)\n");
+    return 1;
+  }
+  std::printf("%-19s %-26s %8s %-5s %8s %6s %6s %4s %3s %3s %-6s %4s %7s  %s\n", "source", "groove", "tempo", "meter",
+              "bar 1", "down", "slots", "miss", "acc", "gh", "grid", "coll", "spread", "first hit");
+  std::map<std::string, Totals> by_family[2];
+  Totals all[2];
   bool failed = false;
-  for (const Soundfont& font : kFonts) {
-    if (!fs::exists(font.path)) {
-      std::printf("%s is not installed (scripts/deps/bench-packages.txt)\n", font.path);
+  for (const CorpusFile& file : files) {
+    if (source_filter && file.source != only) continue;
+    auto audio = codec_core::decode_audio_file(file.wav);
+    if (!audio) {
+      std::printf("%s: %s\n", file.wav.c_str(), audio.error().to_string().c_str());
+      failed = true;
       continue;
     }
-    for (const Meter& meter : kMeters) {
-      for (double bpm : kTempos) {
-        for (bool humanized : {false, true}) {
-          const std::uint32_t seed = static_cast<std::uint32_t>(bpm * 10 + meter.numerator);
-          const auto truth = groove(meter, bpm, humanized, seed);
-          const double bar_ms = 240000.0 / bpm * meter.numerator / meter.denominator;
-          const std::string name = std::string("chart-") + std::to_string(meter.numerator) + "-" +
-                                   std::to_string(meter.denominator) + "-" + std::to_string(static_cast<int>(bpm)) +
-                                   (humanized ? "-human" : "-steady");
-          const auto wav = render(truth, bpm, kBars * bar_ms + 1500.0, font, dir, name);
-          if (!wav) {
-            std::printf("%s: rendering failed (fluidsynth and sox are needed)\n", name.c_str());
-            failed = true;
-            continue;
-          }
-          auto audio = codec_core::decode_audio_file(*wav);
-          if (!audio) {
-            std::printf("%s: %s\n", wav->c_str(), audio.error().to_string().c_str());
-            failed = true;
-            continue;
-          }
-          tolvane_engine::AnalysisInput input;
-          input.audio = tolvane_engine::share_audio(std::move(*audio));
-          input.title = name;
-          auto outcome = tolvane_engine::run_analysis(std::move(input));
-          const auto* result = std::get_if<tolvane_engine::AnalysisResult>(&outcome);
-          if (!result) {
-            std::printf("%s: the analysis failed\n", name.c_str());
-            failed = true;
-            continue;
-          }
-          const Figures f = measure(result->score, truth, meter, bpm, humanized);
-          std::printf("%-15s %-5s %5.0f %-6s %9.3f %-5s %4d/%-4d %6d %7d  %s%s\n", font.name, meter.name, bpm,
-                      humanized ? "human" : "steady", f.tempo_error, (f.meter + (f.meter_right ? "" : "!")).c_str(),
-                      f.downbeats, f.bars, f.spread, f.false_accents, f.first.empty() ? "none" : f.first.c_str(),
-                      f.first_right ? "" : "  (wrong)");
-          if (verbose && f.spread > 16) std::printf("%s", f.residuals.c_str());
-          Totals& t = totals[humanized];
-          ++t.cases;
-          t.tempo_ok += f.tempo_error <= 0.05;
-          t.meter_ok += f.meter_right;
-          t.downbeats += f.downbeats;
-          t.bars += f.bars;
-          t.spread_ok += f.spread <= 16;
-          t.accents += f.false_accents;
-          t.first_ok += f.first_right;
-          t.worst_tempo = std::max(t.worst_tempo, f.tempo_error);
-          t.worst_spread = std::max(t.worst_spread, f.spread);
-          if (f.bars > 0) t.worst_downbeats = std::min(t.worst_downbeats, static_cast<double>(f.downbeats) / f.bars);
-        }
-      }
+    std::vector<DrumScoreEvent> raw;
+    tolvane_engine::AnalysisServices services = tolvane_engine::default_analysis_services();
+    services.detect = [inner = services.detect, &raw](const pcm_core::AudioBuffer& a, const onset_core::DrumHitOptions& o,
+                                                     const base_core::CancelToken& c) {
+      auto hits = inner(a, o, c);
+      if (hits) raw = hits->events;
+      return hits;
+    };
+    tolvane_engine::AnalysisInput input;
+    input.audio = tolvane_engine::share_audio(std::move(*audio));
+    input.title = file.groove;
+    auto outcome = tolvane_engine::run_analysis(std::move(input), services);
+    const auto* result = std::get_if<tolvane_engine::AnalysisResult>(&outcome);
+    if (!result) {
+      std::printf("%s: the analysis failed\n", file.wav.c_str());
+      failed = true;
+      continue;
+    }
+    const Truth& t = file.truth;
+    const Figures f = measure(*result, raw, t, t.family);
+    std::string spread = t.family == "straight" ? std::to_string(f.spread) : "";
+    std::printf("%-19s %-26s %8.3f %-5s %8.0f %5.0f%% %5.0f%% %4d %3d %3d %-6s %4d %7s  %s\n", file.source.c_str(),
+                file.groove.c_str(), f.tempo_error, (f.meter + (f.meter_right ? "" : "!")).c_str(), f.bar_one_ms,
+                percent(f.downbeats, f.downbeat_bars), percent(f.slots_right, f.onsets), f.missed, f.unplayed_accents,
+                f.unplayed_ghosts, (f.grid + (f.grid_right ? "" : "!")).c_str(), f.collisions, spread.c_str(),
+                t.family != "straight" ? "" : (f.first.empty() ? "none" : f.first + (f.first_right ? "" : " (wrong)")).c_str());
+    if (verbose) std::printf("%s", f.wrong.c_str());
+    add(by_family[t.steady][t.family], f, t.steady, t.family);
+    add(all[t.steady], f, t.steady, t.family);
+  }
+  const std::map<std::string, const char*> names = {
+      {"straight", "straight grooves in 4/4, 3/4 and 6/8"}, {"pickup", "pickups of one and two beats"},
+      {"intro", "silent and accompanied intros"},         {"shuffle", "shuffles"},
+      {"jazz", "jazz ride grooves"},                       {"triplets", "12/8 triplet feels"},
+      {"fill", "straight grooves with triplet fills"}};
+  for (int steady = 1; steady >= 0; --steady) {
+    for (const auto& [family, totals] : by_family[steady]) {
+      const auto name = names.find(family);
+      const std::string title = std::string(name != names.end() ? name->second : family.c_str()) +
+                                (steady ? ", steady" : ", humanized (+-15 ms, +-15 velocity)");
+      const bool triplet = family == "shuffle" || family == "jazz" || family == "triplets";
+      print_totals(title.c_str(), totals, steady, triplet);
     }
   }
-  for (int h = 0; h < 2; ++h) {
-    const Totals& t = totals[h];
-    if (t.cases == 0) continue;
-    std::printf("\n%s grooves, %d cases:\n", h ? "humanized (+-10 ms, +-10 velocity)" : "steady", t.cases);
-    if (!h) std::printf("  tempo within 0.05 BPM   %3d of %d   worst %.3f BPM        goal: all\n", t.tempo_ok, t.cases, t.worst_tempo);
-    else std::printf("  tempo within 0.05 BPM   %3d of %d   worst %.3f BPM        (no goal)\n", t.tempo_ok, t.cases, t.worst_tempo);
-    std::printf("  meter found             %3d of %d\n", t.meter_ok, t.cases);
-    std::printf("  downbeats on slot 1     %5.1f %%      worst case %5.1f %%    goal: %s\n",
-                100.0 * t.downbeats / std::max(t.bars, 1), 100.0 * t.worst_downbeats, h ? ">= 98 %" : "100 %");
-    std::printf("  velocity spread <= 16   %3d of %d   worst %d               goal: all\n", t.spread_ok, t.cases,
-                t.worst_spread);
-    std::printf("  accents not played      %3d                                goal: %s\n", t.accents,
-                h ? "(no goal)" : "0");
-    std::printf("  first hit named right   %3d of %d                          goal: all\n", t.first_ok, t.cases);
-  }
+  print_totals("all steady cases", all[1], true, false);
+  print_totals("all humanized cases", all[0], false, false);
   return failed ? 1 : 0;
 }

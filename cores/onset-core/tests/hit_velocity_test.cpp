@@ -46,8 +46,14 @@ TEST(MarkAccents, OnlyHitsClearlyLouderThanTheirNeighboursOfThePiece) {
       {"played alike", {100, 96, 104, 100, 98, 103, 101, 97}, "........"},
       {"one stroke above the rest", {90, 92, 88, 118, 91, 89, 90, 92}, "...A...."},
       {"just short of the margin", {90, 92, 88, 104, 91, 89, 90, 92}, "........"},
+      {"a steady player's spread of 15 either way", {84, 100, 80, 106, 88, 78, 96, 86}, "........"},
+      {"twenty over the louder of the rest", {90, 91, 89, 111, 90, 88, 91, 90}, "...A...."},
+      {"loud strokes of the pattern set the level", {62, 80, 62, 96, 62, 80, 62, 96, 62, 80, 62, 96}, "............"},
+      {"an accent over the pattern's loud strokes", {62, 80, 62, 96, 62, 80, 62, 118, 62, 80, 62, 96}, ".......A...."},
+      {"a ride's loud 2 and 4 are its pattern", {75, 103, 54, 75, 103, 54, 75, 103, 54, 75}, ".........."},
       {"loud and soft in turn is the feel, not accents", {110, 60, 110, 60, 110, 60, 110, 60}, "........"},
       {"a lone hit has nothing to stand against", {127}, "."},
+      {"nor do two or three", {60, 110, 62}, "..."},
   };
   for (const Case& c : cases) {
     auto events = hits(DrumKitPiece::ClosedHat, c.velocities);
@@ -55,6 +61,14 @@ TEST(MarkAccents, OnlyHitsClearlyLouderThanTheirNeighboursOfThePiece) {
     onset_core::mark_accents(events);
     EXPECT_EQ(accents(events), c.expected) << c.name;
   }
+}
+
+TEST(MarkAccents, NeighboursAreHitsOfThePieceNearInTime) {
+  // Four soft open hats, then a loud one six seconds on: the soft ones are no level for it.
+  auto events = hits(DrumKitPiece::OpenHat, {70, 72, 70, 71});
+  events.push_back(hits(DrumKitPiece::OpenHat, {110}, 6000).front());
+  onset_core::mark_accents(events);
+  EXPECT_EQ(accents(events), ".....");
 }
 
 TEST(MarkAccents, PiecesAreHeardApartAndOtherMarksStay) {
@@ -67,6 +81,36 @@ TEST(MarkAccents, PiecesAreHeardApartAndOtherMarksStay) {
   onset_core::mark_accents(events);
   EXPECT_EQ(accents(events), "............");
   EXPECT_EQ(events[9].articulation, DrumArticulation::Ghost);
+}
+
+std::string ghosts(const std::vector<DrumScoreEvent>& events) {
+  std::string out;
+  for (const auto& e : events) out += e.articulation == DrumArticulation::Ghost ? 'g' : '.';
+  return out;
+}
+
+TEST(MarkAccents, GhostsAreSoftStrokesOfASnareThatIsPlaying) {
+  struct Case {
+    const char* name;
+    std::vector<int> velocities;
+    const char* marked_ghost;  // what the classifier marked before the pass
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"soft strokes between backbeats", {112, 34, 40, 110, 30, 114, 38, 110}, "........", ".gg.g.g."},
+      {"a snare played softly throughout is no ghost", {44, 40, 46, 42, 45, 41}, "gggggg", "......"},
+      {"one soft snare beside one loud one", {40, 110, 96, 100}, "g...", "g..."},
+      {"a soft reading alone is no ghost", {20, 108}, "g.", ".."},
+      {"a soft stroke over a snare not much louder", {46, 70, 72, 68}, "g...", "...."},
+  };
+  for (const Case& c : cases) {
+    auto events = hits(DrumKitPiece::Snare, c.velocities);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (c.marked_ghost[i] == 'g') events[i].articulation = DrumArticulation::Ghost;
+    }
+    onset_core::mark_accents(events);
+    EXPECT_EQ(ghosts(events), c.expected) << c.name;
+  }
 }
 
 TEST(VelocityGain, BringsTheLoudKicksAndSnaresToForteWithinLimits) {

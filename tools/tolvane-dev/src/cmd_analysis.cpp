@@ -14,6 +14,7 @@
 #include "score_core/score_json.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
 #include "tolvane_engine/export/export_service.hpp"
+#include "tolvane_engine/worker/analysis_pipeline.hpp"
 #include "worker_job.hpp"
 
 namespace {
@@ -59,6 +60,17 @@ int analyze(std::span<const std::string> args) {
   out += ",\n  \"tempoBpm\": ";
   if (analysis->tempo_detected) json_core::append_f32(out, analysis->tempo_bpm);
   else out += "null";
+  // Bar 1 and the grid a transcription with the default grid would be snapped to: they come
+  // with the tempo.
+  const auto& meter = analysis->time_signature;
+  out += ",\n  \"timeSignature\": \"" + std::to_string(meter.numerator) + "/" + std::to_string(meter.denominator) + "\"";
+  out += ",\n  \"barOneMs\": " + (analysis->tempo_detected ? std::to_string(analysis->bar_one_ms) : std::string("null"));
+  out += ",\n  \"grid\": ";
+  if (analysis->tempo_detected) {
+    json_core::append_quoted(out, tolvane_engine::chosen_grid_label(analysis->feel, tolvane_engine::default_quantization()));
+  } else {
+    out += "null";
+  }
   out += ",\n  \"events\": [";
   for (std::size_t i = 0; i < analysis->events.size(); ++i) {
     out += i ? ",\n    " : "\n    ";

@@ -43,6 +43,7 @@ json score_json(const score_core::DrumScore& score) {
           {"timeSignature", std::to_string(score.time_signature.numerator) + "/" + std::to_string(score.time_signature.denominator)},
           {"events", score.events.size()},
           {"measures", score.measure_count()},
+          {"barOneMs", score.bar_one_ms},
           {"durationMs", score.duration_ms}};
 }
 
@@ -89,7 +90,8 @@ struct EventPrinter {
     return {{"event", "midi_imported"}, {"path", e.path.string()}, {"score", score_json(e.score)}};
   }
   json operator()(const event::Transcribed& e) const {
-    json out{{"event", "transcribed"}, {"score", score_json(e.result.score)}, {"modelStatus", status_json(e.result.model_status)}};
+    json out{{"event", "transcribed"}, {"score", score_json(e.result.score)}, {"grid", e.result.quantization},
+             {"modelStatus", status_json(e.result.model_status)}};
     out["stems"] = e.result.stems ? stems_json(*e.result.stems) : json(nullptr);
     return out;
   }

@@ -28,6 +28,10 @@ struct DrumHitOptions {
   const HitModel* hit_model = nullptr;
 };
 
+// How the beat divides: into halves and quarters, or into thirds (shuffles, jazz ride, 12/8
+// feels), or into sixths where the thirds divide again.
+enum class BeatFeel : std::uint8_t { Straight, Triplet, SixteenthTriplet };
+
 struct DrumHitAnalysis {
   std::vector<score_core::DrumScoreEvent> events;  // by (timestamp, piece)
   bool tempo_detected = false;
@@ -35,6 +39,10 @@ struct DrumHitAnalysis {
   std::uint64_t duration_ms = 0;
   // The meter the kick and snare pattern shows, with the tempo detected; 4/4 when unclear.
   score_core::TimeSignature time_signature{4, 4};
+  // Where the first full bar starts (hits before it are a pickup), with the tempo detected; 0
+  // without.
+  std::uint64_t bar_one_ms = 0;
+  BeatFeel feel = BeatFeel::Straight;
 };
 
 struct OnsetError {
@@ -75,6 +83,12 @@ IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> ev
 // The tempo the hits keep, fitted near `bpm` (within 3 %) by least squares of their times on the
 // beat's sixteenths and triplets; `bpm` itself when too few hits fit.
 float refine_tempo(std::span<const score_core::DrumScoreEvent> events, float bpm);
+// The metrical level a drummer counts among `bpm` and its relatives by a factor of 2/3, 3/4, 4/3
+// and 3/2 (a triplet feel and straight sixteenths or eighths share their onsets): the one whose
+// beats nearly all hold a stroke, with the kick, the backbeat and the pedal hat on beats and the
+// rest on halves, quarters or thirds of them; twice `bpm` where its onsets fall on sixths of the
+// beat as a habit; `bpm` unless another fits clearly better.
+float choose_beat_level(std::span<const score_core::DrumScoreEvent> events, float bpm);
 // A meter read from how the kick and snare pattern repeats: 3/4 when it comes round every three
 // beats; 6/8 when it repeats every two beats of three eighths each (the tempo then counts quarters:
 // 1.5 x bpm); every six beats, counted in eighths, 3/4 or 6/8 by where its hits fall, at half the
@@ -85,6 +99,16 @@ struct InferredMeter {
   float bpm = 120.0f;
 };
 InferredMeter infer_meter(std::span<const score_core::DrumScoreEvent> events, float bpm);
+// The beat's exact length and where bar 1 begins, for hits at about `bpm` in `meter`: the bars'
+// phase is where the kick and snare pattern, the crashes and the strong beats put the downbeat,
+// and bar 1 the first downbeat at or after the first hit (earlier hits are a pickup).
+struct BarGrid {
+  double beat_ms = 500.0;  // one quarter note
+  double bar_one_ms = 0.0;
+};
+BarGrid find_bar_grid(std::span<const score_core::DrumScoreEvent> events, float bpm, score_core::TimeSignature meter);
+// How the hits divide the beats counted from `bar_one_ms`.
+BeatFeel read_beat_feel(std::span<const score_core::DrumScoreEvent> events, double beat_ms, double bar_one_ms);
 // Best BPM of the kick and snare inter-onset intervals and whether it is trustworthy.
 std::pair<float, bool> score_onset_intervals(std::span<const score_core::DrumScoreEvent> events);
 

@@ -52,8 +52,9 @@ float velocity_gain(std::span<const PieceLevel> levels);
 // A level times its gain as a velocity 1..127.
 std::uint8_t velocity_of(float level);
 
-// Marks as accents the hits clearly louder than the other hits of their piece around them, and
-// takes the mark from those that are not; ghosts, bells and other articulations stay.
+// The final articulation pass: ghosts are the soft strokes of a snare that is playing louder
+// around them, accents the hits at least 20 velocity steps over the level of their piece's hits
+// around them; hits that are neither lose either mark. Bells and other articulations stay.
 void mark_accents(std::vector<score_core::DrumScoreEvent>& events);
 
 }  // namespace onset_core

@@ -109,11 +109,19 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   score.events = std::move(hits->events);
   score.duration_ms = hits->duration_ms;
   score.tempo_bpm = hits->tempo_detected ? hits->tempo_bpm : 120.0f;
-  // A waltz or a 6/8 is charted in its own meter; without a tempo the default's 4/4 stays.
-  if (hits->tempo_detected) score.time_signature = hits->time_signature;
-  const std::uint8_t subdivisions = grid_subdivisions(input.options.quantization);
+  // A waltz or a 6/8 is charted in its own meter, from its first downbeat; without a tempo the
+  // default's 4/4 from the first sample stays.
+  if (hits->tempo_detected) {
+    score.time_signature = hits->time_signature;
+    score.bar_one_ms = hits->bar_one_ms;
+  }
+  // A triplet feel is charted on a triplet grid whatever grid the user last had: the result
+  // says which, so the toolbar can show it.
+  const std::string_view grid = hits->tempo_detected ? chosen_grid_label(hits->feel, input.options.quantization)
+                                                      : std::string_view(input.options.quantization);
+  const std::uint8_t subdivisions = grid_subdivisions(grid);
   const float strength = base_core::clamp_propagating_nan(input.options.quantize_strength, 0.0f, 1.0f);
-  auto quantized = quantize_detected_score(score, subdivisions, strength);
+  auto quantized = quantize_by_beat(score, subdivisions, strength);
   if (!quantized) {
     if (cancel.is_cancelled()) return AnalysisCancelled{};
     return AnalysisFailed{std::move(quantized).error()};
@@ -122,7 +130,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   report(1.0f, JobStage::Spelling, "Editable drum score ready");
 
   AnalysisResult result{std::move(*quantized), model_status(std::move(detail), available), std::nullopt,
-                        separation_failed};
+                        separation_failed, std::string(grid)};
   if (separated) result.stems = separated_stem_tracks(std::move(*separated));
   return result;
 }

@@ -243,6 +243,54 @@ TEST(RunAnalysis, UndetectedTempoGives120AndGridFollowsTheLabel) {
   }
 }
 
+TEST(RunAnalysis, ADetectedFeelAndDownbeatChooseTheGridAndBarOne) {
+  struct Case {
+    const char* name;
+    bool tempo_detected;
+    onset_core::BeatFeel feel;
+    const char* label;
+    const char* expected_grid;
+    std::uint64_t expected_bar_one;
+  };
+  const Case cases[] = {
+      {"a straight feel keeps the user's grid", true, onset_core::BeatFeel::Straight, "1/8", "1/8", 440},
+      {"a triplet feel takes eighth triplets", true, onset_core::BeatFeel::Triplet, "1/16", "1/8T", 440},
+      {"without a tempo the label and the first sample stay", false, onset_core::BeatFeel::Triplet, "1/16", "1/16", 0},
+  };
+  for (const Case& c : cases) {
+    onset_core::DrumHitAnalysis analysis = worker_test::four_kicks();
+    for (auto& e : analysis.events) e.timestamp_ms += 440;
+    analysis.tempo_detected = c.tempo_detected;
+    analysis.feel = c.feel;
+    analysis.bar_one_ms = 440;
+    Recorder recorder;
+    const auto services = recording_services(recorder, drums_and_other(), analysis);
+    AnalysisInput input = input_of(kInputDrumStem, true, true, recorder);
+    input.options.quantization = c.label;
+    auto outcome = run_analysis(std::move(input), services);
+    ASSERT_TRUE(std::holds_alternative<AnalysisResult>(outcome)) << c.name;
+    const auto& result = std::get<AnalysisResult>(outcome);
+    EXPECT_EQ(result.quantization, c.expected_grid) << c.name;
+    EXPECT_EQ(result.score.bar_one_ms, c.expected_bar_one) << c.name;
+  }
+}
+
+TEST(GridLabels, ChosenForAFeel) {
+  using onset_core::BeatFeel;
+  struct Case {
+    BeatFeel feel;
+    const char* user;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {BeatFeel::Straight, "1/16", "1/16"},         {BeatFeel::Straight, "1/32", "1/32"},
+      {BeatFeel::Straight, "1/8T", "1/16"},         {BeatFeel::Straight, "weird", "1/16"},
+      {BeatFeel::Triplet, "1/16", "1/8T"},          {BeatFeel::Triplet, "1/4", "1/8T"},
+      {BeatFeel::Triplet, "1/32", "1/16T"},         {BeatFeel::SixteenthTriplet, "1/8", "1/16T"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chosen_grid_label(c.feel, c.user), c.expected) << c.user;
+}
+
 TEST(GridLabels, IndexAndSubdivisions) {
   struct Case {
     const char* label;
@@ -308,6 +356,43 @@ TEST(QuantizeDetectedScore, DurationsBecomeWholeGridSteps) {
     auto quantized = quantize_detected_score(score_at({0, 500, 1000}, c.duration), 4, c.strength);
     ASSERT_TRUE(quantized);
     EXPECT_EQ(quantized->events[0].duration_ms, c.expected) << c.duration;
+  }
+}
+
+TEST(QuantizeDetectedScore, TheGridIsLaidFromBarOne) {
+  // 120 BPM sixteenths 4 ms late on a grid from a bar 1 at 40 ms: timing noise on that grid (40,
+  // 165, 290 ...), where from 0 ms they would be a grid shifted by 44 ms.
+  auto score = score_at({44, 169, 294, 419, 544});
+  score.bar_one_ms = 40;
+  auto quantized = quantize_detected_score(score, 4, 1.0f);
+  ASSERT_TRUE(quantized);
+  EXPECT_EQ(times_of(*quantized), (std::vector<std::uint64_t>{40, 165, 290, 415, 540}));
+}
+
+TEST(QuantizeByBeat, EachBeatTakesTheKindOfGridItsHitsSitOn) {
+  // 100 BPM from a bar 1 at 300 ms: a beat is 600 ms, a sixteenth 150, an eighth triplet 200.
+  struct Case {
+    const char* name;
+    std::uint8_t subdivisions;
+    std::vector<std::uint64_t> times;
+    std::vector<std::uint64_t> expected;
+  };
+  const Case cases[] = {
+      {"sixteenths stay sixteenths", 4, {300, 458, 596, 744}, {300, 450, 600, 750}},
+      {"a triplet fill in a straight groove", 4, {300, 450, 600, 750, 900, 1108, 1294, 1500},
+       {300, 450, 600, 750, 900, 1100, 1300, 1500}},
+      {"a lone stroke between beats keeps the groove's grid", 4, {300, 450, 600, 750, 900, 1100, 1500, 1650, 1800},
+       {300, 450, 600, 750, 900, 1050, 1500, 1650, 1800}},
+      {"a shuffle on the triplet grid", 3, {300, 700, 900, 1306, 1500}, {300, 700, 900, 1300, 1500}},
+      {"a straight fill in a shuffle", 3, {300, 700, 900, 1052, 1196, 1354, 1500}, {300, 700, 900, 1050, 1200, 1350, 1500}},
+  };
+  for (const Case& c : cases) {
+    auto score = score_at(c.times);
+    score.tempo_bpm = 100.0f;
+    score.bar_one_ms = 300;
+    auto quantized = quantize_by_beat(score, c.subdivisions, 1.0f);
+    ASSERT_TRUE(quantized) << c.name;
+    EXPECT_EQ(times_of(*quantized), c.expected) << c.name;
   }
 }
 

@@ -102,6 +102,8 @@ struct ResultHandler {
     if (project.score) doc.record_history(std::move(*project.score));
     project.score = std::move(result.score);
     project.model_status = std::move(result.model_status);
+    // The grid the transcription chose (a triplet one for a triplet feel) is the grid shown.
+    if (!result.quantization.empty()) project.analysis_options.quantization = std::move(result.quantization);
     if (result.separation_failed) {
       const auto place = onnx_core::user_model_path();
       doc.set_full_mix_notice(place ? place->string() : std::string("TOLVANE_RESOURCES"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
 namespace app_test {
@@ -119,6 +120,24 @@ TEST(WorkerResults, ATranscriptionCanBeUndoneAndMutesTheSeparatedDrums) {
   EXPECT_FALSE(f.app->jobs().label());
   f.dispatch(ui_action::Undo{});
   EXPECT_EQ(f.project().score->events.size(), 1u);
+}
+
+TEST(WorkerResults, TheToolbarShowsTheGridATranscriptionChose) {
+  struct Case {
+    const char* chosen;
+    QuantizeGrid expected;
+  };
+  // A triplet feel comes back on eighth triplets; a result without a grid leaves the user's.
+  for (const Case c : {Case{"1/8T", QuantizeGrid::EighthTriplet}, Case{"", QuantizeGrid::ThirtySecond}}) {
+    AppFixture f;
+    set_grid(f.project().analysis_options, QuantizeGrid::ThirtySecond);
+    f.pretend_job("Transcribing drum hits", true);
+    ev::Transcribed done;
+    done.result.score = score_of("Shuffle", {0, 400, 600});
+    done.result.quantization = c.chosen;
+    f.app->apply_job_message(f.event_of_job(std::move(done)));
+    EXPECT_EQ(grid_index(f.project().analysis_options), c.expected) << c.chosen;
+  }
 }
 
 TEST(WorkerResults, ASaveLeavesTheDocumentDirtyWhenItChangedMeanwhile) {

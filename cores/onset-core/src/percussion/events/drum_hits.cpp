@@ -76,9 +76,17 @@ void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalys
   if (!out.tempo_detected) return;
   out.tempo_bpm = refine_tempo(out.events, out.tempo_bpm);
   if (is_cancelled(cancel)) return;
+  if (const float level = choose_beat_level(out.events, out.tempo_bpm); level != out.tempo_bpm) {
+    out.tempo_bpm = refine_tempo(out.events, level);
+  }
+  if (is_cancelled(cancel)) return;
   const InferredMeter meter = infer_meter(out.events, out.tempo_bpm);
   out.time_signature = {meter.numerator, meter.denominator};
-  out.tempo_bpm = meter.bpm;
+  if (is_cancelled(cancel)) return;
+  const BarGrid grid = find_bar_grid(out.events, meter.bpm, out.time_signature);
+  out.tempo_bpm = static_cast<float>(60000.0 / grid.beat_ms);
+  out.bar_one_ms = base_core::round_saturating<std::uint64_t>(grid.bar_one_ms);
+  out.feel = read_beat_feel(out.events, grid.beat_ms, grid.bar_one_ms);
 }
 
 }  // namespace

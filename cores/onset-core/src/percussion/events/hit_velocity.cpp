@@ -8,9 +8,7 @@
 
 namespace onset_core {
 
-using score_core::DrumArticulation;
 using score_core::DrumKitPiece;
-using score_core::DrumScoreEvent;
 
 namespace {
 
@@ -206,35 +204,6 @@ float velocity_gain(std::span<const PieceLevel> levels) {
 std::uint8_t velocity_of(float level) {
   if (!std::isfinite(level)) return 1;
   return static_cast<std::uint8_t>(std::clamp(base_core::round_saturating<int>(level), 1, 127));
-}
-
-namespace {
-// An accent stands this far above the median of the same piece's hits around it (itself among
-// them); hits played alike come out within about 8 of each other, and drummers' accents are 20
-// and more above. Loud and soft strokes in turn set their own median and stay unmarked.
-constexpr int kAccentMargin = 15;
-constexpr std::size_t kNeighbours = 4;  // on each side
-}  // namespace
-
-void mark_accents(std::vector<DrumScoreEvent>& events) {
-  std::array<std::vector<std::size_t>, 10> by_piece;
-  for (std::size_t i = 0; i < events.size(); ++i) by_piece[static_cast<std::size_t>(events[i].piece)].push_back(i);
-  std::vector<std::uint8_t> around;
-  for (const auto& hits : by_piece) {
-    for (std::size_t k = 0; k < hits.size(); ++k) {
-      DrumScoreEvent& e = events[hits[k]];
-      if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Accent) continue;
-      around.clear();
-      for (std::size_t j = base_core::saturating_sub(k, kNeighbours); j < std::min(hits.size(), k + kNeighbours + 1); ++j) {
-        const DrumScoreEvent& other = events[hits[j]];
-        if (other.articulation != DrumArticulation::Ghost) around.push_back(other.velocity);
-      }
-      const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
-      std::nth_element(around.begin(), middle, around.end());
-      const bool accent = around.size() > 1 && static_cast<int>(e.velocity) >= static_cast<int>(*middle) + kAccentMargin;
-      e.articulation = accent ? DrumArticulation::Accent : DrumArticulation::Normal;
-    }
-  }
 }
 
 }  // namespace onset_core

@@ -107,6 +107,25 @@ bool triplet_feel(std::span<const score_core::DrumScoreEvent> events, double bea
   return thirds >= kMinTriplets && 2 * thirds > 3 * quarters;
 }
 
+// Whether the thirds of the beat are a swing: the last third of a beat played and the middle one
+// left out, as swung eighths are (a shuffle, a jazz ride). Eighths of a six-eight sound on all
+// three.
+bool swung(std::span<const score_core::DrumScoreEvent> events, double beat_ms, double origin_ms) {
+  std::size_t middle = 0;
+  std::size_t last = 0;
+  double stroke = -1e9;
+  for (const auto& e : events) {
+    const double t = static_cast<double>(e.timestamp_ms);
+    if (t - stroke <= 30.0) continue;
+    stroke = t;
+    const double beats = (t - origin_ms) / beat_ms;
+    const double phase = beats - std::floor(beats);
+    middle += std::fabs(phase - 1.0 / 3.0) < 1.0 / 12.0;
+    last += std::fabs(phase - 2.0 / 3.0) < 1.0 / 12.0;
+  }
+  return last >= kMinTriplets && last >= 3 * middle;
+}
+
 // With the pattern coming round every six beats, whether its hits fall on the bar's halves
 // (beats 0 and 3: two groups of three, a slow six-eight counted in eighths) rather than on its
 // thirds (0, 2 and 4: a waltz counted in eighths).
@@ -177,8 +196,9 @@ InferredMeter infer_meter(std::span<const score_core::DrumScoreEvent> events, fl
   } else if (period == 6 && duple_fails && !triplets && bpm >= kMinEighthLevelBpm) {
     // Counted in eighths: a waltz or a slow six-eight, whose quarter is every other such beat.
     out = on_halves_of_six(p) ? InferredMeter{6, 8, bpm / 2.0f} : InferredMeter{3, 4, bpm / 2.0f};
-  } else if (period == 2 && triplets) {
-    // Two beats of three eighths make a bar: 6/8, whose tempo counts quarters (two eighths).
+  } else if (period == 2 && triplets && !swung(events, beat_ms, origin_ms)) {
+    // Two beats of three eighths make a bar: 6/8, whose tempo counts quarters (two eighths). A
+    // shuffle repeats every two beats too, but swings: it stays in four.
     out = {6, 8, bpm * 1.5f};
   }
   return out;

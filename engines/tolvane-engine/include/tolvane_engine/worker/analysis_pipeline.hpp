@@ -54,6 +54,9 @@ struct AnalysisResult {
   AnalysisModelStatus model_status;
   std::optional<std::vector<StemTrack>> stems;  // present exactly when a separation succeeded
   bool separation_failed = false;  // a separation was wanted and the full mix was analysed instead
+  // The grid label the score was snapped to: the options' own, or the triplet grid of a triplet
+  // feel; the product shows it as the grid in use.
+  std::string quantization;
 };
 
 struct AnalysisCancelled {};
@@ -83,6 +86,18 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
 base_core::expected<score_core::DrumScore, std::string> quantize_detected_score(const score_core::DrumScore& score,
                                                                                 std::uint8_t subdivisions,
                                                                                 float strength);
+
+// Snaps the hits of each beat, counted from bar 1, to the `subdivisions` grid, or to the other
+// kind of grid (eighth triplets beside a straight grid, sixteenths beside a triplet one) where that
+// beat's hits plainly sit on it: a straight groove keeps its triplet fills, a shuffle its straight
+// ones. The grid's phase follows the hits as in quantize_detected_score.
+base_core::expected<score_core::DrumScore, std::string> quantize_by_beat(const score_core::DrumScore& score,
+                                                                         std::uint8_t subdivisions, float strength);
+
+// The grid label a transcription is snapped to: for a straight feel the user's grid ("1/16"
+// for a triplet one), for a triplet feel "1/8T", or "1/16T" where the thirds divide again or the
+// user's grid is that fine.
+std::string_view chosen_grid_label(onset_core::BeatFeel feel, std::string_view user_label);
 
 // "1/4" 0, "1/8" 1, "1/8T" 2, "1/16" 3, "1/16T" 4, "1/32" 5; any other label 3.
 std::uint8_t parse_grid_label(std::string_view label);

@@ -23,8 +23,8 @@ std::string dev() {
          shell_quote((tolvane_testing::bin_dir() / "tolvane-dev").string());
 }
 
-// A rock groove rendered by FluidSynth, repeated to `seconds`.
-fs::path render_groove(const fs::path& dir, int seconds) {
+// A rock groove rendered by FluidSynth, repeated to `seconds`, after `lead_beats` of silence.
+fs::path render_groove(const fs::path& dir, int seconds, int lead_beats = 0) {
   const fs::path mid = dir / "groove.mid";
   const fs::path wav = dir / "groove.wav";
   const auto made = tolvane_testing::run_python(
@@ -34,15 +34,16 @@ fs::path render_groove(const fs::path& dir, int seconds) {
       "t.append(mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(100)))\n"
       "hits = []\n"
       "for e in range(int(sys.argv[2]) * 100 // 30):\n"
-      "    hits.append((e * 240, 42, 80))\n"
-      "    if e % 8 in (0, 4): hits.append((e * 240, 36, 110))\n"
-      "    if e % 8 in (2, 6): hits.append((e * 240, 38, 105))\n"
+      "    at = e * 240 + int(sys.argv[3]) * 480\n"
+      "    hits.append((at, 42, 80))\n"
+      "    if e % 8 in (0, 4): hits.append((at, 36, 110))\n"
+      "    if e % 8 in (2, 6): hits.append((at, 38, 105))\n"
       "now = 0\n"
       "for tick, note, vel in hits:\n"
       "    t.append(mido.Message('note_on', channel=9, note=note, velocity=vel, time=tick - now)); now = tick\n"
       "    t.append(mido.Message('note_off', channel=9, note=note, velocity=0, time=0))\n"
       "m.save(sys.argv[1])\n",
-      {mid.string(), std::to_string(seconds)});
+      {mid.string(), std::to_string(seconds), std::to_string(lead_beats)});
   EXPECT_EQ(made.exit_code, 0) << made.err;
   const auto rendered = tolvane_testing::run("fluidsynth -ni -q -R 0 -C 0 -g 0.8 -r 44100 -F " + shell_quote(wav.string()) +
                                              " /usr/share/sounds/sf2/FluidR3_GM.sf2 " + shell_quote(mid.string()));
@@ -99,7 +100,22 @@ TEST(WorkerCommands, TranscribeShowsRisingStagesAndEndsWithTheScore) {
     EXPECT_TRUE(done["stems"].is_null());
     EXPECT_GE(done["score"]["events"].get<int>(), 40);
     EXPECT_EQ(done["score"]["title"], "groove");
+    EXPECT_EQ(done["grid"], "1/16");
+    EXPECT_LE(done["score"]["barOneMs"].get<int>(), 5) << "the groove starts on its first sample";
   }
+}
+
+TEST(WorkerCommands, AnalyzeShowsBarOneAndTheGrid) {
+  tolvane_testing::TempDir dir;
+  // Three beats of silence at 100 BPM: the first downbeat is at 1.8 s.
+  const fs::path wav = render_groove(dir.path(), 8, 3);
+  const auto r = tolvane_testing::run(dev() + " analyze " + shell_quote(wav.string()));
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const json out = json::parse(r.out);
+  EXPECT_NEAR(out["tempoBpm"].get<double>(), 100.0, 0.05);
+  EXPECT_EQ(out["timeSignature"], "4/4");
+  EXPECT_NEAR(out["barOneMs"].get<double>(), 1800.0, 15.0);
+  EXPECT_EQ(out["grid"], "1/16");
 }
 
 TEST(WorkerCommands, CancellingMidwayEndsWithCancelledSoon) {

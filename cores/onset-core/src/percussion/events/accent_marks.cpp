@@ -1,0 +1,95 @@
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "base_core/numeric.hpp"
+#include "onset_core/hit_velocity.hpp"
+
+namespace onset_core {
+
+using score_core::DrumArticulation;
+using score_core::DrumKitPiece;
+using score_core::DrumScoreEvent;
+
+namespace {
+
+// A hit is read against the hits of its own piece around it (this many on each side, within
+// this time): a snare louder than the hats beside it is no accent, and a piece's level drifts
+// over a song.
+constexpr std::size_t kNeighbours = 4;
+constexpr std::uint64_t kNeighbourReachMs = 3000;
+// An accent needs a level to stand over: a piece struck now and then (a crash, a hat heard as
+// an open one here and there) has none.
+constexpr std::size_t kMinAround = 3;
+// An accent stands at least this far above the level of those hits, taken as their upper
+// quartile: a steady player's strokes spread by up to 15 either way, and drummers' accents are
+// 20 and more over the level they play at. Loud strokes that are the pattern's own (loud and soft
+// in turn, a ride's 2 and 4, hats loud on every beat) set that level themselves and stay
+// unmarked.
+constexpr int kAccentMargin = 20;
+
+// A ghost is a soft stroke of a piece that is playing: a snare read this soft, with louder
+// strokes of the snare around it. Without them it is the snare played softly (a jazz comp), or
+// another piece heard in the snare's band, and stays a plain hit.
+constexpr int kGhostCeiling = 48;
+constexpr int kLouderBy = 30;
+constexpr std::size_t kMinLouder = 2;
+
+std::array<std::vector<std::size_t>, 10> hits_by_piece(const std::vector<DrumScoreEvent>& events) {
+  std::array<std::vector<std::size_t>, 10> by_piece;
+  for (std::size_t i = 0; i < events.size(); ++i) by_piece[static_cast<std::size_t>(events[i].piece)].push_back(i);
+  return by_piece;
+}
+
+void mark_ghosts(std::vector<DrumScoreEvent>& events, const std::vector<std::size_t>& snares) {
+  for (std::size_t k = 0; k < snares.size(); ++k) {
+    DrumScoreEvent& e = events[snares[k]];
+    if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Ghost &&
+        e.articulation != DrumArticulation::Accent) {
+      continue;
+    }
+    std::size_t louder = 0;
+    for (std::size_t j = base_core::saturating_sub(k, kNeighbours); j < std::min(snares.size(), k + kNeighbours + 1); ++j) {
+      louder += j != k && static_cast<int>(events[snares[j]].velocity) >= static_cast<int>(e.velocity) + kLouderBy;
+    }
+    const bool ghost = e.velocity <= kGhostCeiling && louder >= kMinLouder;
+    if (ghost) e.articulation = DrumArticulation::Ghost;
+    else if (e.articulation == DrumArticulation::Ghost) e.articulation = DrumArticulation::Normal;
+  }
+}
+
+}  // namespace
+
+void mark_accents(std::vector<DrumScoreEvent>& events) {
+  const auto by_piece = hits_by_piece(events);
+  mark_ghosts(events, by_piece[static_cast<std::size_t>(DrumKitPiece::Snare)]);
+  std::vector<std::uint8_t> around;
+  for (const auto& hits : by_piece) {
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+      DrumScoreEvent& e = events[hits[k]];
+      if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Accent) continue;
+      around.clear();
+      // Near the ends of a take the window moves inward: its first and last hits have as many
+      // neighbours as any.
+      const std::size_t span = 2 * kNeighbours + 1;
+      const std::size_t lo = std::min(base_core::saturating_sub(k, kNeighbours), base_core::saturating_sub(hits.size(), span));
+      for (std::size_t j = lo; j < std::min(hits.size(), lo + span); ++j) {
+        const DrumScoreEvent& other = events[hits[j]];
+        const std::uint64_t apart = other.timestamp_ms > e.timestamp_ms ? other.timestamp_ms - e.timestamp_ms
+                                                                        : e.timestamp_ms - other.timestamp_ms;
+        if (j != k && other.articulation != DrumArticulation::Ghost && apart <= kNeighbourReachMs) {
+          around.push_back(other.velocity);
+        }
+      }
+      bool accent = false;
+      if (around.size() >= kMinAround) {
+        const auto level = around.begin() + static_cast<std::ptrdiff_t>(3 * around.size() / 4);
+        std::nth_element(around.begin(), level, around.end());
+        accent = static_cast<int>(e.velocity) >= static_cast<int>(*level) + kAccentMargin;
+      }
+      e.articulation = accent ? DrumArticulation::Accent : DrumArticulation::Normal;
+    }
+  }
+}
+
+}  // namespace onset_core
