@@ -9,6 +9,7 @@ namespace {
 
 using pcm_core::AudioBuffer;
 using pcm_core::ChannelLayout;
+using pcm_core::ResampleError;
 
 constexpr std::size_t kChunk = 4096;
 
@@ -28,23 +29,23 @@ Frame prepared_source_frame(const AudioBuffer& b, std::uint64_t channels, std::u
   return {left / static_cast<float>((channels + 1) / 2), right / static_cast<float>(channels / 2)};
 }
 
-bool allocate(std::vector<float>& v, std::size_t n, const char* what, PcmError& error) {
+bool allocate(std::vector<float>& v, std::size_t n, const char* what, ResampleError& error) {
   try {
     v.assign(n, 0.0f);
     return true;
   } catch (const std::exception&) {
-    error = PcmError::allocation_failed(what, static_cast<unsigned __int128>(n) * sizeof(float));
+    error = ResampleError::allocation_failed(what, static_cast<unsigned __int128>(n) * sizeof(float));
     return false;
   }
 }
 
-bool append(std::vector<float>& dst, const std::vector<float>& src, std::size_t n, PcmError& error) {
+bool append(std::vector<float>& dst, const std::vector<float>& src, std::size_t n, ResampleError& error) {
   try {
     dst.insert(dst.end(), src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n));
     return true;
   } catch (const std::exception&) {
-    error = PcmError::allocation_failed("resampled playback frames",
-                                        static_cast<unsigned __int128>(dst.size() + n) * sizeof(float));
+    error = ResampleError::allocation_failed("resampled playback frames",
+                                             static_cast<unsigned __int128>(dst.size() + n) * sizeof(float));
     return false;
   }
 }
@@ -61,14 +62,14 @@ bool flush_is_useful(double ratio, std::size_t next) {
 
 }  // namespace
 
-base_core::expected<void, PcmError> resample_prepared_sinc(const AudioBuffer& source, std::uint32_t output_rate,
-                                                           std::uint64_t required, std::vector<float>& left,
-                                                           std::vector<float>& right) {
+base_core::expected<void, ResampleError> resample_prepared_sinc(const AudioBuffer& source, std::uint32_t output_rate,
+                                                                std::uint64_t required, std::vector<float>& left,
+                                                                std::vector<float>& right) {
   auto created = detail::SincResampler::create(source.sample_rate, output_rate, kChunk, 2);
-  if (!created) return base_core::unexpected(PcmError::resample_failed(created.error()));
+  if (!created) return base_core::unexpected(ResampleError::resample_failed(created.error()));
   detail::SincResampler resampler = std::move(*created);
 
-  PcmError error;
+  ResampleError error;
   std::vector<float> in_left, in_right, out_left, out_right;
   const std::size_t out_max = resampler.output_frames_max();
   if (!allocate(in_left, kChunk, "resampler left input workspace", error) ||
@@ -80,9 +81,9 @@ base_core::expected<void, PcmError> resample_prepared_sinc(const AudioBuffer& so
   const float* in_ptrs[2] = {in_left.data(), in_right.data()};
   float* out_ptrs[2] = {out_left.data(), out_right.data()};
 
-  const auto run_chunk = [&]() -> base_core::expected<void, PcmError> {
+  const auto run_chunk = [&]() -> base_core::expected<void, ResampleError> {
     auto written = resampler.process_into(in_ptrs, out_ptrs);
-    if (!written) return base_core::unexpected(PcmError::resample_failed(written.error()));
+    if (!written) return base_core::unexpected(ResampleError::resample_failed(written.error()));
     const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(required - left.size(), *written));
     if (!append(left, out_left, take, error) || !append(right, out_right, take, error)) {
       return base_core::unexpected(error);
@@ -106,8 +107,9 @@ base_core::expected<void, PcmError> resample_prepared_sinc(const AudioBuffer& so
     TRY_VOID(run_chunk());
   }
   if (left.size() != required) {
-    return base_core::unexpected(PcmError::resample_failed("resampler produced " + std::to_string(left.size()) +
-                                                           " of " + std::to_string(required) + " required frames"));
+    return base_core::unexpected(ResampleError::resample_failed("resampler produced " + std::to_string(left.size()) +
+                                                                " of " + std::to_string(required) +
+                                                                " required frames"));
   }
   return {};
 }

@@ -13,8 +13,9 @@ namespace {
 
 using pcm_core::AudioBuffer;
 using pcm_core::ChannelLayout;
+using pcm_core::ResampleError;
 
-std::string outcome(const base_core::expected<AudioBuffer, PcmError>& r) {
+std::string outcome(const base_core::expected<AudioBuffer, ResampleError>& r) {
   if (!r) return r.error().to_string();
   return std::to_string(r->frame_count()) + " frames at " + std::to_string(r->sample_rate) +
          (r->planar ? " planar" : " interleaved");

@@ -12,8 +12,6 @@
 
 namespace resample_core {
 
-using PcmError = pcm_core::ResampleError;
-
 // What one whole-buffer conversion may produce, and the token it polls while it runs.
 struct ResampleBounds {
   std::uint64_t max_output_samples = base_core::kApplicationLimits.max_audio_samples;
@@ -22,17 +20,18 @@ struct ResampleBounds {
 
 // One or two channels to a new interleaved buffer at `target_rate`, in one pass; equal rates copy.
 // The output's size is checked against the bounds before anything is allocated.
-base_core::expected<pcm_core::AudioBuffer, PcmError> resample_buffer(const pcm_core::AudioBuffer& source,
-                                                                     std::uint32_t target_rate);
+base_core::expected<pcm_core::AudioBuffer, pcm_core::ResampleError> resample_buffer(
+    const pcm_core::AudioBuffer& source, std::uint32_t target_rate);
 // The same under the given bounds: "resample failed: operation cancelled" once the token is.
-base_core::expected<pcm_core::AudioBuffer, PcmError> resample_buffer_bounded(const pcm_core::AudioBuffer& source,
-                                                                             std::uint32_t target_rate,
-                                                                             const ResampleBounds& bounds);
+base_core::expected<pcm_core::AudioBuffer, pcm_core::ResampleError> resample_buffer_bounded(
+    const pcm_core::AudioBuffer& source, std::uint32_t target_rate, const ResampleBounds& bounds);
 
 // The (left, right) frames of any buffer, converted in 4096-frame chunks; appends exactly
 // `required_frames` to each of `left` and `right` (both passed empty).
-base_core::expected<void, PcmError> resample_prepared_sinc(const pcm_core::AudioBuffer& source,
-                                                           std::uint32_t output_rate, std::uint64_t required_frames,
-                                                           std::vector<float>& left, std::vector<float>& right);
+base_core::expected<void, pcm_core::ResampleError> resample_prepared_sinc(const pcm_core::AudioBuffer& source,
+                                                                         std::uint32_t output_rate,
+                                                                         std::uint64_t required_frames,
+                                                                         std::vector<float>& left,
+                                                                         std::vector<float>& right);
 
 }  // namespace resample_core
