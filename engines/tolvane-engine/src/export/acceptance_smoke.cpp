@@ -27,7 +27,7 @@ json_core::Value smoke_report(const score_core::DrumScore& score, const fs::path
   report.push("measures", json_core::Value::u64(score.measure_count()));
   report.push("midi", json_core::Value::string(reported_file_name(midi, "groove.mid")));
   report.push("pdf", json_core::Value::string(reported_file_name(pdf, "groove.pdf")));
-  report.push("product", json_core::Value::string(std::string(base_core::kProductName)));
+  report.push("product", json_core::Value::string(std::string(base_core::kProductId)));
   report.push("schema", json_core::Value::string("tolvane.acceptance-smoke.v1"));
   report.push("version", json_core::Value::string(std::string(base_core::kProductVersion)));
   return report;

@@ -29,7 +29,6 @@
 
 namespace tolvane_app_core {
 
-inline constexpr std::string_view kProductName = "Tolvane";
 inline constexpr std::string_view kUntitledGroove = "Untitled Groove";
 
 // The window, dialogs, audio thread, clock and language the App talks to.

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "base_core/version.hpp"
 #include "tolvane_app_shell/modal_layer.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
 #include "tolvane_app_ui/inspector_options.hpp"
@@ -87,7 +88,7 @@ void legend(Ui& ui, const Theme& theme, std::uint8_t language) {
 
 void about_modal(Ui& ui, const tolvane_app_core::ViewModel& model, tolvane_app_core::UiState& state) {
   const Texts tr(model.language);
-  AboutDialog d = AboutDialog::make("tolvane", "Tolvane", kVersion, tr("start.subtitle"))
+  AboutDialog d = AboutDialog::make(base_core::kProductId, base_core::kProductName, kVersion, tr("start.subtitle"))
                       .with_tagline("Native C++20 with Dear ImGui")
                       .with_width(620.0f);
   d.id = WidgetId::from_string("tv-about-modal");

@@ -15,7 +15,7 @@ namespace tolvane_app_shell {
 
 const update_kit_release::ProductInfo& update_product() {
   static const update_kit_release::ProductInfo product{
-      .product_id = std::string(base_core::kProductName),
+      .product_id = std::string(base_core::kProductId),
       .maker_folder = "ostrel-software",
       .update_host = TOLVANE_UPDATE_HOST,
       .download_host = TOLVANE_DOWNLOAD_HOST,

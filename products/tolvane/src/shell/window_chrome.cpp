@@ -4,6 +4,7 @@
 #include <array>
 
 #include "text_fit.hpp"
+#include "base_core/version.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_app_shell/shell_texts.hpp"
 #include "wenlo_kit/components/tooltip.hpp"
@@ -20,7 +21,6 @@ namespace {
 using namespace wenlo_kit;
 
 constexpr float kRowHeight = 26.0f;
-constexpr std::string_view kProductName = "Tolvane";
 constexpr std::string_view kDirtyMark = " \xE2\x80\xA2";
 constexpr FontId kTitleFont = FontId::proportional(13.0f);
 
@@ -39,7 +39,7 @@ void toggle_maximized(Context& ctx) {
 bool title_text(Ui& ui, const std::string& title, bool dirty, float menu_width) {
   const Theme t = theme::of_ui(ui);
   const bool about = title_bar_mark(ui);
-  ui.label(std::string(kProductName), FontId{13.0f, FontFamily::Emphasis}, t.text);
+  ui.label(std::string(base_core::kProductName), FontId{13.0f, FontFamily::Emphasis}, t.text);
   if (title.empty()) return about;
   const float gap = ui.item_spacing().x;
   const float room = std::max(0.0f, ui.available_width() - menu_width - gap);
@@ -121,7 +121,7 @@ bool title_bar_mark(Ui& ui) {
     p.line_segment(c + Vec2{4.5f, -4.5f}, c + Vec2{-4.5f, 4.5f}, Stroke{1.4f, t.accent});
     p.circle_filled(c, 1.7f, t.accent);
   }
-  r.widget_info([] { return WidgetInfo::labeled(WidgetRole::Button, true, kProductName); });
+  r.widget_info([] { return WidgetInfo::labeled(WidgetRole::Button, true, base_core::kProductName); });
   return r.clicked();
 }
 

@@ -1,11 +1,13 @@
 #include "tolvane_app_core/app.hpp"
 
+#include "base_core/version.hpp"
+
 namespace tolvane_app_core {
 namespace {
 
 std::string title_for(std::string_view document_name, bool dirty) {
-  if (document_name.empty()) return std::string(kProductName);
-  std::string title = std::string(kProductName) + " \xC2\xB7 " + std::string(document_name);
+  if (document_name.empty()) return std::string(base_core::kProductName);
+  std::string title = std::string(base_core::kProductName) + " \xC2\xB7 " + std::string(document_name);
   if (dirty) title += " \xE2\x80\xA2";
   return title;
 }

@@ -18,13 +18,13 @@ using tolvane_app_core::App;
 
 wenlo_kit::WindowOptions native_options(const ShellOptions& options) {
   wenlo_kit::WindowOptions o;
-  o.title = "Tolvane";
+  o.title = base_core::kProductName;
   o.width = options.width;
   o.height = options.height;
   o.min_width = 1020;
   o.min_height = 680;
   o.decorated = false;
-  o.x11_class = "tolvane";
+  o.x11_class = base_core::kProductId;
   o.icon = options.icon;
   // (12, 12, 12) at alpha 180, premultiplied.
   o.clear_color = wenlo_kit::Color32::from_rgba_premultiplied(9, 9, 9, 180);
