@@ -8,8 +8,8 @@ namespace sunder_core::testing {
 
 using tolvane_testing::LoopbackServer;
 
-inline NetSeam seam_of(const LoopbackServer& server) {
-  NetSeam seam;
+inline ModelNetSeam seam_of(const LoopbackServer& server) {
+  ModelNetSeam seam;
   seam.ca_file = server.ca_file();
   seam.resolve = server.resolve_entries();
   return seam;

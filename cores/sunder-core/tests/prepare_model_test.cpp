@@ -154,10 +154,10 @@ TEST_F(PrepareModel, StalledServersFailWithinTheirTimeLimits) {
   struct Case {
     std::string label;
     std::string address;
-    NetSeam seam;
+    ModelNetSeam seam;
     std::chrono::seconds limit;
   };
-  NetSeam short_request = testing::seam_of(server);
+  ModelNetSeam short_request = testing::seam_of(server);
   short_request.request_timeout = std::chrono::seconds(2);
   server.put("m.json", manifest_json("Slow", server.url("stall-body"), std::string(64, '0'), 0));
   const Case cases[] = {
@@ -190,7 +190,7 @@ TEST(HttpClient, ResolveEntriesMustNameLoopbackAddresses) {
                         {"models.test:443:[::1]", true},     {"models.test:443:8.8.8.8", false},
                         {"models.test:443:127.0.0.1.evil", false}, {"models.test", false}};
   for (const Case& c : cases) {
-    NetSeam seam;
+    ModelNetSeam seam;
     seam.resolve = {c.entry};
     EXPECT_EQ(static_cast<bool>(build_http_client(seam)), c.accepted) << c.entry;
   }

@@ -31,7 +31,7 @@ struct Options {
   std::optional<std::string> manifest_url;
   std::optional<fs::path> model;
   std::optional<fs::path> out;
-  sunder_core::NetSeam seam;
+  sunder_core::ModelNetSeam seam;
   std::string bad;
 };
 

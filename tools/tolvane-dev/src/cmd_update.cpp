@@ -27,7 +27,7 @@ struct Options {
   std::vector<std::string> positional;
   std::string current_version{base_core::kProductVersion};
   bool automatic = false;
-  ukr::NetSeam seam;
+  ukr::UpdateNetSeam seam;
   std::string bad;
 };
 
@@ -39,7 +39,7 @@ Options parse_options(std::span<const std::string> args) {
     const bool has_value = i + 1 < args.size();
     if (a == "--current-version" && has_value) o.current_version = args[++i];
     else if (a == "--ca-file" && has_value) o.seam.ca_file = args[++i];
-    else if (a == "--resolve" && has_value) o.seam.resolve.push_back(args[++i]);
+    else if (a == "--resolve" && has_value) o.seam.connect_to.push_back(args[++i]);
     else if (a == "--automatic") o.automatic = true;
     else if (a.starts_with("--")) o.bad = a;
     else o.positional.push_back(a);

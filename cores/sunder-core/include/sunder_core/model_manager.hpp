@@ -18,7 +18,7 @@ base_core::expected<PreparedModel, SunderError> prepare_model(const std::string&
 // The same, with the HTTP client pointed at a test server.
 base_core::expected<PreparedModel, SunderError> prepare_model(const std::string& name,
                                                               const std::optional<std::string>& manifest_url,
-                                                              const NetSeam& seam);
+                                                              const ModelNetSeam& seam);
 
 // The manifest address of a model in the built-in registry (empty name: the default model).
 base_core::expected<std::string, SunderError> resolve_manifest_url(const std::string& name);

@@ -13,7 +13,7 @@ namespace sunder_core {
 
 // Where a test points the client at its own loopback server: a CA file to trust and
 // "host:port:address" entries whose address must be a loopback address.
-struct NetSeam {
+struct ModelNetSeam {
   std::filesystem::path ca_file;
   std::vector<std::string> resolve;
   std::chrono::seconds connect_timeout{10};
@@ -21,12 +21,12 @@ struct NetSeam {
 };
 
 struct HttpClient {
-  NetSeam settings;
+  ModelNetSeam settings;
 };
 
 // The client with a 10 s connect limit and a 3600 s limit per request.
 base_core::expected<HttpClient, SunderError> build_http_client();
-base_core::expected<HttpClient, SunderError> build_http_client(NetSeam seam);
+base_core::expected<HttpClient, SunderError> build_http_client(ModelNetSeam seam);
 
 // A manifest or registry document is small; a body past this is refused.
 inline constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{1} << 20;

@@ -81,9 +81,9 @@ base_core::expected<void, SunderError> perform_get(const HttpClient& client, con
 
 }  // namespace
 
-base_core::expected<HttpClient, SunderError> build_http_client() { return build_http_client(NetSeam{}); }
+base_core::expected<HttpClient, SunderError> build_http_client() { return build_http_client(ModelNetSeam{}); }
 
-base_core::expected<HttpClient, SunderError> build_http_client(NetSeam seam) {
+base_core::expected<HttpClient, SunderError> build_http_client(ModelNetSeam seam) {
   for (const std::string& entry : seam.resolve) {
     const auto colon = entry.find(':');
     const auto second = colon == std::string::npos ? std::string::npos : entry.find(':', colon + 1);

@@ -31,12 +31,12 @@ base_core::expected<std::string, SunderError> cache_file_name(const ModelManifes
 
 base_core::expected<PreparedModel, SunderError> prepare_model(const std::string& name,
                                                               const std::optional<std::string>& manifest_url) {
-  return prepare_model(name, manifest_url, NetSeam{});
+  return prepare_model(name, manifest_url, ModelNetSeam{});
 }
 
 base_core::expected<PreparedModel, SunderError> prepare_model(const std::string& name,
                                                               const std::optional<std::string>& manifest_url,
-                                                              const NetSeam& seam) {
+                                                              const ModelNetSeam& seam) {
   const std::string url = manifest_url ? *manifest_url : TRY(resolve_manifest_url(name));
   const HttpClient client = TRY(build_http_client(seam));
   const std::string body = TRY(fetch_text(client, url));

@@ -14,11 +14,11 @@
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "update_kit_release/download.hpp"
-#include "update_kit_release/net_seam.hpp"
 #include "update_kit_release/prefs.hpp"
 #include "update_kit_release/product_info.hpp"
 #include "update_kit_release/release_record.hpp"
 #include "update_kit_release/semver.hpp"
+#include "update_kit_release/update_net_seam.hpp"
 #include "update_kit_release/update_platform.hpp"
 
 namespace update_kit {
@@ -59,6 +59,6 @@ struct UpdateServices {
 };
 
 // The real operations; the seam reaches a test server and is never set in the application.
-UpdateServices system_update_services(update_kit_release::NetSeam seam = {});
+UpdateServices system_update_services(update_kit_release::UpdateNetSeam seam = {});
 
 }  // namespace update_kit

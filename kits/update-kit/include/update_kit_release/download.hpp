@@ -10,10 +10,10 @@
 
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
-#include "update_kit_release/net_seam.hpp"
 #include "update_kit_release/product_info.hpp"
 #include "update_kit_release/release_record.hpp"
 #include "update_kit_release/semver.hpp"
+#include "update_kit_release/update_net_seam.hpp"
 #include "update_kit_release/update_platform.hpp"
 
 namespace update_kit_release {
@@ -56,7 +56,7 @@ base_core::expected<std::filesystem::path, DownloadError> update_cache_dir(const
 base_core::expected<std::filesystem::path, DownloadError> download_update(const ProductInfo& product,
                                                                          const Download& download,
                                                                          DownloadProgress& progress,
-                                                                         const NetSeam& seam = {});
+                                                                         const UpdateNetSeam& seam = {});
 
 // Whether path is a regular file (not a link) of exactly download.size bytes whose lower-case
 // SHA-256 equals download.sha256. Every error gives false.

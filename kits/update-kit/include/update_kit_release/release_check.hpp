@@ -6,9 +6,9 @@
 
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
-#include "update_kit_release/net_seam.hpp"
 #include "update_kit_release/product_info.hpp"
 #include "update_kit_release/release_record.hpp"
+#include "update_kit_release/update_net_seam.hpp"
 #include "update_kit_release/update_platform.hpp"
 
 namespace update_kit_release {
@@ -41,7 +41,7 @@ CheckOutcome check_release(std::string_view body, const ProductInfo& product, st
 // GETs the feed (https only, no redirects, 20 s in all) and checks its answer. Blocks until then
 // or until `stop` is cancelled ("operation cancelled").
 CheckOutcome check_for_updates(const ProductInfo& product, std::string_view current_version,
-                               UpdatePlatform platform, const NetSeam& seam = {},
+                               UpdatePlatform platform, const UpdateNetSeam& seam = {},
                                const base_core::CancelToken* stop = nullptr);
 
 // The feed address with its query, e.g. "https://HOST/api/products/PRODUCT/updates/latest?...".

@@ -10,12 +10,12 @@
 
 namespace update_kit_release {
 
-struct NetSeam {
+struct UpdateNetSeam {
   // A CA file trusted instead of the system's store; empty: the system's store.
   std::filesystem::path ca_file;
   // "HOST:PORT:ADDRESS:PORT2" entries: connections to HOST:PORT go to ADDRESS:PORT2, which must
   // be a loopback address (127.x.y.z or [::1]). The certificate is still checked against HOST.
-  std::vector<std::string> resolve;
+  std::vector<std::string> connect_to;
   // Limits, shortened only by tests.
   std::chrono::milliseconds connect_timeout{10'000};
   std::chrono::milliseconds stall_timeout{45'000};  // without a byte of the answer

@@ -40,7 +40,7 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
 base_core::expected<std::filesystem::path, DownloadError> download_update(const ProductInfo& product,
                                                                          const Download& download,
                                                                          DownloadProgress& progress,
-                                                                         const NetSeam& seam) {
+                                                                         const UpdateNetSeam& seam) {
   const std::filesystem::path folder = TRY(update_cache_dir(product));
   auto client = build_update_client(seam);
   if (!client) return unexpected(error(Kind::Client, std::move(client).error()));

@@ -4,7 +4,7 @@
 namespace update_kit_release {
 
 CheckOutcome check_for_updates(const ProductInfo& product, std::string_view current_version,
-                               UpdatePlatform platform, const NetSeam& seam, const base_core::CancelToken* stop) {
+                               UpdatePlatform platform, const UpdateNetSeam& seam, const base_core::CancelToken* stop) {
   const std::string url = feed_url(product, current_version, platform);
   auto client = build_update_client(seam);
   if (!client) return base_core::unexpected(ReleaseError::client(std::move(client).error()));

@@ -13,7 +13,7 @@ bool is_port(std::string_view s) {
 }
 
 // HOST:PORT:ADDRESS:PORT2 with a loopback ADDRESS; an IPv6 one in brackets, as curl reads it.
-bool valid_resolve_entry(std::string_view entry) {
+bool valid_connect_to_entry(std::string_view entry) {
   const auto first = entry.find(':');
   if (first == std::string_view::npos || first == 0) return false;
   const auto second = entry.find(':', first + 1);
@@ -27,9 +27,9 @@ bool valid_resolve_entry(std::string_view entry) {
 
 }  // namespace
 
-base_core::expected<UpdateClient, std::string> build_update_client(const NetSeam& seam) {
-  for (const std::string& entry : seam.resolve) {
-    if (!valid_resolve_entry(entry))
+base_core::expected<UpdateClient, std::string> build_update_client(const UpdateNetSeam& seam) {
+  for (const std::string& entry : seam.connect_to) {
+    if (!valid_connect_to_entry(entry))
       return unexpected("resolve entry " + entry +
                         " must have the form HOST:PORT:ADDRESS:PORT with a loopback address");
   }
@@ -42,7 +42,7 @@ base_core::expected<GetEnd, std::string> http_get(const UpdateClient& client, co
   policy.ca_file = client.settings.ca_file;
   // The given CA only: the build's default CA folder would otherwise be trusted beside it.
   policy.ca_file_only = true;
-  policy.connect_to = client.settings.resolve;
+  policy.connect_to = client.settings.connect_to;
   policy.connect_timeout = client.settings.connect_timeout;
   policy.deadline = request.total_timeout;
   policy.stall_timeout = client.settings.stall_timeout;

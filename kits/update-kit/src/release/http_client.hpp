@@ -12,16 +12,16 @@
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "net_core/https_get.hpp"
-#include "update_kit_release/net_seam.hpp"
+#include "update_kit_release/update_net_seam.hpp"
 
 namespace update_kit_release {
 
 struct UpdateClient {
-  NetSeam settings;
+  UpdateNetSeam settings;
 };
 
 // Checks the seam; the error is the client's text.
-base_core::expected<UpdateClient, std::string> build_update_client(const NetSeam& seam);
+base_core::expected<UpdateClient, std::string> build_update_client(const UpdateNetSeam& seam);
 
 struct GetRequest {
   std::string url;

@@ -23,7 +23,7 @@ TextResult<T> as_text(base_core::expected<T, E> result) {
 
 }  // namespace
 
-UpdateServices system_update_services(rel::NetSeam seam) {
+UpdateServices system_update_services(rel::UpdateNetSeam seam) {
   UpdateServices s;
   s.now = [] { return rel::unix_now_secs(); };
   s.reconcile_pending = [](const ProductInfo& product, std::string_view version) {

@@ -61,7 +61,7 @@ protected:
 
   testing::UserDirs dirs;
   tolvane_testing::LoopbackServer server{testing::maker_hosts()};
-  NetSeam seam = testing::seam_for(server);
+  UpdateNetSeam seam = testing::seam_for(server);
   std::string bytes = installer_bytes(300'000);
   Download record;
 };

@@ -30,7 +30,7 @@ protected:
   }
 
   tolvane_testing::LoopbackServer server{testing::maker_hosts()};
-  NetSeam seam = testing::seam_for(server);
+  UpdateNetSeam seam = testing::seam_for(server);
 };
 
 TEST_F(FeedRequest, AsksWithTheQueryAndNoHeaderOfItsOwn) {
@@ -91,16 +91,16 @@ TEST_F(FeedRequest, FailedStatusGivesTheClientsTextAndRedirectsAreNotFollowed) {
 
 TEST_F(FeedRequest, TrustsOnlyItsCaForItsHost) {
   server.answer(kFeedPath, Answer{.body = kUpToDate});
-  NetSeam system_store = seam;
+  UpdateNetSeam system_store = seam;
   system_store.ca_file.clear();
   tolvane_testing::LoopbackServer elsewhere{{"elsewhere.test"}};
   ASSERT_TRUE(elsewhere.started());
   elsewhere.answer(kFeedPath, Answer{.body = kUpToDate});
-  NetSeam other_name;
+  UpdateNetSeam other_name;
   other_name.ca_file = elsewhere.ca_file();
-  other_name.resolve = {elsewhere.connect_to(testing::test_product().update_host)};
-  const NetSeam refused[] = {system_store, other_name};
-  for (const NetSeam& s : refused) {
+  other_name.connect_to = {elsewhere.connect_to(testing::test_product().update_host)};
+  const UpdateNetSeam refused[] = {system_store, other_name};
+  for (const UpdateNetSeam& s : refused) {
     const auto outcome = check_for_updates(testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64, s);
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().kind, ReleaseError::Kind::Client);
@@ -136,8 +136,8 @@ TEST_F(FeedRequest, AStopEndsACheckTheServiceHoldsOpen) {
 
 TEST(UpdateClient, TakesOnlyLoopbackResolveEntries) {
   for (const std::string entry : {"updates.test:443:10.0.0.1:8443", "updates.test:443:127.0.0.1", "127.0.0.1:443"}) {
-    NetSeam seam;
-    seam.resolve = {entry};
+    UpdateNetSeam seam;
+    seam.connect_to = {entry};
     const auto outcome = check_for_updates(testing::test_product(), "0.1.12", UpdatePlatform::LinuxX64, seam);
     ASSERT_FALSE(outcome) << entry;
     EXPECT_NE(outcome.error().to_string().find("loopback"), std::string::npos) << outcome.error().to_string();

@@ -26,7 +26,7 @@ TEST(DevTool, PrepareDownloadsOnceAndReplacesATamperedFile) {
   server.put("manifest.json", R"({"name": "HTDemucs-ORT", "sample_rate": 44100, "window": 343980, "hop": 343980,
       "artifacts": [{"file": "htdemucs.onnx", "sha256": ")" + sha + R"(", "size_bytes": 24, "url": ")" +
                                   server.url("model.onnx") + R"("}]})");
-  const NetSeam seam = testing::seam_of(server);
+  const ModelNetSeam seam = testing::seam_of(server);
   std::string command = "XDG_CACHE_HOME=" + shell_quote(cache.path().string()) + " " + shell_quote(dev_tool()) +
                         " sunder-prepare htdemucs_ort_v1 --manifest-url " + shell_quote(server.url("manifest.json")) +
                         " --ca-file " + shell_quote(seam.ca_file.string());

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tolvane_testing/loopback_server.hpp"
-#include "update_kit_release/net_seam.hpp"
 #include "update_kit_release/product_info.hpp"
+#include "update_kit_release/update_net_seam.hpp"
 #include "update_kit_testing/test_product.hpp"
 
 namespace update_kit_release::testing {
@@ -16,10 +16,11 @@ inline std::vector<std::string> maker_hosts(const ProductInfo& product = test_pr
 }
 
 // The seam that trusts the server's CA and sends both hosts to it.
-inline NetSeam seam_for(const tolvane_testing::LoopbackServer& server, const ProductInfo& product = test_product()) {
-  NetSeam seam;
+inline UpdateNetSeam seam_for(const tolvane_testing::LoopbackServer& server,
+                              const ProductInfo& product = test_product()) {
+  UpdateNetSeam seam;
   seam.ca_file = server.ca_file();
-  for (const std::string& host : maker_hosts(product)) seam.resolve.push_back(server.connect_to(host));
+  for (const std::string& host : maker_hosts(product)) seam.connect_to.push_back(server.connect_to(host));
   return seam;
 }
 

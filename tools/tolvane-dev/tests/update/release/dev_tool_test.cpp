@@ -35,9 +35,9 @@ TEST(UpdateDevTool, ChecksDownloadsOnceAndReusesTheVerifiedInstaller) {
                                base_core::sha256_hex(installer) + R"(","url":")" + url +
                                R"(","platform":"linux-x64","arch":"x86_64","kind":"appimage"}})"});
   server.answer("/downloads/tolvane/" + file, Answer{.body = installer});
-  const NetSeam seam = testing::seam_for(server, product);
+  const UpdateNetSeam seam = testing::seam_for(server, product);
   std::string flags = " --ca-file " + shell_quote(seam.ca_file.string());
-  for (const std::string& entry : seam.resolve) flags += " --resolve " + shell_quote(entry);
+  for (const std::string& entry : seam.connect_to) flags += " --resolve " + shell_quote(entry);
   auto tool = [&](const std::string& command) {
     const auto ran = tolvane_testing::run(shell_quote(dev_tool()) + " " + command + flags);
     EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
