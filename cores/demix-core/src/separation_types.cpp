@@ -2,6 +2,8 @@
 
 #include "demix_core/separation_types.hpp"
 
+#include "base_core/ascii_text.hpp"
+
 namespace demix_core {
 
 void SeparationOptions::report(const SeparationProgress& record) const {
@@ -15,10 +17,7 @@ void SeparationOptions::report_stage(SeparationStage stage, float fraction) cons
 }
 
 StemKind parse_stem_name(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = base_core::ascii_lower(name);
   using K = StemKind::Kind;
   if (lower == "vocals") return {K::Vocals, {}};
   if (lower == "drums") return {K::Drums, {}};

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include "base_core/ascii_text.hpp"
+
 namespace tolvane_testing {
 namespace {
 
@@ -271,11 +273,7 @@ void LoopbackServer::answer(const std::string& path, const Answer& answer) {
 
 const std::string* LoopbackServer::Request::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (key.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < key.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-    if (same) return &value;
+    if (base_core::equals_ignoring_ascii_case(key, name)) return &value;
   }
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base_core/ascii_text.hpp"
 #include "base_core/numeric.hpp"
 #include "codec_core/decode.hpp"
 #include "tolvane_engine/audio/file_facts.hpp"
@@ -20,10 +21,9 @@ std::string audio_format_name(const std::filesystem::path& path) {
   if (!name) return "audio";
   const std::size_t dot = name->rfind('.');
   if (dot == std::string::npos || dot == 0) return "audio";
-  std::string ext = name->substr(dot + 1);
+  const std::string_view ext = std::string_view(*name).substr(dot + 1);
   if (!base_core::is_valid_utf8(ext)) return "audio";
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-  return ext;
+  return base_core::ascii_lower(ext);
 }
 
 std::uint64_t waveform_point_target(std::uint64_t duration_ms) {

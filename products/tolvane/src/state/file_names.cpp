@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base_core/ascii_text.hpp"
 #include "base_core/utf8.hpp"
 
 namespace tolvane_app_core {
@@ -66,13 +67,9 @@ std::string default_file_name(std::string_view title, std::string_view extension
 }
 
 std::string lower_extension(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
+  const std::string ext = path.extension().string();
   if (ext.size() < 2 || !is_valid_utf8(ext)) return {};
-  ext.erase(0, 1);
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
+  return base_core::ascii_lower(std::string_view(ext).substr(1));
 }
 
 std::filesystem::path with_filter_extension(const std::filesystem::path& path, std::string_view extension) {
