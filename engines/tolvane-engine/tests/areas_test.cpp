@@ -1,0 +1,26 @@
+// The engine's map as the code has it: every include of another area is of one the area links,
+// and every link is to an area listed before it in areas/README.txt, so the links have no cycle.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tolvane_testing/area_map.hpp"
+
+namespace {
+
+const tolvane_testing::AreaMap kEngine{std::filesystem::path(TOLVANE_SOURCE_DIR) / "engines" / "tolvane-engine",
+                                       "tolvane_engine", "tolvane_engine_", "Every area may use"};
+
+TEST(EngineAreas, EveryAreaFileIsListedInLinkOrder) {
+  EXPECT_EQ(tolvane_testing::area_map_faults(kEngine), std::vector<std::string>{});
+}
+
+TEST(EngineAreas, AnAreaIncludesOnlyTheAreasItLinks) {
+  const tolvane_testing::IncludeFaults found = tolvane_testing::area_include_faults(kEngine);
+  EXPECT_EQ(found.faults, std::vector<std::string>{});
+  EXPECT_GT(found.files, 100u) << "the engine's sources were not found";
+}
+
+}  // namespace
