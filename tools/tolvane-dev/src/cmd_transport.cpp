@@ -119,13 +119,13 @@ std::optional<std::string> parse_options(std::span<const std::string> args, bool
 
 // What a play request carries: the snapshot, the stems and the decoded source.
 struct LoadedProject {
-  ProjectState session;
+  ProjectState project;
   std::vector<StemTrack> stems;
   std::shared_ptr<const pcm_core::AudioBuffer> source;
 };
 
 // The playback half of what the application keeps of an opened document.
-ProjectState session_of(const TolvaneProjectDocument& document) {
+ProjectState project_state_of(const TolvaneProjectDocument& document) {
   const auto& saved = document.project.session;
   ProjectState s = default_session_state();
   s.input_kind = saved.input_kind;
@@ -141,17 +141,17 @@ ProjectState session_of(const TolvaneProjectDocument& document) {
 base_core::expected<LoadedProject, std::string> load(const Options& o) {
   LoadedProject loaded;
   if (o.demo) {
-    loaded.session = build_demo_project();
-    auto demo = build_demo_stems(*loaded.session.score);
+    loaded.project = build_demo_project();
+    auto demo = build_demo_stems(*loaded.project.score);
     if (!demo) return base_core::unexpected(std::string("the demo's audio could not be allocated"));
-    loaded.session.audio_metadata->duration_ms = demo->stems[0].duration_ms;
-    loaded.session.audio_metadata->sample_rate = demo->mix.sample_rate;
+    loaded.project.audio_metadata->duration_ms = demo->stems[0].duration_ms;
+    loaded.project.audio_metadata->sample_rate = demo->mix.sample_rate;
     loaded.stems = std::move(demo->stems);
     loaded.source = std::make_shared<const pcm_core::AudioBuffer>(std::move(demo->mix));
   } else {
     auto opened = open_project_file(*o.project);
     if (!opened) return base_core::unexpected(opened.error().message());
-    loaded.session = session_of(opened->document);
+    loaded.project = project_state_of(opened->document);
     if (opened->manifest) {
       auto restored = restore_bundle_audio(opened->document, *o.project, *opened->manifest);
       if (!restored) return base_core::unexpected(restored.error());
@@ -161,7 +161,7 @@ base_core::expected<LoadedProject, std::string> load(const Options& o) {
       }
     }
   }
-  ProjectState& s = loaded.session;
+  ProjectState& s = loaded.project;
   if (o.from_ms) s.playback_position_ms = *o.from_ms;
   if (o.speed) s.speed = *o.speed;
   if (o.loop) s.loop_region = o.loop;
@@ -207,21 +207,21 @@ int render_offline_command(std::span<const std::string> args) {
   if (auto problem = parse_options(args, false, o)) return fail(*problem + "\nusage: tolvane-dev " + kRenderUsage);
   auto loaded = load(o);
   if (!loaded) return fail(loaded.error());
-  const ProjectState& session = loaded->session;
+  const ProjectState& project = loaded->project;
   // The project may carry a loop of its own, saved with it.
-  if (session.loop_region && session.loop_region->enabled && !o.seconds) return fail("a loop never ends: give --seconds");
+  if (project.loop_region && project.loop_region->enabled && !o.seconds) return fail("a loop never ends: give --seconds");
 
   // The tracks and transport a Play builds, rendered at the output rate.
   std::vector<playback_core::PlaybackTrackInput> tracks = audio_play_tracks(std::move(loaded->stems), std::move(loaded->source));
   SynthTrackCache cache;
-  const std::uint64_t length_ms = playback_length_ms(session);
-  if (auto error = append_synth_tracks(tracks, cache, o.rate, 1, session, length_ms, default_synth_memory_budget())) {
+  const std::uint64_t length_ms = playback_length_ms(project);
+  if (auto error = append_synth_tracks(tracks, cache, o.rate, 1, project, length_ms, default_synth_memory_budget())) {
     return fail(error->to_string());
   }
   if (tracks.empty()) return fail("No playable audio or drum score is loaded.");
   const std::uint64_t full_length_ms = max_track_duration_ms(tracks, length_ms);
   const std::uint64_t start_frame =
-      ms_to_frames(std::min(resolve_start_position(session, length_ms), full_length_ms), o.rate);
+      ms_to_frames(std::min(resolve_start_position(project, length_ms), full_length_ms), o.rate);
   std::vector<std::string> ids;
   for (const auto& t : tracks) ids.push_back(*t.label);
 
@@ -229,13 +229,13 @@ int render_offline_command(std::span<const std::string> args) {
   if (prepared.error) return fail(prepared.error->to_string());
   // As on a device: opened paused at frame 0, then seeked and started.
   playback_core::PreparedPlayer player = playback_core::prepare_player(
-      o.rate, std::move(prepared.tracks), build_transport_state(session, ids, o.rate, false), 0);
+      o.rate, std::move(prepared.tracks), build_transport_state(project, ids, o.rate, false), 0);
   const std::uint64_t length = player.renderer.length();
   const std::shared_ptr<playback_core::PlaybackShared> shared = player.controls.shared;
   shared->request_seek(start_frame);
-  player.controls.transport.publish(build_transport_state(session, ids, o.rate, true));
+  player.controls.transport.publish(build_transport_state(project, ids, o.rate, true));
   playback_core::PitchCorrectedRenderer renderer(static_cast<float>(o.rate), std::move(player.renderer));
-  renderer.pitch()->set_for_speed(0.0f, playback_speed(session));
+  renderer.pitch()->set_for_speed(0.0f, playback_speed(project));
 
   const std::uint64_t limit = o.seconds ? static_cast<std::uint64_t>(std::ceil(*o.seconds * o.rate)) : UINT64_MAX;
   pcm_core::AudioBuffer out{pcm_core::ChannelLayout::stereo(), {}, o.rate, false};
@@ -276,15 +276,15 @@ int play_command(std::span<const std::string> args) {
   if (auto problem = parse_options(args, true, o)) return fail(*problem + "\nusage: tolvane-dev " + kPlayUsage);
   auto loaded = load(o);
   if (!loaded) return fail(loaded.error());
-  const ProjectState& session = loaded->session;
-  const std::uint64_t length_ms = playback_length_ms(session);
+  const ProjectState& project = loaded->project;
+  const std::uint64_t length_ms = playback_length_ms(project);
 
   AudioThread audio;
   AudioThreadOptions options;
   options.audition_device = "null";  // a file PCM as the default device records the playback alone
   audio.spawn({}, options);
-  if (session.score) audio.update_synth_score(1, session.score_revision, *session.score, project_duration_ms(session));
-  audio.play(session, std::move(loaded->source), std::move(loaded->stems), 1);
+  if (project.score) audio.update_synth_score(1, project.score_revision, *project.score, project_duration_ms(project));
+  audio.play(project, std::move(loaded->source), std::move(loaded->stems), 1);
 
   const auto started = std::chrono::steady_clock::now();
   std::size_t next_seek = 0;

@@ -86,10 +86,10 @@ std::uint32_t AudioThread::sample_rate() const {
   return rate == 0 ? 44100 : rate;
 }
 
-void AudioThread::update_session(const ProjectState& session) {
+void AudioThread::update_session(const ProjectState& project) {
   // The mixer and practice settings only: the score and the waveform of an hour-long song are
   // megabytes, and a fader sends this every frame.
-  if (mailbox_) mailbox_->put_session(session_mix(session));
+  if (mailbox_) mailbox_->put_session(session_mix(project));
 }
 
 void AudioThread::audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
@@ -104,9 +104,9 @@ void AudioThread::update_synth_score(std::uint64_t source_generation, std::uint6
   if (mailbox_) mailbox_->put_synth_score(SetSynthScoreCommand{std::move(score), source_generation, score_revision, duration_ms});
 }
 
-TransportAnswer AudioThread::play(const ProjectState& session, std::shared_ptr<const pcm_core::AudioBuffer> source,
+TransportAnswer AudioThread::play(const ProjectState& project, std::shared_ptr<const pcm_core::AudioBuffer> source,
                                   std::vector<StemTrack> stems, std::uint64_t source_generation) {
-  const std::uint64_t start = resolve_start_position(session, playback_length_ms(session));
+  const std::uint64_t start = resolve_start_position(project, playback_length_ms(project));
   if (!mailbox_) {
     shared_->running.store(false);
     std::lock_guard lock(shared_->status.lock);
@@ -121,7 +121,7 @@ TransportAnswer AudioThread::play(const ProjectState& session, std::shared_ptr<c
     std::lock_guard lock(shared_->status.lock);
     shared_->status.status = PlaybackStatus{std::nullopt, start, true};
   }
-  mailbox_->send(PlayCommand{source_generation, std::make_unique<ProjectState>(session), std::move(stems), std::move(source)});
+  mailbox_->send(PlayCommand{source_generation, std::make_unique<ProjectState>(project), std::move(stems), std::move(source)});
   return {start, true};
 }
 
@@ -147,20 +147,20 @@ void AudioThread::stop() {
   if (mailbox_) mailbox_->send(StopCommand{});
 }
 
-StemMeterLevels AudioThread::stem_levels(const ProjectState& session) {
-  if (!shared_->running.load() && !session.playing) return {};
-  return estimate_stem_meter(session, meter_phase_);
+StemMeterLevels AudioThread::stem_levels(const ProjectState& project) {
+  if (!shared_->running.load() && !project.playing) return {};
+  return estimate_stem_meter(project, meter_phase_);
 }
 
-std::uint64_t AudioThread::load_session(const ProjectState& session) {
+std::uint64_t AudioThread::load_session(const ProjectState& project) {
   shared_->running.store(false);
   {
     std::lock_guard lock(shared_->status.lock);
-    shared_->status.status.position_ms = session.playback_position_ms;
+    shared_->status.status.position_ms = project.playback_position_ms;
     shared_->status.status.playing = false;
   }
-  if (mailbox_) mailbox_->send(LoadSessionCommand{std::make_unique<ProjectState>(session)});
-  return session.playback_position_ms;
+  if (mailbox_) mailbox_->send(LoadSessionCommand{std::make_unique<ProjectState>(project)});
+  return project.playback_position_ms;
 }
 
 }  // namespace tolvane_engine

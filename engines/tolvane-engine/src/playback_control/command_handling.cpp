@@ -64,29 +64,29 @@ struct PlayResult {
 };
 
 PlayResult play(ThreadState& state, PlayCommand& command) {
-  const ProjectState& session = *command.session;
-  const std::uint64_t length = playback_length_ms(session);
-  const std::uint64_t start = resolve_start_position(session, length);
+  const ProjectState& project = *command.project;
+  const std::uint64_t length = playback_length_ms(project);
+  const std::uint64_t start = resolve_start_position(project, length);
 
   std::vector<playback_core::PlaybackTrackInput> tracks =
       audio_play_tracks(std::move(command.stems), std::move(command.source));
   PlaybackKey key;
   for (const auto& t : tracks) key.audio_track_ids.push_back(*t.label);
   key.source_generation = command.source_generation;
-  key.score_revision = session.score_revision;
-  key.has_score = session.score.has_value();
+  key.score_revision = project.score_revision;
+  key.has_score = project.score.has_value();
 
   if (state.playback && state.playback->key == key) {
     ActivePlayback& p = *state.playback;
     if (!p.playing) {
       seek_output(p, start);
-      republish(p, session_mix(session), true);
+      republish(p, session_mix(project), true);
     }
     return {true, std::nullopt};
   }
 
   std::optional<std::string> synth_error;
-  if (auto failed = append_synth_tracks(tracks, state.synth_cache, state.output_rate, command.source_generation, session,
+  if (auto failed = append_synth_tracks(tracks, state.synth_cache, state.output_rate, command.source_generation, project,
                                         length, state.synth_memory_budget)) {
     synth_error = failed->to_string();
   }
@@ -101,7 +101,7 @@ PlayResult play(ThreadState& state, PlayCommand& command) {
   request.buffer_frames = 512;
   request.realtime_priority = true;
   auto started = start_playback(request, std::move(tracks),
-                                build_transport_state(session, ids, state.output_rate, false), 0);
+                                build_transport_state(project, ids, state.output_rate, false), 0);
   if (!started) return {false, play_failure_text(started.error())};
 
   const std::uint32_t rate = started->stream().sample_rate;
@@ -109,7 +109,7 @@ PlayResult play(ThreadState& state, PlayCommand& command) {
   const std::uint64_t frame = ms_to_frames(std::min(start, full_length), rate);
   p.handle.set_position(frame);
   p.pending_seek = PendingSeek{frame, 0};
-  republish(p, session_mix(session), true);
+  republish(p, session_mix(project), true);
   state.playback.emplace(std::move(p));
   // Playing without the synthesized tracks still tells why they are missing.
   return {true, synth_error};
@@ -165,7 +165,7 @@ void handle_audio_command(ThreadState& state, AudioCommand command, Outlets out)
           (void)prepare_synth_tracks(state.synth_cache, state.output_rate, c.source_generation, c.score_revision, c.score,
                                      c.duration_ms, state.synth_memory_budget);
         } else if constexpr (std::is_same_v<C, PlayCommand>) {
-          const std::uint64_t playhead = c.session->playback_position_ms;
+          const std::uint64_t playhead = c.project->playback_position_ms;
           const PlayResult result = play(state, c);
           if (result.playing) {
             const ComputedStatus status = compute_playback_status(*state.playback);
@@ -179,11 +179,11 @@ void handle_audio_command(ThreadState& state, AudioCommand command, Outlets out)
         } else if constexpr (std::is_same_v<C, LoadSessionCommand>) {
           out.shared.running.store(false);
           if (state.playback) {
-            republish(*state.playback, session_mix(*c.session), false);
+            republish(*state.playback, session_mix(*c.project), false);
             const ComputedStatus status = compute_playback_status(*state.playback);
             write_status(out, status.position_ms, status.playing);
           } else {
-            write_status(out, c.session->playback_position_ms, false);
+            write_status(out, c.project->playback_position_ms, false);
           }
           repaint(out);
         } else if constexpr (std::is_same_v<C, StopCommand>) {

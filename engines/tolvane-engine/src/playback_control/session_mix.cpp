@@ -2,8 +2,8 @@
 
 namespace tolvane_engine {
 
-SessionMix session_mix(const ProjectState& session) {
-  return SessionMix{session.mixer, session.practice(), playback_length_ms(session)};
+SessionMix session_mix(const ProjectState& project) {
+  return SessionMix{project.mixer, project.practice(), playback_length_ms(project)};
 }
 
 }  // namespace tolvane_engine

@@ -97,10 +97,10 @@ std::vector<playback_core::PlaybackTrackInput> audio_play_tracks(std::vector<Ste
 std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<playback_core::PlaybackTrackInput>& tracks,
                                                                   SynthTrackCache& cache, std::uint32_t rate,
                                                                   std::uint64_t source_generation,
-                                                                  const ProjectState& session, std::uint64_t length_ms,
+                                                                  const ProjectState& project, std::uint64_t length_ms,
                                                                   std::uint64_t budget_bytes) {
-  if (!session.score) return std::nullopt;
-  if (auto failed = prepare_synth_tracks(cache, rate, source_generation, session.score_revision, *session.score, length_ms,
+  if (!project.score) return std::nullopt;
+  if (auto failed = prepare_synth_tracks(cache, rate, source_generation, project.score_revision, *project.score, length_ms,
                                          budget_bytes)) {
     return failed;
   }
@@ -128,11 +128,11 @@ float transport_track_gain(const std::string& id, const SessionMix& m, bool solo
 
 double playback_speed(const SessionMix& mix) { return speed_in_range(mix.practice.speed); }
 
-double playback_speed(const ProjectState& session) { return speed_in_range(session.speed); }
+double playback_speed(const ProjectState& project) { return speed_in_range(project.speed); }
 
-playback_core::TransportState build_transport_state(const ProjectState& session, std::span<const std::string> track_ids,
+playback_core::TransportState build_transport_state(const ProjectState& project, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing) {
-  return build_transport_state(session_mix(session), track_ids, rate, playing);
+  return build_transport_state(session_mix(project), track_ids, rate, playing);
 }
 
 playback_core::TransportState build_transport_state(const SessionMix& s, std::span<const std::string> track_ids,

@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 using Outcome = MailboxReceive::Outcome;
 
-std::unique_ptr<ProjectState> session_at(std::uint64_t playhead_ms) {
+std::unique_ptr<ProjectState> project_at(std::uint64_t playhead_ms) {
   auto s = std::make_unique<ProjectState>(default_session_state());
   s->playback_position_ms = playhead_ms;
   return s;
@@ -20,7 +20,7 @@ std::unique_ptr<ProjectState> session_at(std::uint64_t playhead_ms) {
 // A mixer update told apart by its length.
 SessionMix mix_at(std::uint64_t length_ms) { return SessionMix{{}, {}, length_ms}; }
 
-PlayCommand play(std::uint64_t generation) { return PlayCommand{generation, session_at(generation), {}, nullptr}; }
+PlayCommand play(std::uint64_t generation) { return PlayCommand{generation, project_at(generation), {}, nullptr}; }
 
 // Each delivered command as a short word: "play 2", "load 7", "stop", "seek 40", "session 3",
 // "audition 5", "score 9"; "empty", "timeout" or "closed" for the outcomes.
@@ -35,7 +35,7 @@ std::string word(const MailboxReceive& got) {
       [](const auto& c) -> std::string {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, PlayCommand>) return "play " + std::to_string(c.source_generation);
-        if constexpr (std::is_same_v<C, LoadSessionCommand>) return "load " + std::to_string(c.session->playback_position_ms);
+        if constexpr (std::is_same_v<C, LoadSessionCommand>) return "load " + std::to_string(c.project->playback_position_ms);
         if constexpr (std::is_same_v<C, StopCommand>) return "stop";
         if constexpr (std::is_same_v<C, SeekCommand>) return "seek " + std::to_string(c.position_ms);
         if constexpr (std::is_same_v<C, UpdateSessionCommand>) return "session " + std::to_string(c.mix.length_ms);
@@ -72,27 +72,27 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
       {"stop, load, play: the load is dropped",
        [](AudioCommandMailbox& m) {
          m.send(StopCommand{});
-         m.send(LoadSessionCommand{session_at(7)});
+         m.send(LoadSessionCommand{project_at(7)});
          m.send(play(3));
        },
        {"stop", "play 3"}},
       {"load, play: both, load first",
        [](AudioCommandMailbox& m) {
-         m.send(LoadSessionCommand{session_at(7)});
+         m.send(LoadSessionCommand{project_at(7)});
          m.send(play(3));
        },
        {"load 7", "play 3"}},
       {"play, load: only the load",
        [](AudioCommandMailbox& m) {
          m.send(play(3));
-         m.send(LoadSessionCommand{session_at(7)});
+         m.send(LoadSessionCommand{project_at(7)});
        },
        {"load 7"}},
       {"stop, play, load: the load replaces the play",
        [](AudioCommandMailbox& m) {
          m.send(StopCommand{});
          m.send(play(3));
-         m.send(LoadSessionCommand{session_at(7)});
+         m.send(LoadSessionCommand{project_at(7)});
        },
        {"stop", "load 7"}},
       {"a seek before a play is dropped",
@@ -111,7 +111,7 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
       {"a seek before a load stays, after it",
        [](AudioCommandMailbox& m) {
          m.put_seek(40, 100);
-         m.send(LoadSessionCommand{session_at(7)});
+         m.send(LoadSessionCommand{project_at(7)});
        },
        {"load 7", "seek 40"}},
       {"latest seek, snapshot and score win; seek before audition before score",

@@ -317,7 +317,7 @@ TEST_F(AudioThreadWithoutDevice, PlayFailsWithTheDeviceTextAndTheThreadGoesOn) {
 }
 
 // A mixer or practice change sends the thread only the mix; what it plays must still follow it:
-// the loop fitted to the session's length, the mute and the master gain, on the same stream.
+// the loop fitted to the project's length, the mute and the master gain, on the same stream.
 TEST_F(AudioThreadTest, MixerAndPracticeChangesWhilePlayingReachTheOutput) {
   AudioThread audio;
   start(audio);

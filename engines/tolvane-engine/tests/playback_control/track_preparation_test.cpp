@@ -8,7 +8,7 @@
 namespace tolvane_engine {
 namespace {
 
-ProjectState session(std::uint64_t duration_ms, std::uint64_t playhead_ms,
+ProjectState project(std::uint64_t duration_ms, std::uint64_t playhead_ms,
                         std::optional<LoopRegion> loop = std::nullopt) {
   ProjectState s = default_session_state();
   score_core::DrumScore score;
@@ -43,12 +43,12 @@ TEST(TrackPreparation, StartPosition) {
       {"a loop end beyond the project is cut to it", 4500, LoopRegion{4000, 90000, true}, 4500},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(resolve_start_position(session(5000, c.playhead_ms, c.loop), 5000), c.start_ms) << c.what;
+    EXPECT_EQ(resolve_start_position(project(5000, c.playhead_ms, c.loop), 5000), c.start_ms) << c.what;
   }
 }
 
 TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
-  ProjectState s = session(5000, 0, LoopRegion{1000, 2000, true});
+  ProjectState s = project(5000, 0, LoopRegion{1000, 2000, true});
   s.mixer.master_volume = 3.0f;
   s.mixer.stems = {stem("drums", 3.5f), stem("other", -1.0f)};
   s.synth_volume = 0.7f;
@@ -84,7 +84,7 @@ TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
 }
 
 TEST(TrackPreparation, SoloSilencesTheSynthAndUnlistedTracksButNotTheClick) {
-  ProjectState s = session(5000, 0);
+  ProjectState s = project(5000, 0);
   s.mixer.stems = {stem("drums", 1.0f, false, true), stem("other", 1.0f)};
   s.synth_volume = 0.9f;
   s.metronome_enabled = true;

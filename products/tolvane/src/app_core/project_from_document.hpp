@@ -5,9 +5,9 @@
 
 namespace tolvane_app_core {
 
-// Over a fresh session: the document's session, options, playhead and practice values, settled
-// as a save settles them (the score normalized, volumes 0..2, options in range) and the
-// practice values fitted (volumes 0..2, speed 0.5..1.5, the loop within the document).
+// Over a fresh project state: the document's session record, options, playhead and practice
+// values, settled as a save settles them (the score normalized, volumes 0..2, options in range)
+// and the practice values fitted (volumes 0..2, speed 0.5..1.5, the loop within the document).
 tolvane_engine::ProjectState project_from_document(const tolvane_engine::TolvaneProjectDocument& document);
 
 }  // namespace tolvane_app_core

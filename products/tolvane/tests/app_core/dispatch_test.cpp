@@ -83,7 +83,7 @@ TEST(Dispatch, PracticeValuesAreClampedAndSoloAndMuteExcludeEachOther) {
   f.dispatch(a::ToggleStemMute{"drums"});
   EXPECT_TRUE(f.project().mixer.stems[0].muted);
   EXPECT_FALSE(f.project().mixer.stems[0].solo);
-  // An unknown stem changes nothing but the session still goes out.
+  // An unknown stem changes nothing but the project still goes out.
   const auto sent = f.audio().calls_named("session").size();
   f.dispatch(a::ToggleStemSolo{"nope"});
   EXPECT_EQ(f.audio().calls_named("session").size(), sent + 1);

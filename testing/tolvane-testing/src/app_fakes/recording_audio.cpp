@@ -32,7 +32,7 @@ std::vector<float> RecordingAudio::stem_levels(const tolvane_engine::ProjectStat
 
 void RecordingAudio::update_session(const tolvane_engine::ProjectState& project) {
   calls.push_back({"session"});
-  sessions.push_back(project);
+  updated_projects.push_back(project);
 }
 
 tolvane_app_core::TransportPosition RecordingAudio::play(const tolvane_engine::ProjectState& project,

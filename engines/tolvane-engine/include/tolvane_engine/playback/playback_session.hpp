@@ -12,8 +12,8 @@ namespace tolvane_engine {
 inline constexpr std::uint64_t kMinPlaybackMs = 250;
 
 // The score's duration (0 without one), raised to the audio's when audio facts are present.
-std::uint64_t project_duration_ms(const ProjectState& session);
+std::uint64_t project_duration_ms(const ProjectState& project);
 // The project duration, at least 250 ms.
-std::uint64_t playback_length_ms(const ProjectState& session);
+std::uint64_t playback_length_ms(const ProjectState& project);
 
 }  // namespace tolvane_engine

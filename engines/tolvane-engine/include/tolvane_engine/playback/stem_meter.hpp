@@ -23,7 +23,7 @@ struct StemMeterLevels {
 };
 
 // Advances `phase` (the left/right wobble) by 0.42 rad per call.
-StemMeterLevels estimate_stem_meter(const ProjectState& session, float& phase);
+StemMeterLevels estimate_stem_meter(const ProjectState& project, float& phase);
 // Leading events (sorted by time) whose time + 130 ms lies before `time_ms`.
 std::size_t events_before_time(std::span<const score_core::DrumScoreEvent> events, std::uint64_t time_ms);
 

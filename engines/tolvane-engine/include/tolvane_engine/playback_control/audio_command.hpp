@@ -23,13 +23,13 @@ struct SetSynthScoreCommand {
 
 struct PlayCommand {
   std::uint64_t source_generation = 0;
-  std::unique_ptr<ProjectState> session;
+  std::unique_ptr<ProjectState> project;
   std::vector<StemTrack> stems;
   std::shared_ptr<const pcm_core::AudioBuffer> source;
 };
 
 struct LoadSessionCommand {
-  std::unique_ptr<ProjectState> session;
+  std::unique_ptr<ProjectState> project;
 };
 
 struct StopCommand {};

@@ -67,23 +67,23 @@ public:
   // The audition output's rate; 44100 until known.
   std::uint32_t sample_rate() const;
 
-  // Hands over the session's mixer, practice settings and length (`session_mix`); the score goes
+  // Hands over the project's mixer, practice settings and length (`session_mix`); the score goes
   // with update_synth_score, the tracks with play.
-  void update_session(const ProjectState& session);
+  void update_session(const ProjectState& project);
   // Pieces and articulations outside their tables are ignored.
   void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation, std::uint8_t velocity);
   void update_synth_score(std::uint64_t source_generation, std::uint64_t score_revision, score_core::DrumScore score,
                           std::uint64_t duration_ms);
   // The resolved start position, and whether the command was sent.
-  TransportAnswer play(const ProjectState& session, std::shared_ptr<const pcm_core::AudioBuffer> source,
+  TransportAnswer play(const ProjectState& project, std::shared_ptr<const pcm_core::AudioBuffer> source,
                        std::vector<StemTrack> stems, std::uint64_t source_generation);
   // The position (at most `length_ms`) and the running flag.
   TransportAnswer seek(std::uint64_t position_ms, std::uint64_t length_ms);
   void stop();
   // Zeros unless something plays; advances the meter's wobble.
-  StemMeterLevels stem_levels(const ProjectState& session);
-  // Pause: keeps the output open; the position becomes the session's playhead, which it returns.
-  std::uint64_t load_session(const ProjectState& session);
+  StemMeterLevels stem_levels(const ProjectState& project);
+  // Pause: keeps the output open; the position becomes the project's playhead, which it returns.
+  std::uint64_t load_session(const ProjectState& project);
 
 private:
   std::shared_ptr<AudioThreadShared> shared_;

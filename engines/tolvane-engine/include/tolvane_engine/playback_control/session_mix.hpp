@@ -12,11 +12,11 @@ namespace tolvane_engine {
 struct SessionMix {
   MixerState mixer;
   PracticeSettings practice;
-  std::uint64_t length_ms = kMinPlaybackMs;  // the session's playback length
+  std::uint64_t length_ms = kMinPlaybackMs;  // the project's playback length
   bool operator==(const SessionMix&) const = default;
 };
 
-// Copies the session's mixer and practice settings; the rest stays where it is.
-SessionMix session_mix(const ProjectState& session);
+// Copies the project's mixer and practice settings; the rest stays where it is.
+SessionMix session_mix(const ProjectState& project);
 
 }  // namespace tolvane_engine

@@ -45,28 +45,28 @@ std::optional<playback_core::AudioOutputError> prepare_synth_tracks(SynthTrackCa
 // "full_mix" over the source.
 std::vector<playback_core::PlaybackTrackInput> audio_play_tracks(std::vector<StemTrack> stems,
                                                                  std::shared_ptr<const pcm_core::AudioBuffer> source);
-// Prepares the session's synthesized tracks (see prepare_synth_tracks) and appends "synth" and
+// Prepares the project's synthesized tracks (see prepare_synth_tracks) and appends "synth" and
 // "click"; appends nothing when they cannot be had.
 std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<playback_core::PlaybackTrackInput>& tracks,
                                                                   SynthTrackCache& cache, std::uint32_t rate,
                                                                   std::uint64_t source_generation,
-                                                                  const ProjectState& session, std::uint64_t length_ms,
+                                                                  const ProjectState& project, std::uint64_t length_ms,
                                                                   std::uint64_t budget_bytes);
 
 // The playhead within the length; the loop start when an enabled loop of more than 50 ms does
 // not hold it; 0 when it is within 20 ms of the end.
-std::uint64_t resolve_start_position(const ProjectState& session, std::uint64_t length_ms);
+std::uint64_t resolve_start_position(const ProjectState& project, std::uint64_t length_ms);
 
-// The speed a session plays at: its speed within 0.5..1.5, 1.0 when it is not a number. The
+// The speed a project plays at: its speed within 0.5..1.5, 1.0 when it is not a number. The
 // tempo and the pitch correction both take this one value.
 double playback_speed(const SessionMix& mix);
-double playback_speed(const ProjectState& session);
+double playback_speed(const ProjectState& project);
 
-// The transport record is built from the mix alone; a whole session gives the same record as
+// The transport record is built from the mix alone; a whole project state gives the same record as
 // its `session_mix`.
 playback_core::TransportState build_transport_state(const SessionMix& mix, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing);
-playback_core::TransportState build_transport_state(const ProjectState& session, std::span<const std::string> track_ids,
+playback_core::TransportState build_transport_state(const ProjectState& project, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing);
 // The click follows the metronome alone; the synth and mixer stems their mute and solo; other
 // tracks play at 1 unless something is soloed.

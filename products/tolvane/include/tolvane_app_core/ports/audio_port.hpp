@@ -52,9 +52,9 @@ class AudioPort {
   virtual PlaybackStatus take_status() = 0;
   // Level of each mixer stem of the project; zeros when idle.
   virtual std::vector<float> stem_levels(const tolvane_engine::ProjectState& project) = 0;
-  // Sends the session snapshot (tracks, mixer, practice, loop).
+  // Sends the project's mixer, practice settings (the loop among them) and length.
   virtual void update_session(const tolvane_engine::ProjectState& project) = 0;
-  // Plays the session from the project's playhead.
+  // Plays the project from its playhead.
   virtual TransportPosition play(const tolvane_engine::ProjectState& project, const SharedAudio& audio,
                                  const std::vector<tolvane_engine::StemTrack>& stems, std::uint64_t generation) = 0;
   // Loads the snapshot without playing; the playhead stays where it says (pause).

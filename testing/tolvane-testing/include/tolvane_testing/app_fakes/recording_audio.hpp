@@ -44,7 +44,7 @@ class RecordingAudio final : public tolvane_app_core::AudioPort {
   std::vector<AudioCall> calls_named(const std::string& name) const;
 
   std::vector<AudioCall> calls;
-  std::vector<tolvane_engine::ProjectState> sessions;  // every snapshot sent by update_session
+  std::vector<tolvane_engine::ProjectState> updated_projects;  // every snapshot sent by update_session
   bool playing = false;            // what is_playing reports and play sets
   std::uint32_t rate = 44100;
   std::optional<tolvane_app_core::PlaybackStatus> next_status;  // handed out by the next take
