@@ -50,7 +50,7 @@ public:
 private:
   friend base_core::expected<HitNet, HitNetError> load_hit_net(std::span<const std::uint8_t> table);
   std::vector<std::unique_ptr<Layer>> layers_;
-  std::size_t scratch_floats_ = 0;  // the largest activation between layers
+  std::size_t scratch_floats_ = 0;  // floats in each of run()'s scratch buffers
   std::array<float, kNetClassCount> decisions_{};
 };
 

@@ -200,6 +200,27 @@ void relu(float* x, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) x[i] = std::max(x[i], 0.0f);
 }
 
+// The net's kernels: all nine taps in one pass, so each output is loaded and stored once per input
+// channel instead of once per tap. The sums run in the same order as the general loop's.
+void add_taps_3x3(float* dst, const float* src, const float* k, std::size_t run, std::size_t pw) {
+  const float* r0 = src;
+  const float* r1 = src + pw;
+  const float* r2 = src + 2 * pw;
+  for (std::size_t j = 0; j < run; ++j) {
+    float acc = dst[j];
+    acc += k[0] * r0[j];
+    acc += k[1] * r0[j + 1];
+    acc += k[2] * r0[j + 2];
+    acc += k[3] * r1[j];
+    acc += k[4] * r1[j + 1];
+    acc += k[5] * r1[j + 2];
+    acc += k[6] * r2[j];
+    acc += k[7] * r2[j + 1];
+    acc += k[8] * r2[j + 2];
+    dst[j] = acc;
+  }
+}
+
 // With the input copied into a zero-padded frame of width pw, output (y, x) of tap (ky, kx) reads
 // padded (y + ky, x + kx): one run over all output rows at once, as wide as the padded frame, with
 // no edge cases. The pw - width_out columns at each row's end are junk and trimmed afterwards.
@@ -219,11 +240,16 @@ void conv2d(const Layer& l, const float* in, float* padded, float* out) {
     std::fill(dst, dst + run, l.bias[o]);
     for (std::size_t c = 0; c < ci; ++c) {
       const float* k = l.weights.data() + (o * ci + c) * l.kh * l.kw;
+      const float* src = padded + c * plane_in;
+      if (l.kh == 3 && l.kw == 3) {
+        add_taps_3x3(dst, src, k, run, pw);
+        continue;
+      }
       for (std::size_t ky = 0; ky < l.kh; ++ky) {
         for (std::size_t kx = 0; kx < l.kw; ++kx) {
           const float tap = k[ky * l.kw + kx];
-          const float* src = padded + c * plane_in + ky * pw + kx;
-          for (std::size_t j = 0; j < run; ++j) dst[j] += tap * src[j];
+          const float* from = src + ky * pw + kx;
+          for (std::size_t j = 0; j < run; ++j) dst[j] += tap * from[j];
         }
       }
     }
