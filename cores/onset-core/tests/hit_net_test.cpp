@@ -103,7 +103,8 @@ struct TableSpec {
       {2, {2, 2}},             {1, {16, 32, 3, 3, 1, 1}}, {3, {}}, {2, {2, 2}}, {5, {}},
       {4, {960, 64}},          {3, {}},                   {4, {64, 12}}};
   std::int64_t layer_count = -1;  // the true count unless set
-  std::size_t nan_layer = 99;     // the layer whose first weight is NaN
+  std::size_t nan_layer = 99;     // the layer with a NaN weight (the first) or bias (the last)
+  bool nan_in_bias = false;
   std::vector<float> decisions = std::vector<float>(6, 0.5f);
   std::string end = "NHVT";
 };
@@ -130,8 +131,11 @@ std::vector<std::uint8_t> encode(const TableSpec& spec) {
   for (std::size_t l = 0; l < spec.layers.size(); ++l) {
     u32(spec.layers[l].kind);
     for (const auto v : spec.layers[l].fields) u32(v);
-    for (std::size_t k = 0; k < weight_count(spec.layers[l]); ++k) {
-      f32(l == spec.nan_layer && k == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.01f * static_cast<float>(k % 7) - 0.03f);
+    const std::size_t count = weight_count(spec.layers[l]);
+    const std::size_t nan_at = spec.nan_in_bias ? count - 1 : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      f32(l == spec.nan_layer && k == nan_at ? std::numeric_limits<float>::quiet_NaN()
+                                             : 0.01f * static_cast<float>(k % 7) - 0.03f);
     }
   }
   for (const float d : spec.decisions) f32(d);
@@ -184,6 +188,10 @@ TEST(HitNet, RefusesBrokenTablesWithTheReason) {
       {"ends unflattened",
        with([](TableSpec& s) { s.layers.resize(9); }), "ends in 32 x 6 x 5, not 12"},
       {"NaN weight", with([](TableSpec& s) { s.nan_layer = 3; }), "layer 4 (conv2d): weight 0 is not finite"},
+      {"NaN bias",
+       with([](TableSpec& s) { s.nan_layer = 10; s.nan_in_bias = true; }), "layer 11 (dense): bias 63 is not finite"},
+      {"too wide to hold",
+       with([](TableSpec& s) { s.layers[0].fields[1] = 4096; s.layers[3].fields[0] = 4096; }), "layer 1 makes 4096 x 48 x 40"},
       {"NaN decision",
        with([](TableSpec& s) { s.decisions[2] = std::numeric_limits<float>::quiet_NaN(); }), "decision 2 is not finite"},
       {"cut in the weights", cut(good, good.size() / 2), "layer 11 (dense) needs"},

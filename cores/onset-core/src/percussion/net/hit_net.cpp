@@ -39,7 +39,7 @@ constexpr std::size_t kMaxLayers = 64;
 constexpr std::uint32_t kMaxChannels = 4096;
 constexpr std::uint32_t kMaxKernel = 15;
 constexpr std::uint32_t kMaxDense = 1u << 16;
-constexpr std::size_t kMaxActivation = std::size_t{1} << 22;
+constexpr std::size_t kMaxScratch = std::size_t{1} << 22;  // floats per scratch buffer
 
 base_core::unexpected<HitNetError> refuse(std::string message) {
   return base_core::unexpected(HitNetError{"not a hit net table: " + std::move(message)});
@@ -114,12 +114,14 @@ base_core::expected<Layer, HitNetError> read_layer(TableReader& reader, std::siz
     return true;
   };
   auto read_weights = [&](std::size_t weight_count, std::size_t bias_count) -> base_core::expected<void, HitNetError> {
-    std::optional<std::size_t> bad;
-    if (!reader.floats(weight_count, layer.weights, bad) || !reader.floats(bias_count, layer.bias, bad)) {
+    const std::size_t left = reader.left();
+    std::optional<std::size_t> bad_weight, bad_bias;
+    if (!reader.floats(weight_count, layer.weights, bad_weight) || !reader.floats(bias_count, layer.bias, bad_bias)) {
       return refuse(name + " needs " + std::to_string(4 * (weight_count + bias_count)) + " bytes of weights, " +
-                    std::to_string(reader.left()) + " are left");
+                    std::to_string(left) + " are left");
     }
-    if (bad) return refuse(name + ": weight " + std::to_string(*bad) + " is not finite");
+    if (bad_weight) return refuse(name + ": weight " + std::to_string(*bad_weight) + " is not finite");
+    if (bad_bias) return refuse(name + ": bias " + std::to_string(*bad_bias) + " is not finite");
     return {};
   };
 
@@ -179,7 +181,6 @@ base_core::expected<Layer, HitNetError> read_layer(TableReader& reader, std::siz
       break;
     }
   }
-  if (layer.out.size() > kMaxActivation) return refuse(name + " makes " + shape_text(layer.out) + ", too many");
   return layer;
 }
 
@@ -342,8 +343,12 @@ base_core::expected<HitNet, HitNetError> load_hit_net(std::span<const std::uint8
   Shape shape{1, kNetBands, kNetFrames, false};
   for (std::size_t i = 0; i < layer_count; ++i) {
     Layer layer = TRY(read_layer(reader, i, shape));
+    const std::size_t scratch = scratch_floats(layer);
+    if (scratch > kMaxScratch) {
+      return refuse("layer " + std::to_string(i + 1) + " makes " + shape_text(layer.out) + ", more than the net can hold");
+    }
     shape = layer.out;
-    net.scratch_floats_ = std::max(net.scratch_floats_, scratch_floats(layer));
+    net.scratch_floats_ = std::max(net.scratch_floats_, scratch);
     net.layers_.push_back(std::make_unique<Layer>(std::move(layer)));
   }
   if (!shape.flat || shape.size() != kNetOutputs) {
