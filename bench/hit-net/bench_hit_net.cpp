@@ -1,5 +1,6 @@
 // Time per candidate of the hit net on the tests' random-weight table (the shipped net's shapes),
 // and of the built-in net when the build has one.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,18 +12,25 @@
 
 namespace {
 
-constexpr int kPatches = 512;
-constexpr int kRounds = 7;
+constexpr std::size_t kPatches = 512;
+constexpr std::size_t kChunk = 32;  // a few milliseconds, so the best chunk is one the machine left alone
+constexpr int kRounds = 10;
 
 double microseconds_per_candidate(const onset_core::HitNet& net, const std::vector<onset_core::NetPatch>& patches) {
   float sink = 0.0f;
   net.run(patches[0]);  // the first call on a thread sizes its scratch
-  const double best = bench_common::best_seconds(kRounds, [&] {
-    for (const auto& p : patches) sink += net.run(p)[0];
-    return true;
-  });
+  double best = 1e9;
+  for (int r = 0; r < kRounds; ++r) {
+    for (std::size_t at = 0; at + kChunk <= patches.size(); at += kChunk) {
+      const double took = bench_common::best_seconds(1, [&] {
+        for (std::size_t i = at; i < at + kChunk; ++i) sink += net.run(patches[i])[0];
+        return true;
+      });
+      best = std::min(best, took);
+    }
+  }
   if (sink == 12345.0f) std::puts("");  // keeps the runs from being optimised away
-  return best * 1e6 / static_cast<double>(patches.size());
+  return best * 1e6 / static_cast<double>(kChunk);
 }
 
 }  // namespace
