@@ -184,4 +184,59 @@ TEST(HitNetDetection, TheTreesNameTheHitsWhenAskedOrWithoutANet) {
   if (built_in_hit_net() == nullptr) compare(detect(x, nullptr), "no net built in");
 }
 
+// Loud kicks and snares on the beats with soft hats on every eighth between them, `hat` their peak
+// against the drums' 0.8.
+std::vector<float> soft_hats_under_a_backbeat(float hat) {
+  std::vector<float> x(kRate * 6, 0.0f);
+  std::uint32_t seed = 9;
+  float previous = 0.0f;
+  for (std::size_t n = 0; n < 48; ++n) {
+    const std::size_t start = 4410 + n * kRate / 8;
+    for (std::size_t i = 0; i < 8000 && start + i < x.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+      const float bright = noise - previous;  // differenced: mostly above 5 kHz
+      previous = noise;
+      const float t = static_cast<float>(i) / kRate;
+      float v = 0.0f;
+      if (n % 2 == 1) v += hat * bright * std::exp(-t / 0.02f);
+      if (n % 4 == 0) v += 0.8f * std::sin(2.0f * 3.14159265f * 58.0f * t) * std::exp(-t / 0.15f);
+      if (n % 4 == 2) {
+        v += 0.5f * noise * std::exp(-t / 0.08f) + 0.3f * std::sin(2.0f * 3.14159265f * 190.0f * t) * std::exp(-t / 0.1f);
+      }
+      x[start + i] += v;
+    }
+  }
+  return x;
+}
+
+// How many of the off-beat hats have a candidate within 50 ms.
+std::size_t hats_offered(const std::vector<float>& x, CandidatePicker picker) {
+  const std::vector<float> signal = detection_signal(x);
+  const auto records = compute_frame_records(signal, kRate);
+  std::vector<std::uint64_t> times;
+  for (const auto& c : find_onset_candidates(*records, kRate, {}, 0.62f, picker)) {
+    times.push_back(onset_time_ms(signal, c.frame, kRate, kDetectionLead));
+  }
+  std::size_t offered = 0;
+  for (std::size_t n = 1; n < 48; n += 2) {
+    const double ms = (4410.0 + n * kRate / 8.0) / kRate * 1000.0;
+    offered += std::any_of(times.begin(), times.end(), [&](std::uint64_t t) { return std::fabs(t - ms) <= 50.0; });
+  }
+  return offered;
+}
+
+TEST(HitNetPickers, OfferSoftHatsTheTreesPickersPass) {
+  // Hats 44 and 32 dB under the drums: the trees' pickers pass over half of them or more.
+  for (float hat : {0.005f, 0.02f}) {
+    const auto x = soft_hats_under_a_backbeat(hat);
+    const std::size_t trees = hats_offered(x, CandidatePicker::ForTrees);
+    EXPECT_GE(hats_offered(x, CandidatePicker::ForNet), trees + 4) << hat;
+  }
+  // Loud ones both offer.
+  const auto x = soft_hats_under_a_backbeat(0.3f);
+  EXPECT_EQ(hats_offered(x, CandidatePicker::ForTrees), 24u);
+  EXPECT_EQ(hats_offered(x, CandidatePicker::ForNet), 24u);
+}
+
 }  // namespace

@@ -32,9 +32,10 @@ constexpr std::uint64_t kMergeFrames = 6;
 
 // The hit net's pickers: lower thresholds over the local median and a lower floor under the
 // series' peak, so soft hats under a loud backbeat and quiet kicks get a candidate; the net turns
-// down the extra ones that are no hit. On the recorded-kit corpus and the tuning soundfonts these
-// put a candidate within 50 ms of 99.7 % of the true hits (hats 99.3 %), 169,000 candidates for
-// 122,000 hits.
+// down the extra ones that are no hit. Of the 122,471 true hits of the recorded-kit corpus and the
+// tuning soundfonts, the trees' pickers leave 0.7 % (hats 1.3 %) with no candidate within 50 ms
+// from 129,653 candidates; these 0.3 % (hats 0.7 %) from 168,944. 0.9 and 0.7 left 0.4 % from
+// 150,384; 0.65 and 0.35 0.2 % from 184,075.
 constexpr float kNetPickerFactor = 0.8f;
 constexpr float kNetPickerFloor = 0.5f;
 
