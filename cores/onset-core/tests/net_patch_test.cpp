@@ -157,12 +157,25 @@ TEST(NetPatch, FramesOutsideTheRecordingReadZero) {
   }
 }
 
+TEST(NetBands, OnePassWithTheRecordsGivesTheSameBoth) {
+  const std::vector<float> x = drum_render(-1.0f);
+  const auto both = compute_records_and_net_bands(x, 44100);
+  ASSERT_TRUE(both);
+  const auto records = compute_frame_records(x, 44100);
+  ASSERT_EQ(both->records.size(), records->size());
+  for (std::size_t i = 0; i < records->size(); ++i) ASSERT_EQ(both->records[i].v, (*records)[i].v) << i;
+  const NetBands bands = compute_net_bands(x, 44100);
+  EXPECT_EQ(both->bands.frames, bands.frames);
+  EXPECT_EQ(both->bands.values, bands.values);
+}
+
 TEST(NetBands, ACancelledTokenGivesNothing) {
   base_core::CancelToken token;
   token.cancel();
   const NetBands bands = compute_net_bands(drum_render(-1.0f), 44100, &token);
   EXPECT_EQ(bands.frames, 0u);
   EXPECT_TRUE(bands.values.empty());
+  EXPECT_FALSE(compute_records_and_net_bands(drum_render(-1.0f), 44100, &token));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct AudioBuffer;
 namespace onset_core {
 
 class HitNet;
+struct NetBands;
 
 struct DrumHitOptions {
   std::uint64_t min_gap_ms = 34;
@@ -65,12 +66,14 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
                                                                        std::uint32_t sample_rate,
                                                                        const DrumHitOptions& options);
 // Events from precomputed frame records; sensitivity already clamped to 0..1. Times count from
-// sample `origin` of mono (the silence put ahead of the audio); earlier onsets read 0.
+// sample `origin` of mono (the silence put ahead of the audio); earlier onsets read 0. When a net
+// names the hits it reads `bands` of the same frames, computed here when null.
 std::vector<score_core::DrumScoreEvent> detect_percussion_events(std::span<const float> mono,
                                                                  std::span<const FrameFeatures> records,
                                                                  std::uint32_t sample_rate,
                                                                  const DrumHitOptions& options, float sensitivity,
-                                                                 std::uint64_t origin = 0);
+                                                                 std::uint64_t origin = 0,
+                                                                 const NetBands* bands = nullptr);
 
 // What detection reads: the input brought to a -1 dBFS peak (at most +40 dB) behind
 // kDetectionLead samples of lead, so its frames and records are detection's own and their times

@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "base_core/numeric.hpp"
 #include "bpm_core/tempo.hpp"
 #include "onset_core/drum_hits.hpp"
+#include "onset_core/net_patch.hpp"
 #include "percussion/cancel_poll.hpp"
+#include "percussion/events/naming_net.hpp"
 
 namespace onset_core {
 
@@ -106,9 +109,16 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
     const std::vector<float> leveled = detection_signal(input, options.cancel);
     const std::span<const float> padded = leveled;
     const auto cancelled = [&] { return options.cancel && options.cancel->is_cancelled(); };
-    const auto records = compute_frame_records(padded, rate, options.cancel);
-    if (!records || cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
-    out.events = detect_percussion_events(padded, *records, rate, options, s, kLeadSamples);
+    // The net's bands come from the records' own spectra, not a second transform of every frame.
+    std::optional<RecordsAndBands> both;
+    if (naming_net(options)) {
+      both = compute_records_and_net_bands(padded, rate, options.cancel);
+    } else if (auto records = compute_frame_records(padded, rate, options.cancel)) {
+      both = RecordsAndBands{std::move(*records), {}};
+    }
+    if (!both || cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
+    out.events = detect_percussion_events(padded, both->records, rate, options, s, kLeadSamples,
+                                          naming_net(options) ? &both->bands : nullptr);
     if (cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
     const std::span<const float> mono = padded.subspan(kLeadSamples);
     decide_tempo(mono, rate, out, options.cancel);

@@ -14,6 +14,7 @@
 #include "onset_core/net_patch.hpp"
 #include "percussion/cancel_poll.hpp"
 #include "percussion/classify/net_classify.hpp"
+#include "percussion/events/naming_net.hpp"
 
 namespace onset_core {
 
@@ -171,16 +172,17 @@ std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures>
 
 std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono, std::span<const FrameFeatures> records,
                                                      std::uint32_t rate, const DrumHitOptions& options, float s,
-                                                     std::uint64_t origin) {
+                                                     std::uint64_t origin, const NetBands* given_bands) {
   std::vector<DrumScoreEvent> events;
-  const HitNet* net = options.use_trees ? nullptr : options.hit_net ? options.hit_net : built_in_hit_net();
+  const HitNet* net = naming_net(options);
   const std::vector<OnsetCandidate> candidates =
       find_onset_candidates(records, rate, options, s, net ? CandidatePicker::ForNet : CandidatePicker::ForTrees);
   if (candidates.empty() || is_cancelled(options.cancel)) return events;
   const HitModel& model = options.hit_model ? *options.hit_model : fitted_hit_model();
   // The net reads the spectrum of the same frames as the records.
-  const NetBands bands = net ? compute_net_bands(mono, rate, options.cancel) : NetBands{};
+  const NetBands computed = net && !given_bands ? compute_net_bands(mono, rate, options.cancel) : NetBands{};
   if (is_cancelled(options.cancel)) return events;
+  const NetBands& bands = given_bands ? *given_bands : computed;
   NetPatch patch;
 
   const HitLoudness loudness(mono, records, rate);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "onset_core/spectrum.hpp"
 
@@ -51,6 +52,29 @@ std::array<BandRange, kNetBands> net_band_bins(std::uint32_t rate) {
   return bins;
 }
 
+// Band powers of one spectrum into `row`; returns the largest.
+float add_band_powers(const std::array<BandRange, kNetBands>& bins, Magnitudes m, float* row) {
+  float loudest = 0.0f;
+  for (std::size_t k = 0; k < kNetBands; ++k) {
+    float power = 0.0f;
+    for (std::uint32_t j = bins[k].lo; j <= bins[k].hi; ++j) power += m[j] * m[j];
+    power /= static_cast<float>(bins[k].hi - bins[k].lo + 1);
+    // A non-finite input gives no level rather than poisoning the recording's maximum.
+    row[k] = std::isfinite(power) ? power : 0.0f;
+    loudest = std::fmax(loudest, row[k]);
+  }
+  return loudest;
+}
+
+// Relative to the recording's loudest band, so a quiet render reads as a loud one does.
+void normalise(NetBands& bands, float loudest) {
+  const double scale = loudest > 0.0f ? 1.0 / loudest : 0.0;
+  for (float& v : bands.values) {
+    const auto db = static_cast<float>(10.0 * std::log10(kPowerFloor + v * scale));
+    v = (std::clamp(db, kFloorDb, 0.0f) - kFloorDb) / -kFloorDb;
+  }
+}
+
 }  // namespace
 
 NetBands compute_net_bands(std::span<const float> mono, std::uint32_t rate, const base_core::CancelToken* cancel) {
@@ -67,23 +91,31 @@ NetBands compute_net_bands(std::span<const float> mono, std::uint32_t rate, cons
     if (cancel && i % kFramesPerPoll == 0 && cancel->is_cancelled()) return {};
     const std::span<const float, kFrameSize> frame(mono.data() + i * kHopSize, kFrameSize);
     compute_drum_spectrum(tables, frame, re, im, m);
-    float* row = out.values.data() + i * kNetBands;
-    for (std::size_t k = 0; k < kNetBands; ++k) {
-      float power = 0.0f;
-      for (std::uint32_t j = bins[k].lo; j <= bins[k].hi; ++j) power += m[j] * m[j];
-      power /= static_cast<float>(bins[k].hi - bins[k].lo + 1);
-      // A non-finite input gives no level rather than poisoning the recording's maximum.
-      row[k] = std::isfinite(power) ? power : 0.0f;
-      loudest = std::fmax(loudest, row[k]);
-    }
+    loudest = std::fmax(loudest, add_band_powers(bins, Magnitudes(m), out.values.data() + i * kNetBands));
   }
-  // Relative to the recording's loudest band, so a quiet render reads as a loud one does.
-  const double scale = loudest > 0.0f ? 1.0 / loudest : 0.0;
-  for (float& v : out.values) {
-    const auto db = static_cast<float>(10.0 * std::log10(kPowerFloor + v * scale));
-    v = (std::clamp(db, kFloorDb, 0.0f) - kFloorDb) / -kFloorDb;
-  }
+  normalise(out, loudest);
   out.frames = n;
+  return out;
+}
+
+std::optional<RecordsAndBands> compute_records_and_net_bands(std::span<const float> mono, std::uint32_t rate,
+                                                             const base_core::CancelToken* cancel) {
+  RecordsAndBands out;
+  if (mono.size() < kFrameSize) return out;
+  const std::size_t n = (mono.size() - kFrameSize) / kHopSize + 1;
+  const auto bins = net_band_bins(rate);
+  out.records.reserve(n);
+  out.bands.values.resize(n * kNetBands);
+  FrameFeatureExtractor extractor(rate);
+  float loudest = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (cancel && i % kFramesPerPoll == 0 && cancel->is_cancelled()) return std::nullopt;
+    out.records.push_back(extractor.next(std::span<const float, kFrameSize>(mono.data() + i * kHopSize, kFrameSize)));
+    float* row = out.bands.values.data() + i * kNetBands;
+    loudest = std::fmax(loudest, add_band_powers(bins, extractor.magnitudes(), row));
+  }
+  normalise(out.bands, loudest);
+  out.bands.frames = n;
   return out;
 }
 
