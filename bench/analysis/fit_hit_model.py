@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Fits the drum hit model: boosted decision trees, one set per class (kick, snare, hi-hat, ride,
-crash, tom), on the onset candidates `bench-analysis --dump-hits DIR` wrote (bench-side, not shipped).
+crash, tom), on the onset candidates bench-analysis wrote into the hits folder of its --dir (bench-side,
+not shipped). `bench-analysis --dump-hits DIR` writes the same files for the hit net, from its more
+permissive pickers, with NAME.patches.f32 beside.
 
 Each candidate's label for a class is whether a true hit of that class is matched to it (one to
 one, nearest first, within 50 ms, as the benchmark scores). Fitting is plain gradient boosting of

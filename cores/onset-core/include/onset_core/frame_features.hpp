@@ -40,6 +40,8 @@ public:
 
   // The record of the next frame (1024 samples) in stream order.
   FrameFeatures next(std::span<const float, kFrameSize> frame);
+  // The magnitudes of the frame last given to next().
+  Magnitudes magnitudes() const;
 
 private:
   struct State;

@@ -27,6 +27,8 @@ namespace {
 float width(BandRange b) { return b.hi < b.lo ? 1.0f : static_cast<float>(b.hi - b.lo + 1); }
 }  // namespace
 
+Magnitudes FrameFeatureExtractor::magnitudes() const { return Magnitudes(state_->magnitudes); }
+
 FrameFeatures FrameFeatureExtractor::next(std::span<const float, kFrameSize> frame) {
   State& s = *state_;
   compute_drum_spectrum(s.tables, frame, s.re, s.im, s.magnitudes);
