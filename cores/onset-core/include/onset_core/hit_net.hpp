@@ -1,8 +1,9 @@
 #pragma once
 // Which kit pieces sounded at an onset, told by a small convolutional network that reads the
-// log-frequency spectrogram around the onset (and the onset's hand-made features). The weight table
-// is written by bench/analysis/train_hit_net.py and built into the analysis.
+// log-frequency spectrogram around the onset. The weight table is written by
+// bench/analysis/hit_net_table.py and built into the analysis.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "base_core/expected.hpp"
-#include "onset_core/hit_model.hpp"
 
 namespace onset_core {
 
@@ -43,17 +43,18 @@ public:
   HitNet& operator=(HitNet&&) noexcept;
 
   // Logits for one candidate; no allocation after the first call on a thread.
-  NetOutputs run(const NetPatch& patch, const HitFeatures& features) const;
+  NetOutputs run(const NetPatch& patch) const;
   // Per class, the logit above which the class sounded.
   const std::array<float, kNetClassCount>& decisions() const { return decisions_; }
 
 private:
   friend base_core::expected<HitNet, HitNetError> load_hit_net(std::span<const std::uint8_t> table);
   std::vector<std::unique_ptr<Layer>> layers_;
+  std::size_t scratch_floats_ = 0;  // the largest activation between layers
   std::array<float, kNetClassCount> decisions_{};
 };
 
-// A weight table as train_hit_net.py writes it; refused with a reason when it is not one.
+// A weight table as hit_net_table.py writes it; refused with a reason when it is not one.
 base_core::expected<HitNet, HitNetError> load_hit_net(std::span<const std::uint8_t> table);
 // The table built into the analysis; null when the build has none.
 const HitNet* built_in_hit_net();
