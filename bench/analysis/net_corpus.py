@@ -11,12 +11,13 @@ choked and levelled, then the mix gets an EQ tilt, a room, compression, a level 
 trip, each drawn per file from a seed made of the file's name; a third of the files get bass,
 keys and guitar from a soundfont under the drums (the full-mix road).
 
-  net_corpus.py GROOVES OUT [--jobs N] [--scale S] [--minutes M]
+  net_corpus.py GROOVES OUT [--jobs N] [--scale S] [--files N] [--minutes M]
 
 OUT gets NAME.wav (16-bit stereo, 44100 Hz), NAME.aubio-onsets.txt, NAME.truth.txt and corpus.txt
 ("wav truth kit groove variant role group" lines; variant "stem" or "mix"). Files already there
 are kept. --scale multiplies the number of generated grooves per kit; --minutes stops rendering
-new files after M minutes (the kits take turns, so each has its share of what was made).
+new files after M minutes and --files renders the first N files only (the kits take turns, so each
+has its share of what was made).
 """
 import glob, os, random, struct, subprocess, sys, time, zlib
 from multiprocessing import Pool
@@ -490,6 +491,8 @@ def main():
     bench = sorted(p for p in glob.glob(os.path.join(grooves_dir, "*.mid")) if not os.path.basename(p).startswith("n_"))
     kits = all_kits()
     work = jobs_for(kits, bench, grooves_dir, out, scale)
+    if "--files" in sys.argv:
+        work = work[:int(sys.argv[sys.argv.index("--files") + 1])]
     global STOP_AT
     if "--minutes" in sys.argv:
         STOP_AT = time.time() + 60 * float(sys.argv[sys.argv.index("--minutes") + 1])

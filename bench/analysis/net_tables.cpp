@@ -3,9 +3,10 @@
 // (train_hit_net.py) and the trees (fit_hit_model.py) are fitted four times, each without one group,
 // and every file is scored by the models that never heard its kit. The trees are scored through the
 // whole detection too; train_hit_net.py --report prints the tables with the goals beside them.
-//   bench-hit-net [--dir DIR] [--scale S] [--table]
-// --table also trains the net on every kit and writes bench/analysis/hit_net.table, .parity and
-// .manifest.txt.
+//   bench-hit-net [--dir DIR] [--scale S] [--files N] [--minutes M] [--dump-only] [--table]
+// --table writes the net of every kit as bench/analysis/hit_net.table (with .parity and
+// .manifest.txt) when the left-out nets beat the trees on every class mean, stems and mixes.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include "hit_folds.hpp"
 #include "kit_corpus.hpp"
 #include "onset_core/drum_hits.hpp"
+#include "onset_core/frame_features.hpp"
+#include "onset_core/net_patch.hpp"
 
 namespace {
 
@@ -48,7 +51,7 @@ bool run(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }
 
-std::vector<NetFile> build_net_corpus(const fs::path& dir, const std::string& scale) {
+std::vector<NetFile> build_net_corpus(const fs::path& dir, const std::string& limits) {
   const fs::path grooves = dir / "grooves";
   fs::create_directories(grooves);
   for (const Groove& g : bench_grooves()) {
@@ -60,7 +63,7 @@ std::vector<NetFile> build_net_corpus(const fs::path& dir, const std::string& sc
   }
   const fs::path out = dir / "net";
   if (!run("/usr/bin/python3 '" TOLVANE_BENCH_ANALYSIS_DIR "/net_corpus.py' '" + grooves.string() + "' '" +
-           out.string() + "' --jobs 6 --scale " + scale + " >&2")) {
+           out.string() + "' --jobs 6" + limits + " >&2")) {
     return {};
   }
   std::vector<NetFile> files;
@@ -77,19 +80,44 @@ std::vector<NetFile> build_net_corpus(const fs::path& dir, const std::string& sc
   return files;
 }
 
+// NAME.patches.f32 beside the candidates dump_hits wrote, for the same candidates (the same
+// levelled signal and picker), when dump_hits wrote none.
+void dump_patches(const fs::path& dir, const std::string& name, std::span<const float> mono) {
+  if (fs::exists(dir / (name + ".patches.f32"))) return;
+  float peak = 0.0f;
+  for (float v : mono) peak = std::fmax(peak, std::fabs(v));
+  std::vector<float> leveled(mono.begin(), mono.end());
+  for (float& v : leveled) v *= peak > 0.0f ? std::fmin(0.891f / peak, 100.0f) : 1.0f;
+  const auto records = onset_core::compute_frame_records(leveled, 44100);
+  const auto candidates = onset_core::find_onset_candidates(*records, 44100, {34, 0.62f, true}, 0.62f);
+  const onset_core::NetBands bands = onset_core::compute_net_bands(leveled, 44100);
+  std::ofstream out(dir / (name + ".patches.f32"), std::ios::binary);
+  onset_core::NetPatch patch;
+  for (const auto& c : candidates) {
+    onset_core::fill_net_patch(bands, c.frame, patch);
+    out.write(reinterpret_cast<const char*>(patch.data()), static_cast<std::streamsize>(patch.size() * 4));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / "tolvane-bench-hit-net";
-  std::string scale = "1";
-  bool table = false;
+  std::string limits;
+  bool table = false, dump_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) dir = argv[++i];
-    else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = argv[++i];
+    else if ((std::strcmp(argv[i], "--scale") == 0 || std::strcmp(argv[i], "--files") == 0 ||
+              std::strcmp(argv[i], "--minutes") == 0) &&
+             i + 1 < argc) {
+      limits += std::string(" ") + argv[i] + " " + argv[i + 1];
+      ++i;
+    }
     else if (std::strcmp(argv[i], "--table") == 0) table = true;
+    else if (std::strcmp(argv[i], "--dump-only") == 0) dump_only = true;
   }
   fs::create_directories(dir);
-  const auto corpus = build_net_corpus(dir, scale);
+  const auto corpus = build_net_corpus(dir, limits);
   if (corpus.empty()) {
     std::printf("net corpus: rendering failed (see above)\n");
     return 1;
@@ -100,17 +128,26 @@ int main(int argc, char** argv) {
     fs::remove_all(hits);
     fs::create_directories(hits);
     for (const NetFile& f : corpus) {
-      dump_hits(hits, f.wav.stem().string(), "g" + f.group, read_wav_mono(f.wav), f.truth);
+      const std::vector<float> mono = read_wav_mono(f.wav);
+      dump_hits(hits, f.wav.stem().string(), "g" + f.group, mono, f.truth);
+      dump_patches(hits, f.wav.stem().string(), mono);
     }
     std::ofstream(hits / "complete") << corpus.size() << "\n";
   }
+  if (dump_only) return 0;
   const std::string corpus_list = (dir / "net" / "corpus.txt").string();
-  if (!run("/usr/bin/python3 '" TOLVANE_BENCH_ANALYSIS_DIR "/train_hit_net.py' '" + hits.string() + "' --corpus '" +
-           corpus_list + "' --folds '" + (dir / "net-folds").string() + "' >&2")) {
+  const std::string script = "/usr/bin/python3 '" TOLVANE_BENCH_ANALYSIS_DIR "/train_hit_net.py' '" + hits.string() +
+                             "' --corpus '" + corpus_list + "'";
+  // The nets (four folds and the one of every kit) train while the trees fit.
+  const std::string training = script + " --folds '" + (dir / "net-folds").string() + "' --all '" +
+                               (dir / "net-all").string() + "' >&2";
+  std::fprintf(stderr, "+ %s\n", training.c_str());
+  FILE* nets = popen(training.c_str(), "r");
+  const auto trees = fit_kit_folds(hits, dir / "tree-folds");
+  if (nets == nullptr || pclose(nets) != 0) {
     std::printf("hit net: training failed (see above)\n");
     return 1;
   }
-  const auto trees = fit_kit_folds(hits, dir / "tree-folds");
   if (trees.empty()) {
     std::printf("trees: fitting failed (see above)\n");
     return 1;
@@ -132,12 +169,11 @@ int main(int argc, char** argv) {
     }
   }
   std::fflush(stdout);
-  std::string report = "/usr/bin/python3 '" TOLVANE_BENCH_ANALYSIS_DIR "/train_hit_net.py' '" + hits.string() +
-                       "' --corpus '" + corpus_list + "' --report '" + (dir / "net-folds").string() + "' '" +
-                       (dir / "tree-folds").string() + "'";
-  if (!run(report)) return 1;
-  if (table && !run("/usr/bin/python3 '" TOLVANE_BENCH_ANALYSIS_DIR "/train_hit_net.py' '" + hits.string() +
-                    "' --corpus '" + corpus_list + "' --table '" TOLVANE_BENCH_ANALYSIS_DIR "/hit_net.table' >&2")) {
+  if (!run(script + " --report '" + (dir / "net-folds").string() + "' '" + (dir / "tree-folds").string() + "'")) {
+    return 1;
+  }
+  if (table && !run(script + " --ship '" + (dir / "net-all").string() + "' '" + (dir / "net-folds").string() +
+                    "' '" TOLVANE_BENCH_ANALYSIS_DIR "/hit_net.table' >&2")) {
     return 1;
   }
   return 0;

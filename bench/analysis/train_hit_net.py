@@ -7,11 +7,13 @@ one, nearest first, within 50 ms, as fit_hit_model.py and the benchmark match); 
 (closed, pedal, open) and the tom's (high, mid, low) come from the matched hit's GM key and are
 trained only where that piece sounded. Torch on the CPU, seeded and deterministic.
 
-  train_hit_net.py DIR --corpus LIST --folds OUT     one net per group, trained without it
-                                                     (OUT/gN.pt and OUT/gN.table)
-  train_hit_net.py DIR --corpus LIST --table FILE    the net of every kit: FILE, FILE's .parity
-                                                     and .manifest.txt beside it
+  train_hit_net.py DIR --corpus LIST --folds OUT [--all OUT2]
+        one net per group, trained without it (OUT/gN.pt and OUT/gN.table); with --all also the
+        net of every kit (OUT2/all.pt, .table, .manifest.txt), all side by side
   train_hit_net.py DIR --corpus LIST --report NETS TREES   the left-out tables, net beside trees
+  train_hit_net.py DIR --corpus LIST --ship OUT2 NETS FILE
+        the net of every kit as FILE (the weight table the build embeds), FILE's .parity and
+        .manifest.txt beside it, when the report on NETS found it beats the trees on every class
 
 DIR holds index.txt ("name group" lines) and per name NAME.patches.f32 (candidates x 48 x 40),
 NAME.hits.f32 (candidates x 99, the trees' features), NAME.hits.ms.u32 (their times),
@@ -19,6 +21,7 @@ NAME.truth.txt and, for the report, NAME.tree-events.txt (the trees through the 
 LIST is net_corpus.py's corpus.txt.
 """
 import os, sys, time
+from multiprocessing import Pool
 
 import numpy as np
 import torch
@@ -34,13 +37,19 @@ KEY_CLASS = trees.KEY_CLASS
 # The hat's kind by GM key (closed, pedal, open) and the tom's (high, mid, low).
 HAT_KIND = {42: 0, 44: 1, 46: 2}
 TOM_KIND = {48: 0, 50: 0, 45: 1, 47: 1, 41: 2, 43: 2}
-# Training: Adam over shuffled batches; a few epochs reach the plateau of the left-out loss on the
-# first corpus (more fit the heard kits, not the others). Rare classes count more: a class's
-# positives weigh sqrt(negatives / positives), at most MAX_POSITIVE_WEIGHT.
-EPOCHS = int(os.environ.get("HIT_NET_EPOCHS", "8"))
-BATCH, LEARNING_RATE, WEIGHT_DECAY, MAX_POSITIVE_WEIGHT = 256, 2e-3, 1e-5, 6.0
+# Training: Adam over shuffled batches of 32 (Debian's torch has a generic BLAS: small batches ran
+# the fastest per candidate, 470/s against 140/s at 256), with a cosine decay over a few epochs.
+# Rare classes count more: a class's positives weigh sqrt(negatives / positives), at most
+# MAX_POSITIVE_WEIGHT.
+EPOCHS = int(os.environ.get("HIT_NET_EPOCHS", "3"))
+BATCH, LEARNING_RATE, WEIGHT_DECAY, MAX_POSITIVE_WEIGHT = 32, 1e-3, 1e-5, 6.0
 SEED = 44
-THREADS = 6
+# The nets of the folds and of all kits train side by side, one thread each: on the shared 8 cores
+# more threads per net made each slower, not faster.
+THREADS = 1
+# Every batch allocates fresh tensors of a few MB; glibc maps and unmaps them each time unless its
+# thresholds are raised (2.5 times faster here).
+MALLOC = "glibc.malloc.mmap_threshold=2000000000:glibc.malloc.trim_threshold=2000000000"
 
 # The goals, as means over left-out kits.
 CLASS_GOALS = [0.95, 0.90, 0.90, 0.80, 0.80, 0.80]
@@ -133,7 +142,7 @@ def stack(files):
             np.concatenate([f.hat_kind for f in files]), np.concatenate([f.tom_kind for f in files]))
 
 
-def predict(model, patches, batch=4096):
+def predict(model, patches, batch=256):
     model.eval()
     out = []
     with torch.no_grad():
@@ -158,6 +167,7 @@ def best_decisions(logits, labels, true_counts):
 
 
 def train(files, tag=""):
+    torch.set_num_threads(THREADS)
     torch.manual_seed(SEED)
     np.random.seed(SEED)
     X, Y, hat, tom = stack(files)
@@ -378,13 +388,16 @@ def report(folder, corpus, nets_dir, trees_dir):
         model, decisions = restore(os.path.join(nets_dir, f"g{g}"))
         tree_path = os.path.join(trees_dir, f"g{g}.model")
         tree_model = load_tree_model(tree_path) if os.path.exists(tree_path) else None
-        for f in files:
-            if f.group != g:
-                continue
+        mine = [f for f in files if f.group == g]
+        ends = np.cumsum([len(f.ms) for f in mine])[:-1]
+        logits = np.split(predict(model, np.concatenate([f.patches for f in mine])), ends)
+        logodds = np.split(trees.predict(tree_model, np.concatenate([f.features for f in mine])), ends) \
+            if tree_model is not None else [None] * len(mine)
+        for f, net_out, tree_out in zip(mine, logits, logodds):
             s = tables[f.variant].setdefault((f.kit, g), {})
-            s.setdefault("net", Score()).add(net_score(f, predict(model, f.patches), decisions))
-            if tree_model is not None:
-                s.setdefault("trees", Score()).add(tree_score(f, trees.predict(tree_model, f.features)))
+            s.setdefault("net", Score()).add(net_score(f, net_out, decisions))
+            if tree_out is not None:
+                s.setdefault("trees", Score()).add(tree_score(f, tree_out))
             events = os.path.join(folder, f.name + ".tree-events.txt")
             if os.path.exists(events):
                 s.setdefault("detector", Score()).add(detector_score(f, events))
@@ -407,6 +420,10 @@ def report(folder, corpus, nets_dir, trees_dir):
                     verdict.append(f"{name}: net beats {who} on " + (
                         "every class" if not worse else "all but " + ", ".join(worse)))
     print("\n" + "\n".join(verdict))
+    wins = all(means["net"][c] > means[who][c] for means in (stems, mixes) if "net" in means
+               for who in ("trees", "detector") if who in means for c in range(6))
+    with open(os.path.join(nets_dir, "verdict.txt"), "w") as out:
+        out.write("wins\n" if wins and "trees" in stems else "loses\n")
     return stems, mixes
 
 
@@ -425,7 +442,24 @@ def manifest(files, corpus_path, path, seconds):
         out.write("\n".join(lines) + "\n")
 
 
+FILES = []  # the workers' view of the corpus, inherited when they fork
+
+
+def train_job(job):
+    group, base = job
+    files = FILES
+    t0 = time.time()
+    model, decisions = train([f for f in files if f.group != group] if group else files,
+                             f" without group {group}" if group else " on every kit")
+    save(model, decisions, base)
+    print(f"hit net{' without group ' + str(group) if group else ' on every kit'}: {time.time() - t0:.0f} s,"
+          " decisions " + " ".join(f"{d:.2f}" for d in decisions), file=sys.stderr, flush=True)
+    return time.time() - t0
+
+
 def main():
+    if "GLIBC_TUNABLES" not in os.environ:
+        os.execve(sys.executable, [sys.executable] + sys.argv, dict(os.environ, GLIBC_TUNABLES=MALLOC))
     torch.set_num_threads(THREADS)
     torch.use_deterministic_algorithms(True)
     folder = sys.argv[1]
@@ -435,25 +469,42 @@ def main():
         at = sys.argv.index("--report")
         report(folder, corpus, sys.argv[at + 1], sys.argv[at + 2])
         return
+    if "--ship" in sys.argv:
+        at = sys.argv.index("--ship")
+        verdict = open(os.path.join(sys.argv[at + 2], "verdict.txt")).read().strip()
+        if verdict != "wins":
+            print("hit net: not shipped, the left-out nets do not beat the trees on every class", file=sys.stderr)
+            return
+        ship(sys.argv[at + 1], sys.argv[at + 3])
+        return
     files = load(folder, corpus)
     print(f"hit net: {len(files)} files, {sum(len(f.ms) for f in files)} candidates", file=sys.stderr, flush=True)
+    jobs = []
     if "--folds" in sys.argv:
         out = sys.argv[sys.argv.index("--folds") + 1]
         os.makedirs(out, exist_ok=True)
-        for g in sorted(set(f.group for f in files)):
-            t0 = time.time()
-            model, decisions = train([f for f in files if f.group != g], f" without group {g}")
-            save(model, decisions, os.path.join(out, f"g{g}"))
-            print(f"hit net without group {g}: {time.time() - t0:.0f} s, decisions "
-                  + " ".join(f"{d:.2f}" for d in decisions), file=sys.stderr, flush=True)
-    if "--table" in sys.argv:
-        path = sys.argv[sys.argv.index("--table") + 1]
-        t0 = time.time()
-        model, decisions = train(files, " on every kit")
-        base = path[:-len(".table")] if path.endswith(".table") else path
-        table.write_table(model, decisions, path)
-        table.write_parity(model, base + ".parity")
-        manifest(files, corpus_path, base + ".manifest.txt", time.time() - t0)
+        jobs += [(g, os.path.join(out, f"g{g}")) for g in sorted(set(f.group for f in files))]
+    if "--all" in sys.argv:
+        # The net of every kit trains beside the folds' and ships only once they have won.
+        out = sys.argv[sys.argv.index("--all") + 1]
+        os.makedirs(out, exist_ok=True)
+        jobs.append((0, os.path.join(out, "all")))
+    FILES.extend(files)
+    with Pool(len(jobs)) as pool:
+        seconds = pool.map(train_job, jobs)
+    print(f"hit net: trained {len(jobs)} nets side by side in {max(seconds):.0f} s", file=sys.stderr)
+    if "--all" in sys.argv:
+        manifest(files, corpus_path, os.path.join(out, "all.manifest.txt"), seconds[-1])
+
+
+def ship(out, path):
+    """The net of every kit as the table the build embeds, its parity file and manifest beside it."""
+    model, decisions = restore(os.path.join(out, "all"))
+    base = path[:-len(".table")]
+    table.write_table(model, decisions, path)
+    table.write_parity(model, base + ".parity")
+    with open(os.path.join(out, "all.manifest.txt")) as src, open(base + ".manifest.txt", "w") as dst:
+        dst.write(src.read())
 
 
 if __name__ == "__main__":
