@@ -59,6 +59,7 @@ SF2 = "/usr/share/sounds/sf2/"
 FONTS = {
     "FluidR3": SF2 + "FluidR3_GM.sf2", "TimGM6mb": SF2 + "TimGM6mb.sf2",
     "MuseScore": "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3", "Csound": SF2 + "sf_GMbank.sf2",
+    "FluidR3_GS": SF2 + "FluidR3_GS.sf2",
 }
 # fluid-soundfont-gs adds no drum kit but its SFX set; the SFX sets, the metronome and the marching
 # sets keep no General MIDI drum map, so their truth would lie.
@@ -66,7 +67,7 @@ NOT_KITS = ("SFX", "Metronome", "Marching")
 # Groups: each mixes Hydrogen kits and one soundfont's kits (a soundfont's kits share samples, so
 # they are left out together). MuseScore General descends from FluidR3: their kits may share some
 # samples across groups 3 and 4.
-FONT_GROUP = {"TimGM6mb": 1, "Csound": 2, "FluidR3": 3, "MuseScore": 4}
+FONT_GROUP = {"TimGM6mb": 1, "Csound": 2, "FluidR3": 3, "FluidR3_GS": 3, "MuseScore": 4}
 RECORDED_GROUP = {"ForzeeStereo": 1, "VariBreaks": 1, "rumpf_kit_z01_h2": 2, "Red_Zeppelin_4": 2,
                   "Millo_MultiLayered2": 3, "Audiophob": 4}
 MUSIC_FONTS = ("FluidR3", "TimGM6mb", "MuseScore", "Csound")
