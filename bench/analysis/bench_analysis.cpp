@@ -3,9 +3,13 @@
 // the same files), their mean and worst kit against the goals. Second: the soundfont corpus with
 // its tuning and held-out halves, a confusion table and tempo within 4 %. Then the speed.
 //   bench-analysis [--dir DIR] [--files] [--dump DIR] [--no-kits]
+//   bench-analysis [--dir DIR] --dump-hits DIR
 // --dump writes, for each -1 dBFS file, its frame records (NAME.f32, 30 floats a frame), its true hits
 // (NAME.truth.txt: bpm, then ms key), each frame's onset time (NAME.ms.u32), our events (NAME.events.txt: ms
 // piece velocity) and the envelope tempo estimate (NAME.tempo.txt: bpm confidence, or "none") for the tuning script.
+// --dump-hits writes the hit net's candidates of the recorded kits and tuning soundfonts (as
+// fit_hit_model.py reads them, with NAME.patches.f32 beside) and prints how many true hits they
+// cover, and nothing else.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -101,6 +105,78 @@ void dump(const fs::path& to, const std::string& name, const Groove& g, const st
   else tempo << "none\n";
 }
 
+// How many true hits of each class have a candidate within 50 ms, of how many.
+struct Coverage {
+  std::array<int, kClasses> covered{}, total{};
+  std::size_t candidates = 0;
+};
+
+void add_coverage(Coverage& c, const Groove& truth, const std::vector<std::uint32_t>& times) {
+  c.candidates += times.size();
+  for (const TruthHit& h : truth.hits) {
+    const int k = class_of_key(h.key);
+    if (k < 0) continue;
+    ++c.total[k];
+    const auto near = std::lower_bound(times.begin(), times.end(), h.time_ms - 50.0,
+                                       [](std::uint32_t t, double from) { return t < from; });
+    if (near != times.end() && *near <= h.time_ms + 50.0) ++c.covered[k];
+  }
+}
+
+// The candidates of every recorded-kit file and tuning soundfont rendering (the held-out ones
+// stay out of every fit), written into `hits` for fitting; how many true hits they cover, and for
+// the net how many the trees' candidates cover.
+std::array<Coverage, 2> dump_corpus_hits(const std::vector<KitFile>& corpus, const fs::path& dir, const fs::path& hits,
+                                         onset_core::CandidatePicker picker) {
+  std::array<Coverage, 2> coverage{};
+  const auto add = [&](const Groove& truth, const DumpedTimes& times) {
+    add_coverage(coverage[0], truth, times.candidates);
+    add_coverage(coverage[1], truth, times.trees);
+  };
+  for (const KitFile& f : corpus) {
+    const std::string kit = f.fit_only ? "-" : f.kit;
+    add(f.truth, dump_hits(hits, f.wav.stem().string(), kit, read_wav_mono(f.wav), f.truth, picker));
+  }
+  for (const Soundfont& font : bench_soundfonts()) {
+    if (font.held_out) continue;
+    for (const Groove& g : bench_grooves()) {
+      for (int level : {-1, -20}) {
+        const Rendering r = render_groove(g, font, level, dir);
+        add(g, dump_hits(hits, r.wav.stem().string(), "-", r.mono, g, picker));
+      }
+    }
+  }
+  return coverage;
+}
+
+void print_coverage(const char* title, const Coverage& c) {
+  int covered = 0, total = 0;
+  std::printf("%-16s %7zu candidates, true hits with one within 50 ms:", title, c.candidates);
+  for (int k = 0; k < kClasses; ++k) {
+    covered += c.covered[k];
+    total += c.total[k];
+    std::printf(" %s %.3f", kClassNames[k], c.total[k] ? double(c.covered[k]) / c.total[k] : 0.0);
+  }
+  std::printf(" all %.3f of %d\n", total ? double(covered) / total : 0.0, total);
+}
+
+// Writes the hit net's training material into `to` and prints how much of the truth its
+// candidates cover beside the trees'.
+bool dump_net_hits(const fs::path& dir, const fs::path& to) {
+  const auto corpus = build_kit_corpus(bench_grooves(), dir);
+  if (corpus.empty()) {
+    std::printf("kit corpus: rendering failed (see above)\n");
+    return false;
+  }
+  fs::create_directories(to);
+  fs::remove(to / "index.txt");
+  const auto coverage = dump_corpus_hits(corpus, dir, to, onset_core::CandidatePicker::ForNet);
+  std::printf("hit net material in %s\n", to.c_str());
+  print_coverage("net's pickers", coverage[0]);
+  print_coverage("trees' pickers", coverage[1]);
+  return true;
+}
+
 // Goals of the recorded-kit table: class F as the mean over left-out kits, and the least any
 // class may reach on the worst kit; onset F at least the flux detector's.
 constexpr double kClassGoals[kClasses] = {0.90, 0.85, 0.85, 0.75, 0.70, 0.75};
@@ -136,19 +212,7 @@ bool kit_table(const fs::path& dir, bool files, Timing& timing) {
   const fs::path hits = dir / "hits";
   fs::remove_all(hits);
   fs::create_directories(hits);
-  for (const KitFile& f : corpus) {
-    dump_hits(hits, f.wav.stem().string(), f.fit_only ? "-" : f.kit, read_wav_mono(f.wav), f.truth);
-  }
-  // The tuning soundfonts take part in every fit; the held-out ones stay out of all of them.
-  for (const Soundfont& font : bench_soundfonts()) {
-    if (font.held_out) continue;
-    for (const Groove& g : bench_grooves()) {
-      for (int level : {-1, -20}) {
-        const Rendering r = render_groove(g, font, level, dir);
-        dump_hits(hits, r.wav.stem().string(), "-", r.mono, g);
-      }
-    }
-  }
+  dump_corpus_hits(corpus, dir, hits, onset_core::CandidatePicker::ForTrees);
   const auto folds = fit_kit_folds(hits, dir / "folds");
   if (folds.empty()) {
     std::printf("kit corpus: fitting failed (see above)\n");
@@ -234,14 +298,16 @@ bool kit_table(const fs::path& dir, bool files, Timing& timing) {
 int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / "tolvane-bench-analysis-v2";
   bool files = false, kits = true;
-  fs::path dump_dir;
+  fs::path dump_dir, net_dump_dir;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) dir = argv[++i];
     else if (std::strcmp(argv[i], "--files") == 0) files = true;
     else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) dump_dir = argv[++i];
     else if (std::strcmp(argv[i], "--no-kits") == 0) kits = false;
+    else if (std::strcmp(argv[i], "--dump-hits") == 0 && i + 1 < argc) net_dump_dir = argv[++i];
   }
   fs::create_directories(dir);
+  if (!net_dump_dir.empty()) return dump_net_hits(dir, net_dump_dir) ? 0 : 1;
   Timing timing;
   if (kits && !kit_table(dir, files, timing)) return 1;
 

@@ -9,32 +9,47 @@
 #include "onset_core/band_onsets.hpp"
 #include "onset_core/drum_hits.hpp"
 #include "onset_core/frame_features.hpp"
+#include "onset_core/net_patch.hpp"
 
 namespace fs = std::filesystem;
 
-void dump_hits(const fs::path& dir, const std::string& name, const std::string& kit, std::span<const float> mono,
-               const Groove& truth) {
-  // The same -1 dBFS peak the detector brings its input to.
-  float peak = 0.0f;
-  for (float v : mono) peak = std::fmax(peak, std::fabs(v));
-  std::vector<float> leveled(mono.begin(), mono.end());
-  for (float& v : leveled) v *= peak > 0.0f ? std::fmin(0.891f / peak, 100.0f) : 1.0f;
-  const auto records = onset_core::compute_frame_records(leveled, 44100);
-  const auto candidates = onset_core::find_onset_candidates(*records, 44100, {34, 0.62f, true}, 0.62f);
+DumpedTimes dump_hits(const fs::path& dir, const std::string& name, const std::string& kit, std::span<const float> mono,
+               const Groove& truth, onset_core::CandidatePicker picker) {
+  using onset_core::kDetectionLead;
+  const std::vector<float> signal = onset_core::detection_signal(mono);
+  const auto records = onset_core::compute_frame_records(signal, 44100);
+  const auto candidates = onset_core::find_onset_candidates(*records, 44100, {34, 0.62f, true}, 0.62f, picker);
   std::vector<float> features;
   std::vector<std::uint32_t> times;
   for (const auto& c : candidates) {
     features.insert(features.end(), c.features.begin(), c.features.end());
-    times.push_back(static_cast<std::uint32_t>(onset_core::onset_time_ms(leveled, c.frame, 44100)));
+    times.push_back(static_cast<std::uint32_t>(onset_core::onset_time_ms(signal, c.frame, 44100, kDetectionLead)));
   }
   std::ofstream(dir / (name + ".hits.f32"), std::ios::binary)
       .write(reinterpret_cast<const char*>(features.data()), static_cast<std::streamsize>(features.size() * 4));
   std::ofstream(dir / (name + ".hits.ms.u32"), std::ios::binary)
       .write(reinterpret_cast<const char*>(times.data()), static_cast<std::streamsize>(times.size() * 4));
+  if (picker == onset_core::CandidatePicker::ForNet) {
+    const onset_core::NetBands bands = onset_core::compute_net_bands(signal, 44100);
+    std::ofstream patches(dir / (name + ".patches.f32"), std::ios::binary);
+    onset_core::NetPatch patch;
+    for (const auto& c : candidates) {
+      onset_core::fill_net_patch(bands, c.frame, patch);
+      patches.write(reinterpret_cast<const char*>(patch.data()), static_cast<std::streamsize>(patch.size() * 4));
+    }
+  }
   std::ofstream out(dir / (name + ".truth.txt"));
   out << truth.bpm << "\n";
   for (const auto& h : truth.hits) out << h.time_ms << " " << int(h.key) << " " << int(h.velocity) << "\n";
   std::ofstream(dir / "index.txt", std::ios::app) << name << " " << kit << "\n";
+  DumpedTimes dumped{times, {}};
+  if (picker == onset_core::CandidatePicker::ForNet) {
+    for (const auto& c : onset_core::find_onset_candidates(*records, 44100, {34, 0.62f, true}, 0.62f)) {
+      const std::uint64_t ms = onset_core::onset_time_ms(signal, c.frame, 44100, kDetectionLead);
+      dumped.trees.push_back(static_cast<std::uint32_t>(ms));
+    }
+  }
+  return dumped;
 }
 
 namespace {

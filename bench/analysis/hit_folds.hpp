@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drum_fixtures.hpp"
+#include "onset_core/drum_hits.hpp"
 #include "onset_core/hit_model.hpp"
 
 struct LoadedHitModel {
@@ -20,9 +21,15 @@ struct LoadedHitModel {
 };
 
 // Writes NAME.hits.f32 (features), NAME.hits.ms.u32 (times) and NAME.truth.txt for one mono file,
-// analysed as detection does (levelled, as a drum stem), and its line in DIR/index.txt.
-void dump_hits(const std::filesystem::path& dir, const std::string& name, const std::string& kit,
-               std::span<const float> mono, const Groove& truth);
+// analysed as detection does (its levelled signal, as a drum stem), and its line in DIR/index.txt.
+// For the net, its pickers' candidates, and beside them NAME.patches.f32 (candidates x kNetBands x
+// kNetFrames, [band][frame]). Returns the candidates' times; for the net, the trees' too, to compare.
+struct DumpedTimes {
+  std::vector<std::uint32_t> candidates, trees;
+};
+DumpedTimes dump_hits(const std::filesystem::path& dir, const std::string& name, const std::string& kit,
+               std::span<const float> mono, const Groove& truth,
+               onset_core::CandidatePicker picker = onset_core::CandidatePicker::ForTrees);
 // Runs the fitting over DIR's candidates; one model per kit, keyed by kit. Empty on failure.
 std::map<std::string, LoadedHitModel> fit_kit_folds(const std::filesystem::path& hits_dir,
                                                     const std::filesystem::path& folds_dir);

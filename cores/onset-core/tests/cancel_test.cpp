@@ -5,9 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "net_tables.hpp"
 #include "onset_core/band_onsets.hpp"
 #include "onset_core/drum_hits.hpp"
 #include "onset_core/hit_model.hpp"
+#include "onset_core/net_patch.hpp"
 
 namespace {
 
@@ -39,6 +41,8 @@ TEST(Cancel, EveryStepOfDetectionStopsOnACancelledToken) {
   ASSERT_TRUE(records);
   const auto hits = detect_drum_hits_mono(x, 44100, {});
   ASSERT_TRUE(hits);
+  const auto all_fire = load_hit_net(net_tables::all_fire_table());
+  ASSERT_TRUE(all_fire);
   struct Step {
     const char* name;
     std::function<std::size_t(const base_core::CancelToken*)> found;
@@ -70,6 +74,14 @@ TEST(Cancel, EveryStepOfDetectionStopsOnACancelledToken) {
        [&](auto* cancel) {
          DrumHitOptions options;
          options.cancel = cancel;
+         return detect_percussion_events(x, *records, 44100, options, 0.62f).size();
+       }},
+      {"net bands", [&](auto* cancel) { return compute_net_bands(x, 44100, cancel).frames; }},
+      {"events named by a net",
+       [&](auto* cancel) {
+         DrumHitOptions options;
+         options.cancel = cancel;
+         options.hit_net = &*all_fire;
          return detect_percussion_events(x, *records, 44100, options, 0.62f).size();
        }},
       {"hit intervals",

@@ -15,7 +15,9 @@ using namespace onset_core;
 constexpr float kPi = 3.14159265f;
 
 // The band whose edges hold `hz`, from the edges' own definition (30 Hz to 16 kHz, geometric).
-std::size_t band_of(double hz) { return static_cast<std::size_t>(kNetBands * std::log(hz / 30.0) / std::log(16000.0 / 30.0)); }
+std::size_t band_of(double hz) {
+  return static_cast<std::size_t>(kNetBands * std::log(hz / 30.0) / std::log(16000.0 / 30.0));
+}
 double band_centre_hz(std::size_t band) { return 30.0 * std::pow(16000.0 / 30.0, (band + 0.5) / kNetBands); }
 
 std::vector<float> sine(double hz, std::uint32_t rate, std::size_t samples) {

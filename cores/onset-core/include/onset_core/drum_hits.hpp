@@ -18,6 +18,8 @@ struct AudioBuffer;
 
 namespace onset_core {
 
+class HitNet;
+
 struct DrumHitOptions {
   std::uint64_t min_gap_ms = 34;
   float sensitivity = 0.62f;
@@ -26,6 +28,10 @@ struct DrumHitOptions {
   const base_core::CancelToken* cancel = nullptr;
   // The trees that name the hits; null for the fitted ones built in (another fit is for benchmarks).
   const HitModel* hit_model = nullptr;
+  // The net that names the hits instead, from candidates of its own more permissive pickers; null
+  // for the one built in. With neither, or with use_trees, the trees name them (benchmarks compare).
+  const HitNet* hit_net = nullptr;
+  bool use_trees = false;
 };
 
 // How the beat divides: into halves and quarters, or into thirds (shuffles, jazz ride, 12/8
@@ -66,9 +72,19 @@ std::vector<score_core::DrumScoreEvent> detect_percussion_events(std::span<const
                                                                  const DrumHitOptions& options, float sensitivity,
                                                                  std::uint64_t origin = 0);
 
+// What detection reads: the input brought to a -1 dBFS peak (at most +40 dB) behind
+// kDetectionLead samples of lead, so its frames and records are detection's own and their times
+// count from sample kDetectionLead. Empty once cancelled.
+inline constexpr std::size_t kDetectionLead = kFrameSize;
+std::vector<float> detection_signal(std::span<const float> mono, const base_core::CancelToken* cancel = nullptr);
+
+// The band pickers' thresholds: the trees' own, or lower ones for the hit net, which turns down
+// what is no hit and so may be offered more.
+enum class CandidatePicker : std::uint8_t { ForTrees, ForNet };
 // The merged onset frames of the three band pickers with their evidence and features.
 std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures> records, std::uint32_t sample_rate,
-                                                  const DrumHitOptions& options, float sensitivity);
+                                                  const DrumHitOptions& options, float sensitivity,
+                                                  CandidatePicker picker = CandidatePicker::ForTrees);
 
 // Tempo of the kick and snare inter-onset intervals, weighted toward a beat that puts the accented
 // snares two (or four) beats apart.

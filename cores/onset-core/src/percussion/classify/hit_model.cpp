@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "onset_core/hit_model.hpp"
+#include "percussion/classify/decision_shift.hpp"
 
 namespace onset_core {
 
@@ -9,11 +10,6 @@ namespace {
 
 // Classes in the order the trees are stored.
 enum HitClass : std::size_t { kKick, kSnare, kHat, kRide, kCrash, kTom };
-
-// More sensitivity lowers every decision: at 1.0 a class needs about 0.4 less in log-odds than at
-// the default 0.62, at 0 about 0.7 more.
-constexpr float kSensitivityPerUnit = 1.1f;
-constexpr float kDefaultSensitivity = 0.62f;
 
 float class_score(const HitClassTrees& trees, std::uint32_t depth, const HitFeatures& x) {
   const std::size_t nodes = (std::size_t{1} << depth) - 1;
@@ -60,7 +56,7 @@ std::array<float, kHitClassCount> hit_class_margins(const HitModel& model, const
 HitCandidates classify_with_model(const HitModel& model, Records records, const OnsetCandidate& candidate,
                                   float s, std::uint32_t rate) {
   const auto margins = hit_class_margins(model, candidate.features);
-  const float shift = kSensitivityPerUnit * (s - kDefaultSensitivity);
+  const float shift = decision_shift(s);
   std::array<std::size_t, kHitClassCount> order{};
   for (std::size_t c = 0; c < kHitClassCount; ++c) order[c] = c;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return margins[a] > margins[b]; });

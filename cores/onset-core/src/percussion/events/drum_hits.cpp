@@ -21,10 +21,11 @@ constexpr float kMaxLevelGain = 100.0f;   // +40 dB
 // a hit on the very first sample is picked and named like any other instead of missing its attack.
 // The lead holds the first sample's value, so a DC offset or a level already sounding at the start
 // is no step.
-constexpr std::size_t kLeadSamples = kFrameSize;
+constexpr std::size_t kLeadSamples = kDetectionLead;
 
-// The leveled signal behind kLeadSamples of lead; nothing once cancelled.
-std::vector<float> level_normalized(std::span<const float> mono, const base_core::CancelToken* cancel) {
+}  // namespace
+
+std::vector<float> detection_signal(std::span<const float> mono, const base_core::CancelToken* cancel) {
   float peak = 0.0f;
   for (float v : mono) peak = std::fmax(peak, std::fabs(v));
   if (is_cancelled(cancel)) return {};
@@ -34,6 +35,8 @@ std::vector<float> level_normalized(std::span<const float> mono, const base_core
   std::fill(out.begin(), out.begin() + kLeadSamples, mono.empty() ? 0.0f : out[kLeadSamples]);
   return out;
 }
+
+namespace {
 
 // With the hits named right, their intervals are the better guide: an envelope estimate that
 // disagrees with them (beyond an octave) wins only at full confidence, and never over hits whose
@@ -100,7 +103,7 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
   const float s = std::isfinite(options.sensitivity) ? std::clamp(options.sensitivity, 0.0f, 1.0f) : 0.62f;
   try {
     DrumHitAnalysis out;
-    const std::vector<float> leveled = level_normalized(input, options.cancel);
+    const std::vector<float> leveled = detection_signal(input, options.cancel);
     const std::span<const float> padded = leveled;
     const auto cancelled = [&] { return options.cancel && options.cancel->is_cancelled(); };
     const auto records = compute_frame_records(padded, rate, options.cancel);

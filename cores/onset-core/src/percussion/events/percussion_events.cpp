@@ -9,8 +9,11 @@
 #include "onset_core/classify.hpp"
 #include "onset_core/drum_hits.hpp"
 #include "onset_core/hit_model.hpp"
+#include "onset_core/hit_net.hpp"
 #include "onset_core/hit_velocity.hpp"
+#include "onset_core/net_patch.hpp"
 #include "percussion/cancel_poll.hpp"
+#include "percussion/classify/net_classify.hpp"
 
 namespace onset_core {
 
@@ -26,6 +29,14 @@ constexpr float kLowRetriggerRatio = 0.5f;
 constexpr std::uint64_t kHighGapMs = 65;
 // Band onsets of one hit land up to 35 ms apart (the high band's attack trails the body's).
 constexpr std::uint64_t kMergeFrames = 6;
+
+// The hit net's pickers: lower thresholds over the local median and a lower floor under the
+// series' peak, so soft hats under a loud backbeat and quiet kicks get a candidate; the net turns
+// down the extra ones that are no hit. On the recorded-kit corpus and the tuning soundfonts these
+// put a candidate within 50 ms of 99.7 % of the true hits (hats 99.3 %), 169,000 candidates for
+// 122,000 hits.
+constexpr float kNetPickerFactor = 0.8f;
+constexpr float kNetPickerFloor = 0.5f;
 
 struct PieceRule {
   std::uint8_t id_note;
@@ -88,7 +99,7 @@ std::vector<float> high_rises(std::span<const FrameFeatures> records, const base
 }  // namespace
 
 std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures> records, std::uint32_t rate,
-                                                  const DrumHitOptions& options, float s) {
+                                                  const DrumHitOptions& options, float s, CandidatePicker picker) {
   std::vector<OnsetCandidate> candidates;
   const std::size_t n = records.size();
   if (n <= 2) return candidates;
@@ -98,16 +109,19 @@ std::vector<OnsetCandidate> find_onset_candidates(std::span<const FrameFeatures>
     mid[i] = records[i][field::mid_flux];
     high[i] = records[i][field::high_flux];
   }
-  const float m = options.isolated_stem ? 0.86f : 1.0f;
+  const bool for_net = picker == CandidatePicker::ForNet;
+  const float m = (options.isolated_stem ? 0.86f : 1.0f) * (for_net ? kNetPickerFactor : 1.0f);
+  const float delta_scale = for_net ? kNetPickerFloor : 1.0f;
   const std::uint64_t t = options.min_gap_ms;
   const base_core::CancelToken* cancel = options.cancel;
-  const auto a = pick_band_onsets(low, rate, std::max<std::uint64_t>(t, 64), s, 1.05f * m, 0.14f, kLowRetriggerMs,
-                                  kLowRetriggerRatio, cancel);
-  const auto b = pick_band_onsets(mid, rate, std::max<std::uint64_t>(t, 46), s, 0.98f * m, 0.09f, 0, 0.0f, cancel);
-  const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m, 0.06f, 0, 0.0f,
-                                  cancel);
+  const auto a = pick_band_onsets(low, rate, std::max<std::uint64_t>(t, 64), s, 1.05f * m, 0.14f * delta_scale,
+                                  kLowRetriggerMs, kLowRetriggerRatio, cancel);
+  const auto b =
+      pick_band_onsets(mid, rate, std::max<std::uint64_t>(t, 46), s, 0.98f * m, 0.09f * delta_scale, 0, 0.0f, cancel);
+  const auto c = pick_band_onsets(high, rate, std::max<std::uint64_t>(t, kHighGapMs), s, 0.94f * m,
+                                  0.06f * delta_scale, 0, 0.0f, cancel);
   const auto d = pick_band_onsets(high_rises(records, cancel), rate, std::max<std::uint64_t>(t, kHighGapMs), s,
-                                  0.94f * m, 0.06f, 0, 0.0f, cancel);
+                                  0.94f * m, 0.06f * delta_scale, 0, 0.0f, cancel);
   if (a.empty() && b.empty() && c.empty() && d.empty()) return candidates;
   if (is_cancelled(cancel)) return candidates;
 
@@ -158,9 +172,15 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
                                                      std::uint32_t rate, const DrumHitOptions& options, float s,
                                                      std::uint64_t origin) {
   std::vector<DrumScoreEvent> events;
-  const std::vector<OnsetCandidate> candidates = find_onset_candidates(records, rate, options, s);
+  const HitNet* net = options.use_trees ? nullptr : options.hit_net ? options.hit_net : built_in_hit_net();
+  const std::vector<OnsetCandidate> candidates =
+      find_onset_candidates(records, rate, options, s, net ? CandidatePicker::ForNet : CandidatePicker::ForTrees);
   if (candidates.empty() || is_cancelled(options.cancel)) return events;
   const HitModel& model = options.hit_model ? *options.hit_model : fitted_hit_model();
+  // The net reads the spectrum of the same frames as the records.
+  const NetBands bands = net ? compute_net_bands(mono, rate, options.cancel) : NetBands{};
+  if (is_cancelled(options.cancel)) return events;
+  NetPatch patch;
 
   const HitLoudness loudness(mono, records, rate);
 
@@ -179,7 +199,9 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
     const OnsetCandidate& onset = candidates[c];
     const std::uint64_t w = onset.frame;
     const std::size_t next = c + 1 < candidates.size() ? candidates[c + 1].frame : SIZE_MAX;
-    const HitCandidates pieces = classify_with_model(model, records, onset, s, rate);
+    if (net) fill_net_patch(bands, w, patch);
+    const HitCandidates pieces =
+        net ? classify_with_net(*net, patch, s) : classify_with_model(model, records, onset, s, rate);
     const std::uint64_t ms = onset_time_ms(mono, w, rate, origin);
     const bool with_snare = std::any_of(pieces.view().begin(), pieces.view().end(),
                                         [](const HitCandidate& h) { return h.piece == DrumKitPiece::Snare; });

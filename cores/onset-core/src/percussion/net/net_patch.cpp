@@ -65,7 +65,8 @@ NetBands compute_net_bands(std::span<const float> mono, std::uint32_t rate, cons
   float loudest = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
     if (cancel && i % kFramesPerPoll == 0 && cancel->is_cancelled()) return {};
-    compute_drum_spectrum(tables, std::span<const float, kFrameSize>(mono.data() + i * kHopSize, kFrameSize), re, im, m);
+    const std::span<const float, kFrameSize> frame(mono.data() + i * kHopSize, kFrameSize);
+    compute_drum_spectrum(tables, frame, re, im, m);
     float* row = out.values.data() + i * kNetBands;
     for (std::size_t k = 0; k < kNetBands; ++k) {
       float power = 0.0f;

@@ -1,0 +1,57 @@
+#include "percussion/classify/net_classify.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "percussion/classify/decision_shift.hpp"
+
+namespace onset_core {
+
+namespace {
+
+// The net's outputs in the order its table stores them.
+enum NetClass : std::size_t { kKick, kSnare, kHat, kRide, kCrash, kTom };
+constexpr std::size_t kHatKindFirst = kNetClassCount;
+constexpr std::size_t kTomKindFirst = kNetClassCount + kNetHatKinds;
+
+// The kind with the largest logit of `count` starting at `first`; the first wins a tie.
+std::size_t strongest(const NetOutputs& out, std::size_t first, std::size_t count) {
+  return static_cast<std::size_t>(std::max_element(out.begin() + first, out.begin() + first + count) - out.begin()) -
+         first;
+}
+
+}  // namespace
+
+HitCandidates classify_with_net(const HitNet& net, const NetPatch& patch, float s) {
+  const NetOutputs out = net.run(patch);
+  const auto& decisions = net.decisions();
+  const float shift = decision_shift(s);
+  std::array<float, kNetClassCount> margins{};
+  for (std::size_t c = 0; c < kNetClassCount; ++c) {
+    margins[c] = out[c] + shift - decisions[c];
+    // A NaN (a net gone wrong) fires nothing and keeps the order sortable.
+    if (std::isnan(margins[c])) margins[c] = -INFINITY;
+  }
+  std::array<std::size_t, kNetClassCount> order{};
+  for (std::size_t c = 0; c < kNetClassCount; ++c) order[c] = c;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return margins[a] > margins[b]; });
+  constexpr DrumKitPiece kHats[kNetHatKinds] = {DrumKitPiece::ClosedHat, DrumKitPiece::PedalHat, DrumKitPiece::OpenHat};
+  constexpr DrumKitPiece kToms[kNetTomKinds] = {DrumKitPiece::HighTom, DrumKitPiece::MidTom, DrumKitPiece::LowTom};
+  HitCandidates pieces;
+  for (std::size_t c : order) {
+    if (!(margins[c] > 0.0f)) break;
+    DrumKitPiece piece = DrumKitPiece::Kick;
+    switch (c) {
+      case kKick: piece = DrumKitPiece::Kick; break;
+      case kSnare: piece = DrumKitPiece::Snare; break;
+      case kHat: piece = kHats[strongest(out, kHatKindFirst, kNetHatKinds)]; break;
+      case kRide: piece = DrumKitPiece::Ride; break;
+      case kCrash: piece = DrumKitPiece::Crash; break;
+      default: piece = kToms[strongest(out, kTomKindFirst, kNetTomKinds)]; break;
+    }
+    pieces.push({piece, 1.0f / (1.0f + std::exp(-out[c]))});
+  }
+  return pieces;
+}
+
+}  // namespace onset_core

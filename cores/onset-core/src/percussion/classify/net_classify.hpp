@@ -1,0 +1,11 @@
+#pragma once
+// The pieces of one candidate as the hit net names them.
+#include "onset_core/classify.hpp"
+#include "onset_core/hit_net.hpp"
+
+namespace onset_core {
+
+// The pieces the net hears in the candidate's patch, strongest first; empty when it hears no hit.
+HitCandidates classify_with_net(const HitNet& net, const NetPatch& patch, float sensitivity);
+
+}  // namespace onset_core

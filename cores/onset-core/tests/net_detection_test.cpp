@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "net_tables.hpp"
+#include "onset_core/band_onsets.hpp"
+#include "onset_core/drum_hits.hpp"
+#include "onset_core/hit_net.hpp"
+#include "onset_core/net_patch.hpp"
+#include "tolvane_testing/fixtures.hpp"
+
+namespace {
+
+using namespace onset_core;
+using score_core::DrumScoreEvent;
+
+constexpr std::uint32_t kRate = 44100;
+
+// Four seconds of eighth notes: a low thump on every beat and a bright burst on every eighth.
+std::vector<float> groove() {
+  std::vector<float> x(kRate * 4, 0.0f);
+  std::uint32_t seed = 3;
+  for (std::size_t n = 0; n < 16; ++n) {
+    const std::size_t start = 2205 + n * kRate / 4;
+    for (std::size_t i = 0; i < 6000 && start + i < x.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+      const float t = static_cast<float>(i) / kRate;
+      float v = 0.3f * noise * std::exp(-static_cast<float>(i) / 400.0f);
+      if (n % 2 == 0) v += 0.8f * std::sin(2.0f * 3.14159265f * 60.0f * t) * std::exp(-t / 0.12f);
+      x[start + i] += v;
+    }
+  }
+  return x;
+}
+
+std::vector<DrumScoreEvent> detect(const std::vector<float>& x, const HitNet* net, bool use_trees = false) {
+  DrumHitOptions options;
+  options.hit_net = net;
+  options.use_trees = use_trees;
+  const auto r = detect_drum_hits_mono(x, kRate, options);
+  EXPECT_TRUE(r) << (r ? "" : r.error().message);
+  return r ? r->events : std::vector<DrumScoreEvent>{};
+}
+
+std::map<std::uint64_t, std::set<DrumKitPiece>> pieces_by_time(const std::vector<DrumScoreEvent>& events) {
+  std::map<std::uint64_t, std::set<DrumKitPiece>> by_time;
+  for (const auto& e : events) by_time[e.timestamp_ms].insert(e.piece);
+  return by_time;
+}
+
+// The net's output that names a piece: kick, snare, hat, ride, crash, tom.
+std::size_t net_class_of(DrumKitPiece piece) {
+  switch (piece) {
+    case DrumKitPiece::Kick: return 0;
+    case DrumKitPiece::Snare: return 1;
+    case DrumKitPiece::Ride: return 3;
+    case DrumKitPiece::Crash: return 4;
+    case DrumKitPiece::HighTom:
+    case DrumKitPiece::MidTom:
+    case DrumKitPiece::LowTom: return 5;
+    default: return 2;
+  }
+}
+
+TEST(HitNetDetection, NamesWhatItsDecisionsSay) {
+  using P = DrumKitPiece;
+  struct Case {
+    const char* name;
+    NetOutputs bias;
+    std::array<float, kNetClassCount> decisions;
+    std::set<P> pieces;  // at every onset; none at all when empty
+  };
+  constexpr float kOn = -5.0f, kOff = 5.0f;
+  const Case cases[] = {
+      // Kick 3, snare 2, hat 1 (pedal), the rest 0; three at most, strongest first.
+      {"all fire",
+       {3, 2, 1, 0.5f, 0.5f, 0.5f, 0, 1, 0, 0, 0, 0},
+       {kOn, kOn, kOn, kOn, kOn, kOn},
+       {P::Kick, P::Snare, P::PedalHat}},
+      {"none fire", {3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {kOff, kOff, kOff, kOff, kOff, kOff}, {}},
+      {"open hat", {0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0}, {kOff, kOff, 1.5f, kOff, kOff, kOff}, {P::OpenHat}},
+      {"closed hat and ride",
+       {0, 0, 2, 2, 0, 0, 1, 0, 0, 0, 0, 0},
+       {kOff, kOff, 1.5f, 1.5f, kOff, kOff},
+       {P::ClosedHat, P::Ride}},
+      {"high tom", {0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 1, 0}, {kOff, kOff, kOff, kOff, kOff, 0.5f}, {P::HighTom}},
+      {"low tom and crash",
+       {0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 2},
+       {kOff, kOff, kOff, kOff, 0.5f, 0.5f},
+       {P::Crash, P::LowTom}},
+  };
+  const auto x = groove();
+  for (const Case& c : cases) {
+    const auto net = load_hit_net(net_tables::constant_table(c.bias, c.decisions));
+    ASSERT_TRUE(net) << c.name << ": " << net.error().message;
+    const auto events = detect(x, &*net);
+    if (c.pieces.empty()) {
+      EXPECT_TRUE(events.empty()) << c.name << ": " << events.size() << " events";
+      continue;
+    }
+    const auto by_time = pieces_by_time(events);
+    // Every eighth note is found, with just the pieces the net names.
+    EXPECT_GE(by_time.size(), 16u) << c.name;
+    for (const auto& [ms, pieces] : by_time) EXPECT_EQ(pieces, c.pieces) << c.name << " at " << ms << " ms";
+    // Confidence is the sigmoid of the piece's logit (within the events' 0.22..0.98).
+    for (const auto& e : events) {
+      const std::size_t cls = net_class_of(e.piece);
+      const float want = std::clamp(1.0f / (1.0f + std::exp(-c.bias[cls])), 0.22f, 0.98f);
+      EXPECT_NEAR(e.confidence, want, 1e-4f) << c.name;
+    }
+  }
+}
+
+// The detection signal, candidates and patches computed here the way detection does; what the
+// net decides on each, keyed by its time.
+std::map<std::uint64_t, std::set<DrumKitPiece>> net_decisions(const std::vector<float>& x, const HitNet& net) {
+  const std::vector<float> signal = detection_signal(x);
+  const auto records = compute_frame_records(signal, kRate);
+  const auto candidates = find_onset_candidates(*records, kRate, {}, 0.62f, CandidatePicker::ForNet);
+  const NetBands bands = compute_net_bands(signal, kRate);
+  std::map<std::uint64_t, std::set<DrumKitPiece>> by_time;
+  NetPatch patch;
+  for (const auto& c : candidates) {
+    fill_net_patch(bands, c.frame, patch);
+    const NetOutputs out = net.run(patch);
+    auto& pieces = by_time[onset_time_ms(signal, c.frame, kRate, kDetectionLead)];
+    for (std::size_t k = 0; k < kNetClassCount; ++k) {
+      if (!(out[k] > net.decisions()[k])) continue;
+      constexpr DrumKitPiece kClass[] = {DrumKitPiece::Kick, DrumKitPiece::Snare, DrumKitPiece::ClosedHat,
+                                         DrumKitPiece::Ride, DrumKitPiece::Crash, DrumKitPiece::HighTom};
+      DrumKitPiece piece = kClass[k];
+      if (k == 2) {
+        const auto kind = std::max_element(out.begin() + 6, out.begin() + 9) - (out.begin() + 6);
+        piece = kind == 0 ? DrumKitPiece::ClosedHat : kind == 1 ? DrumKitPiece::PedalHat : DrumKitPiece::OpenHat;
+      } else if (k == 5) {
+        const auto kind = std::max_element(out.begin() + 9, out.begin() + 12) - (out.begin() + 9);
+        piece = kind == 0 ? DrumKitPiece::HighTom : kind == 1 ? DrumKitPiece::MidTom : DrumKitPiece::LowTom;
+      }
+      pieces.insert(piece);
+    }
+  }
+  return by_time;
+}
+
+TEST(HitNetDetection, PiecesComeFromTheNetOfTheFixtureTable) {
+  const auto table = tolvane_testing::source_dir() / "cores/onset-core/tests/data/hit_net_random.table";
+  const auto net = load_hit_net(tolvane_testing::read_bytes(table));
+  ASSERT_TRUE(net) << net.error().message;
+  const auto x = groove();
+  const auto want = net_decisions(x, *net);
+  const auto events = detect(x, &*net);
+  ASSERT_FALSE(events.empty());
+  // Each event is a piece the net named at that onset (at most three of them are kept, and a
+  // piece struck again too soon is dropped, so not every named piece need be an event).
+  for (const auto& e : events) {
+    const auto at = want.find(e.timestamp_ms);
+    ASSERT_NE(at, want.end()) << e.timestamp_ms;
+    EXPECT_TRUE(at->second.count(e.piece)) << e.timestamp_ms << " ms piece " << int(e.piece);
+  }
+}
+
+TEST(HitNetDetection, TheTreesNameTheHitsWhenAskedOrWithoutANet) {
+  const auto x = groove();
+  const auto all_fire = load_hit_net(net_tables::all_fire_table());
+  ASSERT_TRUE(all_fire);
+  const auto trees = detect(x, nullptr, true);
+  ASSERT_FALSE(trees.empty());
+  const auto compare = [&](const std::vector<DrumScoreEvent>& events, const char* what) {
+    ASSERT_EQ(events.size(), trees.size()) << what;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].timestamp_ms, trees[i].timestamp_ms) << what << " " << i;
+      EXPECT_EQ(events[i].piece, trees[i].piece) << what << " " << i;
+      EXPECT_EQ(events[i].velocity, trees[i].velocity) << what << " " << i;
+    }
+  };
+  compare(detect(x, &*all_fire, true), "a net given with use_trees");
+  if (built_in_hit_net() == nullptr) compare(detect(x, nullptr), "no net built in");
+}
+
+}  // namespace
