@@ -75,9 +75,11 @@ MUSIC_FONTS = ("FluidR3", "TimGM6mb", "MuseScore", "Csound")
 # Files per kit: the recorded kits play every benchmark groove and GENERATED_RECORDED generated
 # ones, MIX_RECORDED of them again as full mixes; each soundfont kit plays BENCH_PER_FONT_KIT
 # benchmark grooves and GENERATED_FONT generated ones, MIX_FONT of them again as full mixes.
-# Sized for about 860 files and 130k candidates, rendered in about half an hour on 6 busy cores.
+# Of these each recorded kit renders RECORDED_FILES (drawn by its seed) and each soundfont kit
+# FONT_FILES: about 600 files and 90k candidates, rendered in about 40 minutes on 6 busy cores.
 GENERATED_RECORDED, MIX_RECORDED = 10, 10
 BENCH_PER_FONT_KIT, GENERATED_FONT, MIX_FONT = 2, 3, 2
+RECORDED_FILES, FONT_FILES = 20, 6
 
 
 def drum_presets(path):
@@ -472,7 +474,7 @@ def jobs_for(kits, bench, grooves_dir, out, scale):
         mine = [(kit, info, mid, "stem", out) for mid in played + generated]
         mine += [(kit, info, mid, "mix", out) for mid in mixes]
         rng.shuffle(mine)
-        jobs += [(i, job) for i, job in enumerate(mine)]
+        jobs += [(i, job) for i, job in enumerate(mine[:int((RECORDED_FILES if recorded else FONT_FILES) * scale)])]
     # The kits take turns.
     return [job for _, job in sorted(jobs, key=lambda j: (j[0], j[1][0]))]
 

@@ -6,12 +6,12 @@
 //   bench-hit-net [--dir DIR] [--scale S] [--files N] [--minutes M] [--dump-only] [--table]
 // --table writes the net of every kit as bench/analysis/hit_net.table (with .parity and
 // .manifest.txt) when the left-out nets beat the trees on every class mean, stems and mixes.
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,8 +21,7 @@
 #include "hit_folds.hpp"
 #include "kit_corpus.hpp"
 #include "onset_core/drum_hits.hpp"
-#include "onset_core/frame_features.hpp"
-#include "onset_core/net_patch.hpp"
+#include "onset_core/hit_net.hpp"
 
 namespace {
 
@@ -80,23 +79,21 @@ std::vector<NetFile> build_net_corpus(const fs::path& dir, const std::string& li
   return files;
 }
 
-// NAME.patches.f32 beside the candidates dump_hits wrote, for the same candidates (the same
-// levelled signal and picker), when dump_hits wrote none.
-void dump_patches(const fs::path& dir, const std::string& name, std::span<const float> mono) {
-  if (fs::exists(dir / (name + ".patches.f32"))) return;
-  float peak = 0.0f;
-  for (float v : mono) peak = std::fmax(peak, std::fabs(v));
-  std::vector<float> leveled(mono.begin(), mono.end());
-  for (float& v : leveled) v *= peak > 0.0f ? std::fmin(0.891f / peak, 100.0f) : 1.0f;
-  const auto records = onset_core::compute_frame_records(leveled, 44100);
-  const auto candidates = onset_core::find_onset_candidates(*records, 44100, {34, 0.62f, true}, 0.62f);
-  const onset_core::NetBands bands = onset_core::compute_net_bands(leveled, 44100);
-  std::ofstream out(dir / (name + ".patches.f32"), std::ios::binary);
-  onset_core::NetPatch patch;
-  for (const auto& c : candidates) {
-    onset_core::fill_net_patch(bands, c.frame, patch);
-    out.write(reinterpret_cast<const char*>(patch.data()), static_cast<std::streamsize>(patch.size() * 4));
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool write_events(const fs::path& path, const NetFile& f, const std::vector<float>& mono,
+                  const onset_core::DrumHitOptions& options) {
+  const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, options);
+  if (!analysis) {
+    std::printf("%s: %s\n", f.wav.c_str(), analysis.error().message.c_str());
+    return false;
   }
+  std::ofstream events(path);
+  for (const auto& e : analysis->events) events << e.timestamp_ms << " " << int(e.piece) << " " << int(e.velocity) << "\n";
+  return true;
 }
 
 }  // namespace
@@ -128,9 +125,8 @@ int main(int argc, char** argv) {
     fs::remove_all(hits);
     fs::create_directories(hits);
     for (const NetFile& f : corpus) {
-      const std::vector<float> mono = read_wav_mono(f.wav);
-      dump_hits(hits, f.wav.stem().string(), "g" + f.group, mono, f.truth);
-      dump_patches(hits, f.wav.stem().string(), mono);
+      dump_hits(hits, f.wav.stem().string(), "g" + f.group, read_wav_mono(f.wav), f.truth,
+                onset_core::CandidatePicker::ForNet);
     }
     std::ofstream(hits / "complete") << corpus.size() << "\n";
   }
@@ -152,21 +148,28 @@ int main(int argc, char** argv) {
     std::printf("trees: fitting failed (see above)\n");
     return 1;
   }
-  // The trees through the whole detection: each file's events beside its candidates.
-  for (const NetFile& f : corpus) {
-    const auto fold = trees.find("g" + f.group);
-    if (fold == trees.end()) continue;
-    onset_core::DrumHitOptions options{34, 0.62f, true};
-    options.hit_model = &fold->second.model;
-    const auto analysis = onset_core::detect_drum_hits_mono(read_wav_mono(f.wav), 44100, options);
-    if (!analysis) {
-      std::printf("%s: %s\n", f.wav.c_str(), analysis.error().message.c_str());
+  // The trees and the nets through the whole detection: each file's events beside its candidates.
+  std::map<std::string, onset_core::HitNet> nets_by_group;
+  for (const auto& [group, _] : trees) {
+    auto net = onset_core::load_hit_net(read_bytes(dir / "net-folds" / (group + ".table")));
+    if (!net) {
+      std::printf("hit net %s: %s\n", group.c_str(), net.error().message.c_str());
       return 1;
     }
-    std::ofstream events(hits / (f.wav.stem().string() + ".tree-events.txt"));
-    for (const auto& e : analysis->events) {
-      events << e.timestamp_ms << " " << int(e.piece) << " " << int(e.velocity) << "\n";
-    }
+    nets_by_group.emplace(group, std::move(*net));
+  }
+  for (const NetFile& f : corpus) {
+    const std::string group = "g" + f.group;
+    const auto fold = trees.find(group);
+    if (fold == trees.end()) continue;
+    const std::vector<float> mono = read_wav_mono(f.wav);
+    onset_core::DrumHitOptions options{34, 0.62f, true};
+    options.hit_model = &fold->second.model;
+    options.use_trees = true;
+    if (!write_events(hits / (f.wav.stem().string() + ".tree-events.txt"), f, mono, options)) return 1;
+    options.use_trees = false;
+    options.hit_net = &nets_by_group.at(group);
+    if (!write_events(hits / (f.wav.stem().string() + ".net-events.txt"), f, mono, options)) return 1;
   }
   std::fflush(stdout);
   if (!run(script + " --report '" + (dir / "net-folds").string() + "' '" + (dir / "tree-folds").string() + "'")) {

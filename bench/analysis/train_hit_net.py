@@ -332,7 +332,7 @@ def print_table(title, by_kit, kind_line=True, mix=False):
         head += f" | {c} {'P':>5s} {'R':>5s} {'F':>5s}"
     print(head + f" | onset F flux F | closed open")
     means = {}
-    for who in ("net", "trees", "detector"):
+    for who in ("net", "trees", "net detection", "tree detection"):
         rows = [(kit, g, s[who]) for (kit, g), s in sorted(by_kit.items()) if who in s]
         if not rows:
             continue
@@ -398,30 +398,31 @@ def report(folder, corpus, nets_dir, trees_dir):
             s.setdefault("net", Score()).add(net_score(f, net_out, decisions))
             if tree_out is not None:
                 s.setdefault("trees", Score()).add(tree_score(f, tree_out))
-            events = os.path.join(folder, f.name + ".tree-events.txt")
-            if os.path.exists(events):
-                s.setdefault("detector", Score()).add(detector_score(f, events))
+            for who, suffix in (("net detection", ".net-events.txt"), ("tree detection", ".tree-events.txt")):
+                events = os.path.join(folder, f.name + suffix)
+                if os.path.exists(events):
+                    s.setdefault(who, Score()).add(detector_score(f, events))
     kits = {}
     for f in files:
         kits.setdefault(f.group, set()).add(f.kit)
     print(f"hit net corpus: {len(files)} files, {sum(len(f.ms) for f in files)} candidates; kits per group "
           + ", ".join(f"{g}: {len(kits[g])}" for g in groups))
-    print("each kit scored by the models trained without its group, ±50 ms; net and trees name the same candidates,"
-          " 'detector' is the trees through the whole detection; closed = closed and pedal hats found and written"
-          " closed or pedal, open = open hats written open")
+    print("each kit scored by the models trained without its group, ±50 ms; 'net' and 'trees' name the same"
+          " candidates (the net's pickers), '... detection' is that model through the whole detection;"
+          " closed = closed and pedal hats found and written closed or pedal, open = open hats written open")
     stems = print_table("drum stems", tables["stem"])
     mixes = print_table("full mixes (drums under bass, keys and guitar)", tables["mix"], mix=True)
     verdict = []
     for name, means in (("stems", stems), ("mixes", mixes)):
-        if "net" in means and "trees" in means:
-            for who in ("trees", "detector"):
-                if who in means:
-                    worse = [CLASSES[c] for c in range(6) if means["net"][c] <= means[who][c]]
-                    verdict.append(f"{name}: net beats {who} on " + (
-                        "every class" if not worse else "all but " + ", ".join(worse)))
+        for net, tree in (("net", "trees"), ("net detection", "tree detection")):
+            if net in means and tree in means:
+                worse = [CLASSES[c] for c in range(6) if means[net][c] <= means[tree][c]]
+                verdict.append(f"{name}: {net} beats {tree} on " + (
+                    "every class mean" if not worse else "all class means but " + ", ".join(worse)))
     print("\n" + "\n".join(verdict))
-    wins = all(means["net"][c] > means[who][c] for means in (stems, mixes) if "net" in means
-               for who in ("trees", "detector") if who in means for c in range(6))
+    wins = all(means[net][c] > means[tree][c] for means in (stems, mixes)
+               for net, tree in (("net", "trees"), ("net detection", "tree detection"))
+               if net in means and tree in means for c in range(6))
     with open(os.path.join(nets_dir, "verdict.txt"), "w") as out:
         out.write("wins\n" if wins and "trees" in stems else "loses\n")
     return stems, mixes
