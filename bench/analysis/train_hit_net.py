@@ -365,8 +365,8 @@ def print_table(title, by_kit, kind_line=True, mix=False):
         line = f"{'mean (goal)':28s}"
         for c in range(6):
             line += f" |    {mean[c]:5.3f} ({CLASS_GOALS[c]:4.2f})     "
-        closed = kind_all[1] / max(kind_all[0], 1)
-        opened = kind_all[3] / max(kind_all[2], 1)
+        closed = kind_all[1] / kind_all[0] if kind_all[0] else float("nan")  # nan: no kinds named
+        opened = kind_all[3] / kind_all[2] if kind_all[2] else float("nan")
         ratio = onset / max(aubio, 1e-9)
         print(line + f" | {onset / n:5.3f} {aubio / n:5.3f} = {ratio:4.2f}x (goal {ONSET_GOAL:.2f}x)"
               f" | {closed:5.3f} {opened:5.3f} (goal {HAT_KIND_GOAL:.2f})")
