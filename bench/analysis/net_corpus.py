@@ -4,11 +4,11 @@ augmentation, drum stems and full mixes.
 
 Kits: the five Hydrogen drumkits and the Red Zeppelin soundfont of kit_corpus.py, and every drum
 kit (bank 128) of the General MIDI soundfonts Debian packages (FluidR3 GM, TimGM6mb, MuseScore
-General Lite, the Csound GM bank), each kit in one of four groups (KIT_GROUPS) for the group-out
+General Lite, the Csound GM bank), each kit in one of four groups (FONT_GROUP, RECORDED_GROUP) for the group-out
 measurement. Grooves: the benchmark's (GROOVES/*.mid and kit_corpus.py's chart grooves) and
 generated ones (generated_groove). Every piece of a rendering is rendered on its own, pitched,
 choked and levelled, then the mix gets an EQ tilt, a room, compression, a level and an MP3 round
-trip, each drawn per file from a seed made of the file's name; a third of the files get bass,
+trip, each drawn per file from a seed made of the file's name; about a quarter of the files get bass,
 keys and guitar from a soundfont under the drums (the full-mix road).
 
   net_corpus.py GROOVES OUT [--jobs N] [--scale S] [--files N] [--minutes M]
