@@ -108,20 +108,13 @@ double slot_error(std::span<const Placed> group, std::uint32_t u0, std::uint32_t
   return error;
 }
 
-// A beat quantized part of the way (or played) off both exact readings takes the other kind's
-// slots on the evidence the quantizer asks for: two onsets or more between its beats that those
-// slots place at less than half the error of the grid's. Otherwise a triplet fill in a straight
-// groove, played a little loose, would be written as sixteenths.
+// A voice's beat quantized part of the way (or played) off both exact readings takes the other
+// kind's slots where they place its hits at less than half the error of the grid's: otherwise a
+// triplet fill in a straight groove, played a little loose, would be written as sixteenths. The
+// quantizer judges a beat's lone stroke by the whole beat, so a voice's one stroke between
+// the beats counts too.
 bool fits_other_kind(std::span<const Placed> group, std::uint32_t u0, std::uint32_t own, std::uint32_t other) {
-  std::size_t between = 0;
-  double stroke = -1e300;
-  for (const Placed& p : group) {
-    if (p.pos - stroke < 1.0) continue;  // a chord's strokes within a tick are one onset
-    stroke = p.pos;
-    const double off = p.pos - static_cast<double>(u0);
-    between += off > kTicksPerBeat / 8.0 && off < kTicksPerBeat * 7.0 / 8.0;
-  }
-  return between >= 2 && slot_error(group, u0, other) < 0.5 * slot_error(group, u0, own);
+  return slot_error(group, u0, other) < 0.5 * slot_error(group, u0, own);
 }
 
 // Each hit onto the nearest of the beat's slots, or onto the next beat's first; never past last_tick.
