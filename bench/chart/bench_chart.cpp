@@ -1,10 +1,11 @@
 // The chart a drummer gets from a recording. General MIDI grooves with known bar lines (straight
 // grooves in 4/4, 3/4 and 6/8 at 60 to 200 BPM, pickups of one and two beats, silent and
-// accompanied intros, shuffles, jazz ride grooves, 12/8 feels, triplet fills in straight grooves;
-// each steady and humanized by up to 15 ms and 15 velocity steps), written and rendered by
-// chart_corpus.py through the FluidSynth soundfonts and two recorded kits of the analysis corpus,
-// are transcribed as a song opened in the window is (no separation model: the whole file is
-// analysed) and laid out as the score view lays them out at 100 %. Per case:
+// accompanied intros, shuffles, jazz ride grooves, 12/8 feels, triplet fills in straight grooves,
+// sixteenth grooves with ghost notes and tom fills; each steady and humanized by up to 15 ms and
+// 15 velocity steps), written and rendered by chart_corpus.py through the FluidSynth soundfonts
+// and two recorded kits of the analysis corpus, are transcribed as a song opened in the window
+// is (no separation model: the whole file is analysed) and laid out as the score view lays them
+// out at 100 % and as the PDF sheet does. Per case:
 //   tempo    |found − played| in quarter notes a minute; the meter found ("!" when wrong)
 //   bar 1    where the transcription starts bar 1, in ms
 //   down     share of the bars' detected downbeats whose hit lands on its bar's first slot
@@ -16,8 +17,10 @@
 //            under it, or softer than 45)
 //   grid     the grid the transcription chose ("!" when a triplet feel did not get a triplet
 //            grid, or a straight one did)
-//   coll     noteheads of one voice in one system closer than a notehead and a half
-//   tuplets  hits drawn inside a tuplet ("-" while the layout has no tuplet records)
+//   coll     onsets of one voice in one system closer than a notehead and a half, or whose heads
+//            overlap, in the score view's layout; pdf: onsets as close on the PDF sheet
+//   tupl     share of the onsets played on a triplet's second or third eighth that the score
+//            view draws under a tuplet of their voice ("-" where none was played)
 // The straight grooves also print the velocity spread of hits played alike and the first hit's
 // pieces (kick and hat on the first sample).
 //   bench-chart [--dir DIR] [--only TEXT] [--verbose]
@@ -36,7 +39,9 @@
 #include <vector>
 
 #include "codec_core/decode.hpp"
+#include "engrave_core/sheet_content.hpp"
 #include "tolvane_engine/domain/score_edits.hpp"
+#include "tolvane_engine/export/sheet_speller.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
@@ -166,7 +171,8 @@ struct Figures {
   int unplayed_accents = 0, unplayed_ghosts = 0;
   std::string grid;
   bool grid_right = false;
-  int collisions = 0;
+  int collisions = 0, sheet_collisions = 0;
+  int tuplet_onsets = 0, in_tuplets = 0;
   int spread = 0;
   std::string first;
   bool first_right = false;
@@ -184,32 +190,118 @@ const DrumScoreEvent* nearest(const std::vector<DrumScoreEvent>& events, double 
   return best;
 }
 
-// Noteheads of one voice closer than a notehead and a half (a black notehead is 1.18 staff
-// spaces wide), within each system.
-int count_collisions(const tolvane_engine::ScoreLayout& layout) {
-  const float min_gap = 1.5f * 1.18f * layout.metrics.staff_space;
+// Onsets of one voice in one system closer than a notehead and a half (a black notehead is 1.18
+// staff spaces wide), or whose heads overlap: a chord's displaced head (a second) stands a
+// notehead beside its stem's others and must clear the next onset's heads, not its own.
+int count_collisions(const tolvane_engine::ScoreLayout& layout, std::string* wrong) {
+  const float head = 1.18f * layout.metrics.staff_space;
+  const float min_gap = 1.5f * head;
   int collisions = 0;
   for (const auto& system : layout.systems) {
-    std::map<int, std::vector<float>> xs;  // by voice
+    struct Onset {
+      float x;
+      std::vector<float> heads;
+      std::string id;
+    };
+    std::map<int, std::vector<Onset>> by_voice;
     for (std::uint64_t m = system.first_measure; m < system.end_measure && m < layout.measures.size(); ++m) {
       const auto& measure = layout.measures[m];
-      std::map<std::string, int> voice_of;
+      std::map<std::string, float> head_x;
+      for (const auto& n : measure.notes) head_x[n.id] = n.x;
       for (const auto& stem : measure.stems) {
-        for (const auto& id : stem.hit_ids) voice_of[id] = stem.voice;
-      }
-      for (const auto& n : measure.notes) {
-        const auto v = voice_of.find(n.id);
-        xs[v != voice_of.end() ? v->second : (n.stem_down ? 1 : 0)].push_back(n.x);
+        Onset o{stem.x, {}, stem.hit_ids.empty() ? "" : stem.hit_ids.front()};
+        for (const auto& id : stem.hit_ids) {
+          const auto h = head_x.find(id);
+          if (h != head_x.end()) o.heads.push_back(h->second);
+        }
+        by_voice[stem.voice].push_back(std::move(o));
       }
     }
-    for (auto& [voice, list] : xs) {
-      std::sort(list.begin(), list.end());
-      list.erase(std::unique(list.begin(), list.end(), [](float a, float b) { return std::fabs(a - b) < 0.01f; }), list.end());
-      for (std::size_t i = 1; i < list.size(); ++i) collisions += list[i] - list[i - 1] < min_gap;
+    for (auto& [voice, onsets] : by_voice) {
+      std::sort(onsets.begin(), onsets.end(), [](const Onset& a, const Onset& b) { return a.x < b.x; });
+      for (std::size_t i = 1; i < onsets.size(); ++i) {
+        const Onset& a = onsets[i - 1];
+        const Onset& b = onsets[i];
+        float closest_heads = b.x - a.x;
+        for (float ha : a.heads) {
+          for (float hb : b.heads) closest_heads = std::min(closest_heads, std::fabs(hb - ha));
+        }
+        const bool collides = b.x - a.x < min_gap - 0.01f || closest_heads < head - 0.01f;
+        collisions += collides;
+        if (collides && wrong) {
+          char note[200];
+          std::snprintf(note, sizeof note, "  collision in system %llu, voice %d: %s and %s, stems %.1f apart, heads %.1f (spaces)\n",
+                        static_cast<unsigned long long>(system.index), voice, a.id.c_str(), b.id.c_str(),
+                        (b.x - a.x) / layout.metrics.staff_space, closest_heads / layout.metrics.staff_space);
+          *wrong += note;
+        }
+      }
     }
   }
   return collisions;
 }
+
+// The same on the PDF sheet, in its own spaces.
+int count_sheet_collisions(const engrave_core::SheetLayout& layout) {
+  const float min_gap = 1.5f * 1.18f * engrave_core::kSheetStaffSpace;
+  int collisions = 0;
+  for (const auto& system : layout.systems) {
+    for (const bool down : {false, true}) {
+      std::vector<float> xs;
+      for (const auto& m : system.measures) {
+        const float left = engrave_core::kSheetSystemLeft + m.x_start + engrave_core::kSheetContentInset;
+        const float right = engrave_core::kSheetSystemLeft + m.x_end - engrave_core::kSheetContentEndInset;
+        for (const auto& stem : layout.speller({m.index, left, right}).stems) {
+          if (stem.down == down) xs.push_back(stem.x);
+        }
+      }
+      std::sort(xs.begin(), xs.end());
+      for (std::size_t i = 1; i < xs.size(); ++i) collisions += xs[i] - xs[i - 1] < min_gap - 0.01f;
+    }
+  }
+  return collisions;
+}
+
+// Whether the layout draws a hit under a tuplet of its voice: the tuplet's bracket or beam spans
+// its notehead (a beam ends on a stem, half a notehead beside the head's centre).
+struct TupletLookup {
+  struct Place {
+    std::size_t measure;
+    float x;
+    bool feet;
+  };
+  const tolvane_engine::ScoreLayout& layout;
+  std::map<std::string, Place> places;
+  explicit TupletLookup(const tolvane_engine::ScoreLayout& l) : layout(l) {
+    for (std::size_t m = 0; m < layout.measures.size(); ++m) {
+      std::map<std::string, int> voice_of;
+      for (const auto& stem : layout.measures[m].stems) {
+        for (const auto& id : stem.hit_ids) voice_of[id] = stem.voice;
+      }
+      for (const auto& n : layout.measures[m].notes) {
+        const auto v = voice_of.find(n.id);
+        places[n.id] = {m, n.x, v != voice_of.end() ? v->second == 1 : n.stem_down};
+      }
+    }
+  }
+  std::string describe(const std::string& id) const {
+    const auto p = places.find(id);
+    if (p == places.end()) return "not drawn";
+    std::string text = "x " + std::to_string(p->second.x) + (p->second.feet ? " feet" : " hands") + "; tuplets";
+    for (const auto& t : layout.measures[p->second.measure].tuplets)
+      text += " [" + std::to_string(t.x1) + ", " + std::to_string(t.x2) + (t.below ? " below]" : "]");
+    return text;
+  }
+  bool drawn_in_tuplet(const std::string& id) const {
+    const auto p = places.find(id);
+    if (p == places.end()) return false;
+    const float slack = 1.2f * layout.metrics.staff_space;
+    for (const auto& t : layout.measures[p->second.measure].tuplets) {
+      if (t.below == p->second.feet && p->second.x >= t.x1 - slack && p->second.x <= t.x2 + slack) return true;
+    }
+    return false;
+  }
+};
 
 Figures measure(const tolvane_engine::AnalysisResult& result, const std::vector<DrumScoreEvent>& raw, const Truth& truth,
                 const std::string& family) {
@@ -251,7 +343,7 @@ Figures measure(const tolvane_engine::AnalysisResult& result, const std::vector<
   std::sort(offsets.begin(), offsets.end());
   const double latency = offsets.empty() ? 0.0 : offsets[offsets.size() / 2];
   const double slot_ms = score.beat_ms() / tolvane_engine::kQuantizationGrids[grid_index].subdivisions;
-  char note[160];
+  char note[400];
   for (const Onset& o : onsets) {
     const double nominal = truth.bar_one_ms + o.pos * beat / kQ + latency;
     if (!o.hit) {
@@ -325,14 +417,31 @@ Figures measure(const tolvane_engine::AnalysisResult& result, const std::vector<
 
   tolvane_engine::ScoreLayoutMetrics metrics;
   metrics.grid_index = static_cast<std::uint8_t>(grid_index);
-  f.collisions = count_collisions(tolvane_engine::layout_score(score, metrics));
+  const auto layout = tolvane_engine::layout_score(score, metrics);
+  f.collisions = count_collisions(layout, &f.wrong);
+  f.sheet_collisions = count_sheet_collisions(tolvane_engine::sheet_layout(score, static_cast<std::uint8_t>(grid_index)));
+  const TupletLookup tuplets(layout);
+  for (const Onset& o : onsets) {
+    const int place = ((o.pos % kQ) + kQ) % kQ;
+    if (!o.hit || (place != 4 && place != 8)) continue;
+    ++f.tuplet_onsets;
+    const bool drawn = tuplets.drawn_in_tuplet(o.hit->id);
+    f.in_tuplets += drawn;
+    if (!drawn) {
+      std::snprintf(note, sizeof note, "  not under a tuplet: played %d/12, charted %llu (%s)\n", o.pos,
+                    static_cast<unsigned long long>(o.hit->timestamp_ms), tuplets.describe(o.hit->id).c_str());
+      f.wrong += note;
+    }
+  }
   return f;
 }
 
 struct Totals {
   int cases = 0, tempo_ok = 0, meter_ok = 0, grid_ok = 0;
   int downbeats = 0, downbeat_bars = 0, slots_right = 0, onsets = 0, missed = 0;
-  int accents = 0, ghosts = 0, collisions = 0;
+  int accents = 0, ghosts = 0, collisions = 0, sheet_collisions = 0;
+  int tuplet_onsets = 0, in_tuplets = 0;
+  double worst_tuplets = 1;
   double worst_tempo = 0, worst_downbeats = 1, worst_slots = 1;
   int spread_ok = 0, first_ok = 0, straight_cases = 0, worst_spread = 0;
 };
@@ -350,6 +459,10 @@ void add(Totals& t, const Figures& f, bool steady, const std::string& family) {
   t.accents += f.unplayed_accents;
   t.ghosts += f.unplayed_ghosts;
   t.collisions += f.collisions;
+  t.sheet_collisions += f.sheet_collisions;
+  t.tuplet_onsets += f.tuplet_onsets;
+  t.in_tuplets += f.in_tuplets;
+  if (f.tuplet_onsets) t.worst_tuplets = std::min(t.worst_tuplets, static_cast<double>(f.in_tuplets) / f.tuplet_onsets);
   t.worst_tempo = std::max(t.worst_tempo, f.tempo_error);
   if (f.downbeat_bars) t.worst_downbeats = std::min(t.worst_downbeats, static_cast<double>(f.downbeats) / f.downbeat_bars);
   if (f.onsets) t.worst_slots = std::min(t.worst_slots, static_cast<double>(f.slots_right) / f.onsets);
@@ -377,8 +490,12 @@ void print_totals(const char* title, const Totals& t, bool steady, bool triplet)
   std::printf("  onsets not detected      %4d of %d\n", t.missed, t.missed + t.onsets);
   std::printf("  accents not played       %4d                                 goal: %s\n", t.accents, steady ? "0" : "(none)");
   std::printf("  ghosts not played        %4d                                 goal: %s\n", t.ghosts, steady ? "0" : "(none)");
-  std::printf("  collisions               %4d                                 goal: 0\n", t.collisions);
-  std::printf("  drawn as tuplets            -   (the layout has no tuplet records yet)\n");
+  std::printf("  collisions (view)        %4d                                 goal: 0\n", t.collisions);
+  std::printf("  collisions (sheet)       %4d                                 goal: 0\n", t.sheet_collisions);
+  if (t.tuplet_onsets) {
+    std::printf("  triplet eighths in tuplets %5.1f %%   worst case %5.1f %%      goal: all (%d of %d)\n",
+                percent(t.in_tuplets, t.tuplet_onsets), 100.0 * t.worst_tuplets, t.in_tuplets, t.tuplet_onsets);
+  }
   if (t.straight_cases) {
     std::printf("  velocity spread <= 16    %4d of %-4d worst %d\n", t.spread_ok, t.straight_cases, t.worst_spread);
     std::printf("  first hit named right    %4d of %d\n", t.first_ok, t.straight_cases);
@@ -407,8 +524,8 @@ int main(int argc, char** argv) {
                 "and kits of scripts/deps/bench-packages.txt are needed)\n");
     return 1;
   }
-  std::printf("%-19s %-26s %8s %-5s %8s %6s %6s %4s %3s %3s %-6s %4s %7s  %s\n", "source", "groove", "tempo", "meter",
-              "bar 1", "down", "slots", "miss", "acc", "gh", "grid", "coll", "spread", "first hit");
+  std::printf("%-19s %-26s %8s %-5s %8s %6s %6s %4s %3s %3s %-6s %4s %4s %5s %7s  %s\n", "source", "groove", "tempo",
+              "meter", "bar 1", "down", "slots", "miss", "acc", "gh", "grid", "coll", "pdf", "tupl", "spread", "first hit");
   std::map<std::string, Totals> by_family[2];
   Totals all[2];
   bool failed = false;
@@ -441,10 +558,13 @@ int main(int argc, char** argv) {
     const Truth& t = file.truth;
     const Figures f = measure(*result, raw, t, t.family);
     std::string spread = t.family == "straight" ? std::to_string(f.spread) : "";
-    std::printf("%-19s %-26s %8.3f %-5s %8.0f %5.0f%% %5.0f%% %4d %3d %3d %-6s %4d %7s  %s\n", file.source.c_str(),
+    char tupl[16] = "-";
+    if (f.tuplet_onsets) std::snprintf(tupl, sizeof tupl, "%.0f%%", percent(f.in_tuplets, f.tuplet_onsets));
+    std::printf("%-19s %-26s %8.3f %-5s %8.0f %5.0f%% %5.0f%% %4d %3d %3d %-6s %4d %4d %5s %7s  %s\n", file.source.c_str(),
                 file.groove.c_str(), f.tempo_error, (f.meter + (f.meter_right ? "" : "!")).c_str(), f.bar_one_ms,
                 percent(f.downbeats, f.downbeat_bars), percent(f.slots_right, f.onsets), f.missed, f.unplayed_accents,
-                f.unplayed_ghosts, (f.grid + (f.grid_right ? "" : "!")).c_str(), f.collisions, spread.c_str(),
+                f.unplayed_ghosts, (f.grid + (f.grid_right ? "" : "!")).c_str(), f.collisions, f.sheet_collisions, tupl,
+                spread.c_str(),
                 t.family != "straight" ? "" : (f.first.empty() ? "none" : f.first + (f.first_right ? "" : " (wrong)")).c_str());
     if (verbose) std::printf("%s", f.wrong.c_str());
     add(by_family[t.steady][t.family], f, t.steady, t.family);
@@ -454,7 +574,7 @@ int main(int argc, char** argv) {
       {"straight", "straight grooves in 4/4, 3/4 and 6/8"}, {"pickup", "pickups of one and two beats"},
       {"intro", "silent and accompanied intros"},         {"shuffle", "shuffles"},
       {"jazz", "jazz ride grooves"},                       {"triplets", "12/8 triplet feels"},
-      {"fill", "straight grooves with triplet fills"}};
+      {"fill", "straight grooves with triplet fills"},     {"ghosts", "sixteenth grooves with ghost notes and tom fills"}};
   for (int steady = 1; steady >= 0; --steady) {
     for (const auto& [family, totals] : by_family[steady]) {
       const auto name = names.find(family);

@@ -3,9 +3,9 @@
 
 Every groove is a General MIDI drum part with known bar lines: straight grooves in 4/4, 3/4 and
 6/8, pickups of one and two beats, silent and accompanied intros, shuffles, jazz ride grooves,
-12/8 triplet feels and straight grooves with triplet fills, each steady and humanized (a
-drummer's timing wanders by up to 15 ms, the limbs of one stroke together within a few ms;
-velocities by up to 15). Each is rendered through the FluidSynth soundfonts and two recorded
+12/8 triplet feels, straight grooves with triplet fills and sixteenth grooves with ghost notes
+and tom fills, each steady and humanized (a drummer's timing wanders by up to 15 ms, the limbs
+of one stroke together within a few ms; velocities by up to 15). Each is rendered through the FluidSynth soundfonts and two recorded
 Hydrogen kits of the analysis corpus (played by its sampler, bench/analysis/kit_corpus.py), dry
 at -1 dBFS peak; an accompaniment (bass and electric piano) is rendered by FluidSynth with
 FluidR3 on its own channels and mixed under the kits.
@@ -203,6 +203,20 @@ def triplet_fill(bpm, humanize):
     return g
 
 
+def ghost_groove(bpm, humanize):
+    """Sixteenth grooves with ghost snares between the backbeats; every fourth bar ends in a beat of
+    sixteenths around the toms."""
+    g = Groove(f"ghosts-44-{bpm}-{'human' if humanize else 'steady'}", "ghosts", bpm, lead_ms=200.0, humanize=humanize)
+    sixteenth_bars(g, range(g.bars))
+    for b in range(g.bars):
+        g.bar(b, 3, [(s, SD, 30) for s in (3, 6, 9, 11)])
+        if b % 4 == 3:
+            g.bar(b, 3, [(12, T1, 104), (13, T3, 100), (14, T5, 104), (15, T6, 108)])
+    # The fill takes the hats and snares of its beat.
+    g.hits = [h for h in g.hits if not (h[1] in (HH, SD) and (h[3] // (4 * Q)) % 4 == 3 and h[3] % (4 * Q) >= 3 * Q)]
+    return g
+
+
 def all_grooves():
     out = []
     for meter in ((4, 4), (3, 4), (6, 8)):
@@ -221,6 +235,7 @@ def all_grooves():
         out += [jazz_ride(bpm, humanize) for bpm in (80, 100, 132, 160, 190)]
         out += [triplet_feel(bpm, humanize) for bpm in (90, 132)]
         out += [triplet_fill(bpm, humanize) for bpm in (100, 120)]
+        out += [ghost_groove(bpm, humanize) for bpm in (96, 120)]
     return out
 
 

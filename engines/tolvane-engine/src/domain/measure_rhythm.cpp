@@ -58,6 +58,14 @@ std::uint32_t straight_slot(std::uint8_t subdivisions) {
 }
 std::uint32_t triplet_slot(std::uint8_t subdivisions) { return subdivisions <= 3 ? 8 : 4; }
 
+// The other kind's slot a beat off both exact readings may take, as the quantizer's beats take
+// the other grid: eighth triplets beside sixteenths and coarser, sixteenth triplets beside
+// thirty-seconds; sixteenths beside eighth triplets, thirty-seconds beside sixteenth triplets.
+std::uint32_t other_kind_slot(std::uint8_t subdivisions) {
+  if (subdivisions % 3 == 0) return subdivisions > 3 ? 3 : 6;
+  return subdivisions > 4 ? 4 : 8;
+}
+
 // The grid's slot in ticks, or the family's coarsest slot not longer than it.
 std::uint32_t fallback_slot(const std::vector<std::uint32_t>& slots, std::uint8_t subdivisions) {
   const std::uint32_t setting = std::max<std::uint32_t>(kTicksPerBeat / std::max<std::uint8_t>(subdivisions, 1), 1);
@@ -89,6 +97,24 @@ bool on_slots(std::span<const Placed> group, std::uint32_t u0, std::uint32_t len
     const double k = std::round(off / slot);
     return k >= 0.0 && k * slot < length && std::fabs(off - k * slot) <= tol;
   });
+}
+
+double slot_error(std::span<const Placed> group, std::uint32_t u0, std::uint32_t slot) {
+  double error = 0.0;
+  for (const Placed& p : group) {
+    const double off = p.pos - static_cast<double>(u0);
+    error += std::fabs(off - std::round(off / slot) * slot);
+  }
+  return error;
+}
+
+// A voice's beat quantized part of the way (or played) off both exact readings takes the other
+// kind's slots where they place its hits at less than half the error of the grid's: otherwise a
+// triplet fill in a straight groove, played a little loose, would be written as sixteenths. The
+// quantizer judges a beat's lone stroke by the whole beat, so a voice's one stroke between
+// the beats counts too.
+bool fits_other_kind(std::span<const Placed> group, std::uint32_t u0, std::uint32_t own, std::uint32_t other) {
+  return slot_error(group, u0, other) < 0.5 * slot_error(group, u0, own);
 }
 
 // Each hit onto the nearest of the beat's slots, or onto the next beat's first; never past last_tick.
@@ -269,7 +295,10 @@ MeasureRhythm measure_rhythm(std::span<const DrumScoreEvent> hits, const RhythmM
     } else if (length == kTicksPerBeat && on_slots(group, u0, length, triplet, tol)) {
       snap_group(group, units, u, triplet, units.ticks - 1);
     } else {
-      snap_group(group, units, u, fallback_slot(slots, meter.subdivisions), last_tick);
+      const std::uint32_t own = fallback_slot(slots, meter.subdivisions);
+      const std::uint32_t other = other_kind_slot(meter.subdivisions);
+      const bool take_other = length == kTicksPerBeat && fits_other_kind(group, u0, own, other);
+      snap_group(group, units, u, take_other ? other : own, last_tick);
     }
     g = e;
   }

@@ -67,10 +67,14 @@ Grids grids_beside(std::uint8_t subdivisions) {
   return {false, triplet, std::max<std::uint8_t>(subdivisions, 4), triplet};
 }
 
-double snap_error(std::span<const score_core::DrumScoreEvent> run, double origin, double grid) {
+// Strokes on the beat lie on both kinds of grid alike: their timing would only water down what
+// the strokes between the beats tell.
+double snap_error_between(std::span<const score_core::DrumScoreEvent> run, double origin, double beat, double grid) {
   double error = 0.0;
   for (const auto& e : run) {
     const double t = static_cast<double>(e.timestamp_ms);
+    const double beats = (t - origin) / beat;
+    if (std::fabs(beats - std::round(beats)) <= kBeatLead) continue;
     error += std::fabs(t - (std::round((t - origin) / grid) * grid + origin));
   }
   return error;
@@ -94,8 +98,8 @@ bool sits_on_other_grid(std::span<const score_core::DrumScoreEvent> run, double 
     between += std::fabs(beats - std::round(beats)) > kBeatLead;
   }
   if (between < kHitsBetweenBeats) return false;
-  const double straight = snap_error(run, origin, beat / grids.straight_judge);
-  const double triplet = snap_error(run, origin, beat / grids.triplet_judge);
+  const double straight = snap_error_between(run, origin, beat, beat / grids.straight_judge);
+  const double triplet = snap_error_between(run, origin, beat, beat / grids.triplet_judge);
   const double own = grids.own_triplet ? triplet : straight;
   const double other = grids.own_triplet ? straight : triplet;
   return other < kClearlyBetter * own;

@@ -107,6 +107,19 @@ TEST(MeasureRhythm, ReadsEachBeatAsStraightOrTripletAndFillsItWithRests) {
       {"a triplet grid keeps a straight fill", at_beats({0, 0.25, 0.5, 0.75, 1, 1 + 1.0 / 3, 1 + 2.0 / 3}),
        meter(4, 4, 3), {{0, 0, 4, 0}, {0, 6, 4, 0}, {0, 12, 4, 0}, {0, 18, 4, 0}, {0, 24, 3, 0}, {0, 32, 3, 0}, {0, 40, 3, 0}},
        {{0, 48, 1, 0}}, {{0, 24, 3, 0}}},
+      // Quantized most of the way from loose playing: a few ms off every exact slot, the beat's
+      // kind chosen by the slots that sit closest.
+      {"a loose triplet fill on a sixteenth grid", {hit(0), hit(500), hit(1000), hit(1502), hit(1669), hit(1831)}, meter(),
+       {{0, 0, 2, 0}, {0, 24, 2, 0}, {0, 48, 2, 0}, {0, 72, 3, 0}, {0, 80, 3, 0}, {0, 88, 3, 0}}, {}, {{0, 72, 3, 0}}},
+      {"loose sixteenths on a sixteenth grid", {hit(0), hit(500), hit(1000), hit(1502), hit(1627), hit(1748), hit(1877)},
+       meter(), {{0, 0, 2, 0}, {0, 24, 2, 0}, {0, 48, 2, 0}, {0, 72, 4, 0}, {0, 78, 4, 0}, {0, 84, 4, 0}, {0, 90, 4, 0}},
+       {}, {}},
+      {"a loose kick on the last third alone", {hit(0, DrumKitPiece::Kick), hit(836, DrumKitPiece::Kick),
+                                                hit(1000, DrumKitPiece::Kick), hit(1500, DrumKitPiece::Kick)},
+       meter(), {{1, 0, 2, 0}, {1, 40, 3, 0}, {1, 48, 2, 0}, {1, 72, 2, 0}}, {{1, 24, 2, 0}}, {{1, 24, 3, 0}}},
+      {"a loose sixteenth fill on a triplet grid", {hit(2), hit(127), hit(248), hit(377), hit(500), hit(1000), hit(1500)},
+       meter(4, 4, 3), {{0, 0, 4, 0}, {0, 6, 4, 0}, {0, 12, 4, 0}, {0, 18, 4, 0}, {0, 24, 2, 0}, {0, 48, 2, 0}, {0, 72, 2, 0}},
+       {}, {}},
       // Within a millisecond of a thirty-second, but the grid is of sixteenths.
       {"never finer than the grid", {hit(0), hit(62), hit(505)}, meter(),
        {{0, 0, 2, 0}, {0, 24, 2, 0}}, {{0, 48, 1, 0}}, {}},

@@ -381,6 +381,10 @@ TEST(QuantizeByBeat, EachBeatTakesTheKindOfGridItsHitsSitOn) {
       {"sixteenths stay sixteenths", 4, {300, 458, 596, 744}, {300, 450, 600, 750}},
       {"a triplet fill in a straight groove", 4, {300, 450, 600, 750, 900, 1108, 1294, 1500},
        {300, 450, 600, 750, 900, 1100, 1300, 1500}},
+      // Played early, the beat's own stroke too: its timing tells nothing of the kind of grid.
+      {"a loose triplet fill led by an early beat", 4,
+       {300, 450, 600, 750, 900, 1050, 1200, 1350, 1500, 1650, 1800, 1950, 2084, 2278, 2482, 2700},
+       {300, 450, 600, 750, 900, 1050, 1200, 1350, 1500, 1650, 1800, 1950, 2100, 2300, 2500, 2700}},
       {"a lone stroke between beats keeps the groove's grid", 4, {300, 450, 600, 750, 900, 1100, 1500, 1650, 1800},
        {300, 450, 600, 750, 900, 1050, 1500, 1650, 1800}},
       {"a shuffle on the triplet grid", 3, {300, 700, 900, 1306, 1500}, {300, 700, 900, 1300, 1500}},

@@ -37,6 +37,10 @@ BarBeat bar_beat_at(const ProjectState& project, std::uint64_t time_ms);
 // Half a slot of the project's grid: a hit that much before a bar line is charted as that bar's
 // downbeat, so bar counts and clearing a bar agree with the chart. 0 without a score.
 double downbeat_lead_ms(const ProjectState& project);
+// The bars the chart holds, as the score view and the sheet lay them out: the pickup bar, then bar
+// 1 to the last bar that holds a hit (the duration's bars without hits), so the audio's silent
+// tail adds none. 0 without a score.
+std::uint64_t charted_bar_count(const ProjectState& project);
 // Distinct pieces of hits at t with t <= end and end - t <= window, in event order.
 std::vector<score_core::DrumKitPiece> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
                                                std::uint64_t window_ms);

@@ -58,6 +58,16 @@ double downbeat_lead_ms(const ProjectState& project) {
   return 0.5 * tolvane_engine::layout_grid(*project.score, grid).grid_ms;
 }
 
+std::uint64_t charted_bar_count(const ProjectState& project) {
+  if (!project.score) return 0;
+  const auto& score = *project.score;
+  const double lead = downbeat_lead_ms(project);
+  if (score.events.empty()) return std::max<std::uint64_t>(score.measure_count(lead), 1);
+  // Asked every frame: the latest hit decides, and it is last once normalized.
+  const std::int64_t last = std::max<std::int64_t>(score.bar_at(static_cast<double>(score.events.back().timestamp_ms), lead), 1);
+  return base_core::saturating_add<std::uint64_t>(static_cast<std::uint64_t>(last), score.has_pickup(lead) ? 1 : 0);
+}
+
 std::vector<score_core::DrumKitPiece> pieces_hit_in_window(const ProjectState& project, std::uint64_t end_ms,
                                                           std::uint64_t window_ms) {
   std::vector<score_core::DrumKitPiece> pieces;

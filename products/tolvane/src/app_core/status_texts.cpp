@@ -30,7 +30,7 @@ void App::refresh_status() {
     status_line_ = (settings_.values().locale == 1 || settings_.values().locale == 2) ? kReadyChinese : kReadyEnglish;
   } else {
     const auto& score = *project.score;
-    const std::uint64_t bars = score.measure_count(downbeat_lead_ms(project));
+    const std::uint64_t bars = charted_bar_count(project);
     status_line_ = display_title(project) + " \xC2\xB7 " + std::to_string(score.events.size()) + " hits \xC2\xB7 " +
                   std::to_string(bars) + " bars \xC2\xB7 " + fixed(score.tempo_bpm, 0) + " BPM";
   }

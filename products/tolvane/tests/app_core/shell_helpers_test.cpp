@@ -182,7 +182,8 @@ TEST(StatusTexts, ReadyScoreAndDetailLines) {
   f.project().score->title = "Demo";
   f.app->ui_state().selection = {"h0", "h1", "h2"};
   f.app->refresh_status();
-  EXPECT_EQ(f.app->status_line(), "Demo \xC2\xB7 12 hits \xC2\xB7 4 bars \xC2\xB7 120 BPM");
+  // Twelve hits in the first bar of 8 s of audio: the chart's one bar, not the audio's four.
+  EXPECT_EQ(f.app->status_line(), "Demo \xC2\xB7 12 hits \xC2\xB7 1 bars \xC2\xB7 120 BPM");
   EXPECT_EQ(f.app->status_detail(), "Grid 1/16 \xC2\xB7 3 sel \xC2\xB7 100%");
   f.app->ui_state().selection.clear();
   f.project().speed = 0.75;

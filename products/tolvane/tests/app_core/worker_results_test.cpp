@@ -3,6 +3,7 @@
 
 #include "app_fixture.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_engine/layout/score_layout.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
 namespace app_test {
@@ -232,11 +233,35 @@ TEST(WorkerResults, AnOpenedScoreIsShownNormalized) {
     f.app->apply_job_message(f.event_of_job(std::move(opened)));
     f.app->refresh_status();
     score.normalize();
-    const std::string bars = std::to_string(score.measure_count()) + " bars";
+    const std::string bars = std::to_string(tolvane_engine::chart_measures(score, 3, 1).spanned) + " bars";
     EXPECT_EQ(f.app->status_line(), "Opened · 2 hits · " + bars + c.tempo_text);
     ASSERT_TRUE(f.project().score);
     EXPECT_EQ(*f.project().score, score);
   }
+}
+
+// The status counts the bars the chart prints: the pickup bar, a hit just before a bar line as
+// that bar's downbeat, and none for the audio's silent tail.
+TEST(WorkerResults, TheStatusCountsTheBarsOfTheChart) {
+  AppFixture f;
+  f.pretend_job("Opening .tolv project", false);
+  ev::ProjectOpened opened;
+  score_core::DrumScore score;
+  score.title = "Pickup";
+  score.tempo_bpm = 120.0f;
+  score.duration_ms = 20000;  // ten bars of audio
+  score.bar_one_ms = 1500;
+  for (std::uint64_t t : {1000, 1500, 3500, 5440}) {
+    score_core::DrumScoreEvent e;
+    e.id = "t" + std::to_string(t);
+    e.timestamp_ms = t;
+    score.events.push_back(e);
+  }
+  opened.document.project.session.score = score;
+  opened.path = f.dir / "pickup.tolv";
+  f.app->apply_job_message(f.event_of_job(std::move(opened)));
+  f.app->refresh_status();
+  EXPECT_EQ(f.app->status_line(), "Pickup \xC2\xB7 4 hits \xC2\xB7 4 bars \xC2\xB7 120 BPM");
 }
 
 TEST(WorkerResults, RestoreWarningsReachTheCalloutInsteadOfAToast) {

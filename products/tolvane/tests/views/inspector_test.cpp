@@ -26,15 +26,15 @@ TEST(Inspector, Summaries) {
   project.analysis_options.quantization = "1/8T";
   EXPECT_EQ(summary_text(project, 0).substr(0, 7), "100 BPM");
   EXPECT_NE(summary_text(project, 0).find("· 1/8T"), std::string::npos);
-  // Bars as charted from bar 1, the pickup bar counted; a hit within half a grid slot before
-  // bar 1 is its downbeat, no pickup.
+  // Bars as charted from bar 1 to the last hit, the pickup bar counted and the audio's tail not;
+  // a hit within half a grid slot before bar 1 is its downbeat, no pickup.
   project.analysis_options.quantization = "1/16";
   project.score = DrumScore::new_empty("t", 120.0f, 2);
   project.score->events = {hit("a", 1480, DrumKitPiece::Kick)};
   project.score->bar_one_ms = 1500;
   project.score->duration_ms = 5500;
-  EXPECT_NE(summary_text(project, 0).find("· 2 Bars ·"), std::string::npos) << summary_text(project, 0);
-  project.score->events = {hit("a", 1000, DrumKitPiece::Kick)};
+  EXPECT_NE(summary_text(project, 0).find("· 1 Bars ·"), std::string::npos) << summary_text(project, 0);
+  project.score->events = {hit("a", 1000, DrumKitPiece::Kick), hit("b", 3480, DrumKitPiece::Kick)};
   EXPECT_NE(summary_text(project, 0).find("· 3 Bars ·"), std::string::npos) << summary_text(project, 0);
 }
 

@@ -111,7 +111,7 @@ std::string summary_text(const tolvane_engine::ProjectState& project, std::uint8
   std::snprintf(tempo, sizeof tempo, "%.0f", std::round(static_cast<double>(s.tempo_bpm)));
   return std::string(tempo) + " BPM · " + std::to_string(s.time_signature.numerator) + "/" +
          std::to_string(s.time_signature.denominator) + " · " +
-         std::to_string(std::max<std::uint64_t>(s.measure_count(tolvane_app_core::downbeat_lead_ms(project)), 1)) + " " +
+         std::to_string(tolvane_app_core::charted_bar_count(project)) + " " +
          std::string(app_text(language, "insp.bars")) + " · " + std::to_string(s.events.size()) + " " +
          std::string(app_text(language, "insp.hits")) + " · " +
          std::string(tolvane_app_core::grid_label(tolvane_app_core::grid_index(project.analysis_options)));
