@@ -3,7 +3,7 @@
 // (train_hit_net.py) and the trees (fit_hit_model.py) are fitted four times, each without one group,
 // and every file is scored by the models that never heard its kit. The trees are scored through the
 // whole detection too; train_hit_net.py --report prints the tables with the goals beside them.
-//   bench-hit-net [--dir DIR] [--scale S] [--files N] [--minutes M] [--dump-only] [--table]
+//   bench-hit-net-folds [--dir DIR] [--scale S] [--files N] [--minutes M] [--dump-only] [--table]
 // --table writes the net of every kit as bench/analysis/hit_net.table (with .parity and
 // .manifest.txt) when the left-out nets beat the trees on every class mean, stems and mixes.
 #include <cstdio>

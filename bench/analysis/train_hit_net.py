@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Trains the hit net (bench-side, not shipped) on the onset candidates bench-hit-net dumped, and
+"""Trains the hit net (bench-side, not shipped) on the onset candidates bench-hit-net-folds dumped, and
 scores it on the groups of kits it never heard beside the trees.
 
 Each candidate's label for a class is whether a true hit of that class is matched to it (one to
@@ -434,7 +434,7 @@ def manifest(files, corpus_path, path, seconds):
         kits.setdefault((f.group, f.kit), [0, 0])
         kits[(f.group, f.kit)][0] += 1
         kits[(f.group, f.kit)][1] += len(f.ms)
-    lines = ["# The hit net's corpus: bench-hit-net (bench/analysis/net_tables.cpp) rendered by net_corpus.py,",
+    lines = ["# The hit net's corpus: bench-hit-net-folds (bench/analysis/net_tables.cpp) rendered by net_corpus.py,",
              "# trained by train_hit_net.py --table. group kit files candidates",
              f"files {len(files)} candidates {sum(len(f.ms) for f in files)} epochs {EPOCHS} seed {SEED}"
              f" training_seconds {seconds:.0f}"]
