@@ -42,8 +42,8 @@ UNUSED = [int(v) for v in os.environ.get("HIT_UNUSED", "").split(",") if v]
 POSITIVE_WEIGHTS = [float(v) for v in os.environ.get("HIT_WEIGHTS", "1,1.5,2,2,2,5").split(",")]
 
 
-def match(truth, det, window=50.0):
-    """Indices of det matched one to one to truth, nearest pairs first."""
+def match_pairs(truth, det, window=50.0):
+    """(truth index, det index) matched one to one, nearest pairs first."""
     pairs = []
     j0 = 0
     for i, t in enumerate(truth):
@@ -54,12 +54,18 @@ def match(truth, det, window=50.0):
             pairs.append((abs(det[j] - t), i, j))
             j += 1
     pairs.sort()
-    used_t, used_d = set(), set()
+    used_t, used_d, out = set(), set(), []
     for _, i, j in pairs:
         if i not in used_t and j not in used_d:
             used_t.add(i)
             used_d.add(j)
-    return used_d
+            out.append((i, j))
+    return out
+
+
+def match(truth, det, window=50.0):
+    """Indices of det matched one to one to truth, nearest pairs first."""
+    return {j for _, j in match_pairs(truth, det, window)}
 
 
 def load(folder):

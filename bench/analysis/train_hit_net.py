@@ -56,25 +56,7 @@ CLASS_GOALS = [0.95, 0.90, 0.90, 0.80, 0.80, 0.80]
 WORST_KIT_GOAL, HAT_KIND_GOAL, ONSET_GOAL, MIX_HH_GOAL, MIX_PHANTOM_GOAL = 0.65, 0.90, 1.02, 0.75, 0.05
 
 
-def match_pairs(truth, det, window=50.0):
-    """(truth index, det index) matched one to one, nearest pairs first."""
-    pairs = []
-    j0 = 0
-    for i, t in enumerate(truth):
-        while j0 < len(det) and det[j0] < t - window:
-            j0 += 1
-        j = j0
-        while j < len(det) and det[j] <= t + window:
-            pairs.append((abs(det[j] - t), i, j))
-            j += 1
-    pairs.sort()
-    used_t, used_d, out = set(), set(), []
-    for _, i, j in pairs:
-        if i not in used_t and j not in used_d:
-            used_t.add(i)
-            used_d.add(j)
-            out.append((i, j))
-    return out
+match_pairs = trees.match_pairs
 
 
 def unique_times(times, within):
