@@ -227,6 +227,7 @@ TEST(OnsetIntervals, AccentedSnaresSettleTheMetricalLevel) {
     double beat;
     score_core::DrumKitPiece piece;
     std::uint8_t velocity;
+    bool ghost = false;
   };
   using P = score_core::DrumKitPiece;
   struct Case {
@@ -253,6 +254,19 @@ TEST(OnsetIntervals, AccentedSnaresSettleTheMetricalLevel) {
         {3, P::Snare, 115},
         {3.75, P::Snare, 40}},
        true},
+      // Ghost snares on every "and" the kick leaves: as intervals they made every eighth a beat, 192.
+      {"ghosts on the ands",
+       96,
+       {{0, P::Kick, 100},
+        {0.5, P::Snare, 29, true},
+        {1, P::Snare, 80},
+        {1.5, P::Snare, 29, true},
+        {1.75, P::Kick, 100},
+        {2, P::Kick, 100},
+        {2.5, P::Kick, 100},
+        {3, P::Snare, 80},
+        {3.5, P::Snare, 29, true}},
+       true},
       // No snares: the intervals alone, as before.
       {"kicks", 120, {{0, P::Kick, 100}, {1, P::Kick, 100}, {2, P::Kick, 100}, {3, P::Kick, 100}}, false},
   };
@@ -262,7 +276,8 @@ TEST(OnsetIntervals, AccentedSnaresSettleTheMetricalLevel) {
     for (int bar = 0; bar < 4; ++bar) {
       for (const Stroke& s : c.bar) {
         const auto ms = static_cast<std::uint64_t>(std::lround(500 + (bar * 4 + s.beat) * beat_ms));
-        events.push_back(score_core::DrumScoreEvent::create("e", ms, 50, s.piece, score_core::DrumArticulation::Normal,
+        const auto articulation = s.ghost ? score_core::DrumArticulation::Ghost : score_core::DrumArticulation::Normal;
+        events.push_back(score_core::DrumScoreEvent::create("e", ms, 50, s.piece, articulation,
                                                             s.velocity, 1, score_core::DrumEventSource::Audio));
       }
     }

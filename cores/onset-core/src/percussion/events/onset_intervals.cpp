@@ -57,7 +57,11 @@ IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> ev
                                   const base_core::CancelToken* cancel) {
   std::vector<double> times;
   for (const auto& e : events) {
-    if (e.piece == DrumKitPiece::Kick || e.piece == DrumKitPiece::Snare) times.push_back(static_cast<double>(e.timestamp_ms));
+    // Ghost strokes fill the gaps between beats: they would make every half beat an interval.
+    if (e.piece == DrumKitPiece::Kick ||
+        (e.piece == DrumKitPiece::Snare && e.articulation != score_core::DrumArticulation::Ghost)) {
+      times.push_back(static_cast<double>(e.timestamp_ms));
+    }
   }
   if (times.size() < 4) {
     times.clear();
