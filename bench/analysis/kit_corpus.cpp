@@ -10,8 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 Groove read_truth(const fs::path& path, const std::string& name) {
   std::ifstream in(path);
   Groove g{name, 120, {}, 0};
@@ -23,8 +21,6 @@ Groove read_truth(const fs::path& path, const std::string& name) {
   }
   return g;
 }
-
-}  // namespace
 
 std::vector<KitFile> build_kit_corpus(const std::vector<Groove>& gm_grooves, const fs::path& dir) {
   const fs::path grooves = dir / "grooves";

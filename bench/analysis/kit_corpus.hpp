@@ -18,5 +18,7 @@ struct KitFile {
 // Writes the GM grooves' MIDI files into dir, runs the renderer (it reuses files already made)
 // and reads the corpus list back. Empty when the renderer fails.
 std::vector<KitFile> build_kit_corpus(const std::vector<Groove>& gm_grooves, const std::filesystem::path& dir);
+// A groove's truth file as the renderer writes it: the bpm, then "ms key velocity" lines.
+Groove read_truth(const std::filesystem::path& path, const std::string& name);
 // The mono mix of a 16-bit stereo WAV file.
 std::vector<float> read_wav_mono(const std::filesystem::path& wav);

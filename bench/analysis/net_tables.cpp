@@ -33,18 +33,6 @@ struct NetFile {
   Groove truth;
 };
 
-Groove read_truth(const fs::path& path, const std::string& name) {
-  std::ifstream in(path);
-  Groove g{name, 120, {}, 0};
-  in >> g.bpm;
-  double ms;
-  int key, velocity;
-  while (in >> ms >> key >> velocity) {
-    g.hits.push_back({ms, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity)});
-  }
-  return g;
-}
-
 bool run(const std::string& command) {
   std::fprintf(stderr, "+ %s\n", command.c_str());
   return std::system(command.c_str()) == 0;
