@@ -4,6 +4,8 @@
 // and every file is scored by the models that never heard its kit. The trees are scored through the
 // whole detection too; train_hit_net.py --report prints the tables with the goals beside them.
 //   bench-hit-net-folds [--dir DIR] [--scale S] [--files N] [--minutes M] [--dump-only] [--table]
+//                       [--reuse-nets]
+// --reuse-nets keeps nets trained by an earlier run in DIR (training takes the longest by far).
 // --table writes the net of every kit as bench/analysis/hit_net.table (with .parity and
 // .manifest.txt) when the left-out nets beat the trees on every class mean, stems and mixes.
 #include <cstdio>
@@ -89,7 +91,7 @@ bool write_events(const fs::path& path, const NetFile& f, const std::vector<floa
 int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / "tolvane-bench-hit-net";
   std::string limits;
-  bool table = false, dump_only = false;
+  bool table = false, dump_only = false, reuse_nets = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) dir = argv[++i];
     else if ((std::strcmp(argv[i], "--scale") == 0 || std::strcmp(argv[i], "--files") == 0 ||
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
     }
     else if (std::strcmp(argv[i], "--table") == 0) table = true;
     else if (std::strcmp(argv[i], "--dump-only") == 0) dump_only = true;
+    else if (std::strcmp(argv[i], "--reuse-nets") == 0) reuse_nets = true;
   }
   fs::create_directories(dir);
   const auto corpus = build_net_corpus(dir, limits);
@@ -125,10 +128,11 @@ int main(int argc, char** argv) {
   // The nets (four folds and the one of every kit) train while the trees fit.
   const std::string training = script + " --folds '" + (dir / "net-folds").string() + "' --all '" +
                                (dir / "net-all").string() + "' >&2";
-  std::fprintf(stderr, "+ %s\n", training.c_str());
-  FILE* nets = popen(training.c_str(), "r");
+  const bool trained = reuse_nets && fs::exists(dir / "net-all" / "all.table") && fs::exists(dir / "net-folds");
+  if (!trained) std::fprintf(stderr, "+ %s\n", training.c_str());
+  FILE* nets = trained ? nullptr : popen(training.c_str(), "r");
   const auto trees = fit_kit_folds(hits, dir / "tree-folds");
-  if (nets == nullptr || pclose(nets) != 0) {
+  if (!trained && (nets == nullptr || pclose(nets) != 0)) {
     std::printf("hit net: training failed (see above)\n");
     return 1;
   }
@@ -158,6 +162,8 @@ int main(int argc, char** argv) {
     options.use_trees = false;
     options.hit_net = &nets_by_group.at(group);
     if (!write_events(hits / (f.wav.stem().string() + ".net-events.txt"), f, mono, options)) return 1;
+    options.net_kinds_only = true;
+    if (!write_events(hits / (f.wav.stem().string() + ".kinds-events.txt"), f, mono, options)) return 1;
   }
   std::fflush(stdout);
   if (!run(script + " --report '" + (dir / "net-folds").string() + "' '" + (dir / "tree-folds").string() + "'")) {

@@ -209,6 +209,7 @@ class Score:
         self.onset = np.zeros(3)  # true, detected, matched
         self.aubio = np.zeros(3)
         self.kind = np.zeros(4)  # closed+pedal found, written closed; open found, written open
+        self.tom = np.zeros(2)  # toms found, written as the right one of high, mid and low
         self.phantom = np.zeros(2)  # hits named, of them with no true hit of any piece near
 
     def add(self, o):
@@ -229,9 +230,9 @@ def onset_f(s):
     return 2 * s[2] / max(s[0] + s[1], 1)
 
 
-def score_named(f, named_times, aubio, kinds=None):
+def score_named(f, named_times, aubio, kinds=None, tom_kinds=None):
     """Score of one file from per-class detected times; kinds, when given, maps a hat detection's
-    time to its written kind (0 closed, 1 pedal, 2 open)."""
+    time to its written kind (0 closed, 1 pedal, 2 open), tom_kinds a tom's (0 high, 1 mid, 2 low)."""
     s = Score()
     truth_all = unique_times([t for t, k in f.truth if k in KEY_CLASS], 10)
     for c in range(len(CLASSES)):
@@ -254,6 +255,12 @@ def score_named(f, named_times, aubio, kinds=None):
             else:
                 s.kind[0] += 1
                 s.kind[1] += written != 2
+    if tom_kinds is not None:
+        toms = sorted((t, k) for t, k in f.truth if k in TOM_KIND)
+        det = sorted(tom_kinds)
+        for i, j in match_pairs([t for t, _ in toms], det):
+            s.tom[0] += 1
+            s.tom[1] += tom_kinds[det[j]] == TOM_KIND[toms[i][1]]
     return s
 
 
@@ -266,7 +273,8 @@ def net_score(f, logits, decisions):
     named = logits[:, :6] > np.array(decisions)[None, :]
     times = [list(f.ms[named[:, c]]) for c in range(len(CLASSES))]
     kinds = {f.ms[j]: int(np.argmax(logits[j, 6:9])) for j in np.nonzero(named[:, 2])[0]}
-    return score_named(f, times, aubio_onsets(f), kinds)
+    toms = {f.ms[j]: int(np.argmax(logits[j, 9:12])) for j in np.nonzero(named[:, 5])[0]}
+    return score_named(f, times, aubio_onsets(f), kinds, toms)
 
 
 def tree_score(f, logodds):
@@ -277,18 +285,21 @@ def tree_score(f, logodds):
 # score_core::DrumKitPiece: kick, snare, closed hat, open hat, pedal hat, ride, crash, low, mid, high tom.
 PIECE_CLASS = [0, 1, 2, 2, 2, 3, 4, 5, 5, 5]
 PIECE_HAT_KIND = {2: 0, 3: 2, 4: 1}
+PIECE_TOM_KIND = {9: 0, 8: 1, 7: 2}
 
 
 def detector_score(f, events_path):
     times = [[] for _ in CLASSES]
-    kinds = {}
+    kinds, toms = {}, {}
     for line in open(events_path):
         ms, piece, _ = line.split()
         ms, piece = float(ms), int(piece)
         times[PIECE_CLASS[piece]].append(ms)
         if piece in PIECE_HAT_KIND:
             kinds[ms] = PIECE_HAT_KIND[piece]
-    return score_named(f, times, aubio_onsets(f), kinds)
+        if piece in PIECE_TOM_KIND:
+            toms[ms] = PIECE_TOM_KIND[piece]
+    return score_named(f, times, aubio_onsets(f), kinds, toms)
 
 
 def load_tree_model(path):
@@ -312,9 +323,10 @@ def print_table(title, by_kit, kind_line=True, mix=False):
     head = f"{'left-out kit':26s} g"
     for c in CLASSES:
         head += f" | {c} {'P':>5s} {'R':>5s} {'F':>5s}"
-    print(head + f" | onset F flux F | closed open")
+    print(head + f" | onset F flux F | closed open | tom kind")
     means = {}
-    for who in ("net", "trees", "net detection", "tree detection"):
+    kinds_of = {}
+    for who in ("net", "trees", "net detection", "tree detection", "trees + net kinds detection"):
         rows = [(kit, g, s[who]) for (kit, g), s in sorted(by_kit.items()) if who in s]
         if not rows:
             continue
@@ -322,6 +334,7 @@ def print_table(title, by_kit, kind_line=True, mix=False):
         sums, counts, worst, worst_kit = np.zeros(6), np.zeros(6), np.ones(6), [""] * 6
         onset = aubio = 0.0
         kind_all = np.zeros(4)
+        tom_all = np.zeros(2)
         phantom = np.zeros(2)
         for kit, g, s in rows:
             line = f"{kit[:26]:26s} {g}"
@@ -336,10 +349,12 @@ def print_table(title, by_kit, kind_line=True, mix=False):
                     worst[c], worst_kit[c] = s.f(c), kit
             closed = s.kind[1] / s.kind[0] if s.kind[0] else float("nan")
             opened = s.kind[3] / s.kind[2] if s.kind[2] else float("nan")
-            print(line + f" |   {onset_f(s.onset):5.3f}  {onset_f(s.aubio):5.3f} | {closed:6.3f} {opened:5.3f}")
+            tom = s.tom[1] / s.tom[0] if s.tom[0] else float("nan")
+            print(line + f" |   {onset_f(s.onset):5.3f}  {onset_f(s.aubio):5.3f} | {closed:6.3f} {opened:5.3f} | {tom:5.3f}")
             onset += onset_f(s.onset)
             aubio += onset_f(s.aubio)
             kind_all += s.kind
+            tom_all += s.tom
             phantom += s.phantom
         mean = sums / np.maximum(counts, 1)
         means[who] = mean
@@ -350,8 +365,10 @@ def print_table(title, by_kit, kind_line=True, mix=False):
         closed = kind_all[1] / kind_all[0] if kind_all[0] else float("nan")  # nan: no kinds named
         opened = kind_all[3] / kind_all[2] if kind_all[2] else float("nan")
         ratio = onset / max(aubio, 1e-9)
+        tom = tom_all[1] / tom_all[0] if tom_all[0] else float("nan")
         print(line + f" | {onset / n:5.3f} {aubio / n:5.3f} = {ratio:4.2f}x (goal {ONSET_GOAL:.2f}x)"
-              f" | {closed:5.3f} {opened:5.3f} (goal {HAT_KIND_GOAL:.2f})")
+              f" | {closed:5.3f} {opened:5.3f} (goal {HAT_KIND_GOAL:.2f}) | {tom:5.3f}")
+        kinds_of[who] = (closed, opened, tom)
         line = f"{'worst kit (goal ' + format(WORST_KIT_GOAL, '.2f') + ')':28s}"
         for c in range(6):
             line += f" |    {worst[c]:5.3f} {worst_kit[c][:14]:14s}"
@@ -359,6 +376,7 @@ def print_table(title, by_kit, kind_line=True, mix=False):
         if mix:
             print(f"{'':28s} full mix: HH {mean[2]:5.3f} (goal {MIX_HH_GOAL:.2f}), hits with no piece playing "
                   f"{phantom[1] / max(phantom[0], 1) * 100:4.1f} % (goal <= {MIX_PHANTOM_GOAL * 100:.0f} %)")
+    means.update({(who, "kinds"): k for who, k in kinds_of.items()})
     return means
 
 
@@ -380,7 +398,8 @@ def report(folder, corpus, nets_dir, trees_dir):
             s.setdefault("net", Score()).add(net_score(f, net_out, decisions))
             if tree_out is not None:
                 s.setdefault("trees", Score()).add(tree_score(f, tree_out))
-            for who, suffix in (("net detection", ".net-events.txt"), ("tree detection", ".tree-events.txt")):
+            for who, suffix in (("net detection", ".net-events.txt"), ("tree detection", ".tree-events.txt"),
+                                ("trees + net kinds detection", ".kinds-events.txt")):
                 events = os.path.join(folder, f.name + suffix)
                 if os.path.exists(events):
                     s.setdefault(who, Score()).add(detector_score(f, events))
@@ -401,6 +420,11 @@ def report(folder, corpus, nets_dir, trees_dir):
                 worse = [CLASSES[c] for c in range(6) if means[net][c] <= means[tree][c]]
                 verdict.append(f"{name}: {net} beats {tree} on " + (
                     "every class mean" if not worse else "all class means but " + ", ".join(worse)))
+        mine, theirs = means.get(("trees + net kinds detection", "kinds")), means.get(("tree detection", "kinds"))
+        if mine and theirs:
+            verdict.append(f"{name}: hat and tom kinds, trees with the net's kinds against the trees alone: closed "
+                           f"{theirs[0]:.3f} -> {mine[0]:.3f}, open {theirs[1]:.3f} -> {mine[1]:.3f}, "
+                           f"tom {theirs[2]:.3f} -> {mine[2]:.3f}")
     print("\n" + "\n".join(verdict))
     wins = all(means[net][c] > means[tree][c] for means in (stems, mixes)
                for net, tree in (("net", "trees"), ("net detection", "tree detection"))

@@ -184,6 +184,55 @@ TEST(HitNetDetection, TheTreesNameTheHitsWhenAskedOrWithoutANet) {
   if (built_in_hit_net() == nullptr) compare(detect(x, nullptr), "no net built in");
 }
 
+bool is_hat(DrumKitPiece p) {
+  return p == DrumKitPiece::ClosedHat || p == DrumKitPiece::PedalHat || p == DrumKitPiece::OpenHat;
+}
+bool is_tom(DrumKitPiece p) {
+  return p == DrumKitPiece::HighTom || p == DrumKitPiece::MidTom || p == DrumKitPiece::LowTom;
+}
+
+TEST(HitNetDetection, WithKindsOnlyTheTreesNameThePiecesAndTheNetTheirHatAndTomKinds) {
+  using P = DrumKitPiece;
+  struct Case {
+    const char* name;
+    NetOutputs bias;  // the class logits say nothing fires: only the kinds may count
+    P hat, tom;
+  };
+  const Case cases[] = {
+      {"open, low", {0, 0, 0, 0, 0, 0, 0, 1, 3, 0, 1, 2}, P::OpenHat, P::LowTom},
+      {"pedal, high", {0, 0, 0, 0, 0, 0, 1, 3, 0, 2, 1, 0}, P::PedalHat, P::HighTom},
+      {"closed, mid", {0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 2, 1}, P::ClosedHat, P::MidTom},
+  };
+  // A tom roll over the groove's hats, so the trees name both.
+  auto x = groove();
+  for (std::size_t n = 0; n < 4; ++n) {
+    const std::size_t start = kRate * 2 + n * kRate / 8 + kRate / 16;
+    for (std::size_t i = 0; i < 9000 && start + i < x.size(); ++i) {
+      const float t = static_cast<float>(i) / kRate;
+      x[start + i] += 0.7f * std::sin(2.0f * 3.14159265f * (170.0f - 25.0f * n) * t) * std::exp(-t / 0.18f);
+    }
+  }
+  const auto trees = detect(x, nullptr, true);
+  ASSERT_TRUE(std::any_of(trees.begin(), trees.end(), [](const DrumScoreEvent& e) { return is_hat(e.piece); }));
+  ASSERT_TRUE(std::any_of(trees.begin(), trees.end(), [](const DrumScoreEvent& e) { return is_tom(e.piece); }));
+  for (const Case& c : cases) {
+    const auto net = load_hit_net(net_tables::constant_table(c.bias, {5, 5, 5, 5, 5, 5}));
+    ASSERT_TRUE(net) << c.name;
+    DrumHitOptions options;
+    options.hit_net = &*net;
+    options.net_kinds_only = true;
+    const auto r = detect_drum_hits_mono(x, kRate, options);
+    ASSERT_TRUE(r) << c.name;
+    const auto& events = r->events;
+    ASSERT_EQ(events.size(), trees.size()) << c.name;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const P want = is_hat(trees[i].piece) ? c.hat : is_tom(trees[i].piece) ? c.tom : trees[i].piece;
+      EXPECT_EQ(events[i].timestamp_ms, trees[i].timestamp_ms) << c.name << " " << i;
+      EXPECT_EQ(events[i].piece, want) << c.name << " at " << events[i].timestamp_ms << " ms";
+    }
+  }
+}
+
 // Loud kicks and snares on the beats with soft hats on every eighth between them, `hat` their peak
 // against the drums' 0.8.
 std::vector<float> soft_hats_under_a_backbeat(float hat) {

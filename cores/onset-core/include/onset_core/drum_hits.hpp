@@ -33,6 +33,9 @@ struct DrumHitOptions {
   // for the one built in. With neither, or with use_trees, the trees name them (benchmarks compare).
   const HitNet* hit_net = nullptr;
   bool use_trees = false;
+  // The trees name the pieces from their own pickers' candidates and the net only tells which hat
+  // (closed, pedal, open) and which tom a hat or tom of theirs is.
+  bool net_kinds_only = false;
 };
 
 // How the beat divides: into halves and quarters, or into thirds (shuffles, jazz ride, 12/8

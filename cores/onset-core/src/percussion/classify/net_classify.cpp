@@ -20,7 +20,30 @@ std::size_t strongest(const NetOutputs& out, std::size_t first, std::size_t coun
          first;
 }
 
+constexpr DrumKitPiece kHats[kNetHatKinds] = {DrumKitPiece::ClosedHat, DrumKitPiece::PedalHat, DrumKitPiece::OpenHat};
+constexpr DrumKitPiece kToms[kNetTomKinds] = {DrumKitPiece::HighTom, DrumKitPiece::MidTom, DrumKitPiece::LowTom};
+
+bool is_hat(DrumKitPiece p) {
+  return p == DrumKitPiece::ClosedHat || p == DrumKitPiece::PedalHat || p == DrumKitPiece::OpenHat;
+}
+bool is_tom(DrumKitPiece p) {
+  return p == DrumKitPiece::HighTom || p == DrumKitPiece::MidTom || p == DrumKitPiece::LowTom;
+}
+
 }  // namespace
+
+void take_net_kinds(const HitNet& net, const NetPatch& patch, HitCandidates& pieces) {
+  const auto view = pieces.view();
+  if (std::none_of(view.begin(), view.end(), [](const HitCandidate& h) { return is_hat(h.piece) || is_tom(h.piece); })) {
+    return;
+  }
+  const NetOutputs out = net.run(patch);
+  for (std::size_t i = 0; i < pieces.count; ++i) {
+    DrumKitPiece& piece = pieces.items[i].piece;
+    if (is_hat(piece)) piece = kHats[strongest(out, kHatKindFirst, kNetHatKinds)];
+    else if (is_tom(piece)) piece = kToms[strongest(out, kTomKindFirst, kNetTomKinds)];
+  }
+}
 
 HitCandidates classify_with_net(const HitNet& net, const NetPatch& patch, float s) {
   const NetOutputs out = net.run(patch);
@@ -35,8 +58,6 @@ HitCandidates classify_with_net(const HitNet& net, const NetPatch& patch, float 
   std::array<std::size_t, kNetClassCount> order{};
   for (std::size_t c = 0; c < kNetClassCount; ++c) order[c] = c;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return margins[a] > margins[b]; });
-  constexpr DrumKitPiece kHats[kNetHatKinds] = {DrumKitPiece::ClosedHat, DrumKitPiece::PedalHat, DrumKitPiece::OpenHat};
-  constexpr DrumKitPiece kToms[kNetTomKinds] = {DrumKitPiece::HighTom, DrumKitPiece::MidTom, DrumKitPiece::LowTom};
   HitCandidates pieces;
   for (std::size_t c : order) {
     if (!(margins[c] > 0.0f)) break;

@@ -7,5 +7,8 @@ namespace onset_core {
 
 // The pieces the net hears in the candidate's patch, strongest first; empty when it hears no hit.
 HitCandidates classify_with_net(const HitNet& net, const NetPatch& patch, float sensitivity);
+// The hats and toms among `pieces` (the trees') take the kind the net hears in the patch; the
+// other pieces stay. The net runs only when there is a hat or a tom.
+void take_net_kinds(const HitNet& net, const NetPatch& patch, HitCandidates& pieces);
 
 }  // namespace onset_core

@@ -175,12 +175,14 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
                                                      std::uint64_t origin, const NetBands* given_bands) {
   std::vector<DrumScoreEvent> events;
   const HitNet* net = naming_net(options);
+  const HitNet* kinds = kind_net(options);
+  const HitNet* reads_patches = net ? net : kinds;
   const std::vector<OnsetCandidate> candidates =
       find_onset_candidates(records, rate, options, s, net ? CandidatePicker::ForNet : CandidatePicker::ForTrees);
   if (candidates.empty() || is_cancelled(options.cancel)) return events;
   const HitModel& model = options.hit_model ? *options.hit_model : fitted_hit_model();
   // The net reads the spectrum of the same frames as the records.
-  const NetBands computed = net && !given_bands ? compute_net_bands(mono, rate, options.cancel) : NetBands{};
+  const NetBands computed = reads_patches && !given_bands ? compute_net_bands(mono, rate, options.cancel) : NetBands{};
   if (is_cancelled(options.cancel)) return events;
   const NetBands& bands = given_bands ? *given_bands : computed;
   NetPatch patch;
@@ -203,8 +205,11 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
     const std::uint64_t w = onset.frame;
     const std::size_t next = c + 1 < candidates.size() ? candidates[c + 1].frame : SIZE_MAX;
     if (net) fill_net_patch(bands, w, patch);
-    const HitCandidates pieces =
-        net ? classify_with_net(*net, patch, s) : classify_with_model(model, records, onset, s, rate);
+    HitCandidates pieces = net ? classify_with_net(*net, patch, s) : classify_with_model(model, records, onset, s, rate);
+    if (kinds) {
+      fill_net_patch(bands, w, patch);
+      take_net_kinds(*kinds, patch, pieces);
+    }
     const std::uint64_t ms = onset_time_ms(mono, w, rate, origin);
     const bool with_snare = std::any_of(pieces.view().begin(), pieces.view().end(),
                                         [](const HitCandidate& h) { return h.piece == DrumKitPiece::Snare; });
