@@ -7,4 +7,8 @@ tolvane_library(tolvane_engine_playback_control
                 PRIVATE_DEPS Threads::Threads)
 tolvane_tests(tolvane_engine_playback_control_tests DIR tests/playback_control DEPS tolvane_engine_playback_control
               LABELS handover)
+if(TARGET tolvane_engine_playback_control_tests)
+  # The audio thread's tests play through the playback tests' fake output device.
+  target_include_directories(tolvane_engine_playback_control_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/playback)
+endif()
 list(APPEND TOLVANE_ENGINE_AREA_LIBS tolvane_engine_playback_control)

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "../playback/fake_output.hpp"
+#include "fake_output.hpp"
 
 namespace tolvane_engine {
 namespace {

@@ -91,7 +91,6 @@ class App {
   const UiFrame& ui_frame() const { return frame_; }
   AudioPort& audio() { return *audio_; }
   LanguagePort& language() { return *language_; }
-  Instant now() const { return clock_->now(); }
 
   // --- feedback ---
   // The error callout's text, until dismissed or replaced.
@@ -108,24 +107,31 @@ class App {
   void logic();
   void ui(const UiPass& pass, const RootView& view);
   void on_exit();
-  // Stops the audio thread's transport; the playhead goes back to 0.
-  void stop_playback();
+  ViewModel view_model(std::span<const float> stem_levels) const;
+  void dispatch_ui_actions(ActionList actions);
+  // Applies one event of the worker; those of a job the App no longer waits for are dropped.
+  void apply_job_message(tolvane_engine::WorkerEvent event);
+
+  // --- saves and the recent files ---
+  tolvane_engine::TolvaneProjectDocument snapshot_project() const;
+  // What a save to `target` posts: the snapshot, the source to embed, in-memory audio, stems.
+  tolvane_engine::job::SaveProject save_job(std::filesystem::path target) const;
+  // Puts the file, by its absolute path, first among the recent files and writes the settings.
+  void remember_file(const std::filesystem::path& path);
+
+ private:
+  // The handlers of the actions and of the worker's events (src/app_core) carry out the
+  // commands below.
+  friend struct Dispatcher;
+  friend struct EditHandler;
+  friend struct ResultHandler;
+
+  App() = default;
+  Instant now() const { return clock_->now(); }
   void poll_job_messages();
   void poll_playback();
-  ViewModel view_model(std::span<const float> stem_levels) const;
-
-  // --- actions ---
-  void dispatch_ui_actions(ActionList actions);
-  void request_open(OpenRequest request);
-  // After a change of the score: a new revision, unsaved, and the audio thread plays the new one.
-  void sync_after_edit();
-  void undo_redo(bool undo);
-  void paste_hits();
-  // False, with the reason in the error callout, when `added` hits would pass the score's limit.
-  bool score_has_room_for(std::size_t added);
-
-  // --- worker results ---
-  void apply_job_message(tolvane_engine::WorkerEvent event);
+  // Stops the audio thread's transport; the playhead goes back to 0.
+  void stop_playback();
 
   // --- file commands and jobs ---
   void open_document(const OpenRequest& request);
@@ -134,27 +140,20 @@ class App {
   void export_document(bool pdf);
   void transcribe_current();
   void open_demo();
-  tolvane_engine::TolvaneProjectDocument snapshot_project() const;
-  // What a save to `target` posts: the snapshot, the source to embed, in-memory audio, stems.
-  tolvane_engine::job::SaveProject save_job(std::filesystem::path target) const;
+  void start_new_document();
+  void open_new_blank();
+  void open_audio_dialog(bool drum_stem);
+  void import_midi_dialog();
+  void open_project_dialog();
   // Posts the job; a refusal goes to the error callout.
   void post_worker_job(std::string label, std::optional<base_core::CancelToken> token,
                        tolvane_engine::WorkerRequest request);
-  void remember_file(const std::filesystem::path& path);
   // Writes the settings; a failure goes to the error callout.
   void persist_settings();
 
   // --- document helpers ---
   void load_synth_score();
   void reset_view_cache();
-
- private:
-  App() = default;
-  void start_new_document();
-  void open_new_blank();
-  void open_audio_dialog(bool drum_stem);
-  void import_midi_dialog();
-  void open_project_dialog();
 
   // Members go in reverse order of declaration: the document, then the audio thread, then the
   // worker, then the rest, and the repaint callback last.

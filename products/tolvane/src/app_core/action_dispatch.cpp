@@ -25,10 +25,16 @@ tolvane_engine::MixerStemState* find_stem(ProjectState& project, const std::stri
   return nullptr;
 }
 
-// Carries out the actions that are not score edits.
+}  // namespace
+
+// Carries out the actions that are not score edits. It stands outside the unnamed namespace
+// because the App names it a friend.
 struct Dispatcher {
   App& app;
   ProjectState& p = app.document().project();
+
+  // Unsaved changes park the request behind the question whether to discard them.
+  void request_open(OpenRequest request);
 
   void position(TransportPosition pos) {
     p.playback_position_ms = pos.position_ms;
@@ -41,13 +47,13 @@ struct Dispatcher {
   }
   void settings_changed() { app.persist_settings(); }
 
-  void operator()(const a::NewBlank&) { app.request_open(open_request::NewBlank{}); }
-  void operator()(const a::OpenDemo&) { app.request_open(open_request::OpenDemo{}); }
-  void operator()(const a::OpenAudio& x) { app.request_open(open_request::OpenAudio{x.drum_stem}); }
-  void operator()(const a::ImportMidi&) { app.request_open(open_request::ImportMidi{}); }
-  void operator()(const a::OpenProject&) { app.request_open(open_request::OpenProject{}); }
-  void operator()(const a::OpenPath& x) { app.request_open(open_request::OpenPath{std::filesystem::path(x.path)}); }
-  void operator()(const a::Quit&) { app.request_open(open_request::Quit{}); }
+  void operator()(const a::NewBlank&) { request_open(open_request::NewBlank{}); }
+  void operator()(const a::OpenDemo&) { request_open(open_request::OpenDemo{}); }
+  void operator()(const a::OpenAudio& x) { request_open(open_request::OpenAudio{x.drum_stem}); }
+  void operator()(const a::ImportMidi&) { request_open(open_request::ImportMidi{}); }
+  void operator()(const a::OpenProject&) { request_open(open_request::OpenProject{}); }
+  void operator()(const a::OpenPath& x) { request_open(open_request::OpenPath{std::filesystem::path(x.path)}); }
+  void operator()(const a::Quit&) { request_open(open_request::Quit{}); }
   void operator()(const a::Save&) { app.save_project(false); }
   void operator()(const a::SaveAs&) { app.save_project(true); }
   void operator()(const a::ExportPdf&) { app.export_document(true); }
@@ -228,6 +234,17 @@ struct Dispatcher {
   }
 };
 
+void Dispatcher::request_open(OpenRequest request) {
+  if (app.document().dirty()) {
+    app.ui_state().parked_request = std::move(request);
+    app.ui_state().modal = ModalKind::ConfirmLeave;
+    return;
+  }
+  app.open_document(request);
+}
+
+namespace {
+
 // One overload set over every kind of action.
 struct ActionHandler : Dispatcher, EditHandler {
   using Dispatcher::operator();
@@ -241,15 +258,6 @@ static_assert(every_alternative_handled<ActionHandler>(static_cast<const UiActio
 void App::dispatch_ui_actions(ActionList list) {
   for (const auto& action : list) std::visit(ActionHandler{{*this}, {*this}}, action);
   refresh_status();
-}
-
-void App::request_open(OpenRequest request) {
-  if (document_.dirty()) {
-    ui_state().parked_request = std::move(request);
-    ui_state().modal = ModalKind::ConfirmLeave;
-    return;
-  }
-  open_document(request);
 }
 
 void App::stop_playback() {

@@ -23,14 +23,30 @@ using score_core::is_valid;
 
 // The score's limit holds for edits as for imports and transcriptions, so an edited score
 // always saves; a refused edit says so and changes nothing.
-bool App::score_has_room_for(std::size_t added) {
+bool EditHandler::has_room_for(std::size_t added) {
   const std::uint64_t limit = base_core::kApplicationLimits.max_score_events;
-  const auto& score = document_.project().score;
-  const std::size_t held = score ? score->events.size() : 0;
+  const std::size_t held = p.score ? p.score->events.size() : 0;
   if (held + added <= limit) return true;
-  error_text_ = "A score holds at most " + std::to_string(limit) + " hits, so " +
-               (added == 1 ? std::string("the hit was") : std::to_string(added) + " hits were") + " not added.";
+  app.show_error("A score holds at most " + std::to_string(limit) + " hits, so " +
+                 (added == 1 ? std::string("the hit was") : std::to_string(added) + " hits were") + " not added.");
   return false;
+}
+
+void EditHandler::sync_after_edit() {
+  doc.score_changed();
+  app.load_synth_score();
+  AudioPort& audio = app.audio();
+  if (audio.is_playing()) {
+    const auto pos = audio.play(p, doc.decoded_audio(), doc.stems(), doc.generation());
+    p.playback_position_ms = pos.position_ms;
+    p.playing = pos.playing;
+  }
+}
+
+void EditHandler::undo_redo(bool undo) {
+  if (!doc.undo_redo(undo)) return;
+  selection().clear();
+  sync_after_edit();
 }
 
 // Works on a copy; only a change is recorded, replaces the score and re-synchronises.
@@ -44,7 +60,7 @@ bool EditHandler::edit(Op&& op, std::uint64_t gesture) {
   }
   doc.record_history(std::move(*p.score), gesture);
   p.score = std::move(edited);
-  app.sync_after_edit();
+  sync_after_edit();
   return true;
 }
 
@@ -59,7 +75,7 @@ void EditHandler::operator()(const a::QuantizeScore&) {
   }
   doc.record_history(std::move(*p.score));
   p.score = std::move(*quantized);
-  app.sync_after_edit();
+  sync_after_edit();
   app.push_toast("Groove quantized to " + std::string(grid_label(grid)), ToastLevel::Success);
 }
 
@@ -78,12 +94,12 @@ void EditHandler::operator()(const a::AddHit& x) {
     if (!doc.decoded_audio() && !p.source_path && !doc.has_stored_source())
       p.input_kind = tolvane_engine::InputKind::RhythmEvents;
   }
-  if (!app.score_has_room_for(1)) return;
+  if (!has_room_for(1)) return;
   std::string id = doc.next_hit_id("hit");
   doc.record_history(doc.copy_of_score());
   tolvane_engine::add_manual_hit(*p.score, id, x.time_ms, x.piece, x.articulation, x.velocity, 95);
   selection() = {std::move(id)};
-  app.sync_after_edit();
+  sync_after_edit();
   app.audio().audition(x.piece, x.articulation, x.velocity);
 }
 
@@ -144,7 +160,7 @@ void EditHandler::operator()(const a::ClearBar& x) {
 }
 
 void EditHandler::operator()(const a::DuplicateHits& x) {
-  if (x.ids.empty() || !p.score || !app.score_has_room_for(x.ids.size())) return;
+  if (x.ids.empty() || !p.score || !has_room_for(x.ids.size())) return;
   const std::string prefix = doc.duplicate_prefix(x.ids);
   const std::uint64_t offset =
       tolvane_engine::duplicate_offset_ms(*p.score, grid_table_index(grid_index(p.analysis_options)));
@@ -168,7 +184,24 @@ void EditHandler::operator()(const a::CopyHits& x) {
 }
 
 void EditHandler::operator()(const a::PasteHits&) {
-  if (!doc.clipboard().empty()) app.paste_hits();
+  const auto& clipboard = doc.clipboard();
+  if (clipboard.empty() || !p.score || !has_room_for(clipboard.size())) return;
+  const std::uint64_t earliest = paste_origin(clipboard, UINT64_MAX);
+  const std::uint64_t anchor = p.playback_position_ms;
+  doc.record_history(doc.copy_of_score());
+  std::vector<std::string> pasted;
+  pasted.reserve(clipboard.size());
+  for (const auto& hit : clipboard) {
+    score_core::DrumScoreEvent copy = hit;
+    copy.id = doc.next_hit_id("paste");
+    copy.timestamp_ms = base_core::saturating_add<std::uint64_t>(anchor, hit.timestamp_ms - earliest);
+    copy.confidence = 1.0f;
+    pasted.push_back(copy.id);
+    p.score->events.push_back(std::move(copy));
+  }
+  p.score->normalize();
+  selection() = std::set<std::string>(pasted.begin(), pasted.end());
+  sync_after_edit();
 }
 
 void EditHandler::operator()(const a::SetTempoAndMeter& x) {
@@ -181,53 +214,14 @@ void EditHandler::operator()(const a::SetTempoAndMeter& x) {
   });
 }
 
-void EditHandler::operator()(const a::Undo&) { app.undo_redo(true); }
+void EditHandler::operator()(const a::Undo&) { undo_redo(true); }
 
-void EditHandler::operator()(const a::Redo&) { app.undo_redo(false); }
+void EditHandler::operator()(const a::Redo&) { undo_redo(false); }
 
 void EditHandler::operator()(const a::SelectAll&) {
   if (!p.score) return;
   selection().clear();
   for (const auto& hit : p.score->events) selection().insert(hit.id);
-}
-
-void App::sync_after_edit() {
-  document_.score_changed();
-  load_synth_score();
-  if (audio_->is_playing()) {
-    ProjectState& project = document_.project();
-    const auto pos = audio_->play(project, document_.decoded_audio(), document_.stems(), document_.generation());
-    project.playback_position_ms = pos.position_ms;
-    project.playing = pos.playing;
-  }
-}
-
-void App::undo_redo(bool undo) {
-  if (!document_.undo_redo(undo)) return;
-  ui_state().selection.clear();
-  sync_after_edit();
-}
-
-void App::paste_hits() {
-  ProjectState& project = document_.project();
-  const auto& clipboard = document_.clipboard();
-  if (!project.score || !score_has_room_for(clipboard.size())) return;
-  const std::uint64_t earliest = paste_origin(clipboard, UINT64_MAX);
-  const std::uint64_t anchor = project.playback_position_ms;
-  document_.record_history(document_.copy_of_score());
-  std::vector<std::string> pasted;
-  pasted.reserve(clipboard.size());
-  for (const auto& hit : clipboard) {
-    score_core::DrumScoreEvent copy = hit;
-    copy.id = document_.next_hit_id("paste");
-    copy.timestamp_ms = base_core::saturating_add<std::uint64_t>(anchor, hit.timestamp_ms - earliest);
-    copy.confidence = 1.0f;
-    pasted.push_back(copy.id);
-    project.score->events.push_back(std::move(copy));
-  }
-  project.score->normalize();
-  ui_state().selection = std::set<std::string>(pasted.begin(), pasted.end());
-  sync_after_edit();
 }
 
 }  // namespace tolvane_app_core

@@ -19,6 +19,10 @@ std::string after_last_separator(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+}  // namespace
+
+// Applies the worker's events to the document and the window. It stands outside the unnamed
+// namespace because the App names it a friend.
 struct ResultHandler {
   App& app;
   Document& doc = app.document();
@@ -195,8 +199,6 @@ struct ResultHandler {
     app.show_error(std::move(e.message));
   }
 };
-
-}  // namespace
 
 void App::apply_job_message(tolvane_engine::WorkerEvent event) {
   // Late events of a replaced, cancelled or finished job, or of another document, are dropped.
