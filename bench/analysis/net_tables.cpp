@@ -161,8 +161,9 @@ int main(int argc, char** argv) {
     if (!write_events(hits / (f.wav.stem().string() + ".tree-events.txt"), f, mono, options)) return 1;
     options.use_trees = false;
     options.hit_net = &nets_by_group.at(group);
+    options.net_role = onset_core::NetRole::Pieces;
     if (!write_events(hits / (f.wav.stem().string() + ".net-events.txt"), f, mono, options)) return 1;
-    options.net_kinds_only = true;
+    options.net_role = onset_core::NetRole::Kinds;
     if (!write_events(hits / (f.wav.stem().string() + ".kinds-events.txt"), f, mono, options)) return 1;
   }
   std::fflush(stdout);

@@ -10,6 +10,8 @@ trained only where that piece sounded. Torch on the CPU, seeded and deterministi
   train_hit_net.py DIR --corpus LIST --folds OUT [--all OUT2]
         one net per group, trained without it (OUT/gN.pt and OUT/gN.table); with --all also the
         net of every kit (OUT2/all.pt, .table, .manifest.txt), all side by side
+  train_hit_net.py DIR --corpus LIST --calibrate BASE...  gives nets saved before the open hat's
+        bias (open_bias) theirs, from the kits each was trained on (BASE: OUT/gN or OUT2/all)
   train_hit_net.py DIR --corpus LIST --report NETS TREES   the left-out tables, net beside trees
   train_hit_net.py DIR --corpus LIST --ship OUT2 NETS FILE
         the net of every kit as FILE (the weight table the build embeds), FILE's .parity and
@@ -148,6 +150,30 @@ def best_decisions(logits, labels, true_counts):
     return decisions
 
 
+def open_bias(logits, hat):
+    """What the open hat's logit needs added so that, on the training candidates, closed and pedal
+    hats written closed and open ones written open are right equally often at their best: the
+    kinds train with open hats one in five, and a bare argmax writes too few of them open."""
+    known = hat >= 0
+    kinds, truth = logits[known, 6:9], hat[known]
+    is_open = truth == 2
+    best, best_score = 0.0, -1.0
+    for b in np.arange(-3.0, 3.01, 0.1):
+        written_open = kinds[:, 2] + b > np.maximum(kinds[:, 0], kinds[:, 1])
+        score = min(np.mean(~written_open[~is_open]) if (~is_open).any() else 1.0,
+                    np.mean(written_open[is_open]) if is_open.any() else 1.0)
+        if score > best_score + 1e-9:
+            best, best_score = float(b), score
+    return best
+
+
+def set_open_bias(model, logits, hat):
+    b = open_bias(logits, hat)
+    with torch.no_grad():
+        model.layers[-1].bias[8] += b
+    return b
+
+
 def train(files, tag=""):
     torch.set_num_threads(THREADS)
     torch.manual_seed(SEED)
@@ -183,7 +209,11 @@ def train(files, tag=""):
         print(f"hit net{tag}: epoch {epoch + 1}/{EPOCHS} loss {total / len(Y):.4f} ({time.time() - t0:.0f} s)",
               file=sys.stderr, flush=True)
     true_counts = sum(f.true_count for f in files)
-    decisions = best_decisions(predict(model, X), Y, true_counts)
+    logits = predict(model, X)
+    b = set_open_bias(model, logits, hat)
+    logits[:, 8] += b
+    print(f"hit net{tag}: open hat bias {b:+.1f}", file=sys.stderr, flush=True)
+    decisions = best_decisions(logits, Y, true_counts)
     return model, decisions
 
 
@@ -277,6 +307,17 @@ def net_score(f, logits, decisions):
     return score_named(f, times, aubio_onsets(f), kinds, toms)
 
 
+def sum_score(f, logits, decisions, logodds):
+    """Net and trees together: a class sounds where the net's margin and the trees' log-odds add
+    up above 0; hat and tom kinds from the net."""
+    margins = logits[:, :6] - np.array(decisions)[None, :] + logodds
+    named = margins > 0
+    times = [list(f.ms[named[:, c]]) for c in range(len(CLASSES))]
+    kinds = {f.ms[j]: int(np.argmax(logits[j, 6:9])) for j in np.nonzero(named[:, 2])[0]}
+    toms = {f.ms[j]: int(np.argmax(logits[j, 9:12])) for j in np.nonzero(named[:, 5])[0]}
+    return score_named(f, times, aubio_onsets(f), kinds, toms)
+
+
 def tree_score(f, logodds):
     named = logodds > 0
     return score_named(f, [list(f.ms[named[:, c]]) for c in range(len(CLASSES))], aubio_onsets(f))
@@ -326,7 +367,7 @@ def print_table(title, by_kit, kind_line=True, mix=False):
     print(head + f" | onset F flux F | closed open | tom kind")
     means = {}
     kinds_of = {}
-    for who in ("net", "trees", "net detection", "tree detection", "trees + net kinds detection"):
+    for who in ("net", "trees", "net + trees", "net detection", "tree detection", "trees + net kinds detection"):
         rows = [(kit, g, s[who]) for (kit, g), s in sorted(by_kit.items()) if who in s]
         if not rows:
             continue
@@ -398,6 +439,7 @@ def report(folder, corpus, nets_dir, trees_dir):
             s.setdefault("net", Score()).add(net_score(f, net_out, decisions))
             if tree_out is not None:
                 s.setdefault("trees", Score()).add(tree_score(f, tree_out))
+                s.setdefault("net + trees", Score()).add(sum_score(f, net_out, decisions, tree_out))
             for who, suffix in (("net detection", ".net-events.txt"), ("tree detection", ".tree-events.txt"),
                                 ("trees + net kinds detection", ".kinds-events.txt")):
                 events = os.path.join(folder, f.name + suffix)
@@ -415,7 +457,7 @@ def report(folder, corpus, nets_dir, trees_dir):
     mixes = print_table("full mixes (drums under bass, keys and guitar)", tables["mix"], mix=True)
     verdict = []
     for name, means in (("stems", stems), ("mixes", mixes)):
-        for net, tree in (("net", "trees"), ("net detection", "tree detection")):
+        for net, tree in (("net", "trees"), ("net + trees", "trees"), ("net detection", "tree detection")):
             if net in means and tree in means:
                 worse = [CLASSES[c] for c in range(6) if means[net][c] <= means[tree][c]]
                 verdict.append(f"{name}: {net} beats {tree} on " + (
@@ -485,6 +527,17 @@ def main():
         ship(sys.argv[at + 1], sys.argv[at + 3])
         return
     files = load(folder, corpus)
+    if "--calibrate" in sys.argv:
+        # Nets trained before the open hat's bias existed get it from their own training kits.
+        for base in sys.argv[sys.argv.index("--calibrate") + 1:]:
+            group = int(os.path.basename(base)[1:]) if os.path.basename(base).startswith("g") else 0
+            mine = [f for f in files if f.group != group] if group else files
+            model, decisions = restore(base)
+            X, _, hat, _ = stack(mine)
+            b = set_open_bias(model, predict(model, X), hat)
+            save(model, decisions, base)
+            print(f"hit net {base}: open hat bias {b:+.1f}", file=sys.stderr, flush=True)
+        return
     print(f"hit net: {len(files)} files, {sum(len(f.ms) for f in files)} candidates", file=sys.stderr, flush=True)
     jobs = []
     if "--folds" in sys.argv:

@@ -82,6 +82,7 @@ TEST(Cancel, EveryStepOfDetectionStopsOnACancelledToken) {
          DrumHitOptions options;
          options.cancel = cancel;
          options.hit_net = &*all_fire;
+         options.net_role = NetRole::Pieces;
          return detect_percussion_events(x, *records, 44100, options, 0.62f).size();
        }},
       {"hit intervals",

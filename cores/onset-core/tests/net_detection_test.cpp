@@ -43,6 +43,7 @@ std::vector<float> groove() {
 std::vector<DrumScoreEvent> detect(const std::vector<float>& x, const HitNet* net, bool use_trees = false) {
   DrumHitOptions options;
   options.hit_net = net;
+  options.net_role = NetRole::Pieces;
   options.use_trees = use_trees;
   const auto r = detect_drum_hits_mono(x, kRate, options);
   EXPECT_TRUE(r) << (r ? "" : r.error().message);
@@ -220,7 +221,6 @@ TEST(HitNetDetection, WithKindsOnlyTheTreesNameThePiecesAndTheNetTheirHatAndTomK
     ASSERT_TRUE(net) << c.name;
     DrumHitOptions options;
     options.hit_net = &*net;
-    options.net_kinds_only = true;
     const auto r = detect_drum_hits_mono(x, kRate, options);
     ASSERT_TRUE(r) << c.name;
     const auto& events = r->events;

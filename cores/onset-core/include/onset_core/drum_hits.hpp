@@ -21,6 +21,12 @@ namespace onset_core {
 class HitNet;
 struct NetBands;
 
+// What the net decides. On kits it never heard, the net told which hat (closed, pedal, open) and
+// which tom a hit is far better than the trees, and which pieces sounded no better: by default the
+// trees name the pieces from their own pickers' candidates and the net tells the kinds of their
+// hats and toms. With Pieces the net names every piece, from its own more permissive pickers.
+enum class NetRole : std::uint8_t { Kinds, Pieces };
+
 struct DrumHitOptions {
   std::uint64_t min_gap_ms = 34;
   float sensitivity = 0.62f;
@@ -29,13 +35,11 @@ struct DrumHitOptions {
   const base_core::CancelToken* cancel = nullptr;
   // The trees that name the hits; null for the fitted ones built in (another fit is for benchmarks).
   const HitModel* hit_model = nullptr;
-  // The net that names the hits instead, from candidates of its own more permissive pickers; null
-  // for the one built in. With neither, or with use_trees, the trees name them (benchmarks compare).
+  // The net; null for the one built in. With neither, or with use_trees, the trees decide alone
+  // (benchmarks compare).
   const HitNet* hit_net = nullptr;
   bool use_trees = false;
-  // The trees name the pieces from their own pickers' candidates and the net only tells which hat
-  // (closed, pedal, open) and which tom a hat or tom of theirs is.
-  bool net_kinds_only = false;
+  NetRole net_role = NetRole::Kinds;
 };
 
 // How the beat divides: into halves and quarters, or into thirds (shuffles, jazz ride, 12/8
