@@ -11,8 +11,8 @@
 
 namespace onset_core {
 
-// A hit's loudness on the velocity scale; for a cymbal or hat also as read from 13 kHz up (0 where
-// the buffer has no such band).
+// A hit's loudness on the velocity scale; for a cymbal or hat also as read from 14.5 kHz up (0
+// where the buffer has no such band).
 struct HitLevels {
   float level = 0.0f;
   float top = 0.0f;
@@ -54,7 +54,8 @@ std::uint8_t velocity_of(float level);
 
 // The final articulation pass: ghosts are the soft strokes of a snare that is playing louder
 // around them, accents the hits at least 20 velocity steps over the level of their piece's hits
-// around them; hits that are neither lose either mark. Bells and other articulations stay.
+// around them (an open hat over the closed and open hats around it too; a hat struck with a
+// cymbal never); hits that are neither lose either mark. Bells and other articulations stay.
 void mark_accents(std::vector<score_core::DrumScoreEvent>& events);
 
 }  // namespace onset_core

@@ -41,6 +41,68 @@ std::array<std::vector<std::size_t>, 10> hits_by_piece(const std::vector<DrumSco
   return by_piece;
 }
 
+bool is_hat(DrumKitPiece piece) {
+  return piece == DrumKitPiece::ClosedHat || piece == DrumKitPiece::OpenHat || piece == DrumKitPiece::PedalHat;
+}
+
+// Pieces of one onset carry its time; onsets are further apart than this.
+constexpr std::uint64_t kSameOnsetMs = 10;
+
+// A hat struck with a ride or crash is read in the band the cymbal fills: its level is mostly
+// the cymbal's and shows no accent of the hat's. It still counts in the level of the hats around
+// it, where a reading too loud can only hide an accent, not make one.
+std::vector<bool> hats_under_cymbals(const std::vector<DrumScoreEvent>& events) {
+  std::vector<std::uint64_t> cymbals;
+  for (const auto& e : events) {
+    if (e.piece == DrumKitPiece::Ride || e.piece == DrumKitPiece::Crash) cymbals.push_back(e.timestamp_ms);
+  }
+  std::sort(cymbals.begin(), cymbals.end());
+  std::vector<bool> under(events.size(), false);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (!is_hat(events[i].piece)) continue;
+    const auto near = std::lower_bound(cymbals.begin(), cymbals.end(), base_core::saturating_sub(events[i].timestamp_ms, kSameOnsetMs));
+    under[i] = near != cymbals.end() && *near <= events[i].timestamp_ms + kSameOnsetMs;
+  }
+  return under;
+}
+
+// Whether hit k of `hits` (one piece's, in time order) stands an accent's margin over the level
+// of the hits around it.
+bool stands_out(const std::vector<DrumScoreEvent>& events, const std::vector<std::size_t>& hits, std::size_t k,
+                std::vector<std::uint8_t>& around) {
+  const DrumScoreEvent& e = events[hits[k]];
+  around.clear();
+  // Near the ends of a take the window moves inward: its first and last hits have as many
+  // neighbours as any.
+  const std::size_t span = 2 * kNeighbours + 1;
+  const std::size_t lo = std::min(base_core::saturating_sub(k, kNeighbours), base_core::saturating_sub(hits.size(), span));
+  for (std::size_t j = lo; j < std::min(hits.size(), lo + span); ++j) {
+    const DrumScoreEvent& other = events[hits[j]];
+    const std::uint64_t apart = other.timestamp_ms > e.timestamp_ms ? other.timestamp_ms - e.timestamp_ms
+                                                                    : e.timestamp_ms - other.timestamp_ms;
+    if (j != k && other.articulation != DrumArticulation::Ghost && apart <= kNeighbourReachMs) {
+      around.push_back(other.velocity);
+    }
+  }
+  if (around.size() < kMinAround) return false;
+  const auto level = around.begin() + static_cast<std::ptrdiff_t>(3 * around.size() / 4);
+  std::nth_element(around.begin(), level, around.end());
+  return static_cast<int>(e.velocity) >= static_cast<int>(*level) + kAccentMargin;
+}
+
+// The hi-hat struck with the stick, closed or open, in time order. An open stroke is an accent
+// only where it also stands over these: a closed hat heard as open under a ringing crash is read
+// on the open hat's scale and stands over the few others named open, not over the hats.
+std::vector<std::size_t> hats_struck_with_the_stick(const std::vector<DrumScoreEvent>& events) {
+  std::vector<std::size_t> hats;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].piece == DrumKitPiece::ClosedHat || events[i].piece == DrumKitPiece::OpenHat) hats.push_back(i);
+  }
+  std::stable_sort(hats.begin(), hats.end(),
+                   [&](std::size_t x, std::size_t y) { return events[x].timestamp_ms < events[y].timestamp_ms; });
+  return hats;
+}
+
 void mark_ghosts(std::vector<DrumScoreEvent>& events, const std::vector<std::size_t>& snares) {
   for (std::size_t k = 0; k < snares.size(); ++k) {
     DrumScoreEvent& e = events[snares[k]];
@@ -63,29 +125,17 @@ void mark_ghosts(std::vector<DrumScoreEvent>& events, const std::vector<std::siz
 void mark_accents(std::vector<DrumScoreEvent>& events) {
   const auto by_piece = hits_by_piece(events);
   mark_ghosts(events, by_piece[static_cast<std::size_t>(DrumKitPiece::Snare)]);
+  const std::vector<bool> under_cymbal = hats_under_cymbals(events);
+  const std::vector<std::size_t> stick_hats = hats_struck_with_the_stick(events);
   std::vector<std::uint8_t> around;
   for (const auto& hits : by_piece) {
     for (std::size_t k = 0; k < hits.size(); ++k) {
       DrumScoreEvent& e = events[hits[k]];
       if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Accent) continue;
-      around.clear();
-      // Near the ends of a take the window moves inward: its first and last hits have as many
-      // neighbours as any.
-      const std::size_t span = 2 * kNeighbours + 1;
-      const std::size_t lo = std::min(base_core::saturating_sub(k, kNeighbours), base_core::saturating_sub(hits.size(), span));
-      for (std::size_t j = lo; j < std::min(hits.size(), lo + span); ++j) {
-        const DrumScoreEvent& other = events[hits[j]];
-        const std::uint64_t apart = other.timestamp_ms > e.timestamp_ms ? other.timestamp_ms - e.timestamp_ms
-                                                                        : e.timestamp_ms - other.timestamp_ms;
-        if (j != k && other.articulation != DrumArticulation::Ghost && apart <= kNeighbourReachMs) {
-          around.push_back(other.velocity);
-        }
-      }
-      bool accent = false;
-      if (around.size() >= kMinAround) {
-        const auto level = around.begin() + static_cast<std::ptrdiff_t>(3 * around.size() / 4);
-        std::nth_element(around.begin(), level, around.end());
-        accent = static_cast<int>(e.velocity) >= static_cast<int>(*level) + kAccentMargin;
+      bool accent = !under_cymbal[hits[k]] && stands_out(events, hits, k, around);
+      if (accent && e.piece == DrumKitPiece::OpenHat) {
+        const auto at = std::find(stick_hats.begin(), stick_hats.end(), hits[k]) - stick_hats.begin();
+        accent = stands_out(events, stick_hats, static_cast<std::size_t>(at), around);
       }
       e.articulation = accent ? DrumArticulation::Accent : DrumArticulation::Normal;
     }

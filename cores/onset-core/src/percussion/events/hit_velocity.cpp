@@ -28,8 +28,10 @@ constexpr std::size_t kMergeReachFrames = 6 + kWindowsAfter;
 constexpr float kAirFromHz = 10000.0f;
 constexpr float kAirToHz = 16500.0f;
 // A snare's wires still sound from 10 to 13 kHz (in some kits a fifth of a closed hat's energy
-// there) but hardly above it: a hat struck with a snare is read from here up as well.
-constexpr float kTopAirFromHz = 13000.0f;
+// there), and in the General MIDI banks' bright snares up to 14 kHz, but hardly above: a hat
+// struck with a snare is read from here up as well. From 13 kHz such a hat read four steps over
+// the same hat struck with a kick, enough to accent a beat's hat among the sixteenths.
+constexpr float kTopAirFromHz = 14500.0f;
 
 float body_level(DrumKitPiece piece, const FrameFeatures& r) {
   switch (piece) {
