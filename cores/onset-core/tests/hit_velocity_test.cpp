@@ -83,9 +83,9 @@ TEST(MarkAccents, PiecesAreHeardApartAndOtherMarksStay) {
   EXPECT_EQ(events[9].articulation, DrumArticulation::Ghost);
 }
 
-TEST(MarkAccents, AHatIsAccentedOnlyOnAReadingOfItsOwn) {
-  // Sixteenth hats, 250 ms apart: loud on the beat, soft between (as read). Some are heard as
-  // open hats, or with a cymbal at their onset.
+TEST(MarkAccents, AHitIsAccentedOnlyOnAReadingOfItsOwn) {
+  // Hats or toms 250 ms apart (velocities as read). Some hats are heard as open, or with a cymbal
+  // at their onset; a tom is heard where a snare was struck.
   struct Hit {
     std::uint64_t ms;
     DrumKitPiece piece;
@@ -99,6 +99,8 @@ TEST(MarkAccents, AHatIsAccentedOnlyOnAReadingOfItsOwn) {
   constexpr auto C = DrumKitPiece::ClosedHat;
   constexpr auto O = DrumKitPiece::OpenHat;
   constexpr auto R = DrumKitPiece::Ride;
+  constexpr auto T = DrumKitPiece::HighTom;
+  constexpr auto S = DrumKitPiece::Snare;
   const Case cases[] = {
       {"a loud hat alone stands out",
        {{0, C, 80}, {250, C, 80}, {500, C, 80}, {750, C, 112}, {1000, C, 80}, {1250, C, 80}, {1500, C, 80}},
@@ -116,6 +118,11 @@ TEST(MarkAccents, AHatIsAccentedOnlyOnAReadingOfItsOwn) {
        {{0, C, 86}, {250, C, 67}, {500, O, 84}, {750, C, 67}, {1000, O, 112}, {1250, C, 67}, {1500, O, 86},
         {1750, C, 67}, {2000, O, 84}, {2250, C, 67}},
        "....A....."},
+      {"a loud tom stands out", {{0, T, 60}, {250, T, 62}, {500, T, 58}, {750, T, 116}, {1000, T, 60}, {1250, T, 61}},
+       "...A.."},
+      {"a tom with a snare at its onset is read with the snare",
+       {{0, T, 60}, {250, T, 62}, {500, T, 58}, {750, T, 116}, {750, S, 120}, {1000, T, 60}, {1250, T, 61}},
+       "......."},
   };
   for (const Case& c : cases) {
     std::vector<DrumScoreEvent> events;

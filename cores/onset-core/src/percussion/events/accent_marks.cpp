@@ -45,25 +45,39 @@ bool is_hat(DrumKitPiece piece) {
   return piece == DrumKitPiece::ClosedHat || piece == DrumKitPiece::OpenHat || piece == DrumKitPiece::PedalHat;
 }
 
+bool is_tom(DrumKitPiece piece) {
+  return piece == DrumKitPiece::LowTom || piece == DrumKitPiece::MidTom || piece == DrumKitPiece::HighTom;
+}
+
+// Whether `louder`, struck at the onset of a hit of `piece`, fills the band the hit is read in:
+// a ride or crash a hat's, a snare a tom's.
+bool drowns(DrumKitPiece louder, DrumKitPiece piece) {
+  if (is_hat(piece)) return louder == DrumKitPiece::Ride || louder == DrumKitPiece::Crash;
+  if (is_tom(piece)) return louder == DrumKitPiece::Snare;
+  return false;
+}
+
 // Pieces of one onset carry its time; onsets are further apart than this.
 constexpr std::uint64_t kSameOnsetMs = 10;
 
-// A hat struck with a ride or crash is read in the band the cymbal fills: its level is mostly
-// the cymbal's and shows no accent of the hat's. It still counts in the level of the hats around
-// it, where a reading too loud can only hide an accent, not make one.
-std::vector<bool> hats_under_cymbals(const std::vector<DrumScoreEvent>& events) {
-  std::vector<std::uint64_t> cymbals;
-  for (const auto& e : events) {
-    if (e.piece == DrumKitPiece::Ride || e.piece == DrumKitPiece::Crash) cymbals.push_back(e.timestamp_ms);
+// A hit struck with a piece that fills its band (a hat with a cymbal, a tom with a snare) is
+// read with that piece in it: its level shows no accent of its own. It still counts in the
+// level of its piece's hits around it, where a reading too loud can only hide an accent.
+std::vector<bool> hits_read_with_louder(const std::vector<DrumScoreEvent>& events) {
+  std::vector<std::size_t> by_time(events.size());
+  for (std::size_t i = 0; i < by_time.size(); ++i) by_time[i] = i;
+  std::stable_sort(by_time.begin(), by_time.end(),
+                   [&](std::size_t x, std::size_t y) { return events[x].timestamp_ms < events[y].timestamp_ms; });
+  std::vector<bool> drowned(events.size(), false);
+  for (std::size_t a = 0; a < by_time.size(); ++a) {
+    const DrumScoreEvent& e = events[by_time[a]];
+    for (std::size_t b = a + 1; b < by_time.size() && events[by_time[b]].timestamp_ms <= e.timestamp_ms + kSameOnsetMs; ++b) {
+      const DrumScoreEvent& other = events[by_time[b]];
+      if (drowns(other.piece, e.piece)) drowned[by_time[a]] = true;
+      if (drowns(e.piece, other.piece)) drowned[by_time[b]] = true;
+    }
   }
-  std::sort(cymbals.begin(), cymbals.end());
-  std::vector<bool> under(events.size(), false);
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (!is_hat(events[i].piece)) continue;
-    const auto near = std::lower_bound(cymbals.begin(), cymbals.end(), base_core::saturating_sub(events[i].timestamp_ms, kSameOnsetMs));
-    under[i] = near != cymbals.end() && *near <= events[i].timestamp_ms + kSameOnsetMs;
-  }
-  return under;
+  return drowned;
 }
 
 // Whether hit k of `hits` (one piece's, in time order) stands an accent's margin over the level
@@ -125,14 +139,14 @@ void mark_ghosts(std::vector<DrumScoreEvent>& events, const std::vector<std::siz
 void mark_accents(std::vector<DrumScoreEvent>& events) {
   const auto by_piece = hits_by_piece(events);
   mark_ghosts(events, by_piece[static_cast<std::size_t>(DrumKitPiece::Snare)]);
-  const std::vector<bool> under_cymbal = hats_under_cymbals(events);
+  const std::vector<bool> drowned = hits_read_with_louder(events);
   const std::vector<std::size_t> stick_hats = hats_struck_with_the_stick(events);
   std::vector<std::uint8_t> around;
   for (const auto& hits : by_piece) {
     for (std::size_t k = 0; k < hits.size(); ++k) {
       DrumScoreEvent& e = events[hits[k]];
       if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Accent) continue;
-      bool accent = !under_cymbal[hits[k]] && stands_out(events, hits, k, around);
+      bool accent = !drowned[hits[k]] && stands_out(events, hits, k, around);
       if (accent && e.piece == DrumKitPiece::OpenHat) {
         const auto at = std::find(stick_hats.begin(), stick_hats.end(), hits[k]) - stick_hats.begin();
         accent = stands_out(events, stick_hats, static_cast<std::size_t>(at), around);

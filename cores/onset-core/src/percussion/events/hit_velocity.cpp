@@ -160,13 +160,23 @@ namespace {
 constexpr std::size_t kMinLoneMetals = 4;
 }  // namespace
 
+bool sounds_in_metals_band(DrumKitPiece piece) {
+  switch (piece) {
+    case DrumKitPiece::Snare:
+    case DrumKitPiece::LowTom:
+    case DrumKitPiece::MidTom:
+    case DrumKitPiece::HighTom: return true;
+    default: return false;
+  }
+}
+
 void read_metals_past_snares(std::span<PieceLevel> levels, std::span<const StruckLevels> readings) {
   for (const DrumKitPiece piece : {DrumKitPiece::ClosedHat, DrumKitPiece::OpenHat, DrumKitPiece::PedalHat,
                                    DrumKitPiece::Ride, DrumKitPiece::Crash}) {
     std::vector<float> ratios;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       const HitLevels& r = readings[i].levels;
-      if (levels[i].piece == piece && !readings[i].with_snare && r.top > 0.0f && std::isfinite(r.level)) {
+      if (levels[i].piece == piece && !readings[i].with_drum && r.top > 0.0f && std::isfinite(r.level)) {
         ratios.push_back(r.level / r.top);
       }
     }
@@ -175,7 +185,7 @@ void read_metals_past_snares(std::span<PieceLevel> levels, std::span<const Struc
     std::nth_element(ratios.begin(), middle, ratios.end());
     const float ratio = *middle;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-      if (levels[i].piece == piece && readings[i].with_snare && readings[i].levels.top > 0.0f) {
+      if (levels[i].piece == piece && readings[i].with_drum && readings[i].levels.top > 0.0f) {
         levels[i].level = std::fmin(levels[i].level, ratio * readings[i].levels.top);
       }
     }
