@@ -84,8 +84,8 @@ TEST(MarkAccents, PiecesAreHeardApartAndOtherMarksStay) {
 }
 
 TEST(MarkAccents, AHitIsAccentedOnlyOnAReadingOfItsOwn) {
-  // Hats or toms 250 ms apart (velocities as read). Some hats are heard as open, or with a cymbal
-  // at their onset; a tom is heard where a snare was struck.
+  // Hats or toms 250 ms apart (velocities as read). Some hats are heard with a cymbal at their
+  // onset, or as open under a crash's ring; a tom is heard where a snare was struck.
   struct Hit {
     std::uint64_t ms;
     DrumKitPiece piece;
@@ -99,6 +99,7 @@ TEST(MarkAccents, AHitIsAccentedOnlyOnAReadingOfItsOwn) {
   constexpr auto C = DrumKitPiece::ClosedHat;
   constexpr auto O = DrumKitPiece::OpenHat;
   constexpr auto R = DrumKitPiece::Ride;
+  constexpr auto K = DrumKitPiece::Crash;
   constexpr auto T = DrumKitPiece::HighTom;
   constexpr auto S = DrumKitPiece::Snare;
   const Case cases[] = {
@@ -110,14 +111,18 @@ TEST(MarkAccents, AHitIsAccentedOnlyOnAReadingOfItsOwn) {
        "........"},
       // A crash rings over the bar: the hats in it are heard as open and read on the open hat's
       // scale, a played 80 as 108 and a 62 as 84, beside closed beats at 104.
-      {"closed hats heard as open stand over each other, not over the hats",
-       {{0, C, 104}, {250, O, 84}, {500, O, 108}, {750, O, 84}, {1000, C, 104}, {1250, O, 84}, {1500, O, 84},
+      {"closed hats heard as open under a crash's ring",
+       {{0, K, 112}, {250, O, 84}, {500, O, 108}, {750, O, 84}, {1000, C, 104}, {1250, O, 84}, {1500, O, 84},
         {1750, O, 84}, {2000, C, 104}, {2250, C, 67}},
        ".........."},
       {"an open stroke over the hats is an accent",
        {{0, C, 86}, {250, C, 67}, {500, O, 84}, {750, C, 67}, {1000, O, 112}, {1250, C, 67}, {1500, O, 86},
         {1750, C, 67}, {2000, O, 84}, {2250, C, 67}},
        "....A....."},
+      {"and is once the crash has died away",
+       {{0, K, 112}, {1500, O, 84}, {1750, C, 67}, {2000, O, 112}, {2250, C, 67}, {2500, O, 86}, {2750, C, 67},
+        {3000, O, 84}},
+       "...A...."},
       {"a loud tom stands out", {{0, T, 60}, {250, T, 62}, {500, T, 58}, {750, T, 116}, {1000, T, 60}, {1250, T, 61}},
        "...A.."},
       {"a tom with a snare at its onset is read with the snare",

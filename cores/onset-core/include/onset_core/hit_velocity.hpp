@@ -57,8 +57,9 @@ std::uint8_t velocity_of(float level);
 
 // The final articulation pass: ghosts are the soft strokes of a snare that is playing louder
 // around them, accents the hits at least 20 velocity steps over the level of their piece's hits
-// around them (an open hat over the closed and open hats around it too; a hat struck with a
-// cymbal never); hits that are neither lose either mark. Bells and other articulations stay.
+// around them (never a hat struck with a cymbal or heard as open while a crash rings, nor a tom
+// struck with a snare); hits that are neither lose either mark. Bells and other articulations
+// stay.
 void mark_accents(std::vector<score_core::DrumScoreEvent>& events);
 
 }  // namespace onset_core

@@ -59,6 +59,8 @@ bool drowns(DrumKitPiece louder, DrumKitPiece piece) {
 
 // Pieces of one onset carry its time; onsets are further apart than this.
 constexpr std::uint64_t kSameOnsetMs = 10;
+// How long a crash rings loud enough to be heard in a hat.
+constexpr std::uint64_t kCrashRingMs = 1000;
 
 // A hit struck with a piece that fills its band (a hat with a cymbal, a tom with a snare) is
 // read with that piece in it: its level shows no accent of its own. It still counts in the
@@ -75,6 +77,20 @@ std::vector<bool> hits_read_with_louder(const std::vector<DrumScoreEvent>& event
       const DrumScoreEvent& other = events[by_time[b]];
       if (drowns(other.piece, e.piece)) drowned[by_time[a]] = true;
       if (drowns(e.piece, other.piece)) drowned[by_time[b]] = true;
+    }
+  }
+  // A hat heard as open while a crash rings is most often a closed one the ring was heard with,
+  // and read on the open hat's scale: a closed 80 reads 108 there, over the closed 62s heard as
+  // open beside it.
+  std::uint64_t last_crash = 0;
+  bool crashed = false;
+  for (const std::size_t i : by_time) {
+    const DrumScoreEvent& e = events[i];
+    if (e.piece == DrumKitPiece::Crash) {
+      last_crash = e.timestamp_ms;
+      crashed = true;
+    } else if (e.piece == DrumKitPiece::OpenHat && crashed && e.timestamp_ms - last_crash <= kCrashRingMs) {
+      drowned[i] = true;
     }
   }
   return drowned;
@@ -104,19 +120,6 @@ bool stands_out(const std::vector<DrumScoreEvent>& events, const std::vector<std
   return static_cast<int>(e.velocity) >= static_cast<int>(*level) + kAccentMargin;
 }
 
-// The hi-hat struck with the stick, closed or open, in time order. An open stroke is an accent
-// only where it also stands over these: a closed hat heard as open under a ringing crash is read
-// on the open hat's scale and stands over the few others named open, not over the hats.
-std::vector<std::size_t> hats_struck_with_the_stick(const std::vector<DrumScoreEvent>& events) {
-  std::vector<std::size_t> hats;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (events[i].piece == DrumKitPiece::ClosedHat || events[i].piece == DrumKitPiece::OpenHat) hats.push_back(i);
-  }
-  std::stable_sort(hats.begin(), hats.end(),
-                   [&](std::size_t x, std::size_t y) { return events[x].timestamp_ms < events[y].timestamp_ms; });
-  return hats;
-}
-
 void mark_ghosts(std::vector<DrumScoreEvent>& events, const std::vector<std::size_t>& snares) {
   for (std::size_t k = 0; k < snares.size(); ++k) {
     DrumScoreEvent& e = events[snares[k]];
@@ -140,17 +143,12 @@ void mark_accents(std::vector<DrumScoreEvent>& events) {
   const auto by_piece = hits_by_piece(events);
   mark_ghosts(events, by_piece[static_cast<std::size_t>(DrumKitPiece::Snare)]);
   const std::vector<bool> drowned = hits_read_with_louder(events);
-  const std::vector<std::size_t> stick_hats = hats_struck_with_the_stick(events);
   std::vector<std::uint8_t> around;
   for (const auto& hits : by_piece) {
     for (std::size_t k = 0; k < hits.size(); ++k) {
       DrumScoreEvent& e = events[hits[k]];
       if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Accent) continue;
-      bool accent = !drowned[hits[k]] && stands_out(events, hits, k, around);
-      if (accent && e.piece == DrumKitPiece::OpenHat) {
-        const auto at = std::find(stick_hats.begin(), stick_hats.end(), hits[k]) - stick_hats.begin();
-        accent = stands_out(events, stick_hats, static_cast<std::size_t>(at), around);
-      }
+      const bool accent = !drowned[hits[k]] && stands_out(events, hits, k, around);
       e.articulation = accent ? DrumArticulation::Accent : DrumArticulation::Normal;
     }
   }
