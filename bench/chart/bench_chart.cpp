@@ -14,7 +14,7 @@
 //   miss     played onsets with no detected hit within 35 ms (the detector's part, not the chart's)
 //   acc/gh   accents and ghosts marked where none was played (a played accent stands 20 velocity
 //            steps over the median of its piece's hits around it; a played ghost is a snare 20
-//            under it, or softer than 45)
+//            under it, or softer than 45); the totals also count the played ones marked
 //   grid     the grid the transcription chose ("!" when a triplet feel did not get a triplet
 //            grid, or a straight one did)
 //   coll     onsets of one voice in one system closer than a notehead and a half, or whose heads
@@ -23,9 +23,10 @@
 //            view draws under a tuplet of their voice ("-" where none was played)
 // The straight grooves also print the velocity spread of hits played alike and the first hit's
 // pieces (kick and hat on the first sample).
-//   bench-chart [--dir DIR] [--only TEXT] [--verbose]
+//   bench-chart [--dir DIR] [--only TEXT] [--verbose] [--hits]
 // --only keeps the cases whose groove or source name holds TEXT; --verbose prints the wrong
-// downbeats and slots of each case.
+// downbeats, slots and marks of each case; --hits prints every detected hit with its velocity
+// and articulation beside the hits played there.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -169,6 +170,7 @@ struct Figures {
   int downbeats = 0, downbeat_bars = 0;
   int slots_right = 0, onsets = 0, missed = 0;
   int unplayed_accents = 0, unplayed_ghosts = 0;
+  int played_accents = 0, accents_found = 0, played_ghosts = 0, ghosts_found = 0;
   std::string grid;
   bool grid_right = false;
   int collisions = 0, sheet_collisions = 0;
@@ -188,6 +190,50 @@ const DrumScoreEvent* nearest(const std::vector<DrumScoreEvent>& events, double 
     if (d <= within && (!best || d < std::fabs(static_cast<double>(best->timestamp_ms) - ms))) best = &e;
   }
   return best;
+}
+
+// What was heard and played around a wrong mark, for --verbose.
+constexpr double kAroundMs = 120.0;
+std::string hits_near(const std::vector<DrumScoreEvent>& raw, std::uint64_t ms) {
+  std::string out;
+  for (const auto& e : raw) {
+    if (std::fabs(static_cast<double>(e.timestamp_ms) - static_cast<double>(ms)) > kAroundMs) continue;
+    out += " " + std::string(score_core::to_string(e.piece)) + " " + std::to_string(e.velocity) + "@" +
+           std::to_string(e.timestamp_ms);
+  }
+  return out;
+}
+// The piece's hits around a hit, as the accent rule reads them.
+std::string same_piece_near(const std::vector<DrumScoreEvent>& raw, const DrumScoreEvent& hit) {
+  std::vector<const DrumScoreEvent*> same;
+  for (const auto& e : raw) {
+    if (e.piece == hit.piece) same.push_back(&e);
+  }
+  const auto at = std::find(same.begin(), same.end(), &hit) - same.begin();
+  std::string out;
+  for (auto k = std::max<std::ptrdiff_t>(0, at - 4); k < std::min<std::ptrdiff_t>(std::ssize(same), at + 5); ++k) {
+    out += " " + std::to_string(same[static_cast<std::size_t>(k)]->velocity) + (k == at ? "*" : "");
+  }
+  return out;
+}
+std::string played_near(const Truth& truth, std::uint64_t ms, double within = kAroundMs) {
+  std::string out;
+  for (const TruthHit& h : truth.hits) {
+    if (std::fabs(h.ms - static_cast<double>(ms)) > within) continue;
+    out += " " + std::string(score_core::to_string(piece_of(h.key))) + " " + std::to_string(h.velocity) + "@" +
+           std::to_string(static_cast<long long>(std::lround(h.ms)));
+  }
+  return out;
+}
+
+std::string list_detected(const std::vector<DrumScoreEvent>& raw, const Truth& truth) {
+  std::string out;
+  for (const auto& e : raw) {
+    const char* mark = e.articulation == DrumArticulation::Accent ? " >" : e.articulation == DrumArticulation::Ghost ? " ()" : "";
+    out += "  " + std::to_string(e.timestamp_ms) + " " + std::string(score_core::to_string(e.piece)) + " " +
+           std::to_string(e.velocity) + mark + "   played:" + played_near(truth, e.timestamp_ms, 20.0) + "\n";
+  }
+  return out;
 }
 
 // Onsets of one voice in one system closer than a notehead and a half (a black notehead is 1.18
@@ -400,6 +446,23 @@ Figures measure(const tolvane_engine::AnalysisResult& result, const std::vector<
                     static_cast<unsigned long long>(e.timestamp_ms), e.velocity, h ? "at" : "nothing",
                     h ? h->velocity : 0);
       f.wrong += note;
+      f.wrong += "    heard:" + hits_near(raw, e.timestamp_ms) + "\n    played:" + played_near(truth, e.timestamp_ms) +
+                 "\n    its piece:" + same_piece_near(raw, e) + "\n";
+    }
+  }
+  // Played marks are counted on the hits of their piece that were detected.
+  for (const auto& [hit, h] : played_as) {
+    const DrumScoreEvent* q = placed(hit);
+    const DrumArticulation a = q ? q->articulation : DrumArticulation::Normal;
+    f.played_accents += h->accent;
+    f.accents_found += h->accent && a == DrumArticulation::Accent;
+    f.played_ghosts += h->ghost;
+    f.ghosts_found += h->ghost && a == DrumArticulation::Ghost;
+    if ((h->accent && a != DrumArticulation::Accent) || (h->ghost && a != DrumArticulation::Ghost)) {
+      std::snprintf(note, sizeof note, "  played %s not marked: %s at %llu ms, velocity %d (played %d)\n",
+                    h->accent ? "accent" : "ghost", score_core::to_string(hit->piece).data(),
+                    static_cast<unsigned long long>(hit->timestamp_ms), hit->velocity, h->velocity);
+      f.wrong += note;
     }
   }
   for (const auto& [piece, r] : residuals) {
@@ -440,6 +503,7 @@ struct Totals {
   int cases = 0, tempo_ok = 0, meter_ok = 0, grid_ok = 0;
   int downbeats = 0, downbeat_bars = 0, slots_right = 0, onsets = 0, missed = 0;
   int accents = 0, ghosts = 0, collisions = 0, sheet_collisions = 0;
+  int played_accents = 0, accents_found = 0, played_ghosts = 0, ghosts_found = 0;
   int tuplet_onsets = 0, in_tuplets = 0;
   double worst_tuplets = 1;
   double worst_tempo = 0, worst_downbeats = 1, worst_slots = 1;
@@ -458,6 +522,10 @@ void add(Totals& t, const Figures& f, bool steady, const std::string& family) {
   t.missed += f.missed;
   t.accents += f.unplayed_accents;
   t.ghosts += f.unplayed_ghosts;
+  t.played_accents += f.played_accents;
+  t.accents_found += f.accents_found;
+  t.played_ghosts += f.played_ghosts;
+  t.ghosts_found += f.ghosts_found;
   t.collisions += f.collisions;
   t.sheet_collisions += f.sheet_collisions;
   t.tuplet_onsets += f.tuplet_onsets;
@@ -490,6 +558,8 @@ void print_totals(const char* title, const Totals& t, bool steady, bool triplet)
   std::printf("  onsets not detected      %4d of %d\n", t.missed, t.missed + t.onsets);
   std::printf("  accents not played       %4d                                 goal: %s\n", t.accents, steady ? "0" : "(none)");
   std::printf("  ghosts not played        %4d                                 goal: %s\n", t.ghosts, steady ? "0" : "(none)");
+  std::printf("  played accents marked    %4d of %d\n", t.accents_found, t.played_accents);
+  std::printf("  played ghosts marked     %4d of %d\n", t.ghosts_found, t.played_ghosts);
   std::printf("  collisions (view)        %4d                                 goal: 0\n", t.collisions);
   std::printf("  collisions (sheet)       %4d                                 goal: 0\n", t.sheet_collisions);
   if (t.tuplet_onsets) {
@@ -507,12 +577,13 @@ void print_totals(const char* title, const Totals& t, bool steady, bool triplet)
 int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / "tolvane-bench-chart-corpus";
   std::string only;
-  bool verbose = false;
+  bool verbose = false, list_hits = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--dir" && i + 1 < argc) dir = argv[++i];
     else if (a == "--only" && i + 1 < argc) only = argv[++i];
     else if (a == "--verbose") verbose = true;
+    else if (a == "--hits") list_hits = true;
   }
   fs::create_directories(dir);
   // The corpus script filters by groove; a source name is filtered here.
@@ -567,6 +638,7 @@ int main(int argc, char** argv) {
                 spread.c_str(),
                 t.family != "straight" ? "" : (f.first.empty() ? "none" : f.first + (f.first_right ? "" : " (wrong)")).c_str());
     if (verbose) std::printf("%s", f.wrong.c_str());
+    if (list_hits) std::printf("%s", list_detected(raw, t).c_str());
     add(by_family[t.steady][t.family], f, t.steady, t.family);
     add(all[t.steady], f, t.steady, t.family);
   }

@@ -83,6 +83,67 @@ TEST(MarkAccents, PiecesAreHeardApartAndOtherMarksStay) {
   EXPECT_EQ(events[9].articulation, DrumArticulation::Ghost);
 }
 
+TEST(MarkAccents, AHitIsAccentedOnlyOnAReadingOfItsOwn) {
+  // Hats or toms 250 ms apart (velocities as read). Some hats are heard with a cymbal at their
+  // onset, or as open under a crash's ring; a tom is heard where a snare was struck.
+  struct Hit {
+    std::uint64_t ms;
+    DrumKitPiece piece;
+    int velocity;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Hit> hits;
+    const char* expected;
+  };
+  constexpr auto C = DrumKitPiece::ClosedHat;
+  constexpr auto O = DrumKitPiece::OpenHat;
+  constexpr auto R = DrumKitPiece::Ride;
+  constexpr auto K = DrumKitPiece::Crash;
+  constexpr auto T = DrumKitPiece::HighTom;
+  constexpr auto S = DrumKitPiece::Snare;
+  const Case cases[] = {
+      {"a loud hat alone stands out",
+       {{0, C, 80}, {250, C, 80}, {500, C, 80}, {750, C, 112}, {1000, C, 80}, {1250, C, 80}, {1500, C, 80}},
+       "...A..."},
+      {"with a ride at its onset it is read with the ride",
+       {{0, C, 80}, {250, C, 80}, {500, C, 80}, {750, C, 112}, {750, R, 80}, {1000, C, 80}, {1250, C, 80}, {1500, C, 80}},
+       "........"},
+      // A crash rings over the bar: the hats in it are heard as open and read on the open hat's
+      // scale, a played 80 as 108 and a 62 as 84, beside closed beats at 104.
+      {"closed hats heard as open under a crash's ring",
+       {{0, K, 112}, {250, O, 84}, {500, O, 108}, {750, O, 84}, {1000, C, 104}, {1250, O, 84}, {1500, O, 84},
+        {1750, O, 84}, {2000, C, 104}, {2250, C, 67}},
+       ".........."},
+      {"an open stroke over the hats is an accent",
+       {{0, C, 86}, {250, C, 67}, {500, O, 84}, {750, C, 67}, {1000, O, 112}, {1250, C, 67}, {1500, O, 86},
+        {1750, C, 67}, {2000, O, 84}, {2250, C, 67}},
+       "....A....."},
+      {"and is once the crash has died away",
+       {{0, K, 112}, {1500, O, 84}, {1750, C, 67}, {2000, O, 112}, {2250, C, 67}, {2500, O, 86}, {2750, C, 67},
+        {3000, O, 84}},
+       "...A...."},
+      {"a loud tom stands out", {{0, T, 60}, {250, T, 62}, {500, T, 58}, {750, T, 116}, {1000, T, 60}, {1250, T, 61}},
+       "...A.."},
+      {"a tom with a snare at its onset is read with the snare",
+       {{0, T, 60}, {250, T, 62}, {500, T, 58}, {750, T, 116}, {750, S, 120}, {1000, T, 60}, {1250, T, 61}},
+       "......."},
+  };
+  for (const Case& c : cases) {
+    std::vector<DrumScoreEvent> events;
+    for (const Hit& h : c.hits) {
+      DrumScoreEvent e;
+      e.id = std::to_string(events.size());
+      e.timestamp_ms = h.ms;
+      e.piece = h.piece;
+      e.velocity = static_cast<std::uint8_t>(h.velocity);
+      events.push_back(e);
+    }
+    onset_core::mark_accents(events);
+    EXPECT_EQ(accents(events), c.expected) << c.name;
+  }
+}
+
 std::string ghosts(const std::vector<DrumScoreEvent>& events) {
   std::string out;
   for (const auto& e : events) out += e.articulation == DrumArticulation::Ghost ? 'g' : '.';
@@ -184,6 +245,50 @@ std::vector<float> burst_at_the_end() {
     previous = noise;
   }
   return x;
+}
+
+// A loud low tone that sets the buffer's reference, then at half a second a hat: tones from 10 to
+// 18 kHz dying away within tens of ms; with_wires adds a snare's wires, tones from 10 to 14.2 kHz
+// as loud, ringing longer.
+std::vector<float> hat_struck(bool with_wires) {
+  constexpr double kRate = 44100.0;
+  std::vector<float> x(44100, 0.0f);
+  for (std::size_t i = 4410; i < 13230; ++i) x[i] = static_cast<float>(0.5 * std::sin(6.283185307 * 60.0 * static_cast<double>(i) / kRate));
+  std::uint32_t seed = 11;
+  const auto phase = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return 6.283185307 * static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  const auto add = [&](double from_hz, double to_hz, double decay_s) {
+    for (double hz = from_hz; hz <= to_hz; hz += 97.0) {
+      const double p = phase();
+      for (std::size_t i = 22050; i < x.size(); ++i) {
+        const double t = static_cast<double>(i - 22050) / kRate;
+        x[i] += static_cast<float>(0.004 * std::exp(-t / decay_s) * std::sin(6.283185307 * hz * t + p));
+      }
+    }
+  };
+  add(10000.0, 18000.0, 0.03);
+  if (with_wires) add(10000.0, 14200.0, 0.08);
+  return x;
+}
+
+TEST(HitLoudness, AHatsTopBandIsClearOfASnaresWires) {
+  // The wires double what the hat's whole band reads; the top band, read where a hat struck with
+  // a snare is measured, stays the hat's own.
+  const auto alone = hat_struck(false);
+  const auto wired = hat_struck(true);
+  const auto alone_records = onset_core::compute_frame_records(alone, 44100);
+  const auto wired_records = onset_core::compute_frame_records(wired, 44100);
+  ASSERT_TRUE(alone_records && wired_records);
+  const onset_core::HitLoudness alone_loudness(alone, *alone_records, 44100);
+  const onset_core::HitLoudness wired_loudness(wired, *wired_records, 44100);
+  const std::size_t onset_frame = 22050 / 256;
+  const auto hat = alone_loudness.measure(DrumKitPiece::ClosedHat, onset_frame);
+  const auto with_wires = wired_loudness.measure(DrumKitPiece::ClosedHat, onset_frame);
+  ASSERT_GT(hat.top, 0.0f);
+  EXPECT_GT(with_wires.level, 1.1f * hat.level);
+  EXPECT_NEAR(with_wires.top, hat.top, 0.02f * hat.top);
 }
 
 TEST(HitLoudness, AMetalAtTheVeryEndIsMeasuredAndTheAnalysisEnds) {

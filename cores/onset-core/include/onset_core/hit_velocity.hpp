@@ -11,8 +11,8 @@
 
 namespace onset_core {
 
-// A hit's loudness on the velocity scale; for a cymbal or hat also as read from 13 kHz up (0 where
-// the buffer has no such band).
+// A hit's loudness on the velocity scale; for a cymbal or hat also as read from 14.5 kHz up (0
+// where the buffer has no such band).
 struct HitLevels {
   float level = 0.0f;
   float top = 0.0f;
@@ -39,13 +39,16 @@ struct PieceLevel {
   score_core::DrumKitPiece piece = score_core::DrumKitPiece::Kick;
   float level = 0.0f;
 };
-// A snare struck with a hat or cymbal adds its wires to the metal's band: such a metal's level is
-// its top reading times the ratio of the two readings on the buffer's metals of that piece
-// struck without a snare (when there are a few), never louder than its plain reading.
+// A snare struck with a hat or cymbal adds its wires to the metal's band, a tom its stick's
+// attack: such a metal's level is its top reading times the ratio of the two readings on the
+// buffer's metals of that piece struck without either (when there are a few), never louder than
+// its plain reading.
 struct StruckLevels {
   HitLevels levels;
-  bool with_snare = false;  // a snare is among the pieces of the hit's onset
+  bool with_drum = false;  // a snare or tom is among the pieces of the hit's onset
 };
+// Whether a piece struck at a metal's onset sounds in the metal's band (a snare or tom).
+bool sounds_in_metals_band(score_core::DrumKitPiece piece);
 void read_metals_past_snares(std::span<PieceLevel> levels, std::span<const StruckLevels> readings);
 // The gain that brings a buffer's loud kicks and snares to a played forte, whatever its mix.
 float velocity_gain(std::span<const PieceLevel> levels);
@@ -54,7 +57,9 @@ std::uint8_t velocity_of(float level);
 
 // The final articulation pass: ghosts are the soft strokes of a snare that is playing louder
 // around them, accents the hits at least 20 velocity steps over the level of their piece's hits
-// around them; hits that are neither lose either mark. Bells and other articulations stay.
+// around them (never a hat struck with a cymbal or heard as open while a crash rings, nor a tom
+// struck with a snare); hits that are neither lose either mark. Bells and other articulations
+// stay.
 void mark_accents(std::vector<score_core::DrumScoreEvent>& events);
 
 }  // namespace onset_core

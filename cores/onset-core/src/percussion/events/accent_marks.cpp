@@ -41,6 +41,85 @@ std::array<std::vector<std::size_t>, 10> hits_by_piece(const std::vector<DrumSco
   return by_piece;
 }
 
+bool is_hat(DrumKitPiece piece) {
+  return piece == DrumKitPiece::ClosedHat || piece == DrumKitPiece::OpenHat || piece == DrumKitPiece::PedalHat;
+}
+
+bool is_tom(DrumKitPiece piece) {
+  return piece == DrumKitPiece::LowTom || piece == DrumKitPiece::MidTom || piece == DrumKitPiece::HighTom;
+}
+
+// Whether `louder`, struck at the onset of a hit of `piece`, fills the band the hit is read in:
+// a ride or crash a hat's, a snare a tom's.
+bool drowns(DrumKitPiece louder, DrumKitPiece piece) {
+  if (is_hat(piece)) return louder == DrumKitPiece::Ride || louder == DrumKitPiece::Crash;
+  if (is_tom(piece)) return louder == DrumKitPiece::Snare;
+  return false;
+}
+
+// Pieces of one onset carry its time; onsets are further apart than this.
+constexpr std::uint64_t kSameOnsetMs = 10;
+// How long a crash rings loud enough to be heard in a hat.
+constexpr std::uint64_t kCrashRingMs = 1000;
+
+// A hit struck with a piece that fills its band (a hat with a cymbal, a tom with a snare) is
+// read with that piece in it: its level shows no accent of its own. It still counts in the
+// level of its piece's hits around it, where a reading too loud can only hide an accent.
+std::vector<bool> hits_read_with_louder(const std::vector<DrumScoreEvent>& events) {
+  std::vector<std::size_t> by_time(events.size());
+  for (std::size_t i = 0; i < by_time.size(); ++i) by_time[i] = i;
+  std::stable_sort(by_time.begin(), by_time.end(),
+                   [&](std::size_t x, std::size_t y) { return events[x].timestamp_ms < events[y].timestamp_ms; });
+  std::vector<bool> drowned(events.size(), false);
+  for (std::size_t a = 0; a < by_time.size(); ++a) {
+    const DrumScoreEvent& e = events[by_time[a]];
+    for (std::size_t b = a + 1; b < by_time.size() && events[by_time[b]].timestamp_ms <= e.timestamp_ms + kSameOnsetMs; ++b) {
+      const DrumScoreEvent& other = events[by_time[b]];
+      if (drowns(other.piece, e.piece)) drowned[by_time[a]] = true;
+      if (drowns(e.piece, other.piece)) drowned[by_time[b]] = true;
+    }
+  }
+  // A hat heard as open while a crash rings is most often a closed one the ring was heard with,
+  // and read on the open hat's scale: a closed 80 reads 108 there, over the closed 62s heard as
+  // open beside it.
+  std::uint64_t last_crash = 0;
+  bool crashed = false;
+  for (const std::size_t i : by_time) {
+    const DrumScoreEvent& e = events[i];
+    if (e.piece == DrumKitPiece::Crash) {
+      last_crash = e.timestamp_ms;
+      crashed = true;
+    } else if (e.piece == DrumKitPiece::OpenHat && crashed && e.timestamp_ms - last_crash <= kCrashRingMs) {
+      drowned[i] = true;
+    }
+  }
+  return drowned;
+}
+
+// Whether hit k of `hits` (one piece's, in time order) stands an accent's margin over the level
+// of the hits around it.
+bool stands_out(const std::vector<DrumScoreEvent>& events, const std::vector<std::size_t>& hits, std::size_t k,
+                std::vector<std::uint8_t>& around) {
+  const DrumScoreEvent& e = events[hits[k]];
+  around.clear();
+  // Near the ends of a take the window moves inward: its first and last hits have as many
+  // neighbours as any.
+  const std::size_t span = 2 * kNeighbours + 1;
+  const std::size_t lo = std::min(base_core::saturating_sub(k, kNeighbours), base_core::saturating_sub(hits.size(), span));
+  for (std::size_t j = lo; j < std::min(hits.size(), lo + span); ++j) {
+    const DrumScoreEvent& other = events[hits[j]];
+    const std::uint64_t apart = other.timestamp_ms > e.timestamp_ms ? other.timestamp_ms - e.timestamp_ms
+                                                                    : e.timestamp_ms - other.timestamp_ms;
+    if (j != k && other.articulation != DrumArticulation::Ghost && apart <= kNeighbourReachMs) {
+      around.push_back(other.velocity);
+    }
+  }
+  if (around.size() < kMinAround) return false;
+  const auto level = around.begin() + static_cast<std::ptrdiff_t>(3 * around.size() / 4);
+  std::nth_element(around.begin(), level, around.end());
+  return static_cast<int>(e.velocity) >= static_cast<int>(*level) + kAccentMargin;
+}
+
 void mark_ghosts(std::vector<DrumScoreEvent>& events, const std::vector<std::size_t>& snares) {
   for (std::size_t k = 0; k < snares.size(); ++k) {
     DrumScoreEvent& e = events[snares[k]];
@@ -63,30 +142,13 @@ void mark_ghosts(std::vector<DrumScoreEvent>& events, const std::vector<std::siz
 void mark_accents(std::vector<DrumScoreEvent>& events) {
   const auto by_piece = hits_by_piece(events);
   mark_ghosts(events, by_piece[static_cast<std::size_t>(DrumKitPiece::Snare)]);
+  const std::vector<bool> drowned = hits_read_with_louder(events);
   std::vector<std::uint8_t> around;
   for (const auto& hits : by_piece) {
     for (std::size_t k = 0; k < hits.size(); ++k) {
       DrumScoreEvent& e = events[hits[k]];
       if (e.articulation != DrumArticulation::Normal && e.articulation != DrumArticulation::Accent) continue;
-      around.clear();
-      // Near the ends of a take the window moves inward: its first and last hits have as many
-      // neighbours as any.
-      const std::size_t span = 2 * kNeighbours + 1;
-      const std::size_t lo = std::min(base_core::saturating_sub(k, kNeighbours), base_core::saturating_sub(hits.size(), span));
-      for (std::size_t j = lo; j < std::min(hits.size(), lo + span); ++j) {
-        const DrumScoreEvent& other = events[hits[j]];
-        const std::uint64_t apart = other.timestamp_ms > e.timestamp_ms ? other.timestamp_ms - e.timestamp_ms
-                                                                        : e.timestamp_ms - other.timestamp_ms;
-        if (j != k && other.articulation != DrumArticulation::Ghost && apart <= kNeighbourReachMs) {
-          around.push_back(other.velocity);
-        }
-      }
-      bool accent = false;
-      if (around.size() >= kMinAround) {
-        const auto level = around.begin() + static_cast<std::ptrdiff_t>(3 * around.size() / 4);
-        std::nth_element(around.begin(), level, around.end());
-        accent = static_cast<int>(e.velocity) >= static_cast<int>(*level) + kAccentMargin;
-      }
+      const bool accent = !drowned[hits[k]] && stands_out(events, hits, k, around);
       e.articulation = accent ? DrumArticulation::Accent : DrumArticulation::Normal;
     }
   }

@@ -28,8 +28,10 @@ constexpr std::size_t kMergeReachFrames = 6 + kWindowsAfter;
 constexpr float kAirFromHz = 10000.0f;
 constexpr float kAirToHz = 16500.0f;
 // A snare's wires still sound from 10 to 13 kHz (in some kits a fifth of a closed hat's energy
-// there) but hardly above it: a hat struck with a snare is read from here up as well.
-constexpr float kTopAirFromHz = 13000.0f;
+// there), and in the General MIDI banks' bright snares up to 14 kHz, but hardly above: a hat
+// struck with a snare is read from here up as well. From 13 kHz such a hat read four steps over
+// the same hat struck with a kick, enough to accent a beat's hat among the sixteenths.
+constexpr float kTopAirFromHz = 14500.0f;
 
 float body_level(DrumKitPiece piece, const FrameFeatures& r) {
   switch (piece) {
@@ -158,13 +160,23 @@ namespace {
 constexpr std::size_t kMinLoneMetals = 4;
 }  // namespace
 
+bool sounds_in_metals_band(DrumKitPiece piece) {
+  switch (piece) {
+    case DrumKitPiece::Snare:
+    case DrumKitPiece::LowTom:
+    case DrumKitPiece::MidTom:
+    case DrumKitPiece::HighTom: return true;
+    default: return false;
+  }
+}
+
 void read_metals_past_snares(std::span<PieceLevel> levels, std::span<const StruckLevels> readings) {
   for (const DrumKitPiece piece : {DrumKitPiece::ClosedHat, DrumKitPiece::OpenHat, DrumKitPiece::PedalHat,
                                    DrumKitPiece::Ride, DrumKitPiece::Crash}) {
     std::vector<float> ratios;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       const HitLevels& r = readings[i].levels;
-      if (levels[i].piece == piece && !readings[i].with_snare && r.top > 0.0f && std::isfinite(r.level)) {
+      if (levels[i].piece == piece && !readings[i].with_drum && r.top > 0.0f && std::isfinite(r.level)) {
         ratios.push_back(r.level / r.top);
       }
     }
@@ -173,7 +185,7 @@ void read_metals_past_snares(std::span<PieceLevel> levels, std::span<const Struc
     std::nth_element(ratios.begin(), middle, ratios.end());
     const float ratio = *middle;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-      if (levels[i].piece == piece && readings[i].with_snare && readings[i].levels.top > 0.0f) {
+      if (levels[i].piece == piece && readings[i].with_drum && readings[i].levels.top > 0.0f) {
         levels[i].level = std::fmin(levels[i].level, ratio * readings[i].levels.top);
       }
     }

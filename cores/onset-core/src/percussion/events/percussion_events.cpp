@@ -211,15 +211,15 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
       take_net_kinds(*kinds, patch, pieces);
     }
     const std::uint64_t ms = onset_time_ms(mono, w, rate, origin);
-    const bool with_snare = std::any_of(pieces.view().begin(), pieces.view().end(),
-                                        [](const HitCandidate& h) { return h.piece == DrumKitPiece::Snare; });
+    const bool with_drum = std::any_of(pieces.view().begin(), pieces.view().end(),
+                                       [](const HitCandidate& h) { return sounds_in_metals_band(h.piece); });
     for (const HitCandidate& candidate : pieces.view()) {
       const auto index = static_cast<std::size_t>(candidate.piece);
       const std::uint64_t gap = std::max(options.min_gap_ms, kPieceRules[index].refractory_floor_ms);
       if (last_hit_ms[index] && base_core::saturating_sub(ms, *last_hit_ms[index]) < gap) continue;
       last_hit_ms[index] = ms;
       found.push_back(Found{ms, w, candidate});
-      readings.push_back({loudness.measure(candidate.piece, w, next), with_snare});
+      readings.push_back({loudness.measure(candidate.piece, w, next), with_drum});
       levels.push_back(PieceLevel{candidate.piece, readings.back().levels.level});
     }
   }
