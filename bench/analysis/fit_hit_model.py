@@ -12,6 +12,8 @@ mean of three such fits (see SEEDS).
   fit_hit_model.py DIR --folds OUT     one model per recorded kit, fitted without that kit
                                        (OUT/KIT.model), for the leave-one-kit-out table
   fit_hit_model.py DIR --table FILE    the model of all kits as the C++ table the analysis builds in
+                                       (--net-corpus: DIR is the hit net's, which the net and the
+                                       trees decide on together)
 
 DIR holds index.txt ("name kit" lines; kit "-" for material that is never left out) and per name
 NAME.hits.f32 (candidates x features), NAME.hits.ms.u32 (their times) and NAME.truth.txt.
@@ -210,12 +212,15 @@ def cxx_float(v):
     return text + ("f" if "." in text or "e" in text else ".0f")
 
 
-def write_table(model, path, kits):
+def write_table(model, path, kits, net_corpus=False):
+    about = ["// onsets of the bench-analysis corpus: the recorded kits", f"// {', '.join(kits)}",
+             "// and the tuning soundfonts."]
+    if net_corpus:
+        about = ["// onset candidates of the hit net's corpus (bench/analysis/net_corpus.py, its kits listed in",
+                 "// bench/analysis/hit_net.manifest.txt), from the net's pickers: the net and the trees name",
+                 "// the pieces together."]
     out = ["// The drum hit model: boosted trees per class, fitted by bench/analysis/fit_hit_model.py on the",
-           "// onsets of the bench-analysis corpus: the recorded kits",
-           f"// {', '.join(kits)}",
-           "// and the tuning soundfonts.",
-           "// Written by that script; do not edit.", f"constexpr std::uint32_t kFittedDepth = {DEPTH};"]
+           *about, "// Written by that script; do not edit.", f"constexpr std::uint32_t kFittedDepth = {DEPTH};"]
     for c, (base, splits, leaves) in enumerate(model):
         name = CLASSES[c].capitalize()
         out.append(f"constexpr float kBase{name} = {cxx_float(base)};")
@@ -281,7 +286,7 @@ def main():
                 print("fitted without " + line, file=sys.stderr, flush=True)
     if "--table" in sys.argv:
         with Pool(len(SEEDS)) as pool:
-            write_table(fit(rows, pool), sys.argv[sys.argv.index("--table") + 1], kits)
+            write_table(fit(rows, pool), sys.argv[sys.argv.index("--table") + 1], kits, "--net-corpus" in sys.argv)
 
 
 if __name__ == "__main__":

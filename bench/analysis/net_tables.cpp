@@ -7,7 +7,7 @@
 //                       [--reuse-nets]
 // --reuse-nets keeps nets trained by an earlier run in DIR (training takes the longest by far).
 // --table writes the net of every kit as bench/analysis/hit_net.table (with .parity and
-// .manifest.txt) when the left-out nets beat the trees on every class mean, stems and mixes.
+// .manifest.txt) when the left-out nets' hat and tom kinds beat the trees', stems and mixes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +163,8 @@ int main(int argc, char** argv) {
     options.hit_net = &nets_by_group.at(group);
     options.net_role = onset_core::NetRole::Pieces;
     if (!write_events(hits / (f.wav.stem().string() + ".net-events.txt"), f, mono, options)) return 1;
+    options.net_role = onset_core::NetRole::WithTrees;
+    if (!write_events(hits / (f.wav.stem().string() + ".both-events.txt"), f, mono, options)) return 1;
     options.net_role = onset_core::NetRole::Kinds;
     if (!write_events(hits / (f.wav.stem().string() + ".kinds-events.txt"), f, mono, options)) return 1;
   }

@@ -15,7 +15,7 @@ trained only where that piece sounded. Torch on the CPU, seeded and deterministi
   train_hit_net.py DIR --corpus LIST --report NETS TREES   the left-out tables, net beside trees
   train_hit_net.py DIR --corpus LIST --ship OUT2 NETS FILE
         the net of every kit as FILE (the weight table the build embeds), FILE's .parity and
-        .manifest.txt beside it, when the report on NETS found it beats the trees on every class
+        .manifest.txt beside it, when the report on NETS found its hat and tom kinds beat the trees'
 
 DIR holds index.txt ("name group" lines) and per name NAME.patches.f32 (candidates x 48 x 40),
 NAME.hits.f32 (candidates x 99, the trees' features), NAME.hits.ms.u32 (their times),
@@ -367,7 +367,8 @@ def print_table(title, by_kit, kind_line=True, mix=False):
     print(head + f" | onset F flux F | closed open | tom kind")
     means = {}
     kinds_of = {}
-    for who in ("net", "trees", "net + trees", "net detection", "tree detection", "trees + net kinds detection"):
+    for who in ("net", "trees", "net + trees", "net detection", "tree detection", "net + trees detection",
+                "trees + net kinds detection"):
         rows = [(kit, g, s[who]) for (kit, g), s in sorted(by_kit.items()) if who in s]
         if not rows:
             continue
@@ -441,6 +442,7 @@ def report(folder, corpus, nets_dir, trees_dir):
                 s.setdefault("trees", Score()).add(tree_score(f, tree_out))
                 s.setdefault("net + trees", Score()).add(sum_score(f, net_out, decisions, tree_out))
             for who, suffix in (("net detection", ".net-events.txt"), ("tree detection", ".tree-events.txt"),
+                                ("net + trees detection", ".both-events.txt"),
                                 ("trees + net kinds detection", ".kinds-events.txt")):
                 events = os.path.join(folder, f.name + suffix)
                 if os.path.exists(events):
@@ -457,7 +459,8 @@ def report(folder, corpus, nets_dir, trees_dir):
     mixes = print_table("full mixes (drums under bass, keys and guitar)", tables["mix"], mix=True)
     verdict = []
     for name, means in (("stems", stems), ("mixes", mixes)):
-        for net, tree in (("net", "trees"), ("net + trees", "trees"), ("net detection", "tree detection")):
+        for net, tree in (("net", "trees"), ("net + trees", "trees"), ("net detection", "tree detection"),
+                          ("net + trees detection", "tree detection")):
             if net in means and tree in means:
                 worse = [CLASSES[c] for c in range(6) if means[net][c] <= means[tree][c]]
                 verdict.append(f"{name}: {net} beats {tree} on " + (
@@ -471,8 +474,22 @@ def report(folder, corpus, nets_dir, trees_dir):
     wins = all(means[net][c] > means[tree][c] for means in (stems, mixes)
                for net, tree in (("net", "trees"), ("net detection", "tree detection"))
                if net in means and tree in means for c in range(6))
+    # The analysis asks the net for the kinds only (onset_core::NetRole::Kinds): it ships when its kinds
+    # beat the trees' on stems and on mixes, a hat's kind as the mean of closed written closed and
+    # open written open.
+    def kinds_win(means):
+        mine, theirs = means.get(("trees + net kinds detection", "kinds")), means.get(("tree detection", "kinds"))
+        return bool(mine and theirs) and (mine[0] + mine[1]) / 2 > (theirs[0] + theirs[1]) / 2 and mine[2] > theirs[2]
+    kinds = kinds_win(stems) and kinds_win(mixes)
+    # Net and trees together (onset_core::NetRole::WithTrees) ship when they beat the trees alone on
+    # every class mean through the whole detection, stems and mixes, their kinds too.
+    both = all(means[who][c] > means["tree detection"][c] for means in (stems, mixes)
+               for who in ("net + trees detection",) if who in means and "tree detection" in means
+               for c in range(6)) and all("net + trees detection" in m for m in (stems, mixes))
+    if wins and "trees" in stems:
+        print("the nets beat the trees on every class: NetRole::Pieces may become the analysis' default")
     with open(os.path.join(nets_dir, "verdict.txt"), "w") as out:
-        out.write("wins\n" if wins and "trees" in stems else "loses\n")
+        out.write("with-trees\n" if both and kinds else "kinds\n" if kinds else "loses\n")
     return stems, mixes
 
 
@@ -483,7 +500,7 @@ def manifest(files, corpus_path, path, seconds):
         kits[(f.group, f.kit)][0] += 1
         kits[(f.group, f.kit)][1] += len(f.ms)
     lines = ["# The hit net's corpus: bench-hit-net-folds (bench/analysis/net_tables.cpp) rendered by net_corpus.py,",
-             "# trained by train_hit_net.py --table. group kit files candidates",
+             "# trained by train_hit_net.py --all, shipped by --ship. group kit files candidates",
              f"files {len(files)} candidates {sum(len(f.ms) for f in files)} epochs {EPOCHS} seed {SEED}"
              f" training_seconds {seconds:.0f}"]
     lines += [f"{g} {kit} {n} {c}" for (g, kit), (n, c) in sorted(kits.items())]
@@ -521,8 +538,8 @@ def main():
     if "--ship" in sys.argv:
         at = sys.argv.index("--ship")
         verdict = open(os.path.join(sys.argv[at + 2], "verdict.txt")).read().strip()
-        if verdict != "wins":
-            print("hit net: not shipped, the left-out nets do not beat the trees on every class", file=sys.stderr)
+        if verdict not in ("kinds", "with-trees"):
+            print("hit net: not shipped, the left-out nets' hat and tom kinds do not beat the trees'", file=sys.stderr)
             return
         ship(sys.argv[at + 1], sys.argv[at + 3])
         return

@@ -11,6 +11,7 @@
 #include "net_tables.hpp"
 #include "onset_core/band_onsets.hpp"
 #include "onset_core/drum_hits.hpp"
+#include "onset_core/hit_model.hpp"
 #include "onset_core/hit_net.hpp"
 #include "onset_core/net_patch.hpp"
 #include "tolvane_testing/fixtures.hpp"
@@ -221,6 +222,7 @@ TEST(HitNetDetection, WithKindsOnlyTheTreesNameThePiecesAndTheNetTheirHatAndTomK
     ASSERT_TRUE(net) << c.name;
     DrumHitOptions options;
     options.hit_net = &*net;
+    options.net_role = NetRole::Kinds;
     const auto r = detect_drum_hits_mono(x, kRate, options);
     ASSERT_TRUE(r) << c.name;
     const auto& events = r->events;
@@ -231,6 +233,46 @@ TEST(HitNetDetection, WithKindsOnlyTheTreesNameThePiecesAndTheNetTheirHatAndTomK
       EXPECT_EQ(events[i].piece, want) << c.name << " at " << events[i].timestamp_ms << " ms";
     }
   }
+}
+
+TEST(HitNetDetection, WithTreesAPieceSoundsWhereTheNetsMarginAndTheTreesLogOddsAddUpAboveZero) {
+  using P = DrumKitPiece;
+  const auto x = groove();
+  // The trees' classes at each of the net's candidates, as they alone would call them.
+  const std::vector<float> signal = detection_signal(x);
+  const auto records = compute_frame_records(signal, kRate);
+  std::map<std::uint64_t, std::set<std::size_t>> trees_by_time;
+  for (const auto& c : find_onset_candidates(*records, kRate, {}, 0.62f, CandidatePicker::ForNet)) {
+    const auto margins = hit_class_margins(fitted_hit_model(), c.features);
+    auto& classes = trees_by_time[onset_time_ms(signal, c.frame, kRate, kDetectionLead)];
+    for (std::size_t k = 0; k < kNetClassCount; ++k) {
+      if (margins[k] > 0.0f) classes.insert(k);
+    }
+  }
+  const auto detect_with = [&](const NetOutputs& bias, float decision) {
+    const auto net = load_hit_net(net_tables::constant_table(bias, {decision, decision, decision, decision, decision, decision}));
+    EXPECT_TRUE(net);
+    DrumHitOptions options;
+    options.hit_net = &*net;
+    options.net_role = NetRole::WithTrees;
+    const auto r = detect_drum_hits_mono(x, kRate, options);
+    EXPECT_TRUE(r);
+    return r->events;
+  };
+  // A net with no opinion (margin 0) leaves the trees to decide, and gives its kinds.
+  const auto neutral = detect_with({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1}, 0.0f);
+  ASSERT_FALSE(neutral.empty());
+  for (const auto& e : neutral) {
+    const auto at = trees_by_time.find(e.timestamp_ms);
+    ASSERT_NE(at, trees_by_time.end()) << e.timestamp_ms;
+    EXPECT_TRUE(at->second.count(net_class_of(e.piece))) << e.timestamp_ms << " ms piece " << int(e.piece);
+    EXPECT_TRUE(!is_hat(e.piece) || e.piece == P::OpenHat) << e.timestamp_ms;
+    EXPECT_TRUE(!is_tom(e.piece) || e.piece == P::LowTom) << e.timestamp_ms;
+  }
+  // A net sure of a kick and of nothing else outvotes the trees.
+  const auto sure = detect_with({60, -60, -60, -60, -60, -60, 0, 0, 0, 0, 0, 0}, 0.0f);
+  EXPECT_GE(sure.size(), 16u);
+  for (const auto& e : sure) EXPECT_EQ(e.piece, P::Kick) << e.timestamp_ms;
 }
 
 // Loud kicks and snares on the beats with soft hats on every eighth between them, `hat` their peak

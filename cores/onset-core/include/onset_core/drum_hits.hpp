@@ -21,11 +21,12 @@ namespace onset_core {
 class HitNet;
 struct NetBands;
 
-// What the net decides. On kits it never heard, the net told which hat (closed, pedal, open) and
-// which tom a hit is far better than the trees, and which pieces sounded no better: by default the
-// trees name the pieces from their own pickers' candidates and the net tells the kinds of their
-// hats and toms. With Pieces the net names every piece, from its own more permissive pickers.
-enum class NetRole : std::uint8_t { Kinds, Pieces };
+// What the net decides. WithTrees, the default: the net and the trees name the pieces together,
+// from the net's more permissive pickers, and the net tells which hat (closed, pedal, open) and
+// which tom. On kits neither had heard, that beat the trees alone on every piece, and the net
+// alone on most (bench-hit-net-folds). With Pieces the net names every piece alone; with Kinds the
+// trees name the pieces from their own pickers' candidates and the net tells only the kinds.
+enum class NetRole : std::uint8_t { WithTrees, Pieces, Kinds };
 
 struct DrumHitOptions {
   std::uint64_t min_gap_ms = 34;
@@ -39,7 +40,7 @@ struct DrumHitOptions {
   // (benchmarks compare).
   const HitNet* hit_net = nullptr;
   bool use_trees = false;
-  NetRole net_role = NetRole::Kinds;
+  NetRole net_role = NetRole::WithTrees;
 };
 
 // How the beat divides: into halves and quarters, or into thirds (shuffles, jazz ride, 12/8

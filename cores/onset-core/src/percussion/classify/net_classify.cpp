@@ -45,15 +45,15 @@ void take_net_kinds(const HitNet& net, const NetPatch& patch, HitCandidates& pie
   }
 }
 
-HitCandidates classify_with_net(const HitNet& net, const NetPatch& patch, float s) {
-  const NetOutputs out = net.run(patch);
-  const auto& decisions = net.decisions();
-  const float shift = decision_shift(s);
-  std::array<float, kNetClassCount> margins{};
-  for (std::size_t c = 0; c < kNetClassCount; ++c) {
-    margins[c] = out[c] + shift - decisions[c];
-    // A NaN (a net gone wrong) fires nothing and keeps the order sortable.
-    if (std::isnan(margins[c])) margins[c] = -INFINITY;
+namespace {
+
+// The pieces whose margin is above 0, largest first, with the net's kinds; `logits` give the
+// confidences.
+HitCandidates pieces_of(const NetOutputs& out, std::array<float, kNetClassCount> margins,
+                        const std::array<float, kNetClassCount>& logits) {
+  // A NaN (a net gone wrong) fires nothing and keeps the order sortable.
+  for (float& m : margins) {
+    if (std::isnan(m)) m = -INFINITY;
   }
   std::array<std::size_t, kNetClassCount> order{};
   for (std::size_t c = 0; c < kNetClassCount; ++c) order[c] = c;
@@ -70,9 +70,34 @@ HitCandidates classify_with_net(const HitNet& net, const NetPatch& patch, float 
       case kCrash: piece = DrumKitPiece::Crash; break;
       default: piece = kToms[strongest(out, kTomKindFirst, kNetTomKinds)]; break;
     }
-    pieces.push({piece, 1.0f / (1.0f + std::exp(-out[c]))});
+    pieces.push({piece, 1.0f / (1.0f + std::exp(-logits[c]))});
   }
   return pieces;
+}
+
+}  // namespace
+
+HitCandidates classify_with_net(const HitNet& net, const NetPatch& patch, float s) {
+  const NetOutputs out = net.run(patch);
+  const float shift = decision_shift(s);
+  std::array<float, kNetClassCount> margins{}, logits{};
+  for (std::size_t c = 0; c < kNetClassCount; ++c) {
+    margins[c] = out[c] + shift - net.decisions()[c];
+    logits[c] = out[c];
+  }
+  return pieces_of(out, margins, logits);
+}
+
+HitCandidates classify_with_net_and_trees(const HitNet& net, const NetPatch& patch, const HitModel& model,
+                                          const HitFeatures& features, float s) {
+  const NetOutputs out = net.run(patch);
+  const auto trees = hit_class_margins(model, features);
+  const float shift = decision_shift(s);
+  std::array<float, kNetClassCount> margins{};
+  for (std::size_t c = 0; c < kNetClassCount; ++c) margins[c] = out[c] - net.decisions()[c] + trees[c];
+  std::array<float, kNetClassCount> shifted = margins;
+  for (float& m : shifted) m += shift;
+  return pieces_of(out, shifted, margins);
 }
 
 }  // namespace onset_core

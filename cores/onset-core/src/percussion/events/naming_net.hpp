@@ -7,7 +7,7 @@ namespace onset_core {
 
 // The net given, else the one built in; null when the trees name them.
 inline const HitNet* naming_net(const DrumHitOptions& options) {
-  if (options.use_trees || options.net_role != NetRole::Pieces) return nullptr;
+  if (options.use_trees || options.net_role == NetRole::Kinds) return nullptr;
   return options.hit_net ? options.hit_net : built_in_hit_net();
 }
 

@@ -205,7 +205,9 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
     const std::uint64_t w = onset.frame;
     const std::size_t next = c + 1 < candidates.size() ? candidates[c + 1].frame : SIZE_MAX;
     if (net) fill_net_patch(bands, w, patch);
-    HitCandidates pieces = net ? classify_with_net(*net, patch, s) : classify_with_model(model, records, onset, s, rate);
+    HitCandidates pieces = !net                                     ? classify_with_model(model, records, onset, s, rate)
+                           : options.net_role == NetRole::WithTrees ? classify_with_net_and_trees(*net, patch, model, onset.features, s)
+                                                                    : classify_with_net(*net, patch, s);
     if (kinds) {
       fill_net_patch(bands, w, patch);
       take_net_kinds(*kinds, patch, pieces);
