@@ -229,12 +229,20 @@ bool kit_table(const fs::path& dir, bool files, Timing& timing) {
       std::printf("%s: no model fitted without it\n", f.kit.c_str());
       return false;
     }
+    // The table scores the trees fitted without the kit, alone: the net built in heard every kit.
     onset_core::DrumHitOptions options{34, 0.62f, true};
     options.hit_model = &fold->second.model;
-    const double t0 = cpu_seconds();
+    options.use_trees = true;
     const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, options);
+    // The speed is the analysis' own: the net and the trees built in.
+    const double t0 = cpu_seconds();
+    const auto timed = onset_core::detect_drum_hits_mono(mono, 44100, onset_core::DrumHitOptions{34, 0.62f, true});
     timing.cpu_seconds += cpu_seconds() - t0;
     timing.audio_seconds += static_cast<double>(mono.size()) / 44100.0;
+    if (!timed) {
+      std::printf("%s: %s\n", f.wav.c_str(), timed.error().message.c_str());
+      return false;
+    }
     if (!analysis) {
       std::printf("%s: %s\n", f.wav.c_str(), analysis.error().message.c_str());
       return false;
