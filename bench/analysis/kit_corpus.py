@@ -528,20 +528,46 @@ def fixture_groove():
     return g
 
 
+# The second fixture's snare rimshot: ForzeeStereo has one; Millo_MultiLayered2's loudest snare stands in.
+RIMSHOT = {"ForzeeStereo": "Snare Rimshot (Pearl Free Floating Maple 14x3.5)", "Millo_MultiLayered2": "Snare Rock"}
+SD_RIM = 40
+
+
+def fill_fixture_groove():
+    """Soft closed hats under a loud kick and snare, a closed hat struck with a rimshot, then a tom
+    fill down from the high tom to the low one into a crash with a kick."""
+    g = Groove("kit_fill", 100, 1, humanize=False)
+    g.hits = []
+    at = lambda s, key, vel: g.hits.append((300.0 + s * 150.0, key, vel))
+    for s in (0, 2, 4, 6, 8, 10):
+        at(s, HH, 28 if s % 4 else 36)
+    for s in (0, 6):
+        at(s, KD, 120)
+    at(4, SD, 122)
+    at(12, SD_RIM, 124)
+    at(12, HH, 96)
+    for s, key in ((16, T1), (17, T1), (18, T3), (19, T3), (20, T5), (21, T5)):
+        at(s, key, 104)
+    at(24, CY, 116)
+    at(24, KD, 112)
+    return g
+
+
 def write_fixtures(folder):
-    g = fixture_groove()
-    notes = [(ms, key, vel, ms + 600.0) for ms, key, vel in sorted(g.hits)]
-    length_ms = 300.0 + 16 * 150.0 + 800.0
-    for kit in FIXTURE_KITS:
-        dry = HydrogenKit(kit).render(notes, length_ms, KITS[kit])[: int(length_ms * RATE / 1000)]
-        wav = os.path.join(folder, f"kit_hits.{kit}.wav")
-        write_wav(wav, dry, -1)
-        subprocess.run(["sox", wav, "-c", "1", "-b", "16", os.path.join(folder, f"kit_hits.{kit}.flac")], check=True)
-        os.remove(wav)
-    with open(os.path.join(folder, "kit_hits.truth.txt"), "w") as f:
-        f.write("# ms key velocity, made by bench/analysis/kit_corpus.py --fixtures\n")
-        for ms, key, vel, _ in notes:
-            f.write(f"{ms:.0f} {key} {vel}\n")
+    for g, length_ms in ((fixture_groove(), 300.0 + 16 * 150.0 + 800.0),
+                         (fill_fixture_groove(), 300.0 + 24 * 150.0 + 1500.0)):
+        notes = [(ms, key, vel, ms + 600.0) for ms, key, vel in sorted(g.hits)]
+        for kit in FIXTURE_KITS:
+            names = {**KITS[kit], SD_RIM: RIMSHOT[kit]}
+            dry = HydrogenKit(kit).render(notes, length_ms, names)[: int(length_ms * RATE / 1000)]
+            wav = os.path.join(folder, f"{g.name}.{kit}.wav")
+            write_wav(wav, dry, -1)
+            subprocess.run(["sox", wav, "-c", "1", "-b", "16", os.path.join(folder, f"{g.name}.{kit}.flac")], check=True)
+            os.remove(wav)
+        with open(os.path.join(folder, f"{g.name}.truth.txt"), "w") as f:
+            f.write("# ms key velocity, made by bench/analysis/kit_corpus.py --fixtures\n")
+            for ms, key, vel, _ in notes:
+                f.write(f"{ms:.0f} {key} {vel}\n")
 
 
 def main():

@@ -17,9 +17,9 @@ using score_core::DrumArticulation;
 using score_core::DrumKitPiece;
 using score_core::DrumScoreEvent;
 
-std::vector<float> decode_fixture(const std::string& kit) {
+std::vector<float> decode_fixture(const std::string& kit, const std::string& groove = "kit_hits") {
   tolvane_testing::TempDir dir;
-  const auto flac = tolvane_testing::source_dir() / "cores/onset-core/tests/data" / ("kit_hits." + kit + ".flac");
+  const auto flac = tolvane_testing::source_dir() / "cores/onset-core/tests/data" / (groove + "." + kit + ".flac");
   const auto raw = dir / "mono.f32";
   const auto decoded = tolvane_testing::run("sox " + tolvane_testing::shell_quote(flac.string()) + " -t f32 -r 44100 " +
                                             tolvane_testing::shell_quote(raw.string()));
@@ -95,6 +95,26 @@ TEST(RecordedKits, CoincidingPiecesAreEachFoundAndTheGhostIsASoftSnare) {
     bool soft_snare = false;
     for (const auto& e : ghost) soft_snare |= e.piece == DrumKitPiece::Snare && e.velocity + 25 <= loud;
     EXPECT_TRUE(soft_snare) << kit << ":" << named(ghost) << " backbeat " << loud;
+  }
+}
+
+// Closed hats at velocity 28 and 36 on every eighth of two beats, under a kick and a snare at 120
+// (kit_fill.truth.txt), and a crash with a kick after a tom fill.
+TEST(RecordedKits, SoftHatsUnderALoudBackbeatAreFoundAndWrittenClosed) {
+  for (const std::string kit : {"ForzeeStereo", "Millo_MultiLayered2"}) {
+    const auto mono = decode_fixture(kit, "kit_fill");
+    ASSERT_GT(mono.size(), 44100u) << kit;
+    const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {34, 0.62f, true});
+    ASSERT_TRUE(analysis) << kit;
+    const auto& events = analysis->events;
+    for (double ms : {300.0, 600.0, 900.0, 1200.0, 1500.0, 1800.0}) {
+      const auto hits = near(events, ms);
+      EXPECT_TRUE(has(hits, {DrumKitPiece::ClosedHat, DrumKitPiece::PedalHat})) << kit << " at " << ms << ":" << named(hits);
+      EXPECT_FALSE(has(hits, {DrumKitPiece::OpenHat})) << kit << " at " << ms << ":" << named(hits);
+    }
+    const auto last = near(events, 3900);
+    EXPECT_TRUE(has(last, {DrumKitPiece::Crash})) << kit << ":" << named(last);
+    EXPECT_TRUE(has(last, {DrumKitPiece::Kick})) << kit << ":" << named(last);
   }
 }
 
