@@ -50,9 +50,11 @@ bool is_tom(DrumKitPiece piece) {
 }
 
 // Whether `louder`, struck at the onset of a hit of `piece`, fills the band the hit is read in:
-// a ride or crash a hat's, a snare a tom's.
+// a ride or crash a hat's, a crash a ride's (a crash on one is often also heard as a ride there),
+// a snare a tom's.
 bool drowns(DrumKitPiece louder, DrumKitPiece piece) {
   if (is_hat(piece)) return louder == DrumKitPiece::Ride || louder == DrumKitPiece::Crash;
+  if (piece == DrumKitPiece::Ride) return louder == DrumKitPiece::Crash;
   if (is_tom(piece)) return louder == DrumKitPiece::Snare;
   return false;
 }
@@ -62,9 +64,10 @@ constexpr std::uint64_t kSameOnsetMs = 10;
 // How long a crash rings loud enough to be heard in a hat.
 constexpr std::uint64_t kCrashRingMs = 1000;
 
-// A hit struck with a piece that fills its band (a hat with a cymbal, a tom with a snare) is
-// read with that piece in it: its level shows no accent of its own. It still counts in the
-// level of its piece's hits around it, where a reading too loud can only hide an accent.
+// A hit struck with a piece that fills its band (a hat with a cymbal, a ride with a crash, a tom
+// with a snare) is read with that piece in it: its level shows no accent of its own. It still
+// counts in the level of its piece's hits around it, where a reading too loud can only hide an
+// accent.
 std::vector<bool> hits_read_with_louder(const std::vector<DrumScoreEvent>& events) {
   std::vector<std::size_t> by_time(events.size());
   for (std::size_t i = 0; i < by_time.size(); ++i) by_time[i] = i;
