@@ -118,7 +118,21 @@ def table_bytes(model, decisions):
                     [struct.pack("<%df" % CLASSES, *decisions), END])
 
 
+# Weights this small change no logit by more than 1e-9, but through them the C++ runner's sums pass
+# denormal floats, which the CPU handles dozens of times slower: the first net trained for 20
+# epochs ran at 536 us a candidate against 124 for the same shapes without them. They are written
+# as 0 (the table, and the parity file made after it, from the same weights).
+TINY_WEIGHT = 1e-12
+
+
+def flush_tiny(model):
+    with torch.no_grad():
+        for p in model.parameters():
+            p[p.abs() < TINY_WEIGHT] = 0.0
+
+
 def write_table(model, decisions, path):
+    flush_tiny(model)
     data = table_bytes(model, decisions)
     with open(path, "wb") as f:
         f.write(data)
@@ -146,6 +160,7 @@ def parity_inputs(n=8, seed=1):
 
 
 def write_parity(model, path, n=8, seed=1):
+    flush_tiny(model)
     inputs = parity_inputs(n, seed)
     model.eval()
     with torch.no_grad():
