@@ -406,18 +406,15 @@ class HydrogenKit:
         return out
 
 
-def render_soundfont(notes, length_ms, font, scratch, channel=0):
-    """FluidSynth; the avldrums fonts are bank-0 presets keyed like GM drums, so they play on a
-    melodic channel."""
+def fluid(events, length_ms, font, scratch, setup=(), dynamic_loading=False):
+    """FluidSynth over (ms, order, message) events, `setup` messages first; with dynamic_loading,
+    presets load when chosen (the MuseScore font's samples are compressed: loading all is slow)."""
     f = mido.MidiFile(type=0, ticks_per_beat=480)
     t = mido.MidiTrack()
     f.tracks.append(t)
     t.append(mido.MetaMessage("set_tempo", tempo=500000))
-    events = []
-    for ms, key, vel, off in notes:
-        key = KD if key == 35 else key
-        events.append((ms, 1, mido.Message("note_on", channel=channel, note=key, velocity=vel)))
-        events.append((off, 0, mido.Message("note_off", channel=channel, note=key, velocity=0)))
+    for m in setup:
+        t.append(m.copy(time=0))
     now = 0
     for at, _, m in sorted(events, key=lambda e: (e[0], e[1])):
         tk = int(round(at * 0.96))  # 480 ticks per 500 ms
@@ -426,12 +423,24 @@ def render_soundfont(notes, length_ms, font, scratch, channel=0):
     t.append(mido.MetaMessage("end_of_track", time=max(int(length_ms * 0.96) - now, 0)))
     mid, raw = scratch + ".mid", scratch + ".raw"
     f.save(mid)
-    subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", "0.8", "-r", str(RATE), "-O", "float",
-                    "-T", "raw", "-F", raw, font, mid], capture_output=True, check=True)
+    loading = ["-o", "synth.dynamic-sample-loading=1"] if dynamic_loading else []
+    subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", *loading, "-g", "0.8", "-r", str(RATE), "-O",
+                    "float", "-T", "raw", "-F", raw, font, mid], capture_output=True, check=True)
     x = np.fromfile(raw, dtype=np.float32).reshape(-1, 2).astype(np.float64)
     os.remove(mid)
     os.remove(raw)
     return x
+
+
+def render_soundfont(notes, length_ms, font, scratch, channel=0):
+    """FluidSynth; the avldrums fonts are bank-0 presets keyed like GM drums, so they play on a
+    melodic channel."""
+    events = []
+    for ms, key, vel, off in notes:
+        key = KD if key == 35 else key
+        events.append((ms, 1, mido.Message("note_on", channel=channel, note=key, velocity=vel)))
+        events.append((off, 0, mido.Message("note_off", channel=channel, note=key, velocity=0)))
+    return fluid(events, length_ms, font, scratch)
 
 
 def sox_float(x, *effect):

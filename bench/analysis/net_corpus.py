@@ -253,32 +253,6 @@ def render_hydrogen(kit, notes, length_ms, mapping, ratio):
     return out
 
 
-def fluid(events, length_ms, font, scratch, setup=()):
-    """FluidSynth over (ms, order, message) events; `setup` messages go first. Presets load when
-    chosen (the MuseScore font's samples are compressed: loading all is slow)."""
-    f = mido.MidiFile(type=0, ticks_per_beat=480)
-    t = mido.MidiTrack()
-    f.tracks.append(t)
-    t.append(mido.MetaMessage("set_tempo", tempo=500000))
-    for m in setup:
-        t.append(m.copy(time=0))
-    now = 0
-    for at, _, m in sorted(events, key=lambda e: (e[0], e[1])):
-        tk = int(round(at * 0.96))  # 480 ticks per 500 ms
-        t.append(m.copy(time=max(tk - now, 0)))
-        now = max(tk, now)
-    t.append(mido.MetaMessage("end_of_track", time=max(int(length_ms * 0.96) - now, 0)))
-    mid, raw = scratch + ".mid", scratch + ".raw"
-    f.save(mid)
-    subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-o", "synth.dynamic-sample-loading=1", "-g",
-                    "0.8", "-r", str(RATE), "-O", "float", "-T", "raw", "-F", raw, font, mid],
-                   capture_output=True, check=True)
-    x = np.fromfile(raw, dtype=np.float32).reshape(-1, 2).astype(np.float64)
-    os.remove(mid)
-    os.remove(raw)
-    return x
-
-
 # Loading a soundfont costs more than rendering: the pieces (each time-stretched by its repitch
 # ratio) play one after another in a single FluidSynth run, SEGMENT_GAP_MS apart, the sound cut
 # between them, and are cut apart again.
@@ -303,7 +277,7 @@ def render_font_pieces(parts, ratios, length_ms, kind, source, scratch):
         events.append((at + span, 0, mido.Message("control_change", channel=channel, control=120, value=0)))
         spans[piece] = (at, span)
         at += span + SEGMENT_GAP_MS
-    x = fluid(events, at, font, scratch, setup)
+    x = kc.fluid(events, at, font, scratch, setup, dynamic_loading=True)
     out = {}
     for piece, (start, span) in spans.items():
         a = int(start * RATE / 1000)
@@ -370,7 +344,7 @@ def render_music(bpm, length_ms, rng, scratch):
         ms += 4 * beat
     setup = [mido.Message("program_change", channel=c, program=rng.choice(p))
              for c, p in ((0, BASS_PROGRAMS), (1, KEYS_PROGRAMS), (2, GUITAR_PROGRAMS))]
-    return fluid(events, length_ms, font, scratch, setup)
+    return kc.fluid(events, length_ms, font, scratch, setup, dynamic_loading=True)
 
 
 STOP_AT = None  # time.time() after which no new file is rendered
