@@ -84,6 +84,23 @@ TEST(OnsetTime, RefinesToTheFirstSampleAtEighteenPercentOfThePeak) {
             static_cast<std::uint64_t>(std::round(18446744073709551615.0 / 44100.0 * 1000.0)));
 }
 
+TEST(OnsetTime, AStrokeUnderARingingCymbalIsTimedFromItsRiseOutOfTheRing) {
+  // A ring at 0.3 through the whole window and before it; the stroke starts at sample 812 and
+  // reaches 1.0 over 40 samples. From silence, 18 % of the peak lay in the ring at the frame start.
+  std::vector<float> x(4096);
+  for (std::size_t k = 0; k < x.size(); ++k) x[k] = 0.3f * static_cast<float>(std::sin(0.25 * static_cast<double>(k)));
+  for (std::size_t k = 0; k < 200; ++k) {
+    x[812 + k] += (k < 40 ? static_cast<float>(k) / 40.0f : 1.0f) * 0.7f * (k % 2 == 0 ? 1.0f : -1.0f);
+  }
+  const std::uint64_t sample = onset_sample(x, 2);
+  EXPECT_GE(sample, 812u);
+  EXPECT_LE(sample, 812u + 20u);
+  // From silence the mark is where it was: the first sample at 18 % of the peak.
+  std::vector<float> clean(4096, 0.0f);
+  for (std::size_t k = 0; k < 200; ++k) clean[812 + k] = (k < 40 ? static_cast<float>(k) / 40.0f : 1.0f);
+  EXPECT_EQ(onset_sample(clean, 2), 812u + 8u);  // 0.2 >= 0.18
+}
+
 TEST(DetectDrumHits, RejectsUnusableBuffersAndAcceptsOneFrame) {
   struct Case {
     std::size_t samples;
@@ -287,6 +304,30 @@ TEST(OnsetIntervals, AccentedSnaresSettleTheMetricalLevel) {
     EXPECT_EQ(t.snare_backbeat, c.backbeat) << c.name;
     EXPECT_EQ(score_onset_intervals(events).first, t.bpm) << c.name;
   }
+}
+
+TEST(OnsetIntervals, SparseKicksAndSnaresLeaveTheBeatToEveryStroke) {
+  // A jazz ride groove at 190: the ride's swung pattern and the foot's hat on 2 and 4 keep time;
+  // a kick or a comping snare falls once a bar, off the beat.
+  using P = score_core::DrumKitPiece;
+  const double beat_ms = 60000.0 / 190.0;
+  std::vector<score_core::DrumScoreEvent> events;
+  const auto add = [&](double beat, P piece) {
+    events.push_back(score_core::DrumScoreEvent::create("e", static_cast<std::uint64_t>(std::lround(300 + beat * beat_ms)),
+                                                        50, piece, score_core::DrumArticulation::Normal, 90, 1,
+                                                        score_core::DrumEventSource::Audio));
+  };
+  const double comping[] = {2.0 + 2.0 / 3.0, 1.0 + 2.0 / 3.0, 3.0 + 2.0 / 3.0, 2.0 / 3.0};
+  for (int bar = 0; bar < 12; ++bar) {
+    for (double b : {0.0, 1.0, 1.0 + 2.0 / 3.0, 2.0, 3.0, 3.0 + 2.0 / 3.0}) add(bar * 4 + b, P::Ride);
+    add(bar * 4 + 1.0, P::PedalHat);
+    add(bar * 4 + 3.0, P::PedalHat);
+    add(bar * 4 + comping[bar % 4], bar % 2 == 0 ? P::Kick : P::Snare);
+  }
+  const IntervalTempo t = score_hit_intervals(events);
+  const double ratio = t.bpm / 190.0;
+  // The beat or its half (the beat level is chosen after); never a level across the swing.
+  EXPECT_TRUE(std::fabs(ratio - 1.0) < 0.02 || std::fabs(ratio - 0.5) < 0.02) << t.bpm;
 }
 
 }  // namespace

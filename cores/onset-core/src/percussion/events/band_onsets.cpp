@@ -64,16 +64,36 @@ std::vector<BandOnset> pick_band_onsets(std::span<const float> x, std::uint32_t 
   return out;
 }
 
+// A stroke under a ringing cymbal or another piece's tail rises from that level, not from
+// silence: taken from silence, the 18 % mark lay in the ring before the stroke, 5 to 12 ms early
+// (hits after a crash, soft hats after a snare), and bent the tempo read from them.
+constexpr std::uint64_t kBeforeFrame = 512;
+constexpr std::uint64_t kLevelBlock = 32;
+
 std::uint64_t onset_sample(std::span<const float> samples, std::uint64_t frame) {
   const std::uint64_t start = base_core::checked_mul<std::uint64_t>(frame, 256).value_or(UINT64_MAX);
   const std::uint64_t end = std::min<std::uint64_t>(samples.size(), base_core::saturating_add<std::uint64_t>(start, 1024));
   if (start >= end) return start;
   float peak = 0.0f;
-  for (std::uint64_t k = start; k < end; ++k) peak = std::fmax(peak, std::fabs(samples[k]));
-  if (peak > 1e-6f) {
-    for (std::uint64_t k = start; k < end; ++k) {
-      if (std::fabs(samples[k]) >= 0.18f * peak) return k;
+  std::uint64_t peak_at = start;
+  for (std::uint64_t k = start; k < end; ++k) {
+    if (std::fabs(samples[k]) > peak) {
+      peak = std::fabs(samples[k]);
+      peak_at = k;
     }
+  }
+  if (!(peak > 1e-6f)) return start;
+  // The quietest 32 samples before the peak: the level the stroke rose from.
+  float floor = peak;
+  for (std::uint64_t b = base_core::saturating_sub(start, kBeforeFrame); b + kLevelBlock <= peak_at; b += kLevelBlock) {
+    float block = 0.0f;
+    for (std::uint64_t k = b; k < b + kLevelBlock; ++k) block = std::fmax(block, std::fabs(samples[k]));
+    floor = std::fmin(floor, block);
+  }
+  if (floor >= peak) floor = 0.0f;
+  const float mark = floor + 0.18f * (peak - floor);
+  for (std::uint64_t k = start; k < end; ++k) {
+    if (std::fabs(samples[k]) >= mark) return k;
   }
   return start;
 }

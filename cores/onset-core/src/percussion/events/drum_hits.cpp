@@ -46,6 +46,9 @@ namespace {
 // accented snares mark the beat. At 0.45 it took 60 BPM, its range's floor, for 180 BPM grooves;
 // at full confidence it still took 60 for 90 BPM hat figures and 61 for a 76 BPM half-time.
 constexpr float kEnvelopeOverrulesHits = 0.99f;
+// How far a fit at another beat level may move a beat fitted already (relative): steady and
+// humanized grooves of the chart bench moved theirs by under 0.1 %.
+constexpr float kLevelRefitReach = 0.005f;
 
 // Reconciles the envelope estimate with the hit-interval estimate.
 // A cancelled token ends it early with an unfinished decision, which the caller drops.
@@ -80,10 +83,16 @@ void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalys
   // Both estimates are coarse (a lag of the envelope, a half-BPM step of the intervals): they
   // choose the beat, and the hits' own times then give its exact length.
   if (!out.tempo_detected) return;
+  const float guess = out.tempo_bpm;
   out.tempo_bpm = refine_tempo(out.events, out.tempo_bpm);
+  const bool refined = out.tempo_bpm != guess;
   if (is_cancelled(cancel)) return;
   if (const float level = choose_beat_level(out.events, out.tempo_bpm); level != out.tempo_bpm) {
-    out.tempo_bpm = refine_tempo(out.events, level);
+    // The level is a ratio of the beat just fitted, so the fit carries over; fitted again at the
+    // faster level, humanized swing finds a place near almost every hit and may drift off (a
+    // 190 BPM jazz ride groove went to 184.6). A level of a beat that did not fit is fitted anew.
+    const float again = refine_tempo(out.events, level);
+    out.tempo_bpm = !refined || std::fabs(again / level - 1.0f) <= kLevelRefitReach ? again : level;
   }
   if (is_cancelled(cancel)) return;
   const InferredMeter meter = infer_meter(out.events, out.tempo_bpm);

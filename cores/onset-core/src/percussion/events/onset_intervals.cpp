@@ -21,6 +21,9 @@ constexpr std::size_t kMinSnareGaps = 3;
 constexpr double kSnareGapTolerance = 0.08;  // relative to the gap
 constexpr double kTwoBeatSnareWeight = 2.0;
 constexpr double kFourBeatSnareWeight = 0.75;
+// A straight groove's kicks and snares are a quarter to a third of its hits or more, a jazz ride
+// groove's a sixth.
+constexpr double kSparseBody = 0.2;
 
 std::vector<double> accented_snare_gaps(std::span<const score_core::DrumScoreEvent> events) {
   std::vector<std::uint8_t> velocities;
@@ -63,7 +66,9 @@ IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> ev
       times.push_back(static_cast<double>(e.timestamp_ms));
     }
   }
-  if (times.size() < 4) {
+  // Kicks and snares too sparse to show the beat (a jazz ride groove's few kicks and comping
+  // snares: 12 strokes beside 61 cymbal strokes read 71.5 BPM for 190) leave it to every stroke.
+  if (times.size() < 4 || static_cast<double>(times.size()) < kSparseBody * static_cast<double>(events.size())) {
     times.clear();
     for (const auto& e : events) times.push_back(static_cast<double>(e.timestamp_ms));
   }
