@@ -1,5 +1,6 @@
 #include "hit_folds.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -81,11 +82,14 @@ bool load_model(const fs::path& path, LoadedHitModel& m) {
 
 }  // namespace
 
-std::map<std::string, LoadedHitModel> fit_kit_folds(const fs::path& hits_dir, const fs::path& folds_dir) {
+std::map<std::string, LoadedHitModel> fit_kit_folds(const fs::path& hits_dir, const fs::path& folds_dir, bool reuse) {
   std::map<std::string, LoadedHitModel> folds;
   const std::string command = "/usr/bin/python3 '" TOLVANE_BENCH_ANALYSIS_DIR "/fit_hit_model.py' '" +
                               hits_dir.string() + "' --folds '" + folds_dir.string() + "' >&2";
-  if (std::system(command.c_str()) != 0) return folds;
+  const bool fitted = reuse && fs::is_directory(folds_dir) &&
+                      std::any_of(fs::directory_iterator(folds_dir), fs::directory_iterator(),
+                                  [](const fs::directory_entry& e) { return e.path().extension() == ".model"; });
+  if (!fitted && std::system(command.c_str()) != 0) return folds;
   for (const auto& entry : fs::directory_iterator(folds_dir)) {
     if (entry.path().extension() != ".model") continue;
     LoadedHitModel& m = folds[entry.path().stem().string()];

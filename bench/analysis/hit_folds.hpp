@@ -31,5 +31,6 @@ DumpedTimes dump_hits(const std::filesystem::path& dir, const std::string& name,
                std::span<const float> mono, const Groove& truth,
                onset_core::CandidatePicker picker = onset_core::CandidatePicker::ForTrees);
 // Runs the fitting over DIR's candidates; one model per kit, keyed by kit. Empty on failure.
+// With `reuse`, models fitted by an earlier run in folds_dir are read back instead.
 std::map<std::string, LoadedHitModel> fit_kit_folds(const std::filesystem::path& hits_dir,
-                                                    const std::filesystem::path& folds_dir);
+                                                    const std::filesystem::path& folds_dir, bool reuse = false);

@@ -5,9 +5,12 @@
 // whole detection too; train_hit_net.py --report prints the tables with the goals beside them.
 //   bench-hit-net-folds [--dir DIR] [--scale S] [--files N] [--minutes M] [--dump-only] [--table]
 //                       [--reuse-nets]
-// --reuse-nets keeps nets trained by an earlier run in DIR (training takes the longest by far).
+// --reuse-nets keeps the nets and trees fitted by an earlier run in DIR (training takes the longest
+// by far).
 // --table writes the net of every kit as bench/analysis/hit_net.table (with .parity and
 // .manifest.txt) when the left-out nets' hat and tom kinds beat the trees', stems and mixes.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drum_fixtures.hpp"
@@ -131,7 +135,7 @@ int main(int argc, char** argv) {
   const bool trained = reuse_nets && fs::exists(dir / "net-all" / "all.table") && fs::exists(dir / "net-folds");
   if (!trained) std::fprintf(stderr, "+ %s\n", training.c_str());
   FILE* nets = trained ? nullptr : popen(training.c_str(), "r");
-  const auto trees = fit_kit_folds(hits, dir / "tree-folds");
+  const auto trees = fit_kit_folds(hits, dir / "tree-folds", reuse_nets);
   if (!trained && (nets == nullptr || pclose(nets) != 0)) {
     std::printf("hit net: training failed (see above)\n");
     return 1;
@@ -150,24 +154,36 @@ int main(int argc, char** argv) {
     }
     nets_by_group.emplace(group, std::move(*net));
   }
-  for (const NetFile& f : corpus) {
-    const std::string group = "g" + f.group;
-    const auto fold = trees.find(group);
-    if (fold == trees.end()) continue;
-    const std::vector<float> mono = read_wav_mono(f.wav);
-    onset_core::DrumHitOptions options{34, 0.62f, true};
-    options.hit_model = &fold->second.model;
-    options.use_trees = true;
-    if (!write_events(hits / (f.wav.stem().string() + ".tree-events.txt"), f, mono, options)) return 1;
-    options.use_trees = false;
-    options.hit_net = &nets_by_group.at(group);
-    options.net_role = onset_core::NetRole::Pieces;
-    if (!write_events(hits / (f.wav.stem().string() + ".net-events.txt"), f, mono, options)) return 1;
-    options.net_role = onset_core::NetRole::WithTrees;
-    if (!write_events(hits / (f.wav.stem().string() + ".both-events.txt"), f, mono, options)) return 1;
-    options.net_role = onset_core::NetRole::Kinds;
-    if (!write_events(hits / (f.wav.stem().string() + ".kinds-events.txt"), f, mono, options)) return 1;
-  }
+  // Files are independent, so they run side by side (four detections each: 20 minutes in a row).
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  const auto events = [&] {
+    for (std::size_t i = next++; i < corpus.size() && !failed; i = next++) {
+      const NetFile& f = corpus[i];
+      const std::string group = "g" + f.group;
+      const auto fold = trees.find(group);
+      if (fold == trees.end()) continue;
+      const std::vector<float> mono = read_wav_mono(f.wav);
+      const std::string stem = f.wav.stem().string();
+      onset_core::DrumHitOptions options{34, 0.62f, true};
+      options.hit_model = &fold->second.model;
+      options.use_trees = true;
+      bool ok = write_events(hits / (stem + ".tree-events.txt"), f, mono, options);
+      options.use_trees = false;
+      options.hit_net = &nets_by_group.at(group);
+      options.net_role = onset_core::NetRole::Pieces;
+      ok = ok && write_events(hits / (stem + ".net-events.txt"), f, mono, options);
+      options.net_role = onset_core::NetRole::WithTrees;
+      ok = ok && write_events(hits / (stem + ".both-events.txt"), f, mono, options);
+      options.net_role = onset_core::NetRole::Kinds;
+      ok = ok && write_events(hits / (stem + ".kinds-events.txt"), f, mono, options);
+      if (!ok) failed = true;
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency() / 2); ++w) workers.emplace_back(events);
+  for (std::thread& w : workers) w.join();
+  if (failed) return 1;
   std::fflush(stdout);
   if (!run(script + " --report '" + (dir / "net-folds").string() + "' '" + (dir / "tree-folds").string() + "'")) {
     return 1;

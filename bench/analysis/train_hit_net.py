@@ -46,6 +46,11 @@ TOM_KIND = {48: 0, 50: 0, 45: 1, 47: 1, 41: 2, 43: 2}
 EPOCHS = int(os.environ.get("HIT_NET_EPOCHS", "3"))
 BATCH, LEARNING_RATE, WEIGHT_DECAY, MAX_POSITIVE_WEIGHT = 32, 1e-3, 1e-5, 6.0
 SEED = 44
+# HIT_NET_AUGMENT=1 alters every batch as a kit that was not rendered would: a shift of up to two
+# bands (a ninth of an octave each: the kit tuned up to 2.7 semitones off), a level of +-6 dB, and
+# a tilt of +-6 dB across the bands (a brighter or darker room or microphone).
+AUGMENT = os.environ.get("HIT_NET_AUGMENT", "0") == "1"
+MAX_SHIFT, MAX_LEVEL_DB, MAX_TILT_DB, FLOOR_DB = 2, 6.0, 6.0, 80.0
 # The nets of the folds and of all kits train side by side, one thread each: on the shared 8 cores
 # more threads per net made each slower, not faster.
 THREADS = 1
@@ -174,6 +179,26 @@ def set_open_bias(model, logits, hat):
     return b
 
 
+def augment(x, rng):
+    """x: batch x bands x frames of 0..1 (dB over the recording's floor, over 80)."""
+    n = len(x)
+    out = np.empty_like(x)
+    shifts = rng.integers(-MAX_SHIFT, MAX_SHIFT + 1, n)
+    for i, s in enumerate(shifts):
+        if s > 0:
+            out[i, s:], out[i, :s] = x[i, :-s], x[i, :1]
+        elif s < 0:
+            out[i, :s], out[i, s:] = x[i, -s:], x[i, -1:]
+        else:
+            out[i] = x[i]
+    bands = np.linspace(-0.5, 0.5, x.shape[1], dtype=np.float32)
+    level = rng.uniform(-MAX_LEVEL_DB, MAX_LEVEL_DB, n).astype(np.float32)
+    tilt = rng.uniform(-MAX_TILT_DB, MAX_TILT_DB, n).astype(np.float32)
+    db = (level[:, None] + tilt[:, None] * bands[None, :]) / FLOOR_DB
+    # The floor stays the floor: a louder kit does not lift a room's silence.
+    return np.where(out > 0, np.clip(out + db[:, :, None], 0.0, 1.0), 0.0).astype(np.float32)
+
+
 def train(files, tag=""):
     torch.set_num_threads(THREADS)
     torch.manual_seed(SEED)
@@ -195,7 +220,10 @@ def train(files, tag=""):
         total = 0.0
         for a in range(0, len(order), BATCH):
             idx = np.sort(order[a:a + BATCH])
-            x = torch.from_numpy(X[idx].astype(np.float32)).view(-1, table.BANDS, table.FRAMES)
+            xb = X[idx].astype(np.float32).reshape(-1, table.BANDS, table.FRAMES)
+            if AUGMENT:
+                xb = augment(xb, rng)
+            x = torch.from_numpy(xb)
             ti = torch.from_numpy(idx)
             out = model(x)
             loss = bce(out[:, :6], Yt[ti])
@@ -502,6 +530,7 @@ def manifest(files, corpus_path, path, seconds):
     lines = ["# The hit net's corpus: bench-hit-net-folds (bench/analysis/net_tables.cpp) rendered by net_corpus.py,",
              "# trained by train_hit_net.py --all, shipped by --ship. group kit files candidates",
              f"files {len(files)} candidates {sum(len(f.ms) for f in files)} epochs {EPOCHS} seed {SEED}"
+             f" augment {int(AUGMENT)}"
              f" training_seconds {seconds:.0f}"]
     lines += [f"{g} {kit} {n} {c}" for (g, kit), (n, c) in sorted(kits.items())]
     with open(path, "w") as out:
