@@ -20,11 +20,11 @@ struct BandOnset {
 std::vector<BandOnset> pick_band_onsets(std::span<const float> series, std::uint32_t sample_rate, std::uint64_t gap_ms,
                                         float sensitivity, float factor, float delta, std::uint64_t retrigger_ms = 0,
                                         float retrigger_ratio = 0.0f, const base_core::CancelToken* cancel = nullptr);
-// The first sample of the frame that reaches 18 % of the frame's peak (the frame's start when
-// none does).
+// The first sample of the frame that reaches 18 % of the way from the level the stroke rose from
+// (the quietest moment before the frame's peak, silence for a lone stroke) to that peak; the
+// frame's start when none does.
 std::uint64_t onset_sample(std::span<const float> samples, std::uint64_t frame);
-// The time of the first sample of the frame that reaches 18 % of the frame's peak, in ms counted
-// from sample `origin` (0 for samples before it).
+// onset_sample's time in ms, counted from sample `origin` (0 for samples before it).
 std::uint64_t onset_time_ms(std::span<const float> samples, std::uint64_t frame, std::uint32_t sample_rate,
                             std::uint64_t origin = 0);
 

@@ -46,8 +46,8 @@ namespace {
 // accented snares mark the beat. At 0.45 it took 60 BPM, its range's floor, for 180 BPM grooves;
 // at full confidence it still took 60 for 90 BPM hat figures and 61 for a 76 BPM half-time.
 constexpr float kEnvelopeOverrulesHits = 0.99f;
-// How far a fit at another beat level may move a beat fitted already (relative): steady and
-// humanized grooves of the chart bench moved theirs by under 0.1 %.
+// How far a fit at another beat level may move a beat fitted already (relative): on the chart
+// bench's grooves, 41 of 42 such fits moved it by at most 0.12 %, and the one that drifted by 2.8 %.
 constexpr float kLevelRefitReach = 0.005f;
 
 // Reconciles the envelope estimate with the hit-interval estimate.
