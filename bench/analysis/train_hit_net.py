@@ -511,9 +511,8 @@ def report(folder, corpus, nets_dir, trees_dir):
     kinds = kinds_win(stems) and kinds_win(mixes)
     # Net and trees together (onset_core::NetRole::WithTrees) ship when they beat the trees alone on
     # every class mean through the whole detection, stems and mixes, their kinds too.
-    both = all(means[who][c] > means["tree detection"][c] for means in (stems, mixes)
-               for who in ("net + trees detection",) if who in means and "tree detection" in means
-               for c in range(6)) and all("net + trees detection" in m for m in (stems, mixes))
+    both = all("net + trees detection" in m and ("tree detection" not in m or all(
+        m["net + trees detection"][c] > m["tree detection"][c] for c in range(6))) for m in (stems, mixes))
     if wins and "trees" in stems:
         print("the nets beat the trees on every class: NetRole::Pieces may become the analysis' default")
     with open(os.path.join(nets_dir, "verdict.txt"), "w") as out:
