@@ -17,12 +17,13 @@ using score_core::DrumArticulation;
 using score_core::DrumKitPiece;
 using score_core::DrumScoreEvent;
 
-std::vector<DrumScoreEvent> hits(DrumKitPiece piece, const std::vector<int>& velocities, std::uint64_t from = 0) {
+std::vector<DrumScoreEvent> hits(DrumKitPiece piece, const std::vector<int>& velocities, std::uint64_t from = 0,
+                                 std::uint64_t apart_ms = 250) {
   std::vector<DrumScoreEvent> out;
   for (std::size_t i = 0; i < velocities.size(); ++i) {
     DrumScoreEvent e;
     e.id = std::to_string(i);
-    e.timestamp_ms = from + 250 * i;
+    e.timestamp_ms = from + apart_ms * i;
     e.piece = piece;
     e.velocity = static_cast<std::uint8_t>(velocities[i]);
     out.push_back(e);
@@ -69,6 +70,19 @@ TEST(MarkAccents, NeighboursAreHitsOfThePieceNearInTime) {
   events.push_back(hits(DrumKitPiece::OpenHat, {110}, 6000).front());
   onset_core::mark_accents(events);
   EXPECT_EQ(accents(events), ".....");
+}
+
+TEST(MarkAccents, TheLastHitsAreReadAgainstThePieceBeforeThem) {
+  // Kicks a second apart whose level dips for the bar before the last (a bass note under them):
+  // the last kick stands only against the dip within a few seconds of it, but as many kicks as a
+  // hit mid-take has, back to the loud ones, set its level.
+  auto events = hits(DrumKitPiece::Kick, {108, 110, 108, 109, 108, 88, 89, 88, 109}, 0, 1000);
+  onset_core::mark_accents(events);
+  EXPECT_EQ(accents(events), ".........");
+  // The same at the start of a take.
+  auto first = hits(DrumKitPiece::Kick, {109, 88, 89, 88, 108, 110, 108, 109, 108}, 0, 1000);
+  onset_core::mark_accents(first);
+  EXPECT_EQ(accents(first), ".........");
 }
 
 TEST(MarkAccents, PiecesAreHeardApartAndOtherMarksStay) {

@@ -13,8 +13,8 @@ using score_core::DrumScoreEvent;
 
 namespace {
 
-// A hit is read against the hits of its own piece around it (this many on each side, within
-// this time): a snare louder than the hats beside it is no accent, and a piece's level drifts
+// A hit is read against the hits of its own piece around it (this many on each side, with no gap
+// wider than this between them): a snare louder than the hats beside it is no accent, and a piece's level drifts
 // over a song.
 constexpr std::size_t kNeighbours = 4;
 constexpr std::uint64_t kNeighbourReachMs = 3000;
@@ -106,17 +106,22 @@ bool stands_out(const std::vector<DrumScoreEvent>& events, const std::vector<std
   const DrumScoreEvent& e = events[hits[k]];
   around.clear();
   // Near the ends of a take the window moves inward: its first and last hits have as many
-  // neighbours as any.
+  // neighbours as any. The piece must keep playing across it: a neighbour counts while no gap
+  // wider than the reach lies between it and the hit, so the last kick of a song is read against
+  // the kicks before it, not against the few within a fixed time of it.
   const std::size_t span = 2 * kNeighbours + 1;
   const std::size_t lo = std::min(base_core::saturating_sub(k, kNeighbours), base_core::saturating_sub(hits.size(), span));
-  for (std::size_t j = lo; j < std::min(hits.size(), lo + span); ++j) {
-    const DrumScoreEvent& other = events[hits[j]];
-    const std::uint64_t apart = other.timestamp_ms > e.timestamp_ms ? other.timestamp_ms - e.timestamp_ms
-                                                                    : e.timestamp_ms - other.timestamp_ms;
-    if (j != k && other.articulation != DrumArticulation::Ghost && apart <= kNeighbourReachMs) {
-      around.push_back(other.velocity);
-    }
-  }
+  const std::size_t hi = std::min(hits.size(), lo + span);
+  const auto gap = [&](std::size_t a, std::size_t b) {
+    const std::uint64_t x = events[hits[a]].timestamp_ms;
+    const std::uint64_t y = events[hits[b]].timestamp_ms;
+    return x > y ? x - y : y - x;
+  };
+  const auto take = [&](std::size_t j) {
+    if (events[hits[j]].articulation != DrumArticulation::Ghost) around.push_back(events[hits[j]].velocity);
+  };
+  for (std::size_t j = k; j > lo && gap(j - 1, j) <= kNeighbourReachMs; --j) take(j - 1);
+  for (std::size_t j = k + 1; j < hi && gap(j - 1, j) <= kNeighbourReachMs; ++j) take(j);
   if (around.size() < kMinAround) return false;
   const auto level = around.begin() + static_cast<std::ptrdiff_t>(3 * around.size() / 4);
   std::nth_element(around.begin(), level, around.end());
