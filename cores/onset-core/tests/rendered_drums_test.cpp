@@ -254,3 +254,45 @@ TEST(RenderedDrums, AHatPlayedJustAfterTheSnareReadsItsOwnVelocity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderedDrums, APedalHatsChickIsNoSnareButASnareStruckWithItIs) {
+  // A jazz ride groove: a crash with the kick on 1 of the first bar, the ride's triplet pattern
+  // (on 2 and 4 3 ms behind the hat's foot), a comping snare on the last third of 3 every other
+  // bar, and in the last bar a snare struck with the foot on 4. The foot's chick after the crash
+  // was named a snare at 132 and 190 BPM.
+  for (const double bpm : {132.0, 190.0}) {
+    const double third = 20000.0 / bpm;
+    std::vector<Hit> hits;
+    std::vector<double> chicks, snares;
+    for (int bar = 0; bar < 6; ++bar) {
+      const double start = 500 + bar * 12 * third;
+      hits.push_back({start, bar == 0 ? 49 : 51, bar == 0 ? 110 : 84});
+      for (const auto& [slot, velocity] : {std::pair{3, 96}, {5, 70}, {6, 84}, {9, 96}, {11, 70}}) {
+        hits.push_back({start + slot * third + (slot % 6 == 3 ? 3.0 : 0.0), 51, velocity});
+      }
+      for (const int slot : {3, 9}) {
+        hits.push_back({start + slot * third, 44, 72});
+        (bar == 5 && slot == 9 ? snares : chicks).push_back(start + slot * third);
+      }
+      hits.push_back({start, 36, 86});
+      if (bar % 2) {
+        hits.push_back({start + 8 * third, 38, 62});
+        snares.push_back(start + 8 * third);
+      }
+    }
+    hits.push_back({500 + 69 * third, 38, 62});
+    const auto mono = render(hits, bpm, 500 + 72 * third + 1500);
+    const auto analysis = onset_core::detect_drum_hits_mono(mono, 44100, {});
+    ASSERT_TRUE(analysis);
+    for (const double ms : chicks) {
+      EXPECT_FALSE(any_of(near(analysis->events, ms), {DrumKitPiece::Snare})) << bpm << " BPM at " << ms;
+    }
+    for (const double ms : snares) {
+      EXPECT_TRUE(any_of(near(analysis->events, ms), {DrumKitPiece::Snare})) << bpm << " BPM at " << ms;
+    }
+  }
+}
+
+}  // namespace

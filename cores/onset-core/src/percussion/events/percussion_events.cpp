@@ -40,6 +40,33 @@ constexpr std::uint64_t kMergeFrames = 6;
 constexpr float kNetPickerFactor = 0.8f;
 constexpr float kNetPickerFloor = 0.5f;
 
+// A pedal hat's chick sounds in the snare's band, and the net, naming an onset's pieces at once,
+// sometimes names a snare on it. A snare it is unsure of, at a pedal hat's onset, that reads there
+// no louder than this times what the buffer's pedal hats struck without a drum read in the
+// snare's band (their median, with enough of them) is the chick. On the chart bench's jazz grooves
+// (FluidR3, TimGM6mb, Csound) such snares read 0.7 to 1.4 times that level, a ride and a crash's
+// ring included; snares struck with a pedal hat read 2.3 times and more.
+constexpr float kChickLevelRatio = 1.5f;
+constexpr float kChickUnsure = 0.9f;  // confidence; a snare named surely stays
+constexpr std::size_t kMinLonePedalHats = 4;
+
+bool is_drum(DrumKitPiece piece) {
+  return piece == DrumKitPiece::Kick || piece == DrumKitPiece::Snare || piece == DrumKitPiece::LowTom ||
+         piece == DrumKitPiece::MidTom || piece == DrumKitPiece::HighTom;
+}
+
+// Removes the entries marked in `drop` from each of the vectors, which run alongside.
+template <typename... Vectors>
+void erase_marked(const std::vector<bool>& drop, Vectors&... vectors) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < drop.size(); ++i) {
+    if (drop[i]) continue;
+    ((vectors[kept] = vectors[i]), ...);
+    ++kept;
+  }
+  (vectors.resize(kept), ...);
+}
+
 struct PieceRule {
   std::uint8_t id_note;
   std::uint64_t refractory_floor_ms;
@@ -199,6 +226,8 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
   std::vector<PieceLevel> levels;
   std::vector<StruckLevels> readings;
   std::optional<std::uint64_t> last_hit_ms[10];
+  std::vector<float> lone_pedal_hats;  // their level in the snare's band
+  std::vector<std::size_t> snares_on_pedal_hats;  // into found
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     if (cancelled_at(options.cancel, c, 16)) return {};
     const OnsetCandidate& onset = candidates[c];
@@ -215,15 +244,31 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
     const std::uint64_t ms = onset_time_ms(mono, w, rate, origin);
     const bool with_drum = std::any_of(pieces.view().begin(), pieces.view().end(),
                                        [](const HitCandidate& h) { return sounds_in_metals_band(h.piece); });
+    const bool with_pedal_hat = net && std::any_of(pieces.view().begin(), pieces.view().end(), [](const HitCandidate& h) {
+      return h.piece == DrumKitPiece::PedalHat;
+    });
+    if (with_pedal_hat && std::none_of(pieces.view().begin(), pieces.view().end(),
+                                       [](const HitCandidate& h) { return is_drum(h.piece); })) {
+      lone_pedal_hats.push_back(loudness.measure(DrumKitPiece::Snare, w, next).level);
+    }
     for (const HitCandidate& candidate : pieces.view()) {
       const auto index = static_cast<std::size_t>(candidate.piece);
       const std::uint64_t gap = std::max(options.min_gap_ms, kPieceRules[index].refractory_floor_ms);
       if (last_hit_ms[index] && base_core::saturating_sub(ms, *last_hit_ms[index]) < gap) continue;
       last_hit_ms[index] = ms;
+      if (with_pedal_hat && candidate.piece == DrumKitPiece::Snare && candidate.confidence < kChickUnsure) {
+        snares_on_pedal_hats.push_back(found.size());
+      }
       found.push_back(Found{ms, w, candidate});
       readings.push_back({loudness.measure(candidate.piece, w, next), with_drum});
       levels.push_back(PieceLevel{candidate.piece, readings.back().levels.level});
     }
+  }
+  if (lone_pedal_hats.size() >= kMinLonePedalHats && !snares_on_pedal_hats.empty()) {
+    const float chick = kChickLevelRatio * pick_sorted(lone_pedal_hats, lone_pedal_hats.size() / 2);
+    std::vector<bool> drop(found.size(), false);
+    for (const std::size_t i : snares_on_pedal_hats) drop[i] = levels[i].level <= chick;
+    erase_marked(drop, found, readings, levels);
   }
   read_metals_past_snares(levels, readings);
   const float gain = velocity_gain(levels);
