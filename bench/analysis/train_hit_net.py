@@ -48,8 +48,9 @@ BATCH, LEARNING_RATE, WEIGHT_DECAY, MAX_POSITIVE_WEIGHT = 32, 1e-3, 1e-5, 6.0
 SEED = 44
 # HIT_NET_AUGMENT=1 alters every batch as a kit that was not rendered would: a shift of up to two
 # bands (a ninth of an octave each: the kit tuned up to 2.7 semitones off), a level of +-6 dB, and
-# a tilt of +-6 dB across the bands (a brighter or darker room or microphone).
-AUGMENT = os.environ.get("HIT_NET_AUGMENT", "0") == "1"
+# a tilt of +-6 dB across the bands (a brighter or darker room or microphone). HIT_NET_AUGMENT=2
+# levels and tilts without the shift.
+AUGMENT = int(os.environ.get("HIT_NET_AUGMENT", "0"))
 MAX_SHIFT, MAX_LEVEL_DB, MAX_TILT_DB, FLOOR_DB = 2, 6.0, 6.0, 80.0
 # The nets of the folds and of all kits train side by side, one thread each: on the shared 8 cores
 # more threads per net made each slower, not faster.
@@ -183,7 +184,7 @@ def augment(x, rng):
     """x: batch x bands x frames of 0..1 (dB over the recording's floor, over 80)."""
     n = len(x)
     out = np.empty_like(x)
-    shifts = rng.integers(-MAX_SHIFT, MAX_SHIFT + 1, n)
+    shifts = rng.integers(-MAX_SHIFT, MAX_SHIFT + 1, n) if AUGMENT == 1 else np.zeros(n, dtype=int)
     for i, s in enumerate(shifts):
         if s > 0:
             out[i, s:], out[i, :s] = x[i, :-s], x[i, :1]
