@@ -14,6 +14,14 @@ enum NetClass : std::size_t { kKick, kSnare, kHat, kRide, kCrash, kTom };
 constexpr std::size_t kHatKindFirst = kNetClassCount;
 constexpr std::size_t kTomKindFirst = kNetClassCount + kNetHatKinds;
 
+// Added to the net and trees' margins for the decision. The net's decisions are the best F on the
+// kits it trained on; on kits it never heard, rides and crashes are found less often. With the
+// kits left out by group (bench-hit-net-folds), these gave the best F: rides .720 to .726 on stems
+// and .588 to .597 in mixes, crashes .896 to .909 and .836 to .850, every other class as it was,
+// hits with no piece playing 2.7 % to 2.8 %. Rides 1 lower cost kicks and snares on stems and 2
+// lowered the rides again; crashes 1 lower gave .903 and .853.
+constexpr std::array<float, kNetClassCount> kUnheardKitShift = {0.0f, 0.0f, 0.0f, 0.5f, 2.0f, 0.0f};
+
 // The kind with the largest logit of `count` starting at `first`; the first wins a tie.
 std::size_t strongest(const NetOutputs& out, std::size_t first, std::size_t count) {
   return static_cast<std::size_t>(std::max_element(out.begin() + first, out.begin() + first + count) - out.begin()) -
@@ -96,7 +104,7 @@ HitCandidates classify_with_net_and_trees(const HitNet& net, const NetPatch& pat
   std::array<float, kNetClassCount> margins{};
   for (std::size_t c = 0; c < kNetClassCount; ++c) margins[c] = out[c] - net.decisions()[c] + trees[c];
   std::array<float, kNetClassCount> shifted = margins;
-  for (float& m : shifted) m += shift;
+  for (std::size_t c = 0; c < kNetClassCount; ++c) shifted[c] += shift + kUnheardKitShift[c];
   return pieces_of(out, shifted, margins);
 }
 
