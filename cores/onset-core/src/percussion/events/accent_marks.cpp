@@ -14,8 +14,8 @@ using score_core::DrumScoreEvent;
 namespace {
 
 // A hit is read against the hits of its own piece around it (this many on each side, with no gap
-// wider than this between them): a snare louder than the hats beside it is no accent, and a piece's level drifts
-// over a song.
+// wider than this between them): a snare louder than the hats beside it is no accent, and a
+// piece's level drifts over a song.
 constexpr std::size_t kNeighbours = 4;
 constexpr std::uint64_t kNeighbourReachMs = 3000;
 // An accent needs a level to stand over: a piece struck now and then (a crash, a hat heard as

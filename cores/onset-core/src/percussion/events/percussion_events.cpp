@@ -50,11 +50,6 @@ constexpr float kChickLevelRatio = 1.5f;
 constexpr float kChickUnsure = 0.9f;  // confidence; a snare named surely stays
 constexpr std::size_t kMinLonePedalHats = 4;
 
-bool is_drum(DrumKitPiece piece) {
-  return piece == DrumKitPiece::Kick || piece == DrumKitPiece::Snare || piece == DrumKitPiece::LowTom ||
-         piece == DrumKitPiece::MidTom || piece == DrumKitPiece::HighTom;
-}
-
 // Removes the entries marked in `drop` from each of the vectors, which run alongside.
 template <typename... Vectors>
 void erase_marked(const std::vector<bool>& drop, Vectors&... vectors) {
@@ -247,8 +242,9 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
     const bool with_pedal_hat = net && std::any_of(pieces.view().begin(), pieces.view().end(), [](const HitCandidate& h) {
       return h.piece == DrumKitPiece::PedalHat;
     });
-    if (with_pedal_hat && std::none_of(pieces.view().begin(), pieces.view().end(),
-                                       [](const HitCandidate& h) { return is_drum(h.piece); })) {
+    if (with_pedal_hat && std::none_of(pieces.view().begin(), pieces.view().end(), [](const HitCandidate& h) {
+          return h.piece == DrumKitPiece::Kick || sounds_in_metals_band(h.piece);
+        })) {
       lone_pedal_hats.push_back(loudness.measure(DrumKitPiece::Snare, w, next).level);
     }
     for (const HitCandidate& candidate : pieces.view()) {
