@@ -173,8 +173,16 @@ def open_bias(logits, hat):
     return best
 
 
+# open_bias balances closed and open hats on the kits a net trained on; on kits it never heard it
+# writes too few open. With the kits left out by group (bench-hit-net-folds, the shipped 20-epoch
+# nets, net and trees through the whole detection), closed and pedal hats written closed / open
+# hats written open were .960 / .886 on stems and .961 / .833 in mixes with no margin, .946 / .900
+# and .943 / .851 with 1, .940 / .904 and .937 / .869 with this, .937 / .906 and .933 / .872 with 1.5.
+UNHEARD_OPEN_BIAS = 1.25
+
+
 def set_open_bias(model, logits, hat):
-    b = open_bias(logits, hat)
+    b = open_bias(logits, hat) + UNHEARD_OPEN_BIAS
     with torch.no_grad():
         model.layers[-1].bias[8] += b
     return b
@@ -582,7 +590,10 @@ def main():
             X, _, hat, _ = stack(mine)
             b = set_open_bias(model, predict(model, X), hat)
             save(model, decisions, base)
-            print(f"hit net {base}: open hat bias {b:+.1f}", file=sys.stderr, flush=True)
+            if os.path.exists(base + ".manifest.txt"):
+                with open(base + ".manifest.txt", "a") as m:
+                    m.write(f"# --calibrate added {b:+.2f} to the open hat's bias (UNHEARD_OPEN_BIAS {UNHEARD_OPEN_BIAS})\n")
+            print(f"hit net {base}: open hat bias {b:+.2f}", file=sys.stderr, flush=True)
         return
     print(f"hit net: {len(files)} files, {sum(len(f.ms) for f in files)} candidates", file=sys.stderr, flush=True)
     jobs = []
