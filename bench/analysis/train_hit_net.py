@@ -10,8 +10,9 @@ trained only where that piece sounded. Torch on the CPU, seeded and deterministi
   train_hit_net.py DIR --corpus LIST --folds OUT [--all OUT2]
         one net per group, trained without it (OUT/gN.pt and OUT/gN.table); with --all also the
         net of every kit (OUT2/all.pt, .table, .manifest.txt), all side by side
-  train_hit_net.py DIR --corpus LIST --calibrate BASE...  gives nets saved before the open hat's
-        bias (open_bias) theirs, from the kits each was trained on (BASE: OUT/gN or OUT2/all)
+  train_hit_net.py DIR --corpus LIST --calibrate BASE...  adds to the open hat's bias of nets saved
+        without it what the kits each was trained on ask (open_bias) and UNHEARD_OPEN_BIAS (BASE:
+        OUT/gN or OUT2/all); a net that has both gets the margin again
   train_hit_net.py DIR --corpus LIST --report NETS TREES   the left-out tables, net beside trees
   train_hit_net.py DIR --corpus LIST --ship OUT2 NETS FILE
         the net of every kit as FILE (the weight table the build embeds), FILE's .parity and
