@@ -81,10 +81,12 @@ double snap_error_between(std::span<const score_core::DrumScoreEvent> run, doubl
 }
 
 // A beat leaves the user's kind of grid only for plain evidence: two onsets or more between its
-// beats that the other kind's grid places at less than half the error. A lone stroke pulled
-// by played timing stays where the groove's grid puts it.
+// beats that the other kind's grid places at less than 0.6 of the error. A lone stroke pulled
+// by played timing stays where the groove's grid puts it. A triplet fill played within 15 ms and
+// read a few ms early sat between 0.5 and 0.6 of its error on sixteenths (a humanized fill of the
+// chart bench); strokes played within 15 ms of either grid stay above 0.6 on the other up to 200 BPM.
 constexpr std::size_t kHitsBetweenBeats = 2;
-constexpr double kClearlyBetter = 0.5;
+constexpr double kClearlyBetter = 0.6;
 constexpr double kChordMs = 30.0;
 
 bool sits_on_other_grid(std::span<const score_core::DrumScoreEvent> run, double origin, double beat, const Grids& grids) {

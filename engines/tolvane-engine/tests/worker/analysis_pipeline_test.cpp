@@ -381,6 +381,9 @@ TEST(QuantizeByBeat, EachBeatTakesTheKindOfGridItsHitsSitOn) {
       {"sixteenths stay sixteenths", 4, {300, 458, 596, 744}, {300, 450, 600, 750}},
       {"a triplet fill in a straight groove", 4, {300, 450, 600, 750, 900, 1108, 1294, 1500},
        {300, 450, 600, 750, 900, 1100, 1300, 1500}},
+      // Played and read early: 28 and 22 ms off the triplets, 22 and 72 off the nearest sixteenths.
+      {"a loose triplet fill played early", 4, {300, 450, 600, 750, 900, 1072, 1278, 1500},
+       {300, 450, 600, 750, 900, 1100, 1300, 1500}},
       // Played early, the beat's own stroke too: its timing tells nothing of the kind of grid.
       {"a loose triplet fill led by an early beat", 4,
        {300, 450, 600, 750, 900, 1050, 1200, 1350, 1500, 1650, 1800, 1950, 2084, 2278, 2482, 2700},
