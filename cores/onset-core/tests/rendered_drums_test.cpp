@@ -253,10 +253,6 @@ TEST(RenderedDrums, AHatPlayedJustAfterTheSnareReadsItsOwnVelocity) {
   EXPECT_LE(hi - lo, 16) << velocities;
 }
 
-}  // namespace
-
-namespace {
-
 TEST(RenderedDrums, APedalHatsChickIsNoSnareButASnareStruckWithItIs) {
   // A jazz ride groove: a crash with the kick on 1 of the first bar, the ride's triplet pattern
   // (on 2 and 4 3 ms behind the hat's foot), a comping snare on the last third of 3 every other

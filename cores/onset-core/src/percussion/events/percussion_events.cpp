@@ -239,12 +239,12 @@ std::vector<DrumScoreEvent> detect_percussion_events(std::span<const float> mono
     const std::uint64_t ms = onset_time_ms(mono, w, rate, origin);
     const bool with_drum = std::any_of(pieces.view().begin(), pieces.view().end(),
                                        [](const HitCandidate& h) { return sounds_in_metals_band(h.piece); });
-    const bool with_pedal_hat = net && std::any_of(pieces.view().begin(), pieces.view().end(), [](const HitCandidate& h) {
-      return h.piece == DrumKitPiece::PedalHat;
-    });
-    if (with_pedal_hat && std::none_of(pieces.view().begin(), pieces.view().end(), [](const HitCandidate& h) {
-          return h.piece == DrumKitPiece::Kick || sounds_in_metals_band(h.piece);
-        })) {
+    const auto with = [&](DrumKitPiece piece) {
+      return std::any_of(pieces.view().begin(), pieces.view().end(),
+                         [&](const HitCandidate& h) { return h.piece == piece; });
+    };
+    const bool with_pedal_hat = net && with(DrumKitPiece::PedalHat);
+    if (with_pedal_hat && !with_drum && !with(DrumKitPiece::Kick)) {
       lone_pedal_hats.push_back(loudness.measure(DrumKitPiece::Snare, w, next).level);
     }
     for (const HitCandidate& candidate : pieces.view()) {
