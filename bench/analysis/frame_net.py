@@ -25,8 +25,9 @@ with every BatchNorm folded into the convolution before it:
     5 conv1d         u32 in, out, kernel, dilation, residual; float w[out][in][kernel]; float b[out]
                      (padding dilation * (kernel - 1) / 2; residual 1: x + ReLU(conv(x)), in = out)
 and a parity file beside it, so the C++ runner is checked against torch:
-  "TVFP", u32 frames, u32 values per frame in (160), u32 outputs (15), the input [frame][channel][band],
-  then torch's logits [frame][output].
+  "TVFP", u32 case count, u32 values per frame in (160), u32 outputs (15), then per case u32 frames,
+  the input [frame][channel][band] and torch's logits [frame][output]. The cases are a long song
+  and songs shorter than the front's reach.
 
   frame_net.py random OUT_TABLE OUT_PARITY [--seed S] [--small] [--frames N]
     a table of seeded random weights (--small: a net of the same layer kinds, for the C++ tests)
@@ -233,11 +234,19 @@ def run(model, features):
         return model(features_to_input(features))[0].transpose(0, 1).contiguous().numpy()
 
 
+SHORT_PARITY_FRAMES = (1, 3, 40)
+
+
 def parity_bytes(model, frames, seed=1):
-    x = parity_input(frames, seed)
-    y = run(model, x)
-    return b"".join([PARITY_MAGIC, _u32(frames, CHANNELS * BANDS, len(OUTPUTS)), x.astype("<f4").tobytes(),
-                     y.astype("<f4").tobytes()]), y
+    lengths = [frames] + [n for n in SHORT_PARITY_FRAMES if n < frames]
+    parts = [PARITY_MAGIC, _u32(len(lengths), CHANNELS * BANDS, len(OUTPUTS))]
+    for i, n in enumerate(lengths):
+        x = parity_input(n, seed + i)
+        y = run(model, x)
+        parts += [_u32(n), x.astype("<f4").tobytes(), y.astype("<f4").tobytes()]
+        if i == 0:
+            first = y
+    return b"".join(parts), first
 
 
 def export(model, table_path, parity_path, thresholds=None, min_gaps=None, parity_frames=1200, seed=1):
