@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "onset_core/beat_decoder.hpp"
+#include "onset_core/drum_hits.hpp"
 
 namespace {
 
@@ -260,6 +262,47 @@ TEST(BeatDecoder, SilenceAndStrayPeaksHoldNoTempo) {
   for (const Case& c : cases) EXPECT_FALSE(decode_beats(c.track.view(), {}).tempo_detected) << c.name;
   Track bad = track_of({120.0, 4, 10.0, 0.5});
   EXPECT_FALSE(decode_beats({bad.beat, bad.downbeat, 0.0f}, {}).tempo_detected) << "no frame rate";
+}
+
+// The one timing decision: the hits' own reading without activations, the decoder's with them.
+TEST(DecideTiming, TheBeatActivationsDecideWhereTheyAreGiven) {
+  // Kick and snare on the quarters of a 4/4 groove at 100 BPM from 0.5 s, hats on the eighths.
+  const Groove g{100.0, 4, 20.0, 0.5};
+  onset_core::DrumHitAnalysis hits;
+  hits.events = hits_of(g, 2, 0.5);
+  for (std::size_t i = 0; i < hits.events.size(); ++i) {
+    if (i % 2 == 0) {
+      DrumScoreEvent body = hits.events[i];
+      body.piece = i % 4 == 0 ? DrumKitPiece::Kick : DrumKitPiece::Snare;
+      body.velocity = 110;
+      hits.events.push_back(body);
+    }
+  }
+  std::sort(hits.events.begin(), hits.events.end(),
+            [](const auto& a, const auto& b) { return a.timestamp_ms < b.timestamp_ms; });
+  const std::vector<float> quiet(static_cast<std::size_t>(20 * 44100), 0.0f);
+
+  onset_core::DrumHitAnalysis from_hits = hits;
+  onset_core::decide_timing(quiet, 44100, nullptr, from_hits);
+  ASSERT_TRUE(from_hits.tempo_detected);
+  EXPECT_NEAR(from_hits.tempo_bpm, 100.0f, 0.5f);
+
+  // The net hears the bars in threes: its reading stands.
+  const Track waltz = track_of({100.0, 3, 20.0, 0.5});
+  onset_core::DrumHitAnalysis from_beats = hits;
+  const BeatActivations view = waltz.view();
+  onset_core::decide_timing(quiet, 44100, &view, from_beats);
+  ASSERT_TRUE(from_beats.tempo_detected);
+  EXPECT_NEAR(from_beats.tempo_bpm, 100.0f, 0.5f);
+  EXPECT_EQ(from_beats.time_signature, (TimeSignature{3, 4}));
+  EXPECT_NEAR(static_cast<double>(from_beats.bar_one_ms), 500.0, 15.0);
+
+  // Activations without a beat are no tempo, whatever the hits.
+  const Track silent{std::vector<float>(2000, 0.0f), std::vector<float>(2000, 0.0f)};
+  onset_core::DrumHitAnalysis none = hits;
+  const BeatActivations nothing = silent.view();
+  onset_core::decide_timing(quiet, 44100, &nothing, none);
+  EXPECT_FALSE(none.tempo_detected);
 }
 
 }  // namespace
