@@ -26,15 +26,17 @@ int fail(const std::string& text) {
 
 int analyze(std::span<const std::string> args) {
   std::string path;
-  onset_core::DrumHitOptions options;  // the pipeline's 34 ms floor and 0.62 sensitivity
+  // The window's defaults: a file opened as a drum stem (--stem) or as a mix left unseparated.
+  tolvane_engine::AnalysisOptions defaults;
+  bool stem = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--stem") {
-      options.isolated_stem = true;
+      stem = true;
     } else if (args[i] == "--sensitivity" && i + 1 < args.size()) {
       const std::string& v = args[++i];
       try {
         std::size_t used = 0;
-        options.sensitivity = std::stof(v, &used);
+        defaults.sensitivity = std::stof(v, &used);
         if (used != v.size()) return fail("--sensitivity needs a number, got " + v);
       } catch (const std::exception&) {
         return fail("--sensitivity needs a number, got " + v);
@@ -52,7 +54,7 @@ int analyze(std::span<const std::string> args) {
   }
   auto audio = codec_core::decode_audio_file(path);
   if (!audio) return fail("Audio decode failed: " + audio.error().to_string());
-  const auto analysis = onset_core::detect_drum_hits(*audio, options);
+  const auto analysis = onset_core::detect_drum_hits(*audio, tolvane_engine::detection_options(defaults, stem));
   if (!analysis) return fail(onset_core::to_string(analysis.error()));
 
   std::string out = "{\n  \"durationMs\": " + std::to_string(analysis->duration_ms) + ",\n  \"tempoDetected\": ";

@@ -290,10 +290,12 @@ int app_script_command(std::span<const std::string> args) {
 }
 
 // The layout of the score that opening FILE in the window gives (an audio file is transcribed with
-// the default options), as layout-demo prints it. The settings live in a scratch folder.
+// the default options; with --stem it is opened as a drum stem, as Open Drum Stem does), as
+// layout-demo prints it. The settings live in a scratch folder.
 int layout_command(std::span<const std::string> args) {
-  if (args.size() != 1) {
-    std::cerr << "usage: tolvane-dev layout FILE\n";
+  const bool stem = args.size() == 2 && args[1] == "--stem";
+  if (args.size() != 1 && !stem) {
+    std::cerr << "usage: tolvane-dev layout FILE [--stem]\n";
     return 2;
   }
   const auto scratch = std::filesystem::temp_directory_path() / ("tolvane-dev-layout-" + std::to_string(::getpid()));
@@ -301,13 +303,16 @@ int layout_command(std::span<const std::string> args) {
   int code = 1;
   {
     AppPorts ports;
-    ports.dialogs = std::make_shared<ScriptDialogs>();
+    auto dialogs = std::make_shared<ScriptDialogs>();
+    dialogs->answer = std::filesystem::path(args[0]);
+    ports.dialogs = dialogs;
     ports.window = std::make_shared<HeadlessWindow>();
     AppStartup startup;
     startup.settings = SettingsStore(scratch / "settings.json");
     auto app = App::create(std::move(ports), std::move(startup));
     run_frame(*app, {});
-    record(*app, a::OpenPath{args[0]});
+    if (stem) record(*app, a::OpenAudio{true});
+    else record(*app, a::OpenPath{args[0]});
     if (!wait_job(*app, 3600.0)) {
       std::cerr << "tolvane-dev: opening " << args[0] << " did not end\n";
     } else if (!app->document().project().score) {
@@ -327,6 +332,6 @@ int layout_command(std::span<const std::string> args) {
 }
 
 const tolvane_dev::Registration app_script_reg{"app-script", "app-script FILE.json", &app_script_command};
-const tolvane_dev::Registration layout_reg{"layout", "layout FILE", &layout_command};
+const tolvane_dev::Registration layout_reg{"layout", "layout FILE [--stem]", &layout_command};
 
 }  // namespace

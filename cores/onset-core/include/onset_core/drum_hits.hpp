@@ -8,6 +8,7 @@
 
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
+#include "onset_core/beat_decoder.hpp"
 #include "onset_core/frame_features.hpp"
 #include "onset_core/hit_model.hpp"
 #include "score_core/drum_score.hpp"
@@ -69,6 +70,13 @@ inline const std::string& to_string(const OnsetError& error) { return error.mess
 // Hits, tempo and length of a decoded buffer of any layout.
 base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits(const pcm_core::AudioBuffer& audio,
                                                                   const DrumHitOptions& options);
+// Tempo, meter, bar 1 and feel of the hits in `analysis`: the one decision of every analysis,
+// whoever asks for it (the tools, the worker, the window). `mono` is the detection signal past its
+// lead. With the net's beat and downbeat activations of the same audio the beat decoder decides;
+// without, the hits and the level envelope of `mono` do. A cancelled token ends it early with an
+// unfinished decision, which the caller drops.
+void decide_timing(std::span<const float> mono, std::uint32_t rate, const BeatActivations* beats,
+                   DrumHitAnalysis& analysis, const base_core::CancelToken* cancel = nullptr);
 // The same for samples already mixed to mono.
 base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span<const float> mono,
                                                                        std::uint32_t sample_rate,

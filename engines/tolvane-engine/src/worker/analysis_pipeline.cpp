@@ -32,6 +32,13 @@ AnalysisModelStatus model_status(std::string detail, bool available) {
 
 }  // namespace
 
+onset_core::DrumHitOptions detection_options(const AnalysisOptions& options, bool isolated_stem) {
+  onset_core::DrumHitOptions out;
+  out.sensitivity = options.sensitivity;
+  out.isolated_stem = isolated_stem;
+  return out;
+}
+
 AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& services) {
   const base_core::CancelToken& cancel = input.cancel;
   const auto report = [&input](float fraction, JobStage stage, std::string text) {
@@ -86,11 +93,7 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
 
   if (cancel.is_cancelled()) return AnalysisCancelled{};
   report(0.6f, JobStage::Detecting, "Detecting and classifying drum hits");
-  onset_core::DrumHitOptions options;
-  options.min_gap_ms = 34;
-  options.sensitivity = input.options.sensitivity;
-  options.isolated_stem = isolated;
-  auto hits = services.detect(*analysed, options, cancel);
+  auto hits = services.detect(*analysed, detection_options(input.options, isolated), cancel);
   analysed = nullptr;
   if (!hits) {
     if (cancel.is_cancelled()) return AnalysisCancelled{};

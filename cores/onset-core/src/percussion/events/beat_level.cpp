@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "onset_core/drum_hits.hpp"
+#include "onset_core/tempo_range.hpp"
 
 namespace onset_core {
 
@@ -18,9 +19,11 @@ using score_core::DrumKitPiece;
 // four beats (three apart is a triplet feel read as eighths), and what lies between divides each
 // beat into halves and quarters or into thirds.
 constexpr double kRatios[] = {2.0 / 3.0, 3.0 / 4.0, 4.0 / 3.0, 3.0 / 2.0, 2.0};
-// Beats slower or faster than these are not what drummers count.
-constexpr double kSlowest = 55.0;
-constexpr double kFastest = 210.0;
+// Beats outside the analysis's tempo range are not what drummers count; a beat the intervals
+// read a little off at either end may still move there.
+constexpr double kRangeSlack = 0.05;
+constexpr double kSlowest = static_cast<double>(kTempoRange.min_bpm) * (1.0 - kRangeSlack);
+constexpr double kFastest = static_cast<double>(kTempoRange.max_bpm) * (1.0 + kRangeSlack);
 // Another level must fit clearly better: the intervals' own choice stands otherwise.
 constexpr double kMargin = 0.15;
 constexpr double kHeldSlack = 0.1;

@@ -8,6 +8,7 @@
 #include "bpm_core/tempo.hpp"
 #include "onset_core/drum_hits.hpp"
 #include "onset_core/net_patch.hpp"
+#include "onset_core/tempo_range.hpp"
 #include "percussion/cancel_poll.hpp"
 #include "percussion/events/naming_net.hpp"
 
@@ -51,10 +52,10 @@ constexpr float kEnvelopeOverrulesHits = 0.99f;
 constexpr float kLevelRefitReach = 0.005f;
 
 // Reconciles the envelope estimate with the hit-interval estimate.
-// A cancelled token ends it early with an unfinished decision, which the caller drops.
-void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalysis& out,
-                  const base_core::CancelToken* cancel) {
-  const auto ac = bpm_core::estimate_tempo_mono(mono, rate, bpm_core::TempoConfig{1024, 512, 60.0f, 200.0f, cancel});
+void decide_from_hits(std::span<const float> mono, std::uint32_t rate, DrumHitAnalysis& out,
+                      const base_core::CancelToken* cancel) {
+  const auto ac = bpm_core::estimate_tempo_mono(
+      mono, rate, bpm_core::TempoConfig{1024, 512, kTempoRange.min_bpm, kTempoRange.max_bpm, cancel});
   if (is_cancelled(cancel)) return;
   const IntervalTempo ioi = score_hit_intervals(out.events, cancel);
   if (is_cancelled(cancel)) return;
@@ -106,6 +107,24 @@ void decide_tempo(std::span<const float> mono, std::uint32_t rate, DrumHitAnalys
 
 }  // namespace
 
+void decide_timing(std::span<const float> mono, std::uint32_t rate, const BeatActivations* beats,
+                   DrumHitAnalysis& analysis, const base_core::CancelToken* cancel) {
+  analysis.tempo_detected = false;
+  analysis.tempo_bpm = 120.0f;
+  analysis.time_signature = {4, 4};
+  analysis.bar_one_ms = 0;
+  analysis.feel = BeatFeel::Straight;
+  if (beats == nullptr) return decide_from_hits(mono, rate, analysis, cancel);
+  const BeatDecoding decoded = decode_beats(*beats, analysis.events);
+  if (!decoded.tempo_detected) return;
+  analysis.tempo_detected = true;
+  analysis.tempo_bpm = decoded.tempo_bpm;
+  analysis.time_signature = decoded.time_signature;
+  analysis.bar_one_ms = decoded.bar_one_ms;
+  const double quarter_ms = 60000.0 / static_cast<double>(decoded.tempo_bpm);
+  analysis.feel = read_beat_feel(analysis.events, quarter_ms, static_cast<double>(decoded.bar_one_ms));
+}
+
 base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span<const float> input,
                                                                        std::uint32_t rate,
                                                                        const DrumHitOptions& options) {
@@ -130,7 +149,7 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_drum_hits_mono(std::span
                                           naming_net(options) ? &both->bands : nullptr);
     if (cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
     const std::span<const float> mono = padded.subspan(kLeadSamples);
-    decide_tempo(mono, rate, out, options.cancel);
+    decide_timing(mono, rate, nullptr, out, options.cancel);
     if (cancelled()) return unexpected(OnsetError{kOnsetCancelledText});
     out.duration_ms = base_core::saturating_cast<std::uint64_t>(static_cast<double>(mono.size()) / rate * 1000.0);
     return out;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "onset_core/drum_hits.hpp"
+#include "onset_core/tempo_range.hpp"
 #include "percussion/cancel_poll.hpp"
 
 namespace onset_core {
@@ -83,8 +84,10 @@ IntervalTempo score_hit_intervals(std::span<const score_core::DrumScoreEvent> ev
   IntervalTempo best;
   double best_weighted = 0.0;
   double best_total = 0.0;
-  // 60 to 200 BPM: a ballad's backbeat falls two beats apart at 60, a punk one at 200.
-  for (int i = 120; i <= 400; ++i) {
+  // Half-BPM steps over the analysis's tempo range.
+  const int slowest = static_cast<int>(std::lround(2.0f * kTempoRange.min_bpm));
+  const int fastest = static_cast<int>(std::lround(2.0f * kTempoRange.max_bpm));
+  for (int i = slowest; i <= fastest; ++i) {
     if (is_cancelled(cancel)) break;
     const double bpm = i * 0.5;
     const double beat = 60000.0 / bpm;

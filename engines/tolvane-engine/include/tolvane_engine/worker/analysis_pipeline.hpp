@@ -79,6 +79,11 @@ struct AnalysisServices {
 // The drums specialist separation and the onset detector of this build.
 AnalysisServices default_analysis_services();
 
+// What detection is told of the user's options and of the audio analysed: every transcription
+// (the window's, the tools') detects with these, so the same audio gets the same hits and the
+// same tempo, meter and bar 1.
+onset_core::DrumHitOptions detection_options(const AnalysisOptions& options, bool isolated_stem);
+
 // Runs the whole analysis on the calling thread.
 AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& services = default_analysis_services());
 
