@@ -19,6 +19,7 @@ struct AudioBuffer;
 
 namespace onset_core {
 
+class FrameNet;
 class HitNet;
 struct NetBands;
 
@@ -42,6 +43,8 @@ struct DrumHitOptions {
   const HitNet* hit_net = nullptr;
   bool use_trees = false;
   NetRole net_role = NetRole::WithTrees;
+  // With a frame net, it alone names the hits and gives the beats; the options above go unread.
+  const FrameNet* frame_net = nullptr;
 };
 
 // How the beat divides: into halves and quarters, or into thirds (shuffles, jazz ride, 12/8

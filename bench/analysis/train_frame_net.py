@@ -1,0 +1,311 @@
+#!/usr/bin/python3
+"""Trains the frame net (bench-side, not shipped) on groove_corpus.py's renders of human
+performances, and writes the weight table the analysis embeds.
+
+Every frame (10 ms) of a render has a target for each drum class and for beat and downbeat: 1 on
+the frame nearest the hit or beat, HALF on its two neighbours (a stroke read a frame early or
+late is not wrong). Crops of CROP frames are drawn from the renders in proportion to their length.
+Performances whose name hashes to TUNE_SHARE (about one in twenty) train nothing: the decision
+thresholds and the checkpoint to keep are chosen on them. The validation split is never read
+here; bench-groove measures it.
+
+  train_frame_net.py CORPUS CKPT [--steps N] [--threads T]   trains, resuming from CKPT/last.pt
+  train_frame_net.py CORPUS CKPT --export TABLE              thresholds on the tuning renders,
+                                                              then TABLE and TABLE.parity
+  train_frame_net.py CORPUS CKPT --score DIR SPLIT [--variant V]   frame-level F per output of
+        the checkpoint on the split's renders of DIR at the thresholds of the tuning renders (a quick look
+        while training; bench-groove measures the whole transcription)
+
+CORPUS holds corpus.txt ("wav truth performance kit variant group split" lines) and beside each
+NAME.wav its NAME.feat (bench-frame-features). Torch on the CPU, seeded.
+"""
+import os, sys, time, zlib
+
+import numpy as np
+import torch
+from torch import nn
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frame_net  # noqa: E402
+
+NAMES = list(frame_net.OUTPUTS)
+CLASS_INDEX = {n: i for i, n in enumerate(NAMES)}
+BEAT, DOWNBEAT = CLASS_INDEX["beat"], CLASS_INDEX["downbeat"]
+FPS = 100.0
+CROP, BATCH = 1000, 12
+HALF = 0.5
+# Adam with a cosine decay from LEARNING_RATE to a twentieth of it; rare classes weigh more (a
+# class's positives count sqrt(negatives / positives), at most MAX_POSITIVE_WEIGHT).
+LEARNING_RATE, WEIGHT_DECAY, MAX_POSITIVE_WEIGHT = 2e-3, 1e-5, 12.0
+DEFAULT_STEPS, CHECKPOINT_EVERY, SEED = 3000, int(os.environ.get("FRAME_NET_CHECKPOINT_EVERY", "100")), 54
+# The corpus may still be rendering: its new renders join every RESCAN_EVERY steps.
+RESCAN_EVERY = 300
+TUNE_SHARE = 20
+# Matching a picked peak to a true hit, as the benchmark does (50 ms).
+MATCH_FRAMES = 5
+MALLOC = "glibc.malloc.mmap_threshold=2000000000:glibc.malloc.trim_threshold=2000000000"
+
+
+def is_tuning(performance):
+    return zlib.crc32(performance.encode()) % TUNE_SHARE == 0
+
+
+def read_truth(path):
+    """(events, beats): events as (frame, class) pairs, beats as (frame, index in bar)."""
+    events, beats = [], []
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            if not w:
+                continue
+            if w[0] == "hit" and w[2] in CLASS_INDEX:
+                events.append((int(round(float(w[1]) / 10.0)), CLASS_INDEX[w[2]]))
+            elif w[0] == "beat":
+                beats.append((int(round(float(w[1]) / 10.0)), int(w[2])))
+    return events, beats
+
+
+def read_features(path):
+    return frame_net.read_features(path).astype(np.float16)
+
+
+class Render:
+    def __init__(self, wav, truth, performance):
+        self.feat = read_features(wav[:-4] + ".feat")
+        self.performance = performance
+        events, beats = read_truth(truth)
+        for frame, index in beats:
+            events.append((frame, BEAT))
+            if index == 0:
+                events.append((frame, DOWNBEAT))
+        self.events = np.array(sorted(events), dtype=np.int64).reshape(-1, 2)
+
+    def frames(self):
+        return len(self.feat)
+
+    def targets(self, start, count):
+        y = np.zeros((len(NAMES), count), dtype=np.float32)
+        if len(self.events):
+            f, c = self.events[:, 0] - start, self.events[:, 1]
+            for off, value in ((-1, HALF), (1, HALF), (0, 1.0)):
+                at = f + off
+                keep = (at >= 0) & (at < count)
+                np.maximum.at(y, (c[keep], at[keep]), value)
+        return y
+
+
+def load(corpus_dir, tuning, split_wanted="train", variant_wanted=None, known=None):
+    """The renders of a split whose features are there; with known (wav -> Render), only those not
+    in it are read, and known gains them."""
+    renders = []
+    with open(os.path.join(corpus_dir, "corpus.txt")) as f:
+        for line in f:
+            wav, truth, performance, _kit, variant, _group, split = line.split()
+            if split != split_wanted or (split == "train" and is_tuning(performance) != tuning):
+                continue
+            if variant_wanted and variant != variant_wanted:
+                continue
+            if not os.path.exists(wav[:-4] + ".feat"):
+                continue
+            if known is not None:
+                if wav not in known:
+                    known[wav] = Render(wav, truth, performance)
+                continue
+            renders.append(Render(wav, truth, performance))
+    return list(known.values()) if known is not None else renders
+
+
+def batch(renders, weights, rng):
+    x = np.zeros((BATCH, 2, frame_net.BANDS, CROP), dtype=np.float32)
+    y = np.zeros((BATCH, len(NAMES), CROP), dtype=np.float32)
+    mask = np.zeros((BATCH, 1, CROP), dtype=np.float32)
+    for b in range(BATCH):
+        r = renders[rng.choice(len(renders), p=weights)]
+        n = r.frames()
+        start = rng.integers(-CROP // 4, max(n - CROP * 3 // 4, 1))
+        a, e = max(start, 0), min(start + CROP, n)
+        if e > a:
+            x[b, :, :, a - start:e - start] = r.feat[a:e].transpose(1, 2, 0)
+            mask[b, 0, a - start:e - start] = 1.0
+        y[b] = r.targets(start, CROP)
+    return torch.from_numpy(x), torch.from_numpy(y), torch.from_numpy(mask)
+
+
+def positive_weights(renders):
+    pos = np.zeros(len(NAMES))
+    frames = sum(r.frames() for r in renders)
+    for r in renders:
+        if len(r.events):
+            pos += np.bincount(r.events[:, 1], minlength=len(NAMES)) * (1 + 2 * HALF)
+    ratio = np.sqrt(np.maximum(frames - pos, 1) / np.maximum(pos, 1))
+    return torch.tensor(np.minimum(ratio, MAX_POSITIVE_WEIGHT), dtype=torch.float32).view(1, -1, 1)
+
+
+def train(corpus_dir, ckpt_dir, steps, threads):
+    torch.set_num_threads(threads)
+    torch.manual_seed(SEED)
+    rng = np.random.default_rng(SEED)
+    known = {}
+
+    def rescan():
+        renders = load(corpus_dir, tuning=False, known=known)
+        lengths = np.array([r.frames() for r in renders], dtype=np.float64)
+        print(f"{len(renders)} renders, {lengths.sum() / FPS / 3600:.2f} h", flush=True)
+        loss = nn.BCEWithLogitsLoss(pos_weight=positive_weights(renders), reduction="none")
+        return renders, lengths / lengths.sum(), loss
+
+    renders, weights, loss_fn = rescan()
+    model = frame_net.FrameNet()
+    opt = torch.optim.Adam(model.parameters(), lr=LEARNING_RATE, weight_decay=WEIGHT_DECAY)
+    schedule = torch.optim.lr_scheduler.CosineAnnealingLR(opt, steps, eta_min=LEARNING_RATE / 20)
+    os.makedirs(ckpt_dir, exist_ok=True)
+    last = os.path.join(ckpt_dir, "last.pt")
+    step = 0
+    if os.path.exists(last):
+        state = torch.load(last)
+        model.load_state_dict(state["model"])
+        opt.load_state_dict(state["opt"])
+        schedule.load_state_dict(state["schedule"])
+        step = state["step"]
+        rng = np.random.default_rng(SEED + step)
+        print(f"resumed at step {step}", flush=True)
+    model.train()
+    t0, running = time.time(), 0.0
+    while step < steps:
+        x, y, mask = batch(renders, weights, rng)
+        opt.zero_grad()
+        loss = (loss_fn(model(x), y) * mask).sum() / (mask.sum() * len(NAMES))
+        loss.backward()
+        opt.step()
+        schedule.step()
+        step += 1
+        running += loss.item()
+        if step % RESCAN_EVERY == 0:
+            renders, weights, loss_fn = rescan()
+        if step % CHECKPOINT_EVERY == 0 or step == steps:
+            print(f"step {step} loss {running / CHECKPOINT_EVERY:.4f} {time.time() - t0:.0f} s", flush=True)
+            running = 0.0
+            state = {"model": model.state_dict(), "opt": opt.state_dict(), "schedule": schedule.state_dict(),
+                     "step": step}
+            torch.save(state, last + ".part")
+            os.replace(last + ".part", last)
+
+
+def activations(model, render):
+    with torch.no_grad():
+        x = torch.from_numpy(render.feat.astype(np.float32).transpose(1, 2, 0)[None])
+        return torch.sigmoid(model(x))[0].numpy()
+
+
+def pick(p, threshold, gap):
+    """Frames where p peaks at or above threshold, at least gap frames apart (higher first)."""
+    left = np.concatenate(([-1.0], p[:-1]))
+    right = np.concatenate((p[1:], [-1.0]))
+    peaks = np.flatnonzero((p >= threshold) & (p >= left) & (p > right))
+    kept = []
+    for i in peaks[np.argsort(-p[peaks])]:
+        if all(abs(i - k) >= gap for k in kept):
+            kept.append(i)
+    return np.sort(np.array(kept, dtype=np.int64))
+
+
+def matched(found, truth):
+    """One-to-one matches within MATCH_FRAMES, nearest first."""
+    pairs = sorted((abs(int(f) - int(t)), i, j) for i, f in enumerate(found) for j, t in enumerate(truth)
+                   if abs(int(f) - int(t)) <= MATCH_FRAMES)
+    used_f, used_t, n = set(), set(), 0
+    for _, i, j in pairs:
+        if i not in used_f and j not in used_t:
+            used_f.add(i)
+            used_t.add(j)
+            n += 1
+    return n
+
+
+def choose_thresholds(model, renders, gaps, grid=None):
+    """Per output the threshold of the best F over the renders (of a grid of probabilities)."""
+    grid = np.round(np.arange(0.15, 0.91, 0.05), 2) if grid is None else grid
+    counts = np.zeros((len(NAMES), len(grid), 3))  # matched, found, true
+    model.eval()
+    for r in renders:
+        p = activations(model, r)
+        for c in range(len(NAMES)):
+            truth = np.unique(r.events[r.events[:, 1] == c, 0]) if len(r.events) else np.zeros(0, np.int64)
+            for g, thr in enumerate(grid):
+                found = pick(p[c], thr, gaps[c])
+                counts[c, g] += (matched(found, truth), len(found), len(truth))
+    out = []
+    for c, name in enumerate(NAMES):
+        m, f, t = counts[c].T
+        fscore = np.where(f + t > 0, 2 * m / np.maximum(f + t, 1), 0)
+        best = int(np.argmax(fscore))
+        out.append(float(grid[best]))
+        p, r = m[best] / max(f[best], 1), m[best] / max(t[best], 1)
+        print(f"{name:12s} threshold {grid[best]:.2f} P {p:.3f} R {r:.3f} F {fscore[best]:.3f} (true {int(t[best])})",
+              flush=True)
+    return out
+
+
+def tuned_gaps():
+    # A stroke of one piece comes back after 30 ms at the fastest (a flam is two pieces or a
+    # ghost before an accent, 30 ms and more apart); beats are far apart.
+    gaps = [3] * len(NAMES)
+    gaps[BEAT] = gaps[DOWNBEAT] = 20
+    return gaps
+
+
+def restore(ckpt_dir):
+    model = frame_net.FrameNet()
+    model.load_state_dict(torch.load(os.path.join(ckpt_dir, "last.pt"))["model"])
+    model.eval()
+    return model
+
+
+def score(corpus_dir, ckpt_dir, scored_dir, split, variant):
+    torch.set_num_threads(8)
+    model = restore(ckpt_dir)
+    gaps = tuned_gaps()
+    print("tuning renders:", flush=True)
+    chosen = choose_thresholds(model, load(corpus_dir, tuning=True), gaps)
+    print(f"{split} renders{' (' + variant + ')' if variant else ''} at those thresholds:", flush=True)
+    renders = load(scored_dir, False, split, variant)
+    for c, name in enumerate(NAMES):
+        m = f = t = 0
+        for r in renders:
+            p = activations(model, r) if not hasattr(r, "p") else r.p
+            r.p = p
+            truth = np.unique(r.events[r.events[:, 1] == c, 0]) if len(r.events) else np.zeros(0, np.int64)
+            found = pick(p[c], chosen[c], gaps[c])
+            m, f, t = m + matched(found, truth), f + len(found), t + len(truth)
+        print(f"{name:12s} P {m / max(f, 1):.3f} R {m / max(t, 1):.3f} F {2 * m / max(f + t, 1):.3f} (true {t})",
+              flush=True)
+
+
+def export(corpus_dir, ckpt_dir, table):
+    torch.set_num_threads(8)
+    model = restore(ckpt_dir)
+    gaps = tuned_gaps()
+    chosen = choose_thresholds(model, load(corpus_dir, tuning=True), gaps)
+    logits = [float(np.log(p / (1.0 - p))) for p in chosen]
+    frame_net.export(model, table, table + ".parity", thresholds=logits, min_gaps=[float(g) for g in gaps])
+
+
+def main():
+    if "GLIBC_TUNABLES" not in os.environ:
+        os.execve(sys.executable, [sys.executable] + sys.argv, dict(os.environ, GLIBC_TUNABLES=MALLOC))
+    corpus_dir, ckpt_dir = sys.argv[1], sys.argv[2]
+    if "--score" in sys.argv:
+        variant = sys.argv[sys.argv.index("--variant") + 1] if "--variant" in sys.argv else None
+        at = sys.argv.index("--score")
+        score(corpus_dir, ckpt_dir, sys.argv[at + 1], sys.argv[at + 2], variant)
+        return
+    if "--export" in sys.argv:
+        export(corpus_dir, ckpt_dir, sys.argv[sys.argv.index("--export") + 1])
+        return
+    steps = int(sys.argv[sys.argv.index("--steps") + 1]) if "--steps" in sys.argv else DEFAULT_STEPS
+    threads = int(sys.argv[sys.argv.index("--threads") + 1]) if "--threads" in sys.argv else 8
+    train(corpus_dir, ckpt_dir, steps, threads)
+
+
+if __name__ == "__main__":
+    main()
