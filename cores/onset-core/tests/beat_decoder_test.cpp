@@ -198,6 +198,12 @@ TEST(BeatDecoder, HoldsOneTempoThroughNoiseGapsAndShortTakes) {
     }
   }
 
+  // A break far longer than any skip: the tempo holds across it.
+  Groove long_break{131.0, 4, 120.0, 0.5};
+  Track apart = track_of(long_break);
+  for (std::size_t i = 3000; i < 9000; ++i) apart.beat[i] = apart.downbeat[i] = 0.0f;
+  expect_decoded(decode_beats(apart.view(), {}), {131.0f, {4, 4}, 500}, "a minute's break");
+
   for (const double bpm : {84.0, 110.0, 143.0}) {
     const Groove fill{bpm, 4, 2.4, 0.2, 0, 2.2};
     const Track f = track_of(fill);

@@ -38,8 +38,9 @@ constexpr double kRestartCost = 3.0;
 // break) cost nothing: no period is told from another there.
 constexpr float kActiveLevel = 0.2f;
 constexpr double kActiveReachSeconds = 1.0;
-// Fewer beats than this on frames the net believes (over one half) are no tempo.
+// Fewer beats than this on frames the net believes are no tempo.
 constexpr std::size_t kMinBeats = 3;
+constexpr float kBelieved = 0.5f;
 // A hit this much of a beat early on bar 1 is played on it.
 constexpr double kLeadBeats = 0.125;
 
@@ -56,6 +57,8 @@ struct Meter {
   double quarters_per_beat;
 };
 constexpr std::array<Meter, 3> kMeters{{{4, {4, 4}, 1.0}, {3, {3, 4}, 1.0}, {2, {6, 8}, 1.5}}};
+constexpr std::size_t kFourFour = 0;
+constexpr std::size_t kThreeFour = 1;
 constexpr std::size_t kSixEight = 2;
 
 struct Candidate {
@@ -90,7 +93,7 @@ Frames read_frames(const BeatActivations& a) {
     const double shift = curve < 0.0 ? std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : 0.0;
     float down = at(a.downbeat, t);
     for (std::size_t u = t > 2 ? t - 2 : 0; u <= std::min(t + 2, n - 1); ++u) down = std::max(down, at(a.downbeat, u));
-    out.candidates.push_back({static_cast<double>(t) + shift, log_odds(p[t]), log_odds(down), p[t] > 0.5f});
+    out.candidates.push_back({static_cast<double>(t) + shift, log_odds(p[t]), log_odds(down), p[t] > kBelieved});
   }
   // Frames near a believable peak are active: a sliding maximum over the reach each way.
   const auto reach = static_cast<std::size_t>(std::lround(kActiveReachSeconds * a.frames_per_second));
@@ -119,7 +122,6 @@ Frames read_frames(const BeatActivations& a) {
 struct Path {
   double score = -std::numeric_limits<double>::infinity();
   double period = 0.0;  // frames
-  std::size_t meter = 0;
   std::vector<std::pair<std::size_t, std::uint8_t>> beats;  // candidate, bar position
 };
 
@@ -224,7 +226,6 @@ void decode_period(const Frames& f, double period, unsigned meters, Work& w, std
     if (end < 0 || !(total > path.score)) continue;
     path.score = total;
     path.period = period;
-    path.meter = m;
     path.beats.clear();
     for (std::int64_t s = end; s >= 0; s = w.back[static_cast<std::size_t>(s)]) {
       const auto slot = static_cast<std::size_t>(s) % kSlots;
@@ -293,31 +294,41 @@ BeatDecoding decode_beats(const BeatActivations& activations, std::span<const sc
   };
   // Two beats a bar are 6/8 only when the beat divides in three: else the bar of four or three.
   if (chosen == kSixEight && !hits.empty() && !divides_in_thirds(hits, times_of(best[chosen]))) {
-    chosen = best[1].score > best[0].score ? 1 : 0;
+    chosen = best[kThreeFour].score > best[kFourFour].score ? kThreeFour : kFourFour;
   }
   const Path& path = best[chosen];
   const std::size_t kept = static_cast<std::size_t>(std::count_if(
       path.beats.begin(), path.beats.end(), [&](const auto& b) { return f.candidates[b.first].believed; }));
   if (path.beats.size() < 2 || kept < kMinBeats) return out;
 
-  // The period is the line through the beats, counted with the beats the path skipped.
+  // The period is the slope of the beats against their count, the beats the path skipped
+  // counted; a gap the path started afresh after is counted by no period, so each stretch
+  // between such gaps keeps its own offset and they share the slope.
   const std::vector<double> ms = times_of(path);
-  std::vector<double> index(ms.size(), 0.0);
   const double period_ms = path.period / fps * 1000.0;
+  std::vector<double> index(ms.size(), 0.0);
+  std::vector<std::size_t> stretch(ms.size(), 0);
   for (std::size_t i = 1; i < ms.size(); ++i) {
-    index[i] = index[i - 1] + std::fmax(std::round((ms[i] - ms[i - 1]) / period_ms), 1.0);
+    const double steps = std::fmax(std::round((ms[i] - ms[i - 1]) / period_ms), 1.0);
+    const bool fresh = steps > kMaxSkip;
+    index[i] = fresh ? 0.0 : index[i - 1] + steps;
+    stretch[i] = stretch[i - 1] + (fresh ? 1 : 0);
   }
-  double mean_x = 0.0, mean_y = 0.0;
+  std::vector<double> mean_x(stretch.back() + 1, 0.0), mean_y(stretch.back() + 1, 0.0), count(stretch.back() + 1, 0.0);
   for (std::size_t i = 0; i < ms.size(); ++i) {
-    mean_x += index[i];
-    mean_y += ms[i];
+    mean_x[stretch[i]] += index[i];
+    mean_y[stretch[i]] += ms[i];
+    count[stretch[i]] += 1.0;
   }
-  mean_x /= static_cast<double>(ms.size());
-  mean_y /= static_cast<double>(ms.size());
+  for (std::size_t k = 0; k < count.size(); ++k) {
+    mean_x[k] /= count[k];
+    mean_y[k] /= count[k];
+  }
   double sxx = 0.0, sxy = 0.0;
   for (std::size_t i = 0; i < ms.size(); ++i) {
-    sxx += (index[i] - mean_x) * (index[i] - mean_x);
-    sxy += (index[i] - mean_x) * (ms[i] - mean_y);
+    const double dx = index[i] - mean_x[stretch[i]];
+    sxx += dx * dx;
+    sxy += dx * (ms[i] - mean_y[stretch[i]]);
   }
   const double beat_ms = sxx > 0.0 && sxy > 0.0 ? sxy / sxx : period_ms;
   const Meter& meter = kMeters[chosen];
