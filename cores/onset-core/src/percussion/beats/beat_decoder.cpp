@@ -28,11 +28,12 @@ constexpr double kDriftCost = 1.0;
 // Played timing and a peak's place between frames move a beat by a frame or two whatever the
 // tempo: at fast tempi that is more than the drift.
 constexpr double kTimingFrames = 2.0;
-// Log-spaced periods, each within the drift of the next.
-constexpr double kPeriodStep = 1.02;
+// The periods tried step by this share of their tolerance: log-spaced where the drift rules, a
+// fixed number of frames at fast tempi.
+constexpr double kPeriodStepShare = 2.0 / 3.0;
 // A path may skip up to this many beats between two candidates, or start afresh (bar position
 // free) after a longer gap at this extra cost.
-constexpr int kMaxSkip = 4;
+constexpr std::size_t kMaxSkip = 4;
 constexpr double kRestartCost = 3.0;
 // Skipped beats in a stretch where no frame within a second reaches this level (silence, a
 // break) cost nothing: no period is told from another there.
@@ -43,6 +44,9 @@ constexpr std::size_t kMinBeats = 3;
 constexpr float kBelieved = 0.5f;
 // A hit this much of a beat early on bar 1 is played on it.
 constexpr double kLeadBeats = 0.125;
+
+// How far a beat may lie from the one a period before it, in frames.
+double tolerance_of(double period) { return std::fmax(kDrift * period, kTimingFrames); }
 
 double log_odds(float p) {
   const double q = std::clamp(static_cast<double>(std::isfinite(p) ? p : 0.0f), static_cast<double>(kProbabilityFloor),
@@ -142,9 +146,9 @@ void decode_period(const Frames& f, double period, unsigned meters, Work& w, std
   const std::size_t n = f.candidates.size();
   w.score.assign(n * kSlots, kNone);
   w.back.assign(n * kSlots, -1);
-  const double tolerance = std::fmax(kDrift * period, kTimingFrames);
+  const double tolerance = tolerance_of(period);
   const double reach = kMaxSkip * (period + tolerance);
-  const double shortest = period - tolerance;
+  std::array<std::pair<std::size_t, std::size_t>, kMaxSkip> window{};
   const double per_beat = 1.0 / period;
   const auto uses = [meters](std::size_t m) { return (meters >> m & 1u) != 0; };
   // Per meter, the best path ending before the last reach, for a fresh start after a long gap.
@@ -177,27 +181,31 @@ void decode_period(const Frames& f, double period, unsigned meters, Work& w, std
         back[kSlotOf[m] + k] = restart > start ? pool_from[m] : -1;
       }
     }
-    for (std::size_t j = i; j-- > 0;) {
-      const Candidate& b = f.candidates[j];
-      const double gap = c.frame - b.frame;
-      if (gap > reach) break;
-      if (gap < shortest) continue;
-      const double beats = std::fmax(std::round(gap * per_beat), 1.0);
-      const double off = (gap / beats - period) / tolerance;
-      if (std::fabs(off) > 1.0) continue;
-      const double active_share = (c.active_before - b.active_before) / gap;
-      const double cost = kDriftCost * off * off + kMissCost * (beats - 1.0) * active_share;
-      const auto steps = static_cast<std::size_t>(beats);
-      const double* from = &w.score[j * kSlots];
-      for (std::size_t m = 0; m < kMeters.size(); ++m) {
-        if (!uses(m)) continue;
-        const std::size_t bar = kMeters[m].beats;
-        for (std::size_t k = 0; k < bar; ++k) {
-          const std::size_t before = kSlotOf[m] + (k + bar - steps % bar) % bar;
-          const double v = from[before] - cost;
-          if (v > score[kSlotOf[m] + k]) {
-            score[kSlotOf[m] + k] = v;
-            back[kSlotOf[m] + k] = static_cast<std::int64_t>(j * kSlots + before);
+    // A beat `steps` beats on lies within `steps` tolerances of `steps` periods; the windows
+    // move on with the candidates, so each is found by stepping its two ends forward.
+    for (std::size_t steps = 1; steps <= kMaxSkip; ++steps) {
+      const double beats = static_cast<double>(steps);
+      auto& [lo, hi] = window[steps - 1];
+      while (lo < i && f.candidates[lo].frame < c.frame - beats * (period + tolerance)) ++lo;
+      hi = std::max(hi, lo);
+      while (hi < i && f.candidates[hi].frame <= c.frame - beats * (period - tolerance)) ++hi;
+      for (std::size_t j = lo; j < hi; ++j) {
+        const Candidate& b = f.candidates[j];
+        const double gap = c.frame - b.frame;
+        const double off = (gap / beats - period) / tolerance;
+        const double active_share = (c.active_before - b.active_before) / gap;
+        const double cost = kDriftCost * off * off + kMissCost * (beats - 1.0) * active_share;
+        const double* from = &w.score[j * kSlots];
+        for (std::size_t m = 0; m < kMeters.size(); ++m) {
+          if (!uses(m)) continue;
+          const std::size_t bar = kMeters[m].beats;
+          for (std::size_t k = 0; k < bar; ++k) {
+            const std::size_t before = kSlotOf[m] + (k + bar - steps % bar) % bar;
+            const double v = from[before] - cost;
+            if (v > score[kSlotOf[m] + k]) {
+              score[kSlotOf[m] + k] = v;
+              back[kSlotOf[m] + k] = static_cast<std::int64_t>(j * kSlots + before);
+            }
           }
         }
       }
@@ -265,8 +273,8 @@ BeatDecoding decode_beats(const BeatActivations& activations, std::span<const sc
       std::count_if(f.candidates.begin(), f.candidates.end(), [](const Candidate& c) { return c.believed; }));
   if (believed < kMinBeats) return out;
 
-  // One log-spaced grid of periods from the fastest beat of any meter to the slowest; each
-  // meter reads the periods its beats may take.
+  // One grid of periods from the fastest beat of any meter to the slowest; each meter reads the
+  // periods its beats may take.
   std::array<double, kMeters.size()> shortest, longest;
   for (std::size_t m = 0; m < kMeters.size(); ++m) {
     shortest[m] = 60.0 * fps * kMeters[m].quarters_per_beat / static_cast<double>(kTempoRange.max_bpm);
@@ -276,7 +284,7 @@ BeatDecoding decode_beats(const BeatActivations& activations, std::span<const sc
   std::array<Path, kMeters.size()> best;
   const double from = *std::min_element(shortest.begin(), shortest.end());
   const double to = *std::max_element(longest.begin(), longest.end()) * (1.0 + 1e-9);
-  for (double period = from; period <= to; period *= kPeriodStep) {
+  for (double period = from; period <= to; period += kPeriodStepShare * tolerance_of(period)) {
     unsigned meters = 0;
     for (std::size_t m = 0; m < kMeters.size(); ++m) {
       if (period >= shortest[m] * (1.0 - 1e-9) && period <= longest[m] * (1.0 + 1e-9)) meters |= 1u << m;
