@@ -198,6 +198,19 @@ TEST(BeatDecoder, HoldsOneTempoThroughNoiseGapsAndShortTakes) {
     }
   }
 
+  // A long fast take whose beats the net places a frame off here and there and hears weakly one
+  // time in ten: no timing cost on every beat may tip it to half the tempo.
+  std::normal_distribution<double> spread(0.0, 0.009);
+  Track take{std::vector<float>(18000, 0.02f), std::vector<float>(18000, 0.02f)};
+  position = 0;
+  for (double s = 0.5; s < 180.0; s += 0.4, position = (position + 1) % 4) {
+    const bool weak = unit(rng) < 0.1;
+    const double at = s + spread(rng);
+    bump(take.beat, at, weak ? 0.15f : static_cast<float>(0.5 + 0.45 * unit(rng)));
+    if (position == 0) bump(take.downbeat, at, weak ? 0.15f : static_cast<float>(0.45 + 0.45 * unit(rng)));
+  }
+  expect_decoded(decode_beats(take.view(), {}), {150.0f, {4, 4}, 500}, "a long fast take with played timing");
+
   // A break far longer than any skip: the tempo holds across it.
   Groove long_break{131.0, 4, 120.0, 0.5};
   Track apart = track_of(long_break);

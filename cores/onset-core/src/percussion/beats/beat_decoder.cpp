@@ -21,13 +21,15 @@ constexpr float kProbabilityFloor = 1e-3f;
 // Frames that peak below this are no beat candidates; a beat the path puts where no candidate
 // is (a skipped beat) costs what a frame at this level would.
 constexpr float kCandidateFloor = 0.05f;
-// The drummers play to a click: one period for the recording, each beat within 3 % of it, and a
-// beat's distance from the period costs up to this much at the edge.
+// The drummers play to a click: one period for the recording, each beat within 3 % of it. Played
+// timing and a peak's place between frames move a beat by a frame or two whatever the tempo (at
+// fast tempi more than the drift), and cost nothing: a cost on every beat's timing would favour
+// the slower of two tempi, which has fewer beats to pay it. Beyond that, up to this much at the
+// edge.
 constexpr double kDrift = 0.03;
+constexpr double kTimingFrames = 3.0;
+constexpr double kFreeFrames = 1.5;
 constexpr double kDriftCost = 1.0;
-// Played timing and a peak's place between frames move a beat by a frame or two whatever the
-// tempo: at fast tempi that is more than the drift.
-constexpr double kTimingFrames = 2.0;
 // The periods tried step by this share of their tolerance: log-spaced where the drift rules, a
 // fixed number of frames at fast tempi.
 constexpr double kPeriodStepShare = 2.0 / 3.0;
@@ -192,7 +194,7 @@ void decode_period(const Frames& f, double period, unsigned meters, Work& w, std
       for (std::size_t j = lo; j < hi; ++j) {
         const Candidate& b = f.candidates[j];
         const double gap = c.frame - b.frame;
-        const double off = (gap / beats - period) / tolerance;
+        const double off = std::fmax(std::fabs(gap / beats - period) - kFreeFrames, 0.0) / (tolerance - kFreeFrames);
         const double active_share = (c.active_before - b.active_before) / gap;
         const double cost = kDriftCost * off * off + kMissCost * (beats - 1.0) * active_share;
         const double* from = &w.score[j * kSlots];
