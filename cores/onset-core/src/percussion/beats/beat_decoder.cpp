@@ -37,13 +37,18 @@ constexpr double kPeriodStepShare = 2.0 / 3.0;
 // free) after a longer gap at this extra cost.
 constexpr std::size_t kMaxSkip = 4;
 constexpr double kRestartCost = 3.0;
-// Skipped beats in a stretch where no frame within a second reaches this level (silence, a
-// break) cost nothing: no period is told from another there.
+// Skipped beats cost nothing outside the stretches where frames at this level lie within two
+// seconds of each other (silence, a break, before the first beat and after the last): no period
+// is told from another there.
 constexpr float kActiveLevel = 0.2f;
 constexpr double kActiveReachSeconds = 1.0;
-// Fewer beats than this on frames the net believes are no tempo.
+// Fewer peaks than this that the net believes are beats are no tempo, and a path needs two of
+// them: it may leave out a weak one at either end of a short fill.
 constexpr std::size_t kMinBeats = 3;
-constexpr float kBelieved = 0.5f;
+constexpr std::size_t kMinPathBeats = 2;
+// A peak over this is one the net believes: a beat between two frames peaks well under the
+// net's own height on either.
+constexpr float kBelieved = 0.35f;
 // A hit this much of a beat early on bar 1 is played on it.
 constexpr double kLeadBeats = 0.125;
 
@@ -101,7 +106,8 @@ Frames read_frames(const BeatActivations& a) {
     for (std::size_t u = t > 2 ? t - 2 : 0; u <= std::min(t + 2, n - 1); ++u) down = std::max(down, at(a.downbeat, u));
     out.candidates.push_back({static_cast<double>(t) + shift, log_odds(p[t]), log_odds(down), p[t] > kBelieved});
   }
-  // Frames near a believable peak are active: a sliding maximum over the reach each way.
+  // Frames between loud peaks no further apart than twice the reach are active; before the
+// first and after the last nothing is, so a short fill pays for no beats beyond its ends.
   const auto reach = static_cast<std::size_t>(std::lround(kActiveReachSeconds * a.frames_per_second));
   out.active.assign(n + 1, 0.0);
   std::size_t loud = std::numeric_limits<std::size_t>::max();
@@ -115,7 +121,7 @@ Frames read_frames(const BeatActivations& a) {
     if (p[t] >= kActiveLevel) loud = t;
     const bool before = loud != std::numeric_limits<std::size_t>::max() && t - loud <= reach;
     const bool after = next_loud[t] != std::numeric_limits<std::size_t>::max() && next_loud[t] - t <= reach;
-    out.active[t + 1] = out.active[t] + ((before || after) ? 1.0 : 0.0);
+    out.active[t + 1] = out.active[t] + ((before && after) ? 1.0 : 0.0);
   }
   for (Candidate& c : out.candidates) {
     const double x = std::clamp(c.frame, 0.0, static_cast<double>(n));
@@ -309,7 +315,7 @@ BeatDecoding decode_beats(const BeatActivations& activations, std::span<const sc
   const Path& path = best[chosen];
   const std::size_t kept = static_cast<std::size_t>(std::count_if(
       path.beats.begin(), path.beats.end(), [&](const auto& b) { return f.candidates[b.first].believed; }));
-  if (path.beats.size() < 2 || kept < kMinBeats) return out;
+  if (kept < kMinPathBeats) return out;
 
   // The period is the slope of the beats against their count, the beats the path skipped
   // counted; a gap the path started afresh after is counted by no period, so each stretch
