@@ -217,9 +217,12 @@ TEST(BeatDecoder, HoldsOneTempoThroughNoiseGapsAndShortTakes) {
   for (std::size_t i = 3000; i < 9000; ++i) apart.beat[i] = apart.downbeat[i] = 0.0f;
   expect_decoded(decode_beats(apart.view(), {}), {131.0f, {4, 4}, 500}, "a minute's break");
 
-  for (const double bpm : {84.0, 110.0, 143.0}) {
+  for (const double bpm : {84.0, 110.0, 143.0, 160.0}) {
+    // The net hears the fill's last beat only weakly.
     const Groove fill{bpm, 4, 2.4, 0.2, 0, 2.2};
-    const Track f = track_of(fill);
+    Track f = track_of(fill);
+    const double last = 0.2 + std::floor((2.2 - 0.2) / (60.0 / bpm)) * 60.0 / bpm;
+    for (long t = std::lround(last * kFps) - 3; t <= std::lround(last * kFps) + 3; ++t) f.beat[static_cast<std::size_t>(t)] *= 0.4f;
     expect_decoded(decode_beats(f.view(), hits_of(fill, 4, 0.2)), {static_cast<float>(bpm), {4, 4}, 200},
                    "a two-second fill at " + std::to_string(bpm));
   }
