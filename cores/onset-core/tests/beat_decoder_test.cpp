@@ -198,9 +198,31 @@ TEST(BeatDecoder, HoldsOneTempoThroughNoiseGapsAndShortTakes) {
     }
   }
 
-  for (const double bpm : {84.0, 110.0, 143.0}) {
+  // A long fast take whose beats the net places a frame off here and there and hears weakly one
+  // time in ten: no timing cost on every beat may tip it to half the tempo.
+  std::normal_distribution<double> spread(0.0, 0.009);
+  Track take{std::vector<float>(18000, 0.02f), std::vector<float>(18000, 0.02f)};
+  position = 0;
+  for (double s = 0.5; s < 180.0; s += 0.4, position = (position + 1) % 4) {
+    const bool weak = unit(rng) < 0.1;
+    const double at = s + spread(rng);
+    bump(take.beat, at, weak ? 0.15f : static_cast<float>(0.5 + 0.45 * unit(rng)));
+    if (position == 0) bump(take.downbeat, at, weak ? 0.15f : static_cast<float>(0.45 + 0.45 * unit(rng)));
+  }
+  expect_decoded(decode_beats(take.view(), {}), {150.0f, {4, 4}, 500}, "a long fast take with played timing");
+
+  // A break far longer than any skip: the tempo holds across it.
+  Groove long_break{131.0, 4, 120.0, 0.5};
+  Track apart = track_of(long_break);
+  for (std::size_t i = 3000; i < 9000; ++i) apart.beat[i] = apart.downbeat[i] = 0.0f;
+  expect_decoded(decode_beats(apart.view(), {}), {131.0f, {4, 4}, 500}, "a minute's break");
+
+  for (const double bpm : {84.0, 110.0, 143.0, 160.0}) {
+    // The net hears the fill's last beat only weakly.
     const Groove fill{bpm, 4, 2.4, 0.2, 0, 2.2};
-    const Track f = track_of(fill);
+    Track f = track_of(fill);
+    const double last = 0.2 + std::floor((2.2 - 0.2) / (60.0 / bpm)) * 60.0 / bpm;
+    for (long t = std::lround(last * kFps) - 3; t <= std::lround(last * kFps) + 3; ++t) f.beat[static_cast<std::size_t>(t)] *= 0.4f;
     expect_decoded(decode_beats(f.view(), hits_of(fill, 4, 0.2)), {static_cast<float>(bpm), {4, 4}, 200},
                    "a two-second fill at " + std::to_string(bpm));
   }

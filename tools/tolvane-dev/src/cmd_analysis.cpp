@@ -59,20 +59,21 @@ int analyze(std::span<const std::string> args) {
 
   std::string out = "{\n  \"durationMs\": " + std::to_string(analysis->duration_ms) + ",\n  \"tempoDetected\": ";
   out += analysis->tempo_detected ? "true" : "false";
+  // The tempo, meter, bar 1 and grid of the score the window charts these hits as; the events
+  // are the hits as detected.
+  auto charted = tolvane_engine::chart_detection(*analysis, defaults);
+  if (!charted) return fail(charted.error());
+  const score_core::DrumScore& score = charted->score;
+  const bool timed = analysis->tempo_detected;
   out += ",\n  \"tempoBpm\": ";
-  if (analysis->tempo_detected) json_core::append_f32(out, analysis->tempo_bpm);
+  if (timed) json_core::append_f32(out, score.tempo_bpm);
   else out += "null";
-  // Bar 1 and the grid a transcription with the default grid would be snapped to: they come
-  // with the tempo.
-  const auto& meter = analysis->time_signature;
+  const auto& meter = score.time_signature;
   out += ",\n  \"timeSignature\": \"" + std::to_string(meter.numerator) + "/" + std::to_string(meter.denominator) + "\"";
-  out += ",\n  \"barOneMs\": " + (analysis->tempo_detected ? std::to_string(analysis->bar_one_ms) : std::string("null"));
+  out += ",\n  \"barOneMs\": " + (timed ? std::to_string(score.bar_one_ms) : std::string("null"));
   out += ",\n  \"grid\": ";
-  if (analysis->tempo_detected) {
-    json_core::append_quoted(out, tolvane_engine::chosen_grid_label(analysis->feel, tolvane_engine::default_quantization()));
-  } else {
-    out += "null";
-  }
+  if (timed) json_core::append_quoted(out, charted->grid);
+  else out += "null";
   out += ",\n  \"events\": [";
   for (std::size_t i = 0; i < analysis->events.size(); ++i) {
     out += i ? ",\n    " : "\n    ";

@@ -39,6 +39,28 @@ onset_core::DrumHitOptions detection_options(const AnalysisOptions& options, boo
   return out;
 }
 
+base_core::expected<ChartedDetection, std::string> chart_detection(onset_core::DrumHitAnalysis hits,
+                                                                   const AnalysisOptions& options) {
+  score_core::DrumScore score = score_core::DrumScore::default_score();
+  score.events = std::move(hits.events);
+  score.duration_ms = hits.duration_ms;
+  score.tempo_bpm = hits.tempo_detected ? hits.tempo_bpm : 120.0f;
+  // A waltz or a 6/8 is charted in its own meter, from its first downbeat; without a tempo the
+  // default's 4/4 from the first sample stays.
+  if (hits.tempo_detected) {
+    score.time_signature = hits.time_signature;
+    score.bar_one_ms = hits.bar_one_ms;
+  }
+  // A triplet feel is charted on a triplet grid whatever grid the user last had: the result
+  // says which, so the toolbar can show it.
+  const std::string_view grid = hits.tempo_detected ? chosen_grid_label(hits.feel, options.quantization)
+                                                     : std::string_view(options.quantization);
+  const float strength = base_core::clamp_propagating_nan(options.quantize_strength, 0.0f, 1.0f);
+  auto quantized = quantize_by_beat(score, grid_subdivisions(grid), strength);
+  if (!quantized) return base_core::unexpected(std::move(quantized).error());
+  return ChartedDetection{std::move(*quantized), std::string(grid)};
+}
+
 AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& services) {
   const base_core::CancelToken& cancel = input.cancel;
   const auto report = [&input](float fraction, JobStage stage, std::string text) {
@@ -107,33 +129,17 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
                           "; at most " + std::to_string(limit) + ")."};
 
   report(0.84f, JobStage::Spelling, "Spelling measures, voices, rests, and beams");
-  score_core::DrumScore score = score_core::DrumScore::default_score();
-  score.title = input.title;
-  score.events = std::move(hits->events);
-  score.duration_ms = hits->duration_ms;
-  score.tempo_bpm = hits->tempo_detected ? hits->tempo_bpm : 120.0f;
-  // A waltz or a 6/8 is charted in its own meter, from its first downbeat; without a tempo the
-  // default's 4/4 from the first sample stays.
-  if (hits->tempo_detected) {
-    score.time_signature = hits->time_signature;
-    score.bar_one_ms = hits->bar_one_ms;
-  }
-  // A triplet feel is charted on a triplet grid whatever grid the user last had: the result
-  // says which, so the toolbar can show it.
-  const std::string_view grid = hits->tempo_detected ? chosen_grid_label(hits->feel, input.options.quantization)
-                                                      : std::string_view(input.options.quantization);
-  const std::uint8_t subdivisions = grid_subdivisions(grid);
-  const float strength = base_core::clamp_propagating_nan(input.options.quantize_strength, 0.0f, 1.0f);
-  auto quantized = quantize_by_beat(score, subdivisions, strength);
-  if (!quantized) {
+  auto charted = chart_detection(std::move(*hits), input.options);
+  if (!charted) {
     if (cancel.is_cancelled()) return AnalysisCancelled{};
-    return AnalysisFailed{std::move(quantized).error()};
+    return AnalysisFailed{std::move(charted).error()};
   }
+  charted->score.title = input.title;
   if (cancel.is_cancelled()) return AnalysisCancelled{};
   report(1.0f, JobStage::Spelling, "Editable drum score ready");
 
-  AnalysisResult result{std::move(*quantized), model_status(std::move(detail), available), std::nullopt,
-                        separation_failed, std::string(grid)};
+  AnalysisResult result{std::move(charted->score), model_status(std::move(detail), available), std::nullopt,
+                        separation_failed, std::move(charted->grid)};
   if (separated) result.stems = separated_stem_tracks(std::move(*separated));
   return result;
 }

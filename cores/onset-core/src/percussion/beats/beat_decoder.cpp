@@ -21,27 +21,39 @@ constexpr float kProbabilityFloor = 1e-3f;
 // Frames that peak below this are no beat candidates; a beat the path puts where no candidate
 // is (a skipped beat) costs what a frame at this level would.
 constexpr float kCandidateFloor = 0.05f;
-// The drummers play to a click: one period for the recording, each beat within 3 % of it, and a
-// beat's distance from the period costs up to this much at the edge.
+// The drummers play to a click: one period for the recording, each beat within 3 % of it. Played
+// timing and a peak's place between frames move a beat by a frame or two whatever the tempo (at
+// fast tempi more than the drift), and cost nothing: a cost on every beat's timing would favour
+// the slower of two tempi, which has fewer beats to pay it. Beyond that, up to this much at the
+// edge.
 constexpr double kDrift = 0.03;
+constexpr double kTimingFrames = 3.0;
+constexpr double kFreeFrames = 1.5;
 constexpr double kDriftCost = 1.0;
-// Played timing and a peak's place between frames move a beat by a frame or two whatever the
-// tempo: at fast tempi that is more than the drift.
-constexpr double kTimingFrames = 2.0;
-// Log-spaced periods, each within the drift of the next.
-constexpr double kPeriodStep = 1.02;
+// The periods tried step by this share of their tolerance: log-spaced where the drift rules, a
+// fixed number of frames at fast tempi.
+constexpr double kPeriodStepShare = 2.0 / 3.0;
 // A path may skip up to this many beats between two candidates, or start afresh (bar position
 // free) after a longer gap at this extra cost.
-constexpr int kMaxSkip = 4;
+constexpr std::size_t kMaxSkip = 4;
 constexpr double kRestartCost = 3.0;
-// Skipped beats in a stretch where no frame within a second reaches this level (silence, a
-// break) cost nothing: no period is told from another there.
+// Skipped beats cost nothing outside the stretches where frames at this level lie within two
+// seconds of each other (silence, a break, before the first beat and after the last): no period
+// is told from another there.
 constexpr float kActiveLevel = 0.2f;
 constexpr double kActiveReachSeconds = 1.0;
-// Fewer beats than this on frames the net believes (over one half) are no tempo.
+// Fewer peaks than this that the net believes are beats are no tempo, and a path needs two of
+// them: it may leave out a weak one at either end of a short fill.
 constexpr std::size_t kMinBeats = 3;
+constexpr std::size_t kMinPathBeats = 2;
+// A peak over this is one the net believes: a beat between two frames peaks well under the
+// net's own height on either.
+constexpr float kBelieved = 0.35f;
 // A hit this much of a beat early on bar 1 is played on it.
 constexpr double kLeadBeats = 0.125;
+
+// How far a beat may lie from the one a period before it, in frames.
+double tolerance_of(double period) { return std::fmax(kDrift * period, kTimingFrames); }
 
 double log_odds(float p) {
   const double q = std::clamp(static_cast<double>(std::isfinite(p) ? p : 0.0f), static_cast<double>(kProbabilityFloor),
@@ -56,6 +68,8 @@ struct Meter {
   double quarters_per_beat;
 };
 constexpr std::array<Meter, 3> kMeters{{{4, {4, 4}, 1.0}, {3, {3, 4}, 1.0}, {2, {6, 8}, 1.5}}};
+constexpr std::size_t kFourFour = 0;
+constexpr std::size_t kThreeFour = 1;
 constexpr std::size_t kSixEight = 2;
 
 struct Candidate {
@@ -90,9 +104,10 @@ Frames read_frames(const BeatActivations& a) {
     const double shift = curve < 0.0 ? std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : 0.0;
     float down = at(a.downbeat, t);
     for (std::size_t u = t > 2 ? t - 2 : 0; u <= std::min(t + 2, n - 1); ++u) down = std::max(down, at(a.downbeat, u));
-    out.candidates.push_back({static_cast<double>(t) + shift, log_odds(p[t]), log_odds(down), p[t] > 0.5f});
+    out.candidates.push_back({static_cast<double>(t) + shift, log_odds(p[t]), log_odds(down), p[t] > kBelieved});
   }
-  // Frames near a believable peak are active: a sliding maximum over the reach each way.
+  // Frames between loud peaks no further apart than twice the reach are active; before the
+// first and after the last nothing is, so a short fill pays for no beats beyond its ends.
   const auto reach = static_cast<std::size_t>(std::lround(kActiveReachSeconds * a.frames_per_second));
   out.active.assign(n + 1, 0.0);
   std::size_t loud = std::numeric_limits<std::size_t>::max();
@@ -106,7 +121,7 @@ Frames read_frames(const BeatActivations& a) {
     if (p[t] >= kActiveLevel) loud = t;
     const bool before = loud != std::numeric_limits<std::size_t>::max() && t - loud <= reach;
     const bool after = next_loud[t] != std::numeric_limits<std::size_t>::max() && next_loud[t] - t <= reach;
-    out.active[t + 1] = out.active[t] + ((before || after) ? 1.0 : 0.0);
+    out.active[t + 1] = out.active[t] + ((before && after) ? 1.0 : 0.0);
   }
   for (Candidate& c : out.candidates) {
     const double x = std::clamp(c.frame, 0.0, static_cast<double>(n));
@@ -119,7 +134,6 @@ Frames read_frames(const BeatActivations& a) {
 struct Path {
   double score = -std::numeric_limits<double>::infinity();
   double period = 0.0;  // frames
-  std::size_t meter = 0;
   std::vector<std::pair<std::size_t, std::uint8_t>> beats;  // candidate, bar position
 };
 
@@ -140,9 +154,9 @@ void decode_period(const Frames& f, double period, unsigned meters, Work& w, std
   const std::size_t n = f.candidates.size();
   w.score.assign(n * kSlots, kNone);
   w.back.assign(n * kSlots, -1);
-  const double tolerance = std::fmax(kDrift * period, kTimingFrames);
+  const double tolerance = tolerance_of(period);
   const double reach = kMaxSkip * (period + tolerance);
-  const double shortest = period - tolerance;
+  std::array<std::pair<std::size_t, std::size_t>, kMaxSkip> window{};
   const double per_beat = 1.0 / period;
   const auto uses = [meters](std::size_t m) { return (meters >> m & 1u) != 0; };
   // Per meter, the best path ending before the last reach, for a fresh start after a long gap.
@@ -175,27 +189,31 @@ void decode_period(const Frames& f, double period, unsigned meters, Work& w, std
         back[kSlotOf[m] + k] = restart > start ? pool_from[m] : -1;
       }
     }
-    for (std::size_t j = i; j-- > 0;) {
-      const Candidate& b = f.candidates[j];
-      const double gap = c.frame - b.frame;
-      if (gap > reach) break;
-      if (gap < shortest) continue;
-      const double beats = std::fmax(std::round(gap * per_beat), 1.0);
-      const double off = (gap / beats - period) / tolerance;
-      if (std::fabs(off) > 1.0) continue;
-      const double active_share = (c.active_before - b.active_before) / gap;
-      const double cost = kDriftCost * off * off + kMissCost * (beats - 1.0) * active_share;
-      const auto steps = static_cast<std::size_t>(beats);
-      const double* from = &w.score[j * kSlots];
-      for (std::size_t m = 0; m < kMeters.size(); ++m) {
-        if (!uses(m)) continue;
-        const std::size_t bar = kMeters[m].beats;
-        for (std::size_t k = 0; k < bar; ++k) {
-          const std::size_t before = kSlotOf[m] + (k + bar - steps % bar) % bar;
-          const double v = from[before] - cost;
-          if (v > score[kSlotOf[m] + k]) {
-            score[kSlotOf[m] + k] = v;
-            back[kSlotOf[m] + k] = static_cast<std::int64_t>(j * kSlots + before);
+    // A beat `steps` beats on lies within `steps` tolerances of `steps` periods; the windows
+    // move on with the candidates, so each is found by stepping its two ends forward.
+    for (std::size_t steps = 1; steps <= kMaxSkip; ++steps) {
+      const double beats = static_cast<double>(steps);
+      auto& [lo, hi] = window[steps - 1];
+      while (lo < i && f.candidates[lo].frame < c.frame - beats * (period + tolerance)) ++lo;
+      hi = std::max(hi, lo);
+      while (hi < i && f.candidates[hi].frame <= c.frame - beats * (period - tolerance)) ++hi;
+      for (std::size_t j = lo; j < hi; ++j) {
+        const Candidate& b = f.candidates[j];
+        const double gap = c.frame - b.frame;
+        const double off = std::fmax(std::fabs(gap / beats - period) - kFreeFrames, 0.0) / (tolerance - kFreeFrames);
+        const double active_share = (c.active_before - b.active_before) / gap;
+        const double cost = kDriftCost * off * off + kMissCost * (beats - 1.0) * active_share;
+        const double* from = &w.score[j * kSlots];
+        for (std::size_t m = 0; m < kMeters.size(); ++m) {
+          if (!uses(m)) continue;
+          const std::size_t bar = kMeters[m].beats;
+          for (std::size_t k = 0; k < bar; ++k) {
+            const std::size_t before = kSlotOf[m] + (k + bar - steps % bar) % bar;
+            const double v = from[before] - cost;
+            if (v > score[kSlotOf[m] + k]) {
+              score[kSlotOf[m] + k] = v;
+              back[kSlotOf[m] + k] = static_cast<std::int64_t>(j * kSlots + before);
+            }
           }
         }
       }
@@ -224,7 +242,6 @@ void decode_period(const Frames& f, double period, unsigned meters, Work& w, std
     if (end < 0 || !(total > path.score)) continue;
     path.score = total;
     path.period = period;
-    path.meter = m;
     path.beats.clear();
     for (std::int64_t s = end; s >= 0; s = w.back[static_cast<std::size_t>(s)]) {
       const auto slot = static_cast<std::size_t>(s) % kSlots;
@@ -264,8 +281,8 @@ BeatDecoding decode_beats(const BeatActivations& activations, std::span<const sc
       std::count_if(f.candidates.begin(), f.candidates.end(), [](const Candidate& c) { return c.believed; }));
   if (believed < kMinBeats) return out;
 
-  // One log-spaced grid of periods from the fastest beat of any meter to the slowest; each
-  // meter reads the periods its beats may take.
+  // One grid of periods from the fastest beat of any meter to the slowest; each meter reads the
+  // periods its beats may take.
   std::array<double, kMeters.size()> shortest, longest;
   for (std::size_t m = 0; m < kMeters.size(); ++m) {
     shortest[m] = 60.0 * fps * kMeters[m].quarters_per_beat / static_cast<double>(kTempoRange.max_bpm);
@@ -275,7 +292,7 @@ BeatDecoding decode_beats(const BeatActivations& activations, std::span<const sc
   std::array<Path, kMeters.size()> best;
   const double from = *std::min_element(shortest.begin(), shortest.end());
   const double to = *std::max_element(longest.begin(), longest.end()) * (1.0 + 1e-9);
-  for (double period = from; period <= to; period *= kPeriodStep) {
+  for (double period = from; period <= to; period += kPeriodStepShare * tolerance_of(period)) {
     unsigned meters = 0;
     for (std::size_t m = 0; m < kMeters.size(); ++m) {
       if (period >= shortest[m] * (1.0 - 1e-9) && period <= longest[m] * (1.0 + 1e-9)) meters |= 1u << m;
@@ -293,31 +310,41 @@ BeatDecoding decode_beats(const BeatActivations& activations, std::span<const sc
   };
   // Two beats a bar are 6/8 only when the beat divides in three: else the bar of four or three.
   if (chosen == kSixEight && !hits.empty() && !divides_in_thirds(hits, times_of(best[chosen]))) {
-    chosen = best[1].score > best[0].score ? 1 : 0;
+    chosen = best[kThreeFour].score > best[kFourFour].score ? kThreeFour : kFourFour;
   }
   const Path& path = best[chosen];
   const std::size_t kept = static_cast<std::size_t>(std::count_if(
       path.beats.begin(), path.beats.end(), [&](const auto& b) { return f.candidates[b.first].believed; }));
-  if (path.beats.size() < 2 || kept < kMinBeats) return out;
+  if (kept < kMinPathBeats) return out;
 
-  // The period is the line through the beats, counted with the beats the path skipped.
+  // The period is the slope of the beats against their count, the beats the path skipped
+  // counted; a gap the path started afresh after is counted by no period, so each stretch
+  // between such gaps keeps its own offset and they share the slope.
   const std::vector<double> ms = times_of(path);
-  std::vector<double> index(ms.size(), 0.0);
   const double period_ms = path.period / fps * 1000.0;
+  std::vector<double> index(ms.size(), 0.0);
+  std::vector<std::size_t> stretch(ms.size(), 0);
   for (std::size_t i = 1; i < ms.size(); ++i) {
-    index[i] = index[i - 1] + std::fmax(std::round((ms[i] - ms[i - 1]) / period_ms), 1.0);
+    const double steps = std::fmax(std::round((ms[i] - ms[i - 1]) / period_ms), 1.0);
+    const bool fresh = steps > kMaxSkip;
+    index[i] = fresh ? 0.0 : index[i - 1] + steps;
+    stretch[i] = stretch[i - 1] + (fresh ? 1 : 0);
   }
-  double mean_x = 0.0, mean_y = 0.0;
+  std::vector<double> mean_x(stretch.back() + 1, 0.0), mean_y(stretch.back() + 1, 0.0), count(stretch.back() + 1, 0.0);
   for (std::size_t i = 0; i < ms.size(); ++i) {
-    mean_x += index[i];
-    mean_y += ms[i];
+    mean_x[stretch[i]] += index[i];
+    mean_y[stretch[i]] += ms[i];
+    count[stretch[i]] += 1.0;
   }
-  mean_x /= static_cast<double>(ms.size());
-  mean_y /= static_cast<double>(ms.size());
+  for (std::size_t k = 0; k < count.size(); ++k) {
+    mean_x[k] /= count[k];
+    mean_y[k] /= count[k];
+  }
   double sxx = 0.0, sxy = 0.0;
   for (std::size_t i = 0; i < ms.size(); ++i) {
-    sxx += (index[i] - mean_x) * (index[i] - mean_x);
-    sxy += (index[i] - mean_x) * (ms[i] - mean_y);
+    const double dx = index[i] - mean_x[stretch[i]];
+    sxx += dx * dx;
+    sxy += dx * (ms[i] - mean_y[stretch[i]]);
   }
   const double beat_ms = sxx > 0.0 && sxy > 0.0 ? sxy / sxx : period_ms;
   const Meter& meter = kMeters[chosen];

@@ -84,6 +84,17 @@ AnalysisServices default_analysis_services();
 // same tempo, meter and bar 1.
 onset_core::DrumHitOptions detection_options(const AnalysisOptions& options, bool isolated_stem);
 
+// The score a detection is charted as, and the grid label it was snapped to: the detection's
+// tempo, meter and bar 1 (without a tempo, 120 BPM in 4/4 from the first sample), its hits
+// snapped to the grid the options and the feel choose. The window's transcription and the tools'
+// analyze both chart through it, so they show the same tempo, meter and bar 1.
+struct ChartedDetection {
+  score_core::DrumScore score;
+  std::string grid;
+};
+base_core::expected<ChartedDetection, std::string> chart_detection(onset_core::DrumHitAnalysis hits,
+                                                                   const AnalysisOptions& options);
+
 // Runs the whole analysis on the calling thread.
 AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& services = default_analysis_services());
 
