@@ -23,8 +23,8 @@ constexpr std::size_t kFramesPerPoll = 256;    // about 2.5 s of audio
 constexpr std::size_t kSamplesPerPoll = 1 << 18;
 constexpr float kPeakTarget = 0.891250938f;    // -1 dBFS
 constexpr float kMaxGain = 100.0f;             // +40 dB: near-silence is not raised into noise
-// A sine of amplitude A reads A in its band: the Hann window's sum is kFrameWindow / 2, and a
-// real sine puts half its amplitude in one bin.
+// A sine of amplitude A reads A at its bin: the Hann window's sum is kFrameWindow / 2, and a real
+// sine puts half its amplitude in each of its two mirrored bins.
 constexpr float kMagnitudeScale = 1.0f / static_cast<float>(kFrameWindow / 4);
 
 struct FftwFree {
