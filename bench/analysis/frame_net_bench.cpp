@@ -1,10 +1,14 @@
 // bench-frame-net [TABLE PARITY]: the frame net's front end and runner on five minutes of stereo
-// 44.1 kHz drums, on one thread: real-time factor, and peak memory against the decoded song.
+// and of mono 44.1 kHz drums, on one thread: real-time factor, and the peak of heap memory from the
+// decoded song on, against the song, with the spectrogram held whole and read block by block.
 // Without a table, one of full size with random weights is written by frame_net.py; either way
 // the runner is first checked against the parity file's torch logits.
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <new>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -30,17 +34,13 @@ std::vector<std::uint8_t> read_bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The status line of /proc/self/status in kB ("VmRSS", "VmHWM").
-double status_mb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key) + 1) / 1024.0;
-  }
-  return -1.0;
-}
+// Heap bytes live now and at most since the last reset: every allocation of the song, the
+// spectrogram and the net goes through operator new (FFTW's two frame buffers do not, 12 kB).
+std::atomic<std::size_t> live_bytes{0}, peak_bytes{0};
 
-// The high-water mark starts again from the present size.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double live_mb() { return static_cast<double>(live_bytes.load()) / (1024.0 * 1024.0); }
+double peak_mb() { return static_cast<double>(peak_bytes.load()) / (1024.0 * 1024.0); }
+void reset_peak() { peak_bytes = live_bytes.load(); }
 
 // 120 BPM: a kick on each beat, a snare on two and four, eighth-note hats, panned apart.
 pcm_core::AudioBuffer drum_song(double seconds) {
@@ -108,6 +108,30 @@ std::vector<ParityCase> read_parity(const fs::path& path) {
 
 }  // namespace
 
+// Each block carries its size ahead of it, so the count needs no sized delete.
+void* operator new(std::size_t size) {
+  constexpr std::size_t header = alignof(std::max_align_t);
+  auto* p = static_cast<unsigned char*>(std::malloc(size + header));
+  if (p == nullptr) throw std::bad_alloc();
+  std::memcpy(p, &size, sizeof size);
+  const std::size_t now = live_bytes += size;
+  for (std::size_t peak = peak_bytes.load(); now > peak && !peak_bytes.compare_exchange_weak(peak, now);) {
+  }
+  return p + header;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  auto* block = static_cast<unsigned char*>(p) - alignof(std::max_align_t);
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  live_bytes -= size;
+  std::free(block);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
 int main(int argc, char** argv) {
   if (argc != 1 && argc != 3) {
     std::fprintf(stderr, "usage: bench-frame-net [TABLE PARITY]\n");
@@ -141,31 +165,44 @@ int main(int argc, char** argv) {
   if (cases.empty() || worst > 1e-4f) return 1;
 
   constexpr double seconds = 300.0;
-  const double before_song_mb = status_mb("VmRSS");
-  const pcm_core::AudioBuffer song = drum_song(seconds);
-  const double song_mb = static_cast<double>(song.samples.size() * sizeof(float)) / (1024.0 * 1024.0);
-  reset_peak();
-
-  double front_s = 1e9, net_s = 1e9;
-  std::size_t frames = 0;
-  for (int run = 0; run < 3; ++run) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const auto spectrogram = onset_core::compute_frame_spectrogram(song);
-    const auto t1 = std::chrono::steady_clock::now();
-    const auto logits = net->run(*spectrogram);
-    const auto t2 = std::chrono::steady_clock::now();
-    if (!logits) return 1;
-    frames = logits->frames;
-    front_s = std::min(front_s, std::chrono::duration<double>(t1 - t0).count());
-    net_s = std::min(net_s, std::chrono::duration<double>(t2 - t1).count());
+  for (const bool stereo : {true, false}) {
+    // The peak is counted from just before the song is made, so it counts the song.
+    const double before_song_mb = live_mb();
+    const pcm_core::AudioBuffer song = stereo ? drum_song(seconds) : drum_song(seconds).to_mono();
+    const double song_mb = static_cast<double>(song.samples.size() * sizeof(float)) / (1024.0 * 1024.0);
+    reset_peak();
+    double front_s = 1e9, net_s = 1e9, streamed_s = 1e9;
+    std::size_t frames = 0;
+    for (int run = 0; run < 3; ++run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const auto spectrogram = onset_core::compute_frame_spectrogram(song);
+      const auto t1 = std::chrono::steady_clock::now();
+      const auto logits = net->run(*spectrogram);
+      const auto t2 = std::chrono::steady_clock::now();
+      if (!logits) return 1;
+      frames = logits->frames;
+      front_s = std::min(front_s, std::chrono::duration<double>(t1 - t0).count());
+      net_s = std::min(net_s, std::chrono::duration<double>(t2 - t1).count());
+    }
+    const double held_peak_mb = peak_mb() - before_song_mb;
+    reset_peak();
+    for (int run = 0; run < 3; ++run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const auto logits = net->run(song);
+      if (!logits) return 1;
+      streamed_s = std::min(streamed_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const double streamed_peak_mb = peak_mb() - before_song_mb;
+    std::printf("\nsong: %.0f s %s 44.1 kHz, %zu frames, decoded %.1f MB\n", seconds, stereo ? "stereo" : "mono", frames,
+                song_mb);
+    std::printf("%-40s %9s %8s %9s %7s\n", "one thread", "seconds", "x real", "peak MB", "x song");
+    std::printf("%-40s %9.3f %8.1f\n", "front end (spectrogram)", front_s, seconds / front_s);
+    std::printf("%-40s %9.3f %8.1f\n", "net on the spectrogram", net_s, seconds / net_s);
+    std::printf("%-40s %9.3f %8.1f %9.1f %7.2f\n", "front end + net, spectrogram held", front_s + net_s,
+                seconds / (front_s + net_s), held_peak_mb, held_peak_mb / song_mb);
+    std::printf("%-40s %9.3f %8.1f %9.1f %7.2f\n", "net read from the song block by block", streamed_s,
+                seconds / streamed_s, streamed_peak_mb, streamed_peak_mb / song_mb);
   }
-  const double peak_mb = status_mb("VmHWM") - before_song_mb;
-  std::printf("song: %.0f s stereo 44.1 kHz, %zu frames, decoded %.1f MB\n", seconds, frames, song_mb);
-  std::printf("%-28s %10s %10s\n", "one thread", "seconds", "x real");
-  std::printf("%-28s %10.3f %10.1f\n", "front end (spectrogram)", front_s, seconds / front_s);
-  std::printf("%-28s %10.3f %10.1f\n", "net", net_s, seconds / net_s);
-  std::printf("%-28s %10.3f %10.1f\n", "front end + net", front_s + net_s, seconds / (front_s + net_s));
-  std::printf("peak memory from the song on: %.1f MB = %.2f x the decoded song (goal <= 1.5 for the whole analysis)\n",
-              peak_mb, peak_mb / song_mb);
+  std::printf("\ngoals for the whole transcription: >= 30 x real time, peak <= 1.5 x the decoded song\n");
   return 0;
 }
