@@ -287,8 +287,7 @@ def random_model(seed, small=False):
 def load_checkpoint(path):
     saved = torch.load(path, map_location="cpu")
     if "state_dict" in saved:
-        config = {k: v for k, v in saved.get("config", {}).items() if k != "dropout"}
-        model = FrameNet(**config)
+        model = FrameNet(**saved.get("config", {}))
         model.load_state_dict(saved["state_dict"])
         return model, saved.get("thresholds"), saved.get("min_gaps")
     model = FrameNet()

@@ -117,6 +117,36 @@ TEST(FrameNet, BlocksOfTheFrontChangeNoLogit) {
   EXPECT_EQ(logits_of(net, song, 7), whole);
 }
 
+TEST(FrameNet, ASongReadBlockByBlockGivesTheLogitsOfItsSpectrogram) {
+  const FrameNet net = fixture_net();
+  // Three seconds of stereo: a decaying tone on every beat over noise, the channels apart.
+  constexpr std::uint32_t rate = 44100;
+  pcm_core::AudioBuffer song{pcm_core::ChannelLayout::stereo(), std::vector<float>(2 * 3 * rate), rate, false};
+  std::uint32_t seed = 9;
+  for (std::size_t i = 0; i < 3 * rate; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const float t = static_cast<float>(i % (rate / 2)) / rate;
+    const float tone = 0.5f * std::sin(6.2831853f * 90.0f * t) * std::exp(-t / 0.1f);
+    song.samples[2 * i] = tone + 0.05f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    song.samples[2 * i + 1] = 0.5f * song.samples[2 * i];
+  }
+  const auto spectrogram = onset_core::compute_frame_spectrogram(song);
+  ASSERT_TRUE(spectrogram.has_value());
+  const std::vector<float> held = logits_of(net, *spectrogram, onset_core::kFrameNetBlockFrames);
+  ASSERT_EQ(held.size(), 300 * kFrameNetOutputs);
+  for (const std::size_t block : {1u, 7u, 128u, 1000u}) {
+    const auto streamed = net.run(song, nullptr, block);
+    ASSERT_TRUE(streamed.has_value());
+    EXPECT_EQ(streamed->logits, held) << "blocks of " << block;
+  }
+  base_core::CancelToken token;
+  token.cancel();
+  EXPECT_FALSE(net.run(song, &token).has_value());
+  const auto silent = net.run(pcm_core::AudioBuffer{pcm_core::ChannelLayout::mono(), {}, rate, false});
+  ASSERT_TRUE(silent.has_value());
+  EXPECT_EQ(silent->frames, 0u);
+}
+
 TEST(FrameNet, EmptySongsAndCancellation) {
   const FrameNet net = fixture_net();
   const auto empty = net.run(FrameSpectrogram{});

@@ -15,6 +15,7 @@
 #include "base_core/cancel_token.hpp"
 #include "base_core/expected.hpp"
 #include "onset_core/frame_spectrogram.hpp"
+#include "pcm_core/audio_buffer.hpp"
 #include "score_core/drum_kinds.hpp"
 
 namespace onset_core {
@@ -108,6 +109,10 @@ public:
   // blocks and layers) is cancelled.
   std::optional<FrameNetActivations> run(const FrameSpectrogram& spectrogram,
                                          const base_core::CancelToken* cancel = nullptr,
+                                         std::size_t block_frames = kFrameNetBlockFrames) const;
+  // The same logits, with the spectrogram computed block by block from the song instead of held
+  // whole (the song's peak is found first, in one pass).
+  std::optional<FrameNetActivations> run(const pcm_core::AudioBuffer& audio, const base_core::CancelToken* cancel = nullptr,
                                          std::size_t block_frames = kFrameNetBlockFrames) const;
   const std::array<FrameNetPicking, kFrameNetOutputs>& picking() const { return picking_; }
 

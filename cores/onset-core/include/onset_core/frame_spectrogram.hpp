@@ -20,6 +20,9 @@ inline constexpr std::size_t kFrameValues = kFrameChannels * kFrameBands;
 inline constexpr float kFrameLowestHz = 30.0f;     // centre of band 0
 inline constexpr float kFrameHighestHz = 16000.0f;  // centre of the last band
 
+// level = log10(1 + 100 * band), where a band is the mean magnitude under its triangle (filters of
+// unit area) and a sine of amplitude A reads A at its bin; rise = max(0, level - the frame
+// before's level), 0 in frame 0.
 struct FrameSpectrogram {
   std::size_t frames = 0;
   std::vector<float> values;  // [frame][channel][band], frames * kFrameValues

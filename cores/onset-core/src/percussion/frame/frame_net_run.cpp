@@ -4,10 +4,12 @@
 // keeping the rows their later frames still read in a small ring.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "onset_core/frame_net.hpp"
 #include "percussion/cancel_poll.hpp"
 #include "percussion/frame/frame_net_plan.hpp"
+#include "percussion/frame/spectrogram_frames.hpp"
 
 namespace onset_core {
 
@@ -31,13 +33,14 @@ struct Block {
   bool in_song(std::size_t x) const { return x >= song_begin && x < song_end; }
 };
 
-void load_block(const FrameSpectrogram& s, const Block& block, float* out) {
+// rows: the spectrogram rows of the block's frames in the song, from column song_begin on.
+void load_block(const float* rows, const Block& block, float* out) {
   for (std::size_t x = 0; x < block.width; ++x) {
     if (!block.in_song(x)) {
       for (std::size_t v = 0; v < kFrameValues; ++v) out[v * block.width + x] = 0.0f;
       continue;
     }
-    const float* row = s.values.data() + static_cast<std::size_t>(block.first + static_cast<std::ptrdiff_t>(x)) * kFrameValues;
+    const float* row = rows + (x - block.song_begin) * kFrameValues;
     for (std::size_t v = 0; v < kFrameValues; ++v) out[v * block.width + x] = row[v];
   }
 }
@@ -139,12 +142,16 @@ struct Scratch {
 };
 
 // The front and the per-frame layers of frames t0 .. t0 + count - 1, into their sequence rows.
-void run_block(const Plan& plan, const FrameSpectrogram& s, std::size_t t0, std::size_t count, Scratch& m) {
+// song_rows(first, n) gives the spectrogram rows of frames first .. first + n - 1.
+template <class SongRows>
+void run_block(const Plan& plan, std::size_t frames, SongRows& song_rows, std::size_t t0, std::size_t count,
+               Scratch& m) {
   const std::size_t halo = plan.front_halo;
-  const Block block(t0, count, halo, s.frames);
+  const Block block(t0, count, halo, frames);
   float* x = m.front_a.data();
   float* y = m.front_b.data();
-  load_block(s, block, x);
+  const std::size_t first = t0 + block.song_begin - halo;
+  load_block(song_rows(first, block.song_end - block.song_begin), block, x);
   std::size_t channels = kFrameChannels, bands = kFrameBands;
   for (const FrontStep& step : plan.front) {
     switch (step.kind) {
@@ -239,10 +246,11 @@ FrameNet::~FrameNet() = default;
 FrameNet::FrameNet(FrameNet&&) noexcept = default;
 FrameNet& FrameNet::operator=(FrameNet&&) noexcept = default;
 
-std::optional<FrameNetActivations> FrameNet::run(const FrameSpectrogram& spectrogram, const base_core::CancelToken* cancel,
-                                                 std::size_t block_frames) const {
-  const Plan& plan = *plan_;
-  const std::size_t frames = spectrogram.frames;
+namespace {
+
+template <class SongRows>
+std::optional<FrameNetActivations> run_plan(const Plan& plan, std::size_t frames, SongRows&& song_rows,
+                                            const base_core::CancelToken* cancel, std::size_t block_frames) {
   FrameNetActivations result;
   result.frames = frames;
   if (is_cancelled(cancel)) return std::nullopt;
@@ -262,7 +270,7 @@ std::optional<FrameNetActivations> FrameNet::run(const FrameSpectrogram& spectro
 
   for (std::size_t t0 = 0; t0 < frames; t0 += block) {
     if (is_cancelled(cancel)) return std::nullopt;
-    run_block(plan, spectrogram, t0, std::min(block, frames - t0), m);
+    run_block(plan, frames, song_rows, t0, std::min(block, frames - t0), m);
   }
   std::size_t width_now = plan.sequence.empty() ? kFrameNetOutputs : plan.sequence.front().width_in;
   for (const FrameStep& step : plan.sequence) {
@@ -282,6 +290,28 @@ std::optional<FrameNetActivations> FrameNet::run(const FrameSpectrogram& spectro
     std::copy_n(sequence.data() + t * stride, kFrameNetOutputs, result.logits.data() + t * kFrameNetOutputs);
   }
   return result;
+}
+
+}  // namespace
+
+std::optional<FrameNetActivations> FrameNet::run(const FrameSpectrogram& spectrogram, const base_core::CancelToken* cancel,
+                                                 std::size_t block_frames) const {
+  auto rows = [&](std::size_t first, std::size_t) { return spectrogram.values.data() + first * kFrameValues; };
+  return run_plan(*plan_, spectrogram.frames, rows, cancel, block_frames);
+}
+
+std::optional<FrameNetActivations> FrameNet::run(const pcm_core::AudioBuffer& audio, const base_core::CancelToken* cancel,
+                                                 std::size_t block_frames) const {
+  std::optional<SpectrogramFrames> frames = SpectrogramFrames::open(audio, cancel);
+  if (!frames) return std::nullopt;
+  // Rows for one block and its halo at a time; blocks overlap by the halo, which is read twice.
+  std::vector<float> block_rows((std::clamp<std::size_t>(block_frames, 1, std::max<std::size_t>(frames->frames(), 1)) +
+                                 2 * plan_->front_halo) * kFrameValues);
+  auto rows = [&](std::size_t first, std::size_t count) {
+    frames->read(first, count, block_rows.data());
+    return static_cast<const float*>(block_rows.data());
+  };
+  return run_plan(*plan_, frames->frames(), rows, cancel, block_frames);
 }
 
 }  // namespace onset_core

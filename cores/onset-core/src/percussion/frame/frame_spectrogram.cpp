@@ -12,6 +12,7 @@
 
 #include "percussion/cancel_poll.hpp"
 #include "percussion/frame/log_bands.hpp"
+#include "percussion/frame/spectrogram_frames.hpp"
 
 namespace onset_core {
 
@@ -23,8 +24,8 @@ constexpr std::size_t kFramesPerPoll = 256;    // about 2.5 s of audio
 constexpr std::size_t kSamplesPerPoll = 1 << 18;
 constexpr float kPeakTarget = 0.891250938f;    // -1 dBFS
 constexpr float kMaxGain = 100.0f;             // +40 dB: near-silence is not raised into noise
-// A sine of amplitude A reads A in its band: the Hann window's sum is kFrameWindow / 2, and a
-// real sine puts half its amplitude in one bin.
+// A sine of amplitude A reads A at its bin: the Hann window's sum is kFrameWindow / 2, and a real
+// sine puts half its amplitude in each of its two mirrored bins.
 constexpr float kMagnitudeScale = 1.0f / static_cast<float>(kFrameWindow / 4);
 
 struct FftwFree {
@@ -123,62 +124,93 @@ std::optional<float> mono_peak(const MonoReader& reader, const base_core::Cancel
 
 float frame_band_centre_hz(std::size_t band) { return log_band_centre_hz(band); }
 
-std::optional<FrameSpectrogram> compute_frame_spectrogram(const pcm_core::AudioBuffer& audio,
-                                                          const base_core::CancelToken* cancel) {
-  FrameSpectrogram spectrogram;
+struct SpectrogramFrames::State {
+  explicit State(const pcm_core::AudioBuffer& audio)
+      : reader(audio), rate(audio.sample_rate), bands(audio.sample_rate, kFrameWindow), plan(frame_plan()),
+        in(alloc_real()), out(alloc_half()) {}
+  MonoReader reader;
+  std::uint64_t rate;
+  float scale = 0.0f;
+  LogBands bands;
+  fftwf_plan plan;
+  RealBuffer in;
+  HalfBuffer out;
+  std::array<float, kBins> magnitude{};
+};
+
+SpectrogramFrames::SpectrogramFrames() = default;
+SpectrogramFrames::~SpectrogramFrames() = default;
+SpectrogramFrames::SpectrogramFrames(SpectrogramFrames&&) noexcept = default;
+SpectrogramFrames& SpectrogramFrames::operator=(SpectrogramFrames&&) noexcept = default;
+
+std::optional<SpectrogramFrames> SpectrogramFrames::open(const pcm_core::AudioBuffer& audio,
+                                                         const base_core::CancelToken* cancel) {
+  SpectrogramFrames frames;
   const MonoReader reader(audio);
   const std::uint64_t rate = audio.sample_rate;
   if (rate == 0 || reader.channels() == 0 || reader.frames() == 0) {
     if (is_cancelled(cancel)) return std::nullopt;
-    return spectrogram;
+    return frames;
   }
   const std::optional<float> peak = mono_peak(reader, cancel);
   if (!peak) return std::nullopt;
+  frames.state_ = std::make_unique<State>(audio);
   const float gain = *peak > 0.0f ? std::min(kPeakTarget / *peak, kMaxGain) : kMaxGain;
-  const float scale = gain / static_cast<float>(reader.channels());
+  frames.state_->scale = gain / static_cast<float>(reader.channels());
+  frames.frames_ = static_cast<std::size_t>((reader.frames() * kFrameRate + rate - 1) / rate);
+  return frames;
+}
 
-  const std::uint64_t frames = (reader.frames() * kFrameRate + rate - 1) / rate;
-  spectrogram.frames = static_cast<std::size_t>(frames);
-  spectrogram.values.assign(spectrogram.frames * kFrameValues, 0.0f);
-
-  const LogBands bands(static_cast<std::uint32_t>(rate), kFrameWindow);
+void SpectrogramFrames::level(std::size_t k, float* out) {
+  State& s = *state_;
   const std::array<float, kFrameWindow>& window = hann();
-  const fftwf_plan plan = frame_plan();
-  RealBuffer in = alloc_real();
-  HalfBuffer out = alloc_half();
-  std::array<float, kBins> magnitude{};
-  std::array<float, kFrameBands> level{};
-  std::array<float, kFrameBands> previous{};
+  // Window samples centre - kHalf .. centre + kHalf - 1; those outside the song are zero.
+  const std::int64_t centre = static_cast<std::int64_t>((k * s.rate + kFrameRate / 2) / kFrameRate);
+  const std::int64_t first = centre - static_cast<std::int64_t>(kHalf);
+  const std::int64_t song = static_cast<std::int64_t>(s.reader.frames());
+  const std::int64_t from = std::max<std::int64_t>(first, 0);
+  const std::int64_t to = std::min<std::int64_t>(first + static_cast<std::int64_t>(kFrameWindow), song);
+  float* x = s.in.get();
+  std::fill(x, x + kFrameWindow, 0.0f);
+  if (to > from) {
+    const std::size_t offset = static_cast<std::size_t>(from - first);
+    const std::size_t count = static_cast<std::size_t>(to - from);
+    s.reader.mix(static_cast<std::uint64_t>(from), count, s.scale, x + offset);
+    for (std::size_t n = offset; n < offset + count; ++n) x[n] *= window[n];
+  }
+  fftwf_execute_dft_r2c(s.plan, x, s.out.get());
+  const fftwf_complex* half = s.out.get();
+  for (std::size_t j = 0; j < kBins; ++j) {
+    s.magnitude[j] = kMagnitudeScale * std::sqrt(half[j][0] * half[j][0] + half[j][1] * half[j][1]);
+  }
+  s.bands.apply(s.magnitude.data(), out);
+  for (std::size_t b = 0; b < kFrameBands; ++b) out[b] = std::log10(1.0f + 100.0f * out[b]);
+}
 
-  for (std::size_t k = 0; k < spectrogram.frames; ++k) {
-    if (k % kFramesPerPoll == 0 && is_cancelled(cancel)) return std::nullopt;
-    // Window samples centre - kHalf .. centre + kHalf - 1; those outside the song are zero.
-    const std::int64_t centre = static_cast<std::int64_t>((k * rate + kFrameRate / 2) / kFrameRate);
-    const std::int64_t first = centre - static_cast<std::int64_t>(kHalf);
-    const std::int64_t song = static_cast<std::int64_t>(reader.frames());
-    const std::int64_t from = std::max<std::int64_t>(first, 0);
-    const std::int64_t to = std::min<std::int64_t>(first + static_cast<std::int64_t>(kFrameWindow), song);
-    float* x = in.get();
-    std::fill(x, x + kFrameWindow, 0.0f);
-    if (to > from) {
-      const std::size_t offset = static_cast<std::size_t>(from - first);
-      const std::size_t count = static_cast<std::size_t>(to - from);
-      reader.mix(static_cast<std::uint64_t>(from), count, scale, x + offset);
-      for (std::size_t n = offset; n < offset + count; ++n) x[n] *= window[n];
-    }
-    fftwf_execute_dft_r2c(plan, x, out.get());
-    const fftwf_complex* half = out.get();
-    for (std::size_t j = 0; j < kBins; ++j) {
-      magnitude[j] = kMagnitudeScale * std::sqrt(half[j][0] * half[j][0] + half[j][1] * half[j][1]);
-    }
-    bands.apply(magnitude.data(), level.data());
-    float* row = spectrogram.values.data() + k * kFrameValues;
+void SpectrogramFrames::read(std::size_t first, std::size_t count, float* rows) {
+  if (count == 0) return;
+  if (first != next_ && first > 0) level(first - 1, previous_.data());
+  for (std::size_t k = first; k < first + count; ++k) {
+    float* row = rows + (k - first) * kFrameValues;
+    level(k, row);
     for (std::size_t b = 0; b < kFrameBands; ++b) {
-      const float y = std::log10(1.0f + 100.0f * level[b]);
-      row[b] = y;
-      row[kFrameBands + b] = k == 0 ? 0.0f : std::max(0.0f, y - previous[b]);
-      previous[b] = y;
+      row[kFrameBands + b] = k == 0 ? 0.0f : std::max(0.0f, row[b] - previous_[b]);
+      previous_[b] = row[b];
     }
+  }
+  next_ = first + count;
+}
+
+std::optional<FrameSpectrogram> compute_frame_spectrogram(const pcm_core::AudioBuffer& audio,
+                                                          const base_core::CancelToken* cancel) {
+  std::optional<SpectrogramFrames> frames = SpectrogramFrames::open(audio, cancel);
+  if (!frames) return std::nullopt;
+  FrameSpectrogram spectrogram;
+  spectrogram.frames = frames->frames();
+  spectrogram.values.assign(spectrogram.frames * kFrameValues, 0.0f);
+  for (std::size_t k = 0; k < spectrogram.frames; k += kFramesPerPoll) {
+    if (is_cancelled(cancel)) return std::nullopt;
+    frames->read(k, std::min(kFramesPerPoll, spectrogram.frames - k), spectrogram.values.data() + k * kFrameValues);
   }
   return spectrogram;
 }
