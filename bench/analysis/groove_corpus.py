@@ -61,6 +61,11 @@ CYMBALS = (nc.RD, nc.RB, nc.CY, nc.CY2)
 MERGE_MS = 10.0  # one class struck twice within this is the module's double trigger: one stroke
 MAX_PART_S = 320.0
 MIX_SHARE = 1 / 3
+# The GS orchestra sets play timpani on keys 41-53 (the hats, the toms, the ride and crash 1): their
+# truth would lie, so they give their turns to the next kit.
+LEFT_OUT = ("Orchestra",)
+# Keys a soundfont kit leaves silent, and the key that plays the stroke instead.
+STAND_INS = {"Csound-CM-64_32_Set": {nc.RB: nc.RD, nc.CY2: nc.CY}}
 # Recorded kits take as many turns as make this share of the renders (a group has one or two
 # recorded kits beside up to 31 of one soundfont's).
 RECORDED_SHARE = 1 / 3
@@ -151,6 +156,7 @@ def kit_keys(kit, kind):
             play[key] = key
     if kit not in RIMSHOT_KITS:
         play[nc.SD2] = play.get(nc.SD)
+    play.update(STAND_INS.get(kit, {}))
     # A bell the kit plays with its ride's bow sample is a ride stroke.
     if names is not None and nc.RB in names and names.get(nc.RB) == names.get(nc.RD):
         play[nc.RB] = nc.RD
@@ -337,7 +343,7 @@ def render(job):
         if kind == "hydrogen":
             x = nc.render_hydrogen(trimmed_kit(kit), notes_p, length_ms, mapping, ratios[piece])
         else:
-            x = rendered[piece]
+            x = rendered.pop(piece)
         if piece in ("hat", "ride", "crash") and rng.random() < 0.3:
             x = nc.choke(x, notes_p, rng.uniform(60, 300), rng.uniform(25, 90))
         elif piece in ("kick", "snare", "tom") and rng.random() < 0.15:
@@ -417,7 +423,10 @@ def jobs_for(dataset, split, kits, renders, out):
             for r in range(renders):
                 seed = zlib.crc32(f"{perf}.r{r}".encode())
                 # Consecutive renders of a performance go to consecutive kits in the turns.
-                kit = turns[(zlib.crc32(perf.encode()) + r * max(len(turns) // renders, 1)) % len(turns)]
+                turn = zlib.crc32(perf.encode()) + r * max(len(turns) // renders, 1)
+                while any(word in turns[turn % len(turns)] for word in LEFT_OUT):
+                    turn += 1
+                kit = turns[turn % len(turns)]
                 variant = "mix" if random.Random(seed).random() < MIX_SHARE else "stem"
                 name = f"{perf}.r{r}.{kit}.{variant}"
                 jobs.append((name, perf, kit, kits[kit], variant, mid, part, split, out))
@@ -425,14 +434,15 @@ def jobs_for(dataset, split, kits, renders, out):
 
 
 def merge_corpus(out, lines):
-    """Adds lines to OUT/corpus.txt (one line per wav), under a lock: two runs may share OUT."""
+    """Adds lines to OUT/corpus.txt (one line per wav), under a lock: two runs may share OUT. A line
+    whose wav is gone goes too."""
     path = os.path.join(out, "corpus.txt")
     with open(path + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         known = {}
         if os.path.exists(path):
             for l in open(path):
-                if l.strip():
+                if l.strip() and os.path.exists(l.split()[0]):
                     known[l.split()[0]] = l.strip()
         for l in lines:
             known[l.split()[0]] = l
@@ -462,8 +472,9 @@ def main():
     global STOP_AT
     if "--minutes" in args:
         STOP_AT = time.time() + 60 * float(opt("--minutes", 0))
-    # The longest first, so that the pool ends together.
-    order = sorted(work, key=lambda j: -os.path.getsize(j[5]))
+    # Long and short performances mixed, so that no two dozen long ones are held at once (a worker
+    # holds a 5-minute render several times over).
+    order = sorted(work, key=lambda j: zlib.crc32(j[0].encode()))
     started = time.time()
     lines, done = [], 0
     with Pool(jobs) as pool:
