@@ -312,9 +312,17 @@ def level_to(x, target_rms):
 BASS_PROGRAMS, KEYS_PROGRAMS, GUITAR_PROGRAMS = (32, 33, 34, 35, 38), (0, 1, 2, 4, 5, 16, 17, 18), (24, 25, 26, 27, 29, 30)
 
 
-def render_music(bpm, length_ms, rng, scratch):
+# The groove corpus adds pads and leads, and plays in 3/4 and 6/8 from a given bar line.
+PAD_PROGRAMS, LEAD_PROGRAMS = (48, 49, 50, 52, 88, 89, 90, 91, 94, 95), (56, 64, 65, 66, 71, 73, 80, 81, 82, 84, 87)
+
+
+def render_music(bpm, length_ms, rng, scratch, start_ms=500.0, beats_per_bar=4, beat_ms=None, end_ms=None,
+                 pads_and_leads=False):
+    """Bass, keys and guitar (with pads_and_leads, a pad and a lead too) from start_ms in bars of
+    beats_per_bar beats of beat_ms (a quarter note by default) until end_ms (1.5 s before the end)."""
     font = FONTS[rng.choice([f for f in MUSIC_FONTS if os.path.exists(FONTS[f])])]
-    beat = 60000.0 / bpm
+    beat = beat_ms or 60000.0 / bpm
+    end_ms = length_ms - 1500 if end_ms is None else end_ms
     root = rng.randint(36, 47)
     progression = [root + d for d in rng.choice(((0, 5, 7, 0), (0, 9, 5, 7), (0, 3, 10, 5), (0, 7, 9, 5)))]
     events = []
@@ -323,27 +331,39 @@ def render_music(bpm, length_ms, rng, scratch):
         (ms + dur, 0, mido.Message("note_off", channel=ch, note=key, velocity=0))])
     bass_step = rng.choice((1.0, 0.5, 0.5, 0.25))
     strum = rng.choice((0.5, 1.0, 2.0))
-    bar, ms = 0, 500.0
-    while ms < length_ms - 1500:
+    lead_step = rng.choice((0.5, 0.5, 1.0, 0.25)) if pads_and_leads else 0
+    bar, ms = 0, start_ms
+    while ms < end_ms:
         r = progression[bar % 4]
         minor = rng.random() < 0.3
         chord = [r + 12, r + 15 if minor else r + 16, r + 19, r + 24]
-        for i in range(int(4 / bass_step)):
+        for i in range(int(beats_per_bar / bass_step)):
             if rng.random() < 0.85:
                 note(ms + i * bass_step * beat + rng.uniform(-8, 8), bass_step * beat * 0.9, 0,
                      r - 12 + (7 if rng.random() < 0.15 else 0), rng.randint(70, 115))
-        for half in (0, 2):
+        for half in range(0, beats_per_bar, 2):
             if rng.random() < 0.8:
                 for k in chord:
                     note(ms + half * beat + rng.uniform(0, 12), 2 * beat * 0.95, 1, k + 12, rng.randint(55, 100))
-        for i in range(int(4 / strum)):
+        for i in range(int(beats_per_bar / strum)):
             if rng.random() < 0.7:
                 for j, k in enumerate(chord):
                     note(ms + i * strum * beat + 6 * j, strum * beat * 0.8, 2, k, rng.randint(60, 105))
+        if pads_and_leads:
+            if rng.random() < 0.8:
+                for k in chord[:3]:
+                    note(ms + rng.uniform(0, 30), beats_per_bar * beat * 0.98, 3, k + 12, rng.randint(45, 85))
+            scale = [k + 24 + o for k in chord for o in (0, 2)]
+            for i in range(int(beats_per_bar / lead_step)):
+                if rng.random() < 0.55:
+                    note(ms + i * lead_step * beat + rng.uniform(-10, 10), lead_step * beat * rng.uniform(0.5, 1.6), 4,
+                         rng.choice(scale), rng.randint(60, 110))
         bar += 1
-        ms += 4 * beat
-    setup = [mido.Message("program_change", channel=c, program=rng.choice(p))
-             for c, p in ((0, BASS_PROGRAMS), (1, KEYS_PROGRAMS), (2, GUITAR_PROGRAMS))]
+        ms += beats_per_bar * beat
+    parts = [(0, BASS_PROGRAMS), (1, KEYS_PROGRAMS), (2, GUITAR_PROGRAMS)]
+    if pads_and_leads:
+        parts += [(3, PAD_PROGRAMS), (4, LEAD_PROGRAMS)]
+    setup = [mido.Message("program_change", channel=c, program=rng.choice(p)) for c, p in parts]
     return kc.fluid(events, length_ms, font, scratch, setup, dynamic_loading=True)
 
 
