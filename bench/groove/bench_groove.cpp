@@ -35,7 +35,7 @@
 // Figures per kit group, drum stems and full mixes apart, the mean over groups, and per kit with
 // the worst acoustic kit per class. --analysis names the analyses to put side by side.
 //   bench-groove CORPUS_DIR [--split validation] [--variant stem|mix] [--limit N]
-//                [--analysis current[,...]] [--verbose]
+//                [--analysis current[,frame-net]] [--frame-net TABLE] [--verbose]
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -44,6 +44,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -52,6 +54,7 @@
 
 #include "groove_figures.hpp"
 #include "groove_truth.hpp"
+#include "onset_core/frame_net.hpp"
 #include "tolvane_engine/audio/audio_source.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
@@ -93,8 +96,12 @@ struct Transcription {
 
 using Analysis = std::function<Transcription(const fs::path& wav, std::uint8_t input_kind)>;
 
-// Today's analysis, as the worker's transcribe job runs it on an opened song.
-Transcription current_analysis(const fs::path& wav, std::uint8_t input_kind) {
+// The frame net of --frame-net TABLE, for the analysis "frame-net".
+std::optional<onset_core::FrameNet> g_frame_net;
+
+// The analysis as the worker's transcribe job runs it on an opened song; with a frame net, that
+// net names the hits and gives the beats.
+Transcription transcribe(const fs::path& wav, std::uint8_t input_kind, const onset_core::FrameNet* net) {
   Transcription out;
   auto decoded = tolvane_engine::load_audio_source(wav);
   if (!decoded) {
@@ -104,9 +111,12 @@ Transcription current_analysis(const fs::path& wav, std::uint8_t input_kind) {
   out.audio_s = decoded->audio->duration_seconds();
   const double song_bytes = static_cast<double>(decoded->audio->samples.size() * sizeof(float));
   tolvane_engine::AnalysisServices services = tolvane_engine::default_analysis_services();
-  services.detect = [inner = services.detect, &out](const pcm_core::AudioBuffer& a, const onset_core::DrumHitOptions& o,
-                                                   const base_core::CancelToken& c) {
-    auto hits = inner(a, o, c);
+  services.detect = [inner = services.detect, &out, net](const pcm_core::AudioBuffer& a,
+                                                        const onset_core::DrumHitOptions& o,
+                                                        const base_core::CancelToken& c) {
+    onset_core::DrumHitOptions chosen = o;
+    chosen.frame_net = net;
+    auto hits = inner(a, chosen, c);
     if (hits) out.raw = hits->events;
     return hits;
   };
@@ -134,7 +144,9 @@ Transcription current_analysis(const fs::path& wav, std::uint8_t input_kind) {
 }
 
 const std::map<std::string, Analysis>& analyses() {
-  static const std::map<std::string, Analysis> known = {{"current", current_analysis}};
+  static const std::map<std::string, Analysis> known = {
+      {"current", [](const fs::path& wav, std::uint8_t kind) { return transcribe(wav, kind, nullptr); }},
+      {"frame-net", [](const fs::path& wav, std::uint8_t kind) { return transcribe(wav, kind, &*g_frame_net); }}};
   return known;
 }
 
@@ -319,7 +331,7 @@ void print_kits(const std::string& name, const std::map<std::string, Tally>& kit
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench-groove CORPUS_DIR [--split validation] [--variant stem|mix] [--limit N] "
-                         "[--analysis current[,...]] [--verbose]\n");
+                         "[--analysis current[,frame-net]] [--frame-net TABLE] [--verbose]\n");
     return 2;
   }
   const fs::path dir = argv[1];
@@ -333,6 +345,16 @@ int main(int argc, char** argv) {
     else if (a == "--limit" && i + 1 < argc) limit = static_cast<std::size_t>(std::atol(argv[++i]));
     else if (a == "--analysis" && i + 1 < argc) chosen = argv[++i];
     else if (a == "--verbose") verbose = true;
+    else if (a == "--frame-net" && i + 1 < argc) {
+      std::ifstream in(argv[++i], std::ios::binary);
+      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+      auto net = onset_core::load_frame_net(bytes);
+      if (!net) {
+        std::fprintf(stderr, "bench-groove: %s: %s\n", argv[i], net.error().message.c_str());
+        return 2;
+      }
+      g_frame_net = std::move(net).value();
+    }
     else {
       std::fprintf(stderr, "bench-groove: unknown argument %s\n", a.c_str());
       return 2;
@@ -343,7 +365,11 @@ int main(int argc, char** argv) {
   for (std::istringstream list(chosen); std::getline(list, chosen, ',');) {
     const auto known = analyses().find(chosen);
     if (known == analyses().end()) {
-      std::fprintf(stderr, "bench-groove: no analysis \"%s\" (known: current)\n", chosen.c_str());
+      std::fprintf(stderr, "bench-groove: no analysis \"%s\" (known: current, frame-net)\n", chosen.c_str());
+      return 2;
+    }
+    if (chosen == "frame-net" && !g_frame_net) {
+      std::fprintf(stderr, "bench-groove: the analysis frame-net needs --frame-net TABLE\n");
       return 2;
     }
     names.push_back(chosen);
