@@ -55,7 +55,7 @@ int main() {
   auto& s = doc.project.session;
   s.source_path = source.string();
   s.source_fingerprint = SourceFingerprint{0, 0, *sha256_file_hex(source), {}, {}};
-  s.mixer_state.stems.push_back(MixerStemState{"drums", "drums", "Drums", 1.0f, false, false, 300000, {}});
+  s.mixer.stems.push_back(MixerStemState{"drums", "drums", "Drums", 1.0f, false, false, 300000, {}});
   StemTrack drums = StemTrack::create("drums", "drums", "Drums", noise(300, 2), std::nullopt);
   PortableAudio audio{{drums}, PortableSourceFile{source, SourceOrigin::opened_by_user, std::nullopt}};
   const auto target = dir / "song.tolv";

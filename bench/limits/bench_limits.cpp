@@ -168,7 +168,7 @@ fs::path save_song_with_stems(const fs::path& dir, std::uint64_t seconds) {
     std::vector<StemTrack> stems = {StemTrack::create("drums", "drums", "Drums", stem, 1.0f),
                                     StemTrack::create("other", "other", "Accompaniment", stem, std::nullopt)};
     for (const auto& t : stems)
-      session.mixer_state.stems.push_back(MixerStemState{t.id, t.kind, t.label, 1.0f, false, false, t.duration_ms, {}});
+      session.mixer.stems.push_back(MixerStemState{t.id, t.kind, t.label, 1.0f, false, false, t.duration_ms, {}});
     auto saved = save_portable_project(target, document, PortableAudio{stems, PortableSourceFile{song, SourceOrigin::opened_by_user, {}}});
     if (!saved) std::printf("could not save %s: %s\n", target.c_str(), saved.error().message().c_str());
     fs::remove(song);

@@ -105,7 +105,7 @@ int main() {
     const auto analysis_start = Clock::now();
     tolvane_engine::AnalysisInput input;
     input.audio = std::move(decoded->audio);
-    input.input_kind = tolvane_engine::kInputDrumStem;
+    input.input_kind = tolvane_engine::InputKind::DrumStem;
     input.title = "Bench Groove";
     auto outcome = tolvane_engine::run_analysis(std::move(input));
     analysis_s.push_back(seconds_since(analysis_start));

@@ -85,7 +85,7 @@ TEST_F(OutputWorkerTest, SlowOpeningTimesOutAndTheWorkerEndsOnceTheOpenReturns) 
   auto worker = spawn_output_worker({}, constant_startup(), kBudget);
   ASSERT_FALSE(worker);
   EXPECT_EQ(worker.error().to_string(), "audio stream start timed out after 1000 ms");
-  EXPECT_TRUE(threads_back()) << "the detached worker ends by itself";
+  EXPECT_TRUE(threads_back()) << "the late worker ends by itself";
   auto stream = host->last_stream();
   ASSERT_TRUE(stream) << "the open did return";
   EXPECT_TRUE(stream->dropped());

@@ -126,15 +126,10 @@ struct LoadedProject {
 
 // The playback half of what the application keeps of an opened document.
 ProjectState project_state_of(const TolvaneProjectDocument& document) {
-  const auto& saved = document.project.session;
-  ProjectState s = default_session_state();
-  s.input_kind = saved.input_kind;
-  s.audio_metadata = saved.audio_metadata;
-  s.waveform = saved.waveform;
-  s.score = saved.score;
-  s.mixer = saved.mixer_state;
+  ProjectState s = default_project_state();
+  static_cast<ProjectContent&>(s) = document.project.session;
   s.playback_position_ms = document.project.workspace.playback_position_ms;
-  if (const auto& practice = document.project.workspace.practice) s.set_practice(*practice);
+  if (const auto& practice = document.project.workspace.practice) s.practice = *practice;
   return s;
 }
 
@@ -163,8 +158,8 @@ base_core::expected<LoadedProject, std::string> load(const Options& o) {
   }
   ProjectState& s = loaded.project;
   if (o.from_ms) s.playback_position_ms = *o.from_ms;
-  if (o.speed) s.speed = *o.speed;
-  if (o.loop) s.loop_region = o.loop;
+  if (o.speed) s.practice.speed = *o.speed;
+  if (o.loop) s.practice.loop_region = o.loop;
   s.score_revision = 1;
   return loaded;
 }
@@ -209,7 +204,7 @@ int render_offline_command(std::span<const std::string> args) {
   if (!loaded) return fail(loaded.error());
   const ProjectState& project = loaded->project;
   // The project may carry a loop of its own, saved with it.
-  if (project.loop_region && project.loop_region->enabled && !o.seconds) return fail("a loop never ends: give --seconds");
+  if (project.practice.loop_region && project.practice.loop_region->enabled && !o.seconds) return fail("a loop never ends: give --seconds");
 
   // The tracks and transport a Play builds, rendered at the output rate.
   std::vector<playback_core::PlaybackTrackInput> tracks = audio_play_tracks(std::move(loaded->stems), std::move(loaded->source));

@@ -83,7 +83,7 @@ struct EventPrinter {
     const auto& m = e.decoded.metadata;
     return {{"event", "audio_decoded"},   {"durationMs", m.duration_ms}, {"sampleRate", m.sample_rate},
             {"channels", m.channels},      {"format", m.format},          {"waveformPoints", e.decoded.waveform.size()},
-            {"inputKind", e.input_kind}};
+            {"inputKind", static_cast<int>(e.input_kind)}};
   }
   json operator()(const event::Finished&) const { return {{"event", "finished"}}; }
   json operator()(const event::MidiImported& e) const {
@@ -190,7 +190,7 @@ int transcribe_command(std::span<const std::string> args) {
   std::optional<std::chrono::milliseconds> cancel_after;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--stem") {
-      job.input_kind = kInputDrumStem;
+      job.input_kind = InputKind::DrumStem;
     } else if (args[i] == "--cancel-after-ms" && i + 1 < args.size()) {
       cancel_after = std::chrono::milliseconds(std::stoll(args[++i]));
     } else {
@@ -249,7 +249,7 @@ int save_command(std::span<const std::string> args) {
     auto* decoded = find_event<event::AudioDecoded>(events);
     auto* transcribed = find_event<event::Transcribed>(events);
     if (!decoded || !transcribed) return 1;
-    ProjectState state = default_session_state();
+    ProjectState state = default_project_state();
     state.audio_metadata = decoded->decoded.metadata;
     state.waveform = decoded->decoded.waveform;
     state.waveform_levels = decoded->decoded.waveform_levels;

@@ -72,7 +72,7 @@ private:
 // Blocks until the stream plays, the start failed (the worker is joined), the worker ended
 // without a word (joined; "output worker exited before the stream became ready") or `budget`
 // of counted time passed (StartTimedOut; the worker ends by itself once its device call returns,
-// owning everything it uses, and is joined at a later start).
+// owning everything it uses, and is joined at a later start or at exit).
 base_core::expected<OutputWorker, OutputDeviceError> spawn_output_worker(OutputRequest request, RendererStartup startup,
                                                                          std::chrono::milliseconds budget = kStartupBudget);
 

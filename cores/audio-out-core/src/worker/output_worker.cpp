@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cstdlib>
 #include <system_error>
 
 #include "base_core/owned_threads.hpp"
@@ -10,10 +11,15 @@
 namespace audio_out_core {
 namespace {
 
-// Workers that outlived their start's budget, joined once they have ended. Never destroyed: a
-// worker still stuck in a device call when the process exits must not hold the exit up.
+// Workers that outlived their start's budget, joined once they have ended: at the next start and
+// at exit. Never destroyed: a worker still stuck in a device call when the process exits must not
+// hold the exit up, so it is left running then.
 base_core::OwnedThreads& late_workers() {
-  static auto* owner = new base_core::OwnedThreads();
+  static auto* owner = [] {
+    auto* threads = new base_core::OwnedThreads();
+    std::atexit([] { late_workers().join_ended(); });
+    return threads;
+  }();
   return *owner;
 }
 

@@ -66,17 +66,17 @@ bool is_available(MixPreset preset, const ProjectState& state) {
 void apply(MixPreset preset, ProjectState& state) {
   if (!is_available(preset, state)) return;
   for (auto& stem : state.mixer.stems) std::tie(stem.muted, stem.solo) = stem_flags(preset, stem.kind);
-  std::tie(state.synth_muted, state.synth_solo) = synth_flags(preset);
-  state.audition_mode = audition_of(preset);
+  std::tie(state.practice.synth_muted, state.practice.synth_solo) = synth_flags(preset);
+  state.practice.audition_mode = audition_of(preset);
 }
 
 bool is_active(MixPreset preset, const ProjectState& state) {
   if (!is_available(preset, state)) return false;
   const auto [muted, solo] = synth_flags(preset);
-  if (state.synth_muted != muted) return false;
+  if (state.practice.synth_muted != muted) return false;
   // Without channels a solo means nothing, so Synth only asks for an unmuted synth.
   const bool solo_matters = !(preset == MixPreset::Synth && state.mixer.stems.empty());
-  if (solo_matters && state.synth_solo != solo) return false;
+  if (solo_matters && state.practice.synth_solo != solo) return false;
   return std::all_of(state.mixer.stems.begin(), state.mixer.stems.end(), [&](const auto& stem) {
     return std::pair{stem.muted, stem.solo} == stem_flags(preset, stem.kind);
   });

@@ -50,13 +50,13 @@ std::size_t events_before_time(std::span<const score_core::DrumScoreEvent> event
 StemMeterLevels estimate_stem_meter(const ProjectState& s, float& phase) {
   const float wave = waveform_level(s);
   const float hits = hit_envelope(s);
-  const bool any_solo = s.synth_solo || std::ranges::any_of(s.mixer.stems, [](const MixerStemState& m) { return m.solo; });
+  const bool any_solo = s.practice.synth_solo || std::ranges::any_of(s.mixer.stems, [](const MixerStemState& m) { return m.solo; });
   const auto gain = [&](std::string_view kind) {
     const auto it = std::ranges::find_if(s.mixer.stems, [kind](const MixerStemState& m) { return m.kind == kind; });
     if (it == s.mixer.stems.end() || it->muted || (any_solo && !it->solo)) return 0.0f;
     return clamp_volume(it->volume);
   };
-  const float synth_gain = (s.synth_solo || !any_solo) && !s.synth_muted ? clamp_volume(s.synth_volume) : 0.0f;
+  const float synth_gain = (s.practice.synth_solo || !any_solo) && !s.practice.synth_muted ? clamp_volume(s.practice.synth_volume) : 0.0f;
   const float master = clamp_volume(s.mixer.master_volume);
 
   StemMeterLevels out;

@@ -8,7 +8,7 @@ namespace tolvane_engine {
 void AudioCommandMailbox::send(TransportCommand command) {
   // Everything a rule removes dies here, after the mutex is released.
   std::vector<TransportCommand> removed;
-  std::optional<SessionMix> old_mix;
+  std::optional<ProjectMix> old_mix;
   {
     std::lock_guard lock(mutex_);
     if (std::holds_alternative<StopCommand>(command)) {
@@ -16,7 +16,7 @@ void AudioCommandMailbox::send(TransportCommand command) {
       transport_.clear();
       seek_.reset();
       old_mix = std::exchange(mix_, std::nullopt);
-    } else if (std::holds_alternative<LoadSessionCommand>(command)) {
+    } else if (std::holds_alternative<PauseCommand>(command)) {
       old_mix = std::exchange(mix_, std::nullopt);
       while (!transport_.empty() && !std::holds_alternative<StopCommand>(transport_.back())) {
         removed.push_back(std::move(transport_.back()));
@@ -30,7 +30,7 @@ void AudioCommandMailbox::send(TransportCommand command) {
         transport_.pop_back();
       }
       if (transport_.size() == 2 && std::holds_alternative<StopCommand>(transport_[0]) &&
-          std::holds_alternative<LoadSessionCommand>(transport_[1])) {
+          std::holds_alternative<PauseCommand>(transport_[1])) {
         removed.push_back(std::move(transport_.back()));
         transport_.pop_back();
       }
@@ -48,8 +48,8 @@ void AudioCommandMailbox::put_seek(std::uint64_t position_ms, std::uint64_t leng
   wake_.notify_one();
 }
 
-void AudioCommandMailbox::put_session(SessionMix mix) {
-  std::optional<SessionMix> old_mix;
+void AudioCommandMailbox::put_mix(ProjectMix mix) {
+  std::optional<ProjectMix> old_mix;
   {
     std::lock_guard lock(mutex_);
     old_mix = std::exchange(mix_, std::move(mix));
@@ -94,7 +94,7 @@ MailboxReceive AudioCommandMailbox::pop(bool with_audition_and_score) {
   }
   if (seek_) return deliver(*std::exchange(seek_, std::nullopt));
   if (mix_) {
-    UpdateSessionCommand update{std::move(*mix_)};
+    UpdateMixCommand update{std::move(*mix_)};
     mix_.reset();
     return deliver(std::move(update));
   }

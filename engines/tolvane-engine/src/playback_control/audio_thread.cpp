@@ -86,10 +86,10 @@ std::uint32_t AudioThread::sample_rate() const {
   return rate == 0 ? 44100 : rate;
 }
 
-void AudioThread::update_session(const ProjectState& project) {
+void AudioThread::update_mix(const ProjectState& project) {
   // The mixer and practice settings only: the score and the waveform of an hour-long song are
   // megabytes, and a fader sends this every frame.
-  if (mailbox_) mailbox_->put_session(session_mix(project));
+  if (mailbox_) mailbox_->put_mix(project_mix(project));
 }
 
 void AudioThread::audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
@@ -152,14 +152,14 @@ StemMeterLevels AudioThread::stem_levels(const ProjectState& project) {
   return estimate_stem_meter(project, meter_phase_);
 }
 
-std::uint64_t AudioThread::load_session(const ProjectState& project) {
+std::uint64_t AudioThread::pause(const ProjectState& project) {
   shared_->running.store(false);
   {
     std::lock_guard lock(shared_->status.lock);
     shared_->status.status.position_ms = project.playback_position_ms;
     shared_->status.status.playing = false;
   }
-  if (mailbox_) mailbox_->send(LoadSessionCommand{std::make_unique<ProjectState>(project)});
+  if (mailbox_) mailbox_->send(PauseCommand{project_mix(project), project.playback_position_ms});
   return project.playback_position_ms;
 }
 

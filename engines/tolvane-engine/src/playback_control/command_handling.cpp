@@ -5,6 +5,7 @@
 
 #include "audio_thread_state.hpp"
 #include "base_core/numeric.hpp"
+#include "base_core/one_handler_each.hpp"
 #include "tolvane_engine/synthesis/drum_synthesis.hpp"
 
 namespace tolvane_engine::audio_thread {
@@ -47,7 +48,7 @@ void seek_output(ActivePlayback& p, std::uint64_t position_ms) {
   p.pending_seek = PendingSeek{frame, reported};
 }
 
-void republish(ActivePlayback& p, const SessionMix& mix, bool playing) {
+void republish(ActivePlayback& p, const ProjectMix& mix, bool playing) {
   if (auto* pitch = p.handle.pitch()) pitch->set_for_speed(0.0f, playback_speed(mix));
   p.handle.publish_transport(build_transport_state(mix, p.track_ids, p.rate, playing));
   p.playing = playing;
@@ -80,7 +81,7 @@ PlayResult play(ThreadState& state, PlayCommand& command) {
     ActivePlayback& p = *state.playback;
     if (!p.playing) {
       seek_output(p, start);
-      republish(p, session_mix(project), true);
+      republish(p, project_mix(project), true);
     }
     return {true, std::nullopt};
   }
@@ -109,7 +110,7 @@ PlayResult play(ThreadState& state, PlayCommand& command) {
   const std::uint64_t frame = ms_to_frames(std::min(start, full_length), rate);
   p.handle.set_position(frame);
   p.pending_seek = PendingSeek{frame, 0};
-  republish(p, session_mix(project), true);
+  republish(p, project_mix(project), true);
   state.playback.emplace(std::move(p));
   // Playing without the synthesized tracks still tells why they are missing.
   return {true, synth_error};
@@ -156,68 +157,88 @@ void publish_after_wake(ThreadState& state, Outlets out) {
   }
 }
 
+namespace {
+
+// One handler per command, so a command added without one fails to build.
+struct CommandHandler {
+  ThreadState& state;
+  Outlets out;
+
+  void operator()(SetSynthScoreCommand& c) {
+    // A failure here shows when Play asks for the tracks again.
+    (void)prepare_synth_tracks(state.synth_cache, state.output_rate, c.source_generation, c.score_revision, c.score,
+                               c.duration_ms, state.synth_memory_budget);
+  }
+
+  void operator()(PlayCommand& c) {
+    const std::uint64_t playhead = c.project->playback_position_ms;
+    const PlayResult result = play(state, c);
+    if (result.playing) {
+      const ComputedStatus status = compute_playback_status(*state.playback);
+      out.shared.running.store(status.playing);
+      write_status(out, status.position_ms, status.playing, result.error);
+    } else {
+      out.shared.running.store(false);
+      write_status(out, playhead, false, result.error);
+    }
+    repaint(out);
+  }
+
+  void operator()(PauseCommand& c) {
+    out.shared.running.store(false);
+    if (state.playback) {
+      republish(*state.playback, c.mix, false);
+      const ComputedStatus status = compute_playback_status(*state.playback);
+      write_status(out, status.position_ms, status.playing);
+    } else {
+      write_status(out, c.position_ms, false);
+    }
+    repaint(out);
+  }
+
+  void operator()(StopCommand&) {
+    out.shared.running.store(false);
+    stop_playback(state);
+    state.finished_length_ms.reset();
+    write_status(out, 0, false);
+    repaint(out);
+  }
+
+  void operator()(SeekCommand& c) {
+    if (state.playback) {
+      seek_output(*state.playback, c.position_ms);
+      const ComputedStatus status = compute_playback_status(*state.playback);
+      write_status(out, status.position_ms, status.playing);
+    } else {
+      const std::uint64_t limit = state.finished_length_ms.value_or(c.length_ms);
+      write_status(out, std::min(c.position_ms, limit), false);
+    }
+    repaint(out);
+  }
+
+  void operator()(UpdateMixCommand& c) {
+    if (state.playback) republish(*state.playback, c.mix, state.playback->playing);
+  }
+
+  void operator()(AuditionCommand& c) {
+    if (!score_core::is_valid(c.piece) || !score_core::is_valid(c.articulation)) return;
+    // A lost audition device is let go; the next audition opens a new one.
+    if (state.audition && state.audition->stream_error()) state.audition.reset();
+    if (!state.audition) {
+      auto opened = open_audition_device(state.audition_device);
+      if (!opened) return;
+      state.audition.emplace(std::move(*opened));
+    }
+    state.audition->play(synthesize_audition_hit(c.piece, c.articulation, c.velocity, state.audition->sample_rate()));
+  }
+};
+
+static_assert(base_core::every_alternative_handled<CommandHandler>(static_cast<AudioCommand*>(nullptr)));
+
+}  // namespace
+
 void handle_audio_command(ThreadState& state, AudioCommand command, Outlets out) {
-  std::visit(
-      [&](auto& c) {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, SetSynthScoreCommand>) {
-          // A failure here shows when Play asks for the tracks again.
-          (void)prepare_synth_tracks(state.synth_cache, state.output_rate, c.source_generation, c.score_revision, c.score,
-                                     c.duration_ms, state.synth_memory_budget);
-        } else if constexpr (std::is_same_v<C, PlayCommand>) {
-          const std::uint64_t playhead = c.project->playback_position_ms;
-          const PlayResult result = play(state, c);
-          if (result.playing) {
-            const ComputedStatus status = compute_playback_status(*state.playback);
-            out.shared.running.store(status.playing);
-            write_status(out, status.position_ms, status.playing, result.error);
-          } else {
-            out.shared.running.store(false);
-            write_status(out, playhead, false, result.error);
-          }
-          repaint(out);
-        } else if constexpr (std::is_same_v<C, LoadSessionCommand>) {
-          out.shared.running.store(false);
-          if (state.playback) {
-            republish(*state.playback, session_mix(*c.project), false);
-            const ComputedStatus status = compute_playback_status(*state.playback);
-            write_status(out, status.position_ms, status.playing);
-          } else {
-            write_status(out, c.project->playback_position_ms, false);
-          }
-          repaint(out);
-        } else if constexpr (std::is_same_v<C, StopCommand>) {
-          out.shared.running.store(false);
-          stop_playback(state);
-          state.finished_length_ms.reset();
-          write_status(out, 0, false);
-          repaint(out);
-        } else if constexpr (std::is_same_v<C, SeekCommand>) {
-          if (state.playback) {
-            seek_output(*state.playback, c.position_ms);
-            const ComputedStatus status = compute_playback_status(*state.playback);
-            write_status(out, status.position_ms, status.playing);
-          } else {
-            const std::uint64_t limit = state.finished_length_ms.value_or(c.length_ms);
-            write_status(out, std::min(c.position_ms, limit), false);
-          }
-          repaint(out);
-        } else if constexpr (std::is_same_v<C, UpdateSessionCommand>) {
-          if (state.playback) republish(*state.playback, c.mix, state.playback->playing);
-        } else if constexpr (std::is_same_v<C, AuditionCommand>) {
-          if (!score_core::is_valid(c.piece) || !score_core::is_valid(c.articulation)) return;
-          // A lost audition device is let go; the next audition opens a new one.
-          if (state.audition && state.audition->stream_error()) state.audition.reset();
-          if (!state.audition) {
-            auto opened = open_audition_device(state.audition_device);
-            if (!opened) return;
-            state.audition.emplace(std::move(*opened));
-          }
-          state.audition->play(
-              synthesize_audition_hit(c.piece, c.articulation, c.velocity, state.audition->sample_rate()));
-        }
-      },
-      command);
+  std::visit(CommandHandler{state, out}, command);
 }
 
 }  // namespace tolvane_engine::audio_thread

@@ -31,7 +31,7 @@ std::optional<LoopSpan> usable_loop(const std::optional<LoopRegion>& region, std
   return loop;
 }
 
-bool any_solo(const SessionMix& m) {
+bool any_solo(const ProjectMix& m) {
   return m.practice.synth_solo || std::ranges::any_of(m.mixer.stems, [](const MixerStemState& s) { return s.solo; });
 }
 
@@ -111,13 +111,13 @@ std::optional<playback_core::AudioOutputError> append_synth_tracks(std::vector<p
 
 std::uint64_t resolve_start_position(const ProjectState& s, std::uint64_t length_ms) {
   const std::uint64_t p = std::min(length_ms, s.playback_position_ms);
-  if (const auto loop = usable_loop(s.loop_region, std::max<std::uint64_t>(length_ms, 1))) {
+  if (const auto loop = usable_loop(s.practice.loop_region, std::max<std::uint64_t>(length_ms, 1))) {
     if (p < loop->lo || p >= loop->hi) return loop->lo;
   }
   return base_core::saturating_add(p, kRestartWithinMs) < length_ms ? p : 0;
 }
 
-float transport_track_gain(const std::string& id, const SessionMix& m, bool solo) {
+float transport_track_gain(const std::string& id, const ProjectMix& m, bool solo) {
   const PracticeSettings& p = m.practice;
   if (id == "click") return p.metronome_enabled ? clamp_level(p.metronome_volume) : 0.0f;
   if (id == "synth") return !p.synth_muted && (!solo || p.synth_solo) ? clamp_level(p.synth_volume) : 0.0f;
@@ -126,16 +126,16 @@ float transport_track_gain(const std::string& id, const SessionMix& m, bool solo
   return solo ? 0.0f : 1.0f;
 }
 
-double playback_speed(const SessionMix& mix) { return speed_in_range(mix.practice.speed); }
+double playback_speed(const ProjectMix& mix) { return speed_in_range(mix.practice.speed); }
 
-double playback_speed(const ProjectState& project) { return speed_in_range(project.speed); }
+double playback_speed(const ProjectState& project) { return speed_in_range(project.practice.speed); }
 
 playback_core::TransportState build_transport_state(const ProjectState& project, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing) {
-  return build_transport_state(session_mix(project), track_ids, rate, playing);
+  return build_transport_state(project_mix(project), track_ids, rate, playing);
 }
 
-playback_core::TransportState build_transport_state(const SessionMix& s, std::span<const std::string> track_ids,
+playback_core::TransportState build_transport_state(const ProjectMix& s, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing) {
   playback_core::TransportState t;
   const bool solo = any_solo(s);

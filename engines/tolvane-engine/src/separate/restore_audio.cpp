@@ -155,7 +155,7 @@ base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bu
       return base_core::unexpected("Embedded " + key + " stem decode failed: " + e.to_string());
     }
     const MixerStemState* saved = nullptr;
-    for (const auto& s : session.mixer_state.stems) {
+    for (const auto& s : session.mixer.stems) {
       if (s.id == key) {
         saved = &s;
         break;
@@ -170,7 +170,7 @@ base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bu
   }
   if (out.stems.empty()) {
     out.stems.push_back(source_track(out.decoded, session.input_kind));
-    apply_saved_mixer_to_tracks(out.stems, session.mixer_state.stems);
+    apply_saved_mixer_to_tracks(out.stems, session.mixer.stems);
   }
   return std::optional<RestoredProjectAudio>(std::move(out));
 }
@@ -209,7 +209,7 @@ std::pair<std::optional<RestoredProjectAudio>, std::vector<std::string>> restore
 
   std::vector<std::string> notices;
   bool has_drums = false, has_other = false;
-  for (const auto& s : session.mixer_state.stems) {
+  for (const auto& s : session.mixer.stems) {
     if (s.kind == "drums") has_drums = true;
     if (s.kind != "drums" && s.kind != "full_mix") has_other = true;
   }
@@ -221,17 +221,17 @@ std::pair<std::optional<RestoredProjectAudio>, std::vector<std::string>> restore
     if (stems) {
       out.stems = separated_stem_tracks(std::move(*stems));
     } else {
-      out.saved_mixer = session.mixer_state;
+      out.saved_mixer = session.mixer;
       notices.push_back("The saved separated mix could not be rebuilt (" + stems.error() +
                         "). Controls were preserved and the full mix remains available.");
     }
   } else {
-    out.saved_mixer = session.mixer_state;
+    out.saved_mixer = session.mixer;
     notices.push_back(
         "The saved separated mix needs the local HTDemucs model. Controls were preserved and the full mix remains "
         "available.");
   }
-  apply_saved_mixer_to_tracks(out.stems, session.mixer_state.stems);
+  apply_saved_mixer_to_tracks(out.stems, session.mixer.stems);
   return {std::move(out), std::move(notices)};
 }
 

@@ -76,10 +76,10 @@ AnalysisOutcome run_analysis(AnalysisInput input, const AnalysisServices& servic
   if (!input.audio) input.audio = share_audio({});
   // The audio analysed is read where it lies (the input, or the separated drums), never copied.
   const pcm_core::AudioBuffer* analysed = input.audio.get();
-  bool isolated = input.input_kind == kInputDrumStem;
+  bool isolated = input.input_kind == InputKind::DrumStem;
   bool separation_failed = false;
 
-  if (input.input_kind != kInputDrumStem && input.options.auto_separate) {
+  if (input.input_kind != InputKind::DrumStem && input.options.auto_separate) {
     report(kSeparationStartFraction, JobStage::Separating, "Separating drum stem locally");
     base_core::expected<std::vector<demix_core::SeparatedStem>, std::string> result =
         base_core::unexpected(with_lookup_reason(kNotInstalled, input.lookup_failure));

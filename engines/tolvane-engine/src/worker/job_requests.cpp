@@ -49,7 +49,7 @@ struct RequestRunner {
     finish(event::Transcribed{std::move(std::get<AnalysisResult>(outcome))});
   }
 
-  AnalysisInput analysis_input(SharedAudio audio, std::uint8_t input_kind, std::string title,
+  AnalysisInput analysis_input(SharedAudio audio, InputKind input_kind, std::string title,
                                AnalysisOptions options, base_core::CancelToken cancel, AnalysisProgress sink) const {
     ModelLookup lookup = look_up_model(loop.services);
     AnalysisInput input;

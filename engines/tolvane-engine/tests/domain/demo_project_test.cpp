@@ -128,9 +128,9 @@ TEST(DemoProject, HoldsThePlaceholderSession) {
   EXPECT_EQ(state.mixer.stems[1], (MixerStemState{"other", "other", "Accompaniment", 0.85f, false, false, 18113, {}}));
   EXPECT_TRUE(state.has_drum_stem());
   EXPECT_EQ(state.analysis_options, AnalysisOptions{});
-  EXPECT_EQ(state.loop_region, (LoopRegion{0, 9056, false}));
-  EXPECT_EQ(state.audition_mode, AuditionMode::Synth);
-  EXPECT_EQ(state.synth_volume, 0.95f);
+  EXPECT_EQ(state.practice.loop_region, (LoopRegion{0, 9056, false}));
+  EXPECT_EQ(state.practice.audition_mode, AuditionMode::Synth);
+  EXPECT_EQ(state.practice.synth_volume, 0.95f);
   EXPECT_TRUE(state.source_audio_loaded);
   EXPECT_EQ(state.score_revision, 1u);
   ASSERT_TRUE(state.score.has_value());

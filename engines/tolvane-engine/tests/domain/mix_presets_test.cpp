@@ -16,7 +16,7 @@ MixerStemState channel(std::string kind) {
 }
 
 ProjectState project(std::vector<std::string> kinds, bool with_score) {
-  ProjectState state = default_session_state();
+  ProjectState state = default_project_state();
   for (auto& k : kinds) state.mixer.stems.push_back(channel(k));
   if (with_score) state.score = score_core::DrumScore{};
   return state;
@@ -66,18 +66,18 @@ TEST(MixPresets, ApplySetsFlagsAndLeavesVolumesAlone) {
       s.solo = true;
       s.volume = 1.5f;
     }
-    state.synth_solo = true;
-    state.synth_muted = true;
-    state.synth_volume = 0.3f;
+    state.practice.synth_solo = true;
+    state.practice.synth_muted = true;
+    state.practice.synth_volume = 0.3f;
     apply(c.preset, state);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(std::pair(state.mixer.stems[i].muted, state.mixer.stems[i].solo), c.channels[i]) << int(c.preset);
       EXPECT_EQ(state.mixer.stems[i].volume, 1.5f);
     }
-    EXPECT_EQ(state.synth_muted, c.synth_muted);
-    EXPECT_EQ(state.synth_solo, c.synth_solo);
-    EXPECT_EQ(state.audition_mode, c.mode);
-    EXPECT_EQ(state.synth_volume, 0.3f);
+    EXPECT_EQ(state.practice.synth_muted, c.synth_muted);
+    EXPECT_EQ(state.practice.synth_solo, c.synth_solo);
+    EXPECT_EQ(state.practice.audition_mode, c.mode);
+    EXPECT_EQ(state.practice.synth_volume, 0.3f);
     // Right after applying, that preset is the first active one.
     std::optional<MixPreset> first;
     for (auto p : kMixPresets) {
@@ -99,16 +99,16 @@ TEST(MixPresets, UnavailablePresetChangesNothing) {
 
 TEST(MixPresets, ActiveStateEdgeCases) {
   auto synth_only = project({}, true);
-  synth_only.synth_muted = false;
-  synth_only.synth_solo = false;
+  synth_only.practice.synth_muted = false;
+  synth_only.practice.synth_solo = false;
   EXPECT_TRUE(is_active(MixPreset::Synth, synth_only));  // no channels: solo is not looked at
-  synth_only.synth_muted = true;
+  synth_only.practice.synth_muted = true;
   EXPECT_FALSE(is_active(MixPreset::Synth, synth_only));
 
   auto separated = project({"drums", "other"}, true);
   apply(MixPreset::BackingSynth, separated);
   EXPECT_FALSE(is_active(MixPreset::NoDrums, separated));
-  separated.audition_mode = AuditionMode::Synth;  // the mode alone does not count
+  separated.practice.audition_mode = AuditionMode::Synth;  // the mode alone does not count
   EXPECT_TRUE(is_active(MixPreset::BackingSynth, separated));
 
   separated.mixer.stems[1].solo = true;  // flags no preset gives
@@ -117,23 +117,23 @@ TEST(MixPresets, ActiveStateEdgeCases) {
   auto stem = project({"drums"}, false);
   apply(MixPreset::Drums, stem);
   EXPECT_TRUE(stem.mixer.stems[0].solo);
-  EXPECT_TRUE(stem.synth_muted);
-  EXPECT_EQ(stem.audition_mode, AuditionMode::Audio);
+  EXPECT_TRUE(stem.practice.synth_muted);
+  EXPECT_EQ(stem.practice.audition_mode, AuditionMode::Audio);
 }
 
 TEST(DefaultSessionState, HoldsTheFreshValues) {
-  const auto s = default_session_state();
+  const auto s = default_project_state();
   EXPECT_EQ(s.model_status, default_model_status());
   EXPECT_EQ(s.model_status.detail, "Local offline drum separation and transient analysis ready.");
   EXPECT_EQ(s.mixer.master_volume, 1.0f);
   EXPECT_TRUE(s.mixer.stems.empty());
   EXPECT_EQ(s.analysis_options, AnalysisOptions{});
-  EXPECT_EQ(s.synth_volume, 0.92f);
-  EXPECT_EQ(s.metronome_volume, 0.65f);
-  EXPECT_EQ(s.audition_mode, AuditionMode::Blend);
-  EXPECT_EQ(s.speed, 1.0);
-  EXPECT_FALSE(s.loop_region || s.score || s.audio_metadata || s.source_name || s.source_path);
-  EXPECT_FALSE(s.synth_muted || s.synth_solo || s.metronome_enabled || s.playing || s.source_audio_loaded);
+  EXPECT_EQ(s.practice.synth_volume, 0.92f);
+  EXPECT_EQ(s.practice.metronome_volume, 0.65f);
+  EXPECT_EQ(s.practice.audition_mode, AuditionMode::Blend);
+  EXPECT_EQ(s.practice.speed, 1.0);
+  EXPECT_FALSE(s.practice.loop_region || s.score || s.audio_metadata || s.source_name || s.source_path);
+  EXPECT_FALSE(s.practice.synth_muted || s.practice.synth_solo || s.practice.metronome_enabled || s.playing || s.source_audio_loaded);
   EXPECT_EQ(s.input_kind, InputKind::AudioMix);
   EXPECT_EQ(s.score_revision, 1u);
   EXPECT_EQ(s.playback_position_ms, 0u);

@@ -8,7 +8,7 @@ namespace tolvane_engine {
 namespace {
 
 ProjectState with_hit_at(std::uint64_t at_ms, std::uint8_t velocity) {
-  ProjectState s = default_session_state();
+  ProjectState s = default_project_state();
   score_core::DrumScore score;
   score_core::DrumScoreEvent e;
   e.id = "k";
@@ -17,13 +17,13 @@ ProjectState with_hit_at(std::uint64_t at_ms, std::uint8_t velocity) {
   score.events = {e};
   score.duration_ms = 4000;
   s.score = score;
-  s.synth_volume = 0.8f;
+  s.practice.synth_volume = 0.8f;
   s.mixer.master_volume = 0.5f;
   return s;
 }
 
 TEST(StemMeter, NothingToShowIsZero) {
-  ProjectState s = default_session_state();
+  ProjectState s = default_project_state();
   s.playback_position_ms = 1000;
   float phase = 0.0f;
   EXPECT_EQ(estimate_stem_meter(s, phase), StemMeterLevels{});
@@ -61,7 +61,7 @@ TEST(StemMeter, ChannelsFollowMuteSoloAndTheFullMix) {
   EXPECT_FLOAT_EQ(m.drums, 0.3f) << "a muted drum stem still shows through the full mix";
   EXPECT_FLOAT_EQ(m.accompaniment, 0.6f * 0.78f);
 
-  s.synth_solo = true;
+  s.practice.synth_solo = true;
   m = estimate_stem_meter(s, phase);
   EXPECT_EQ(m.drums, 0.0f);
   EXPECT_EQ(m.accompaniment, 0.0f);

@@ -12,17 +12,19 @@ using namespace std::chrono_literals;
 using Outcome = MailboxReceive::Outcome;
 
 std::unique_ptr<ProjectState> project_at(std::uint64_t playhead_ms) {
-  auto s = std::make_unique<ProjectState>(default_session_state());
+  auto s = std::make_unique<ProjectState>(default_project_state());
   s->playback_position_ms = playhead_ms;
   return s;
 }
 
 // A mixer update told apart by its length.
-SessionMix mix_at(std::uint64_t length_ms) { return SessionMix{{}, {}, length_ms}; }
+ProjectMix mix_at(std::uint64_t length_ms) { return ProjectMix{{}, {}, length_ms}; }
+
+PauseCommand pause_at(std::uint64_t playhead_ms) { return PauseCommand{mix_at(0), playhead_ms}; }
 
 PlayCommand play(std::uint64_t generation) { return PlayCommand{generation, project_at(generation), {}, nullptr}; }
 
-// Each delivered command as a short word: "play 2", "load 7", "stop", "seek 40", "session 3",
+// Each delivered command as a short word: "play 2", "pause 7", "stop", "seek 40", "mix 3",
 // "audition 5", "score 9"; "empty", "timeout" or "closed" for the outcomes.
 std::string word(const MailboxReceive& got) {
   switch (got.outcome) {
@@ -35,10 +37,10 @@ std::string word(const MailboxReceive& got) {
       [](const auto& c) -> std::string {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, PlayCommand>) return "play " + std::to_string(c.source_generation);
-        if constexpr (std::is_same_v<C, LoadSessionCommand>) return "load " + std::to_string(c.project->playback_position_ms);
+        if constexpr (std::is_same_v<C, PauseCommand>) return "pause " + std::to_string(c.position_ms);
         if constexpr (std::is_same_v<C, StopCommand>) return "stop";
         if constexpr (std::is_same_v<C, SeekCommand>) return "seek " + std::to_string(c.position_ms);
-        if constexpr (std::is_same_v<C, UpdateSessionCommand>) return "session " + std::to_string(c.mix.length_ms);
+        if constexpr (std::is_same_v<C, UpdateMixCommand>) return "mix " + std::to_string(c.mix.length_ms);
         if constexpr (std::is_same_v<C, AuditionCommand>) return "audition " + std::to_string(c.velocity);
         if constexpr (std::is_same_v<C, SetSynthScoreCommand>) return "score " + std::to_string(c.score_revision);
         return "?";
@@ -69,32 +71,32 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
          m.send(play(2));
        },
        {"play 2"}},
-      {"stop, load, play: the load is dropped",
+      {"stop, pause, play: the pause is dropped",
        [](AudioCommandMailbox& m) {
          m.send(StopCommand{});
-         m.send(LoadSessionCommand{project_at(7)});
+         m.send(pause_at(7));
          m.send(play(3));
        },
        {"stop", "play 3"}},
-      {"load, play: both, load first",
+      {"pause, play: both, pause first",
        [](AudioCommandMailbox& m) {
-         m.send(LoadSessionCommand{project_at(7)});
+         m.send(pause_at(7));
          m.send(play(3));
        },
-       {"load 7", "play 3"}},
-      {"play, load: only the load",
+       {"pause 7", "play 3"}},
+      {"play, pause: only the pause",
        [](AudioCommandMailbox& m) {
          m.send(play(3));
-         m.send(LoadSessionCommand{project_at(7)});
+         m.send(pause_at(7));
        },
-       {"load 7"}},
-      {"stop, play, load: the load replaces the play",
+       {"pause 7"}},
+      {"stop, play, pause: the pause replaces the play",
        [](AudioCommandMailbox& m) {
          m.send(StopCommand{});
          m.send(play(3));
-         m.send(LoadSessionCommand{project_at(7)});
+         m.send(pause_at(7));
        },
-       {"stop", "load 7"}},
+       {"stop", "pause 7"}},
       {"a seek before a play is dropped",
        [](AudioCommandMailbox& m) {
          m.put_seek(40, 100);
@@ -104,16 +106,16 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
       {"a seek before a stop is dropped, and so is a snapshot",
        [](AudioCommandMailbox& m) {
          m.put_seek(40, 100);
-         m.put_session(mix_at(5));
+         m.put_mix(mix_at(5));
          m.send(StopCommand{});
        },
        {"stop"}},
-      {"a seek before a load stays, after it",
+      {"a seek before a pause stays, after it",
        [](AudioCommandMailbox& m) {
          m.put_seek(40, 100);
-         m.send(LoadSessionCommand{project_at(7)});
+         m.send(pause_at(7));
        },
-       {"load 7", "seek 40"}},
+       {"pause 7", "seek 40"}},
       {"latest seek, snapshot and score win; seek before audition before score",
        [](AudioCommandMailbox& m) {
          SetSynthScoreCommand first;
@@ -123,12 +125,12 @@ TEST(AudioCommandMailbox, TransportEntriesCoalesce) {
          second.score_revision = 9;
          m.put_synth_score(std::move(second));
          m.push_audition({score_core::DrumKitPiece::Kick, score_core::DrumArticulation::Normal, 5});
-         m.put_session(mix_at(2));
-         m.put_session(mix_at(3));
+         m.put_mix(mix_at(2));
+         m.put_mix(mix_at(3));
          m.put_seek(10, 100);
          m.put_seek(20, 100);
        },
-       {"seek 20", "session 3", "audition 5", "score 9"}},
+       {"seek 20", "mix 3", "audition 5", "score 9"}},
   };
   for (const Case& c : cases) {
     AudioCommandMailbox m;

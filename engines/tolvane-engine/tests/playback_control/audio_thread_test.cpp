@@ -34,7 +34,7 @@ StemTrack tone_stem(std::string id, std::uint64_t ms) {
 }
 
 ProjectState project(std::uint64_t duration_ms, std::uint64_t playhead_ms) {
-  ProjectState s = default_session_state();
+  ProjectState s = default_project_state();
   s.audio_metadata = AudioMetadata{};
   s.audio_metadata->duration_ms = duration_ms;
   s.mixer.stems = {{"drums", "drums", "Drums", 1.0f, false, false, duration_ms, std::nullopt}};
@@ -107,7 +107,7 @@ TEST_F(AudioThreadTest, SamePlayTwiceKeepsOneStreamAndAPauseResumesWithoutReopen
 
   ProjectState paused = p;
   paused.playback_position_ms = moved.position_ms;
-  EXPECT_EQ(audio.load_session(paused), moved.position_ms);
+  EXPECT_EQ(audio.pause(paused), moved.position_ms);
   EXPECT_FALSE(audio.is_playing());
   pump(3);
   EXPECT_FALSE(status_when(audio, [](const TakenStatus& s) { return !s.playing; }).playing);
@@ -270,7 +270,7 @@ TEST_F(AudioThreadTest, NothingToPlayAndNoHandleThread) {
 
   AudioThread audio;
   start(audio);
-  ProjectState empty = default_session_state();
+  ProjectState empty = default_project_state();
   empty.playback_position_ms = 120;
   audio.play(empty, nullptr, {}, 1);
   const TakenStatus none = status_when(audio, [](const TakenStatus& s) { return s.error.has_value(); });
@@ -336,8 +336,8 @@ TEST_F(AudioThreadTest, MixerAndPracticeChangesWhilePlayingReachTheOutput) {
 
   // Without the loop the song ends at 3000 ms, some 190 periods on; pumped slowly, so that the
   // update lands long before the output passes the loop's end.
-  p.loop_region = LoopRegion{1000, 2500, true};
-  audio.update_session(p);
+  p.practice.loop_region = LoopRegion{1000, 2500, true};
+  audio.update_mix(p);
   for (int i = 0; i < 400; ++i) {
     (void)peak_of_next_period();
     std::this_thread::sleep_for(2ms);
@@ -348,13 +348,13 @@ TEST_F(AudioThreadTest, MixerAndPracticeChangesWhilePlayingReachTheOutput) {
   EXPECT_LT(looping.position_ms, 2500u);
 
   p.mixer.stems[0].muted = true;
-  audio.update_session(p);
+  audio.update_mix(p);
   // The gains glide (15 ms smoothing): silent means 80 dB down.
   EXPECT_TRUE(eventually([&] { return peak_of_next_period() < 1e-4f; })) << "the muted stem falls silent";
 
   p.mixer.stems[0].muted = false;
   p.mixer.master_volume = 0.5f;
-  audio.update_session(p);
+  audio.update_mix(p);
   EXPECT_TRUE(eventually([&] {
     const float peak = peak_of_next_period();
     return peak > 0.2f && peak < 0.3f;

@@ -10,12 +10,12 @@ namespace {
 
 ProjectState project(std::uint64_t duration_ms, std::uint64_t playhead_ms,
                         std::optional<LoopRegion> loop = std::nullopt) {
-  ProjectState s = default_session_state();
+  ProjectState s = default_project_state();
   score_core::DrumScore score;
   score.duration_ms = duration_ms;
   s.score = score;
   s.playback_position_ms = playhead_ms;
-  s.loop_region = loop;
+  s.practice.loop_region = loop;
   return s;
 }
 
@@ -51,10 +51,10 @@ TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
   ProjectState s = project(5000, 0, LoopRegion{1000, 2000, true});
   s.mixer.master_volume = 3.0f;
   s.mixer.stems = {stem("drums", 3.5f), stem("other", -1.0f)};
-  s.synth_volume = 0.7f;
-  s.metronome_enabled = true;
-  s.metronome_volume = 0.4f;
-  s.speed = 0.25;
+  s.practice.synth_volume = 0.7f;
+  s.practice.metronome_enabled = true;
+  s.practice.metronome_volume = 0.4f;
+  s.practice.speed = 0.25;
   const std::vector<std::string> ids = {"drums", "other", "full_mix", "synth", "click"};
   playback_core::TransportState t = build_transport_state(s, ids, 48000, true);
   EXPECT_EQ(t.gains, (std::vector<float>{2.0f, 0.0f, 1.0f, 0.7f, 0.4f}));
@@ -66,8 +66,8 @@ TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
   EXPECT_EQ(t.gain_ramp_seconds, 0.004f);
   EXPECT_TRUE(t.playing);
 
-  s.speed = 2.0;
-  s.loop_region = LoopRegion{1000, 1040, true};
+  s.practice.speed = 2.0;
+  s.practice.loop_region = LoopRegion{1000, 1040, true};
   t = build_transport_state(s, ids, 48000, false);
   EXPECT_EQ(t.speed, 1.5);
   EXPECT_FALSE(t.loop_enabled);
@@ -76,8 +76,8 @@ TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
   EXPECT_FALSE(t.playing);
 
   // An empty project's loop is cut to the 250 ms floor.
-  ProjectState empty = default_session_state();
-  empty.loop_region = LoopRegion{100, 9000, true};
+  ProjectState empty = default_project_state();
+  empty.practice.loop_region = LoopRegion{100, 9000, true};
   t = build_transport_state(empty, ids, 1000, true);
   EXPECT_EQ(t.loop_start_frame, 100u);
   EXPECT_EQ(t.loop_end_frame, 250u);
@@ -86,15 +86,15 @@ TEST(TrackPreparation, TransportStateGainsLoopSpeedAndMaster) {
 TEST(TrackPreparation, SoloSilencesTheSynthAndUnlistedTracksButNotTheClick) {
   ProjectState s = project(5000, 0);
   s.mixer.stems = {stem("drums", 1.0f, false, true), stem("other", 1.0f)};
-  s.synth_volume = 0.9f;
-  s.metronome_enabled = true;
-  s.metronome_volume = 0.5f;
+  s.practice.synth_volume = 0.9f;
+  s.practice.metronome_enabled = true;
+  s.practice.metronome_volume = 0.5f;
   const std::vector<std::string> ids = {"drums", "other", "full_mix", "synth", "click"};
   EXPECT_EQ(build_transport_state(s, ids, 48000, true).gains, (std::vector<float>{1.0f, 0.0f, 0.0f, 0.0f, 0.5f}));
-  s.synth_solo = true;
+  s.practice.synth_solo = true;
   EXPECT_EQ(build_transport_state(s, ids, 48000, true).gains, (std::vector<float>{1.0f, 0.0f, 0.0f, 0.9f, 0.5f}));
-  s.synth_muted = true;
-  s.metronome_enabled = false;
+  s.practice.synth_muted = true;
+  s.practice.metronome_enabled = false;
   EXPECT_EQ(build_transport_state(s, ids, 48000, true).gains, (std::vector<float>{1.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
 }
 

@@ -19,8 +19,8 @@ TolvaneProjectDocument audio_document(const std::filesystem::path& source) {
   s.audio_metadata = AudioMetadata{source.string(), 200, 44100, 2, "wav", static_cast<std::uint64_t>(st.st_size),
                                    s.source_modified_unix_ms};
   s.score = score_core::DrumScore::default_score();
-  s.mixer_state.stems.push_back(MixerStemState{"drums", "drums", "Drums", 0.8f, false, true, 200, 0.5f});
-  s.mixer_state.stems.push_back(MixerStemState{"full_mix", "full_mix", "Full mix", 1.0f, false, false, 200, {}});
+  s.mixer.stems.push_back(MixerStemState{"drums", "drums", "Drums", 0.8f, false, true, 200, 0.5f});
+  s.mixer.stems.push_back(MixerStemState{"full_mix", "full_mix", "Full mix", 1.0f, false, false, 200, {}});
   return d;
 }
 

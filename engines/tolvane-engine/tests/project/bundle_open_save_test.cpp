@@ -251,7 +251,7 @@ TEST(BundleSave, AFolderThatCannotBeWrittenIsNamed) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the user the save runs as reaches the folder
   auto midi = audio_document(source);
   midi.project.session.input_kind = InputKind::Midi;
-  midi.project.session.mixer_state.stems.clear();
+  midi.project.session.mixer.stems.clear();
   struct Case { const char* name; TolvaneProjectDocument document; PortableAudio audio; };
   const Case cases[] = {
       {"with a stem", audio_document(source), user_audio(source)},
@@ -314,7 +314,7 @@ TEST(BundleSave, RefusalsLeaveTheFolderAsItWas) {
   other_digest.project.session.source_fingerprint = SourceFingerprint{1, 2, std::string(64, 'a'), {}, {}};
   auto midi = doc;
   midi.project.session.input_kind = InputKind::Midi;
-  midi.project.session.mixer_state.stems.clear();
+  midi.project.session.mixer.stems.clear();
   StemTrack bass = drums_stem();
   bass.id = "bass";
 

@@ -62,7 +62,7 @@ TEST(ProjectDocument, SmallestDocumentTakesDefaults) {
   EXPECT_EQ(s.input_kind, InputKind::AudioMix);
   EXPECT_FALSE(s.score);
   EXPECT_EQ(s.model_status, default_model_status());
-  EXPECT_EQ(s.mixer_state, MixerState{});
+  EXPECT_EQ(s.mixer, MixerState{});
   EXPECT_EQ(d->project.analysis_options, AnalysisOptions{});
   EXPECT_EQ(d->project.workspace, TolvaneProjectWorkspace{});
 }
@@ -106,9 +106,9 @@ TEST(ProjectDocument, SanitizeRepairsWhatASaveCannotWrite) {
   d.project.analysis_options.sensitivity = std::nanf("");
   d.project.analysis_options.quantize_strength = 7.0f;
   d.project.analysis_options.quantization = "   ";
-  d.project.session.mixer_state.master_volume = 5.0f;
-  d.project.session.mixer_state.stems.push_back(MixerStemState{"drums", "drums", "Drums", -1.0f, false, false, 0, {}});
-  d.project.session.mixer_state.stems.push_back(
+  d.project.session.mixer.master_volume = 5.0f;
+  d.project.session.mixer.stems.push_back(MixerStemState{"drums", "drums", "Drums", -1.0f, false, false, 0, {}});
+  d.project.session.mixer.stems.push_back(
       MixerStemState{"other", "other", "Other", std::numeric_limits<float>::infinity(), false, false, 0, {}});
   d.project.session.audio_metadata = AudioMetadata{"a.wav", 1, 44100, 2, "wav", 1000, std::nullopt};
   d.project.session.source_modified_unix_ms = 77;
@@ -117,9 +117,9 @@ TEST(ProjectDocument, SanitizeRepairsWhatASaveCannotWrite) {
   EXPECT_EQ(d.project.analysis_options.sensitivity, 0.62f);
   EXPECT_EQ(d.project.analysis_options.quantize_strength, 1.0f);
   EXPECT_EQ(d.project.analysis_options.quantization, "1/16");
-  EXPECT_EQ(d.project.session.mixer_state.master_volume, 2.0f);
-  EXPECT_EQ(d.project.session.mixer_state.stems[0].volume, 0.0f);
-  EXPECT_EQ(d.project.session.mixer_state.stems[1].volume, 1.0f);
+  EXPECT_EQ(d.project.session.mixer.master_volume, 2.0f);
+  EXPECT_EQ(d.project.session.mixer.stems[0].volume, 0.0f);
+  EXPECT_EQ(d.project.session.mixer.stems[1].volume, 1.0f);
   EXPECT_EQ(d.project.session.audio_metadata->source_modified_unix_ms, 77u);
   ASSERT_TRUE(d.project.session.source_fingerprint);
   EXPECT_EQ(d.project.session.source_fingerprint->size_bytes, 1000u);

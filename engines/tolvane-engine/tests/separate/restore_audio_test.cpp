@@ -29,7 +29,7 @@ TolvaneProjectDocument legacy_document(InputKind kind, const fs::path& source, s
   SourceFingerprint fingerprint;
   fingerprint.sha256 = std::move(sha256);
   session.source_fingerprint = fingerprint;
-  session.mixer_state.stems = std::move(stems);
+  session.mixer.stems = std::move(stems);
   return doc;
 }
 

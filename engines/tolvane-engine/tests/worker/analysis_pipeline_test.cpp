@@ -41,7 +41,7 @@ AnalysisServices recording_services(Recorder& recorder,
   return services;
 }
 
-AnalysisInput input_of(std::uint8_t kind, bool auto_separate, bool model_found, Recorder& recorder) {
+AnalysisInput input_of(InputKind kind, bool auto_separate, bool model_found, Recorder& recorder) {
   AnalysisInput input;
   input.audio = tolvane_engine::share_audio(worker_test::silence());
   input.input_kind = kind;
@@ -67,7 +67,7 @@ std::vector<demix_core::SeparatedStem> drums_and_other() {
 TEST(RunAnalysis, ModelStatusTellsWhatHappened) {
   struct Case {
     const char* name;
-    std::uint8_t kind;
+    InputKind kind;
     bool auto_separate;
     bool model_found;
     bool separation_succeeds;
@@ -79,13 +79,13 @@ TEST(RunAnalysis, ModelStatusTellsWhatHappened) {
   };
   const std::string missing = "Could not find bundled HTDemucs FT Drums model (x).";
   const Case cases[] = {
-      {"stem, model found", kInputDrumStem, true, true, true, 0, true, kDirect, true, false},
-      {"stem, no model", kInputDrumStem, true, false, true, 0, true, std::string(kDirect) + " " + missing, false, false},
-      {"mix, separation off", kInputFullMix, false, true, true, 0, false, kDirect, true, false},
-      {"mix, separated", kInputFullMix, true, true, true, 1, true, kSeparated, true, true},
-      {"mix, separation failed", kInputFullMix, true, true, false, 1, false,
+      {"stem, model found", InputKind::DrumStem, true, true, true, 0, true, kDirect, true, false},
+      {"stem, no model", InputKind::DrumStem, true, false, true, 0, true, std::string(kDirect) + " " + missing, false, false},
+      {"mix, separation off", InputKind::AudioMix, false, true, true, 0, false, kDirect, true, false},
+      {"mix, separated", InputKind::AudioMix, true, true, true, 1, true, kSeparated, true, true},
+      {"mix, separation failed", InputKind::AudioMix, true, true, false, 1, false,
        "Drum separation unavailable (inference failed: boom); analyzed full mix with confidence markers.", false, false},
-      {"mix, no model", kInputFullMix, true, false, true, 0, false,
+      {"mix, no model", InputKind::AudioMix, true, false, true, 0, false,
        "Drum separation unavailable (HTDemucs drum separation model is not installed. " + missing +
            "); analyzed full mix with confidence markers.",
        false, false},
@@ -115,7 +115,7 @@ TEST(RunAnalysis, ModelStatusTellsWhatHappened) {
     }
     EXPECT_EQ(result.score.title, "Take") << c.name;
     // A separation that was wanted and did not run says so, as a flag and as a stage.
-    const bool fell_back = c.kind == kInputFullMix && c.auto_separate && !c.stems;
+    const bool fell_back = c.kind == InputKind::AudioMix && c.auto_separate && !c.stems;
     EXPECT_EQ(result.separation_failed, fell_back) << c.name;
     const bool staged = std::any_of(recorder.stages.begin(), recorder.stages.end(),
                                     [](const auto& stage) { return stage.second == kFullMixStage; });
@@ -126,7 +126,7 @@ TEST(RunAnalysis, ModelStatusTellsWhatHappened) {
 TEST(RunAnalysis, StagesRiseInOrder) {
   Recorder recorder;
   const auto services = recording_services(recorder, drums_and_other(), four_kicks());
-  run_analysis(input_of(kInputFullMix, true, true, recorder), services);
+  run_analysis(input_of(InputKind::AudioMix, true, true, recorder), services);
   const std::vector<std::pair<float, std::string>> expected = {
       {0.1f, "Separating drum stem locally"},
       {0.3f, "Loading HTDemucs drum model"},
@@ -142,15 +142,15 @@ TEST(RunAnalysis, EveryStageIsReportedAsData) {
   using S = JobStage;
   struct Case {
     const char* name;
-    std::uint8_t kind;
+    InputKind kind;
     bool model_found;
     std::vector<JobStage> steps;
   };
   const Case cases[] = {
-      {"mix, separated", kInputFullMix, true, {S::Separating, S::LoadingModel, S::Detecting, S::Spelling, S::Spelling}},
-      {"mix, no model", kInputFullMix, false,
+      {"mix, separated", InputKind::AudioMix, true, {S::Separating, S::LoadingModel, S::Detecting, S::Spelling, S::Spelling}},
+      {"mix, no model", InputKind::AudioMix, false,
        {S::Separating, S::SeparationUnavailable, S::Detecting, S::Spelling, S::Spelling}},
-      {"stem", kInputDrumStem, true, {S::Detecting, S::Spelling, S::Spelling}},
+      {"stem", InputKind::DrumStem, true, {S::Detecting, S::Spelling, S::Spelling}},
   };
   for (const Case& c : cases) {
     Recorder recorder;
@@ -181,7 +181,7 @@ TEST(RunAnalysis, FailuresAndCancellation) {
   for (const Case& c : cases) {
     Recorder recorder;
     auto services = recording_services(recorder, c.separation, c.detection);
-    AnalysisInput input = input_of(kInputFullMix, true, true, recorder);
+    AnalysisInput input = input_of(InputKind::AudioMix, true, true, recorder);
     if (c.cancel_in_separation) {
       auto separation = c.separation;
       services.separate = [separation](const pcm_core::AudioBuffer&, const std::filesystem::path&,
@@ -205,7 +205,7 @@ TEST(RunAnalysis, FailuresAndCancellation) {
 TEST(RunAnalysis, CancelledTokenStopsBeforeAnyWork) {
   Recorder recorder;
   const auto services = recording_services(recorder, drums_and_other(), four_kicks());
-  AnalysisInput input = input_of(kInputFullMix, true, true, recorder);
+  AnalysisInput input = input_of(InputKind::AudioMix, true, true, recorder);
   input.cancel.cancel();
   EXPECT_TRUE(std::holds_alternative<AnalysisCancelled>(run_analysis(std::move(input), services)));
   EXPECT_EQ(recorder.separations, 0);
@@ -232,7 +232,7 @@ TEST(RunAnalysis, UndetectedTempoGives120AndGridFollowsTheLabel) {
     analysis.duration_ms = 11000;
     Recorder recorder;
     const auto services = recording_services(recorder, drums_and_other(), analysis);
-    AnalysisInput input = input_of(kInputDrumStem, true, true, recorder);
+    AnalysisInput input = input_of(InputKind::DrumStem, true, true, recorder);
     input.options.quantization = c.label;
     input.options.quantize_strength = 1.0f;
     auto outcome = run_analysis(std::move(input), services);
@@ -265,7 +265,7 @@ TEST(RunAnalysis, ADetectedFeelAndDownbeatChooseTheGridAndBarOne) {
     analysis.bar_one_ms = 440;
     Recorder recorder;
     const auto services = recording_services(recorder, drums_and_other(), analysis);
-    AnalysisInput input = input_of(kInputDrumStem, true, true, recorder);
+    AnalysisInput input = input_of(InputKind::DrumStem, true, true, recorder);
     input.options.quantization = c.label;
     auto outcome = run_analysis(std::move(input), services);
     ASSERT_TRUE(std::holds_alternative<AnalysisResult>(outcome)) << c.name;

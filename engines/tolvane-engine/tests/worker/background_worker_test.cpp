@@ -35,7 +35,7 @@ WorkerRequest transcribe(JobTicket ticket, base_core::CancelToken cancel = {}) {
   job.audio = tolvane_engine::share_audio(worker_test::silence());
   job.title = "Take";
   job.cancel = std::move(cancel);
-  job.input_kind = kInputDrumStem;
+  job.input_kind = InputKind::DrumStem;
   return WorkerRequest{ticket, std::move(job)};
 }
 

@@ -85,7 +85,7 @@ TEST(JobRunner, DecodeThenTranscribeScalesTheAnalysisAfterDecoding) {
   job::DecodeAudio job;
   job.path = dir / "Groove Take.wav";
   job.analyse = true;
-  job.input_kind = kInputDrumStem;
+  job.input_kind = InputKind::DrumStem;
   ASSERT_TRUE(worker.submit(WorkerRequest{{}, std::move(job)}));
   const auto events = collect_until_done(worker);
   const Stages expected = {{"Decoding audio file", 0.06f},
@@ -94,7 +94,7 @@ TEST(JobRunner, DecodeThenTranscribeScalesTheAnalysisAfterDecoding) {
                            {"Editable drum score ready", 1.0f}};
   EXPECT_EQ(progress_of(events), expected);
   ASSERT_TRUE(std::holds_alternative<event::AudioDecoded>(events[1].body));
-  EXPECT_EQ(std::get<event::AudioDecoded>(events[1].body).input_kind, kInputDrumStem);
+  EXPECT_EQ(std::get<event::AudioDecoded>(events[1].body).input_kind, InputKind::DrumStem);
   ASSERT_TRUE(std::holds_alternative<event::Transcribed>(events.back().body));
   EXPECT_EQ(std::get<event::Transcribed>(events.back().body).result.score.title, "Groove Take");
 }

@@ -87,7 +87,7 @@ TEST(RealPipeline, TheHatAtTheEndClipEndsAndACancelEndsItThere) {
     SCOPED_TRACE(cancel_in_detection ? "cancelled" : "left to end");
     AnalysisInput input;
     input.audio = shared;
-    input.input_kind = kInputDrumStem;
+    input.input_kind = InputKind::DrumStem;
     const base_core::CancelToken token = input.cancel;
     input.progress = [&](const JobProgress& progress) {
       if (cancel_in_detection && progress.stage == JobStage::Detecting) token.cancel();
@@ -103,7 +103,7 @@ TEST(RealPipeline, StemTranscriptionRisesThroughTheStagesToAScore) {
   job::Transcribe job;
   job.audio = tolvane_engine::share_audio(synthetic_groove(10.0));
   job.title = "Groove";
-  job.input_kind = kInputDrumStem;
+  job.input_kind = InputKind::DrumStem;
   ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
   const auto events = worker_test::collect_until_done(*worker);
   const auto stages = worker_test::progress_of(events);
@@ -132,7 +132,7 @@ TEST(RealPipeline, CancellingDuringDetectionEndsWellShortOfTheDetection) {
   job::Transcribe job;
   job.audio = tolvane_engine::share_audio(synthetic_groove(180.0));
   job.cancel = token;
-  job.input_kind = kInputDrumStem;
+  job.input_kind = InputKind::DrumStem;
   ASSERT_TRUE(worker->submit(WorkerRequest{{}, std::move(job)}));
   bool detecting = false;
   while (!detecting) {

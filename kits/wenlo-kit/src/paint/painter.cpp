@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base_core/one_handler_each.hpp"
+
 namespace wenlo_kit {
 
 Rect Align2::anchor_size(Vec2 pos, Vec2 size) const {
@@ -35,24 +37,36 @@ void Painter::multiply_opacity(float factor) {
   if (std::isfinite(factor)) opacity_ = std::clamp(opacity_ * factor, 0.0f, 1.0f);
 }
 
+namespace {
+
+// Fades each kind of shape's colours by one factor; a kind added without a case fails to build.
+struct Fade {
+  float f;
+
+  void operator()(EmptyShape&) const {}
+  void operator()(PathShape& s) const { fill_and_stroke(s); }
+  void operator()(CircleShape& s) const { fill_and_stroke(s); }
+  void operator()(RectShape& s) const { fill_and_stroke(s); }
+  void operator()(LineShape& s) const { s.stroke.color = s.stroke.color.gamma_multiply(f); }
+  void operator()(MeshShape& s) const {
+    for (auto& v : s.vertices) v.color = v.color.gamma_multiply(f);
+  }
+  void operator()(TextShape& s) const { s.color = s.color.gamma_multiply(f); }
+
+  template <class S>
+  void fill_and_stroke(S& s) const {
+    s.fill = s.fill.gamma_multiply(f);
+    s.stroke.color = s.stroke.color.gamma_multiply(f);
+  }
+};
+
+static_assert(base_core::every_alternative_handled<Fade>(static_cast<Shape*>(nullptr)));
+
+}  // namespace
+
 Shape Painter::faded(Shape shape) const {
   if (opacity_ >= 1.0f) return shape;
-  const float f = opacity_;
-  std::visit(
-      [&](auto& s) {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, PathShape> || std::is_same_v<S, CircleShape> || std::is_same_v<S, RectShape>) {
-          s.fill = s.fill.gamma_multiply(f);
-          s.stroke.color = s.stroke.color.gamma_multiply(f);
-        } else if constexpr (std::is_same_v<S, LineShape>) {
-          s.stroke.color = s.stroke.color.gamma_multiply(f);
-        } else if constexpr (std::is_same_v<S, MeshShape>) {
-          for (auto& v : s.vertices) v.color = v.color.gamma_multiply(f);
-        } else if constexpr (std::is_same_v<S, TextShape>) {
-          s.color = s.color.gamma_multiply(f);
-        }
-      },
-      shape);
+  std::visit(Fade{opacity_}, shape);
   return shape;
 }
 

@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "base_core/numeric.hpp"
+#include "base_core/one_handler_each.hpp"
 #include "edit_handler.hpp"
-#include "one_handler_each.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
 #include "tolvane_engine/domain/mix_presets.hpp"
@@ -43,7 +43,7 @@ struct Dispatcher {
   // Practice and mixer changes belong to the document and go to the audio thread at once.
   void practice_changed() {
     if (has_document(p)) app.document().set_dirty(true);
-    app.audio().update_session(p);
+    app.audio().update_mix(p);
   }
   void settings_changed() { app.persist_settings(); }
 
@@ -65,7 +65,7 @@ struct Dispatcher {
   void operator()(const a::DropParkedRequest&) { app.ui_state().parked_request.reset(); }
 
   void operator()(const a::TogglePlayback&) {
-    if (p.playing) position(app.audio().load_session(p));
+    if (p.playing) position(app.audio().pause(p));
     else position(app.audio().play(p, app.document().decoded_audio(), app.document().stems(), app.document().generation()));
   }
   void operator()(const a::Stop&) { app.stop_playback(); }
@@ -75,48 +75,48 @@ struct Dispatcher {
   }
 
   void operator()(const a::ToggleLoop&) {
-    if (p.loop_region) {
-      p.loop_region->enabled = !p.loop_region->enabled;
+    if (p.practice.loop_region) {
+      p.practice.loop_region->enabled = !p.practice.loop_region->enabled;
     } else {
       const std::uint64_t length = std::max<std::uint64_t>(project_duration_ms(p), 1);
       const std::uint64_t latest = length < 500 ? 0 : length - 500;
       if (p.score) {
         const auto bars = two_bars_at(*p.score, p.playback_position_ms);
-        p.loop_region = LoopRegion{std::min(latest, bars.start_ms), std::min(bars.end_ms, length), true};
+        p.practice.loop_region = LoopRegion{std::min(latest, bars.start_ms), std::min(bars.end_ms, length), true};
       } else {
         const std::uint64_t start = std::min(latest, p.playback_position_ms);
-        p.loop_region = LoopRegion{start, std::min(base_core::saturating_add<std::uint64_t>(start, 2000), length), true};
+        p.practice.loop_region = LoopRegion{start, std::min(base_core::saturating_add<std::uint64_t>(start, 2000), length), true};
       }
     }
     practice_changed();
   }
   void operator()(const a::SetLoop& x) {
-    p.loop_region = LoopRegion{std::min(x.start_ms, x.end_ms), std::max(x.start_ms, x.end_ms), true};
+    p.practice.loop_region = LoopRegion{std::min(x.start_ms, x.end_ms), std::max(x.start_ms, x.end_ms), true};
     practice_changed();
   }
   void operator()(const a::SetLoopStart&) {
     const std::uint64_t t = p.playback_position_ms;
     const std::uint64_t at_least = base_core::saturating_add<std::uint64_t>(t, 250);
     std::uint64_t end = std::max(project_duration_ms(p), at_least);
-    if (p.loop_region) end = std::min(end, std::max(p.loop_region->end_ms, at_least));
-    p.loop_region = LoopRegion{t, end, true};
+    if (p.practice.loop_region) end = std::min(end, std::max(p.practice.loop_region->end_ms, at_least));
+    p.practice.loop_region = LoopRegion{t, end, true};
     practice_changed();
   }
   void operator()(const a::SetLoopEnd&) {
     const std::uint64_t t = p.playback_position_ms;
-    const std::uint64_t start = p.loop_region ? std::min(t < 100 ? 0 : t - 100, p.loop_region->start_ms) : 0;
-    p.loop_region = LoopRegion{start, std::max(t, base_core::saturating_add<std::uint64_t>(start, 100)), true};
+    const std::uint64_t start = p.practice.loop_region ? std::min(t < 100 ? 0 : t - 100, p.practice.loop_region->start_ms) : 0;
+    p.practice.loop_region = LoopRegion{start, std::max(t, base_core::saturating_add<std::uint64_t>(start, 100)), true};
     practice_changed();
   }
   void operator()(const a::ClearLoop&) {
-    p.loop_region.reset();
+    p.practice.loop_region.reset();
     practice_changed();
   }
 
   // Non-finite values change nothing: a clamp would pass a NaN through to the audio thread.
   void operator()(const a::SetSpeed& x) {
     if (!std::isfinite(x.speed)) return;
-    p.speed = clamped(x.speed, 0.5, 1.5);
+    p.practice.speed = clamped(x.speed, 0.5, 1.5);
     practice_changed();
   }
   void operator()(const a::ApplyMixPreset& x) {
@@ -125,12 +125,12 @@ struct Dispatcher {
     practice_changed();
   }
   void operator()(const a::ToggleMetronome&) {
-    p.metronome_enabled = !p.metronome_enabled;
+    p.practice.metronome_enabled = !p.practice.metronome_enabled;
     practice_changed();
   }
   void operator()(const a::SetMetronomeVolume& x) {
     if (!std::isfinite(x.volume)) return;
-    p.metronome_volume = clamped(x.volume, 0.0f, 2.0f);
+    p.practice.metronome_volume = clamped(x.volume, 0.0f, 2.0f);
     practice_changed();
   }
   void operator()(const a::Audition& x) {
@@ -163,17 +163,17 @@ struct Dispatcher {
   }
   void operator()(const a::SetSynthVolume& x) {
     if (!std::isfinite(x.volume)) return;
-    p.synth_volume = clamped(x.volume, 0.0f, 2.0f);
+    p.practice.synth_volume = clamped(x.volume, 0.0f, 2.0f);
     practice_changed();
   }
   void operator()(const a::ToggleSynthMute&) {
-    p.synth_muted = !p.synth_muted;
-    if (p.synth_muted) p.synth_solo = false;
+    p.practice.synth_muted = !p.practice.synth_muted;
+    if (p.practice.synth_muted) p.practice.synth_solo = false;
     practice_changed();
   }
   void operator()(const a::ToggleSynthSolo&) {
-    p.synth_solo = !p.synth_solo;
-    if (p.synth_solo) p.synth_muted = false;
+    p.practice.synth_solo = !p.practice.synth_solo;
+    if (p.practice.synth_solo) p.practice.synth_muted = false;
     practice_changed();
   }
 
@@ -251,7 +251,7 @@ struct ActionHandler : Dispatcher, EditHandler {
   using EditHandler::operator();
 };
 
-static_assert(every_alternative_handled<ActionHandler>(static_cast<const UiAction*>(nullptr)));
+static_assert(base_core::every_alternative_handled<ActionHandler>(static_cast<const UiAction*>(nullptr)));
 
 }  // namespace
 

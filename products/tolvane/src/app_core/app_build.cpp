@@ -24,7 +24,7 @@ std::unique_ptr<App> App::build(AppPorts ports, AppSettings settings, SettingsSt
     if (window) window->request_repaint();
   });
   if (start_worker) app->jobs_.start_worker([repaint = app->request_repaint_] { (*repaint)(); }, std::move(services));
-  app->document_.project() = tolvane_engine::default_session_state();
+  app->document_.project() = tolvane_engine::default_project_state();
   app->document_.project().model_status = installed_model_status();
   app->settings_ = Settings(std::move(settings), std::move(store));
   app->refresh_status();

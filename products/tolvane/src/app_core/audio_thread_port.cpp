@@ -34,7 +34,7 @@ std::vector<float> AudioThreadPort::stem_levels(const tolvane_engine::ProjectSta
   return out;
 }
 
-void AudioThreadPort::update_session(const tolvane_engine::ProjectState& project) { thread_.update_session(project); }
+void AudioThreadPort::update_mix(const tolvane_engine::ProjectState& project) { thread_.update_mix(project); }
 
 TransportPosition AudioThreadPort::play(const tolvane_engine::ProjectState& project, const SharedAudio& audio,
                                         const std::vector<tolvane_engine::StemTrack>& stems, std::uint64_t generation) {
@@ -42,8 +42,8 @@ TransportPosition AudioThreadPort::play(const tolvane_engine::ProjectState& proj
   return TransportPosition{answer.position_ms, answer.flag};
 }
 
-TransportPosition AudioThreadPort::load_session(const tolvane_engine::ProjectState& project) {
-  return TransportPosition{thread_.load_session(project), false};
+TransportPosition AudioThreadPort::pause(const tolvane_engine::ProjectState& project) {
+  return TransportPosition{thread_.pause(project), false};
 }
 
 TransportPosition AudioThreadPort::seek(std::uint64_t position_ms, std::uint64_t length_ms) {

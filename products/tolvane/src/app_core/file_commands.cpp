@@ -1,5 +1,5 @@
 #include "base_core/numeric.hpp"
-#include "one_handler_each.hpp"
+#include "base_core/one_handler_each.hpp"
 #include "tolvane_app_core/app.hpp"
 #include "tolvane_app_core/file_names.hpp"
 #include "tolvane_app_core/list_builders.hpp"
@@ -20,7 +20,7 @@ namespace req = open_request;
 }  // namespace
 
 void App::open_document(const OpenRequest& request) {
-  const Overloaded handlers{
+  const base_core::Overloaded handlers{
       [this](const req::NewBlank&) { open_new_blank(); },
       [this](const req::OpenDemo&) { open_demo(); },
       [this](const req::OpenAudio& audio) { open_audio_dialog(audio.drum_stem); },
@@ -29,14 +29,14 @@ void App::open_document(const OpenRequest& request) {
       [this](const req::OpenPath& path) { open_path(path.path); },
       [this](const req::Quit&) { close_allowed_ = true; },
   };
-  static_assert(every_alternative_handled<decltype(handlers)>(static_cast<const OpenRequest*>(nullptr)));
+  static_assert(base_core::every_alternative_handled<decltype(handlers)>(static_cast<const OpenRequest*>(nullptr)));
   std::visit(handlers, request);
 }
 
 void App::open_new_blank() {
   jobs_.cancel();
   start_new_document();
-  ProjectState next = tolvane_engine::default_session_state();
+  ProjectState next = tolvane_engine::default_project_state();
   next.model_status = document_.project().model_status;
   score_core::DrumScore blank;
   blank.title = "New Groove";
@@ -67,7 +67,7 @@ void App::open_audio_dialog(bool drum_stem) {
   const std::uint64_t id = jobs_.next_serial();
   base_core::CancelToken token;
   job::DecodeAudio decode{*path, document_.project().analysis_options, token, true,
-                          drum_stem ? tolvane_engine::kInputDrumStem : tolvane_engine::kInputFullMix};
+                          drum_stem ? tolvane_engine::InputKind::DrumStem : tolvane_engine::InputKind::AudioMix};
   post_worker_job("Decoding & transcribing audio", token, {{document_.generation(), id}, std::move(decode)});
 }
 
@@ -98,7 +98,8 @@ void App::open_path(const std::filesystem::path& path) {
   } else {
     base_core::CancelToken token;
     post_worker_job("Importing & transcribing audio", token,
-                    {ticket, job::DecodeAudio{path, document_.project().analysis_options, token, true, tolvane_engine::kInputFullMix}});
+                    {ticket, job::DecodeAudio{path, document_.project().analysis_options, token, true,
+                                              tolvane_engine::InputKind::AudioMix}});
   }
 }
 
@@ -144,8 +145,9 @@ void App::transcribe_current() {
   if (!decoded_audio) return;
   const std::uint64_t id = jobs_.next_serial();
   base_core::CancelToken token;
-  const std::uint8_t kind = project.input_kind == tolvane_engine::InputKind::AudioMix ? tolvane_engine::kInputFullMix
-                                                                                      : tolvane_engine::kInputDrumStem;
+  // The analysis knows a mix and an isolated stem; a MIDI or blank document's audio counts as a stem.
+  using tolvane_engine::InputKind;
+  const InputKind kind = project.input_kind == InputKind::AudioMix ? InputKind::AudioMix : InputKind::DrumStem;
   post_worker_job("Transcribing drum hits", token,
                   {{document_.generation(), id},
                    job::Transcribe{decoded_audio, display_title(project), project.analysis_options, token, kind}});

@@ -22,7 +22,7 @@ std::optional<BusyOverlay> busy_overlay_record(const tolvane_engine::WorkerReque
     overlay.stage = BusyStage{kStageDecode, 0, 0};
     overlay.fraction = 0.03f;
     overlay.separates =
-        decode->analyse && decode->input_kind == tolvane_engine::kInputFullMix && decode->options.auto_separate;
+        decode->analyse && decode->input_kind == tolvane_engine::InputKind::AudioMix && decode->options.auto_separate;
     overlay.cancellable = cancellable;
     return overlay;
   }
@@ -30,7 +30,7 @@ std::optional<BusyOverlay> busy_overlay_record(const tolvane_engine::WorkerReque
     BusyOverlay overlay;
     overlay.label = label;
     overlay.detail = transcribe->title;
-    overlay.separates = transcribe->input_kind == tolvane_engine::kInputFullMix && transcribe->options.auto_separate;
+    overlay.separates = transcribe->input_kind == tolvane_engine::InputKind::AudioMix && transcribe->options.auto_separate;
     overlay.stage = BusyStage{overlay.separates ? kStageLoadModel : kStageDetect, 0, 0};
     overlay.fraction = 0.05f;
     overlay.cancellable = cancellable;

@@ -21,7 +21,7 @@ TransportPosition NullAudio::play(const tolvane_engine::ProjectState& project, c
   return TransportPosition{project.playback_position_ms, false};
 }
 
-TransportPosition NullAudio::load_session(const tolvane_engine::ProjectState& project) {
+TransportPosition NullAudio::pause(const tolvane_engine::ProjectState& project) {
   return TransportPosition{project.playback_position_ms, false};
 }
 

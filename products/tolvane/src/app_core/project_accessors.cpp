@@ -144,13 +144,13 @@ void apply_practice_mix(std::vector<tolvane_engine::StemTrack>& stems, ProjectSt
       track.solo = false;
     }
   }
-  project.synth_muted = false;
+  project.practice.synth_muted = false;
   if (has_track(stems, "other")) {
-    project.synth_solo = false;
-    project.audition_mode = tolvane_engine::AuditionMode::Blend;
+    project.practice.synth_solo = false;
+    project.practice.audition_mode = tolvane_engine::AuditionMode::Blend;
   } else {
-    project.synth_solo = true;
-    project.audition_mode = tolvane_engine::AuditionMode::Synth;
+    project.practice.synth_solo = true;
+    project.practice.audition_mode = tolvane_engine::AuditionMode::Synth;
   }
 }
 

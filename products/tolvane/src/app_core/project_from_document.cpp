@@ -16,16 +16,10 @@ F fitted(F value, F lo, F hi, F otherwise) {
 }  // namespace
 
 tolvane_engine::ProjectState project_from_document(const tolvane_engine::TolvaneProjectDocument& document) {
-  const auto& session = document.project.session;
-  tolvane_engine::ProjectState p = tolvane_engine::default_session_state();
-  p.input_kind = session.input_kind;
-  p.source_name = session.source_name;
-  p.source_path = session.source_path;
-  p.audio_metadata = session.audio_metadata;
-  p.waveform = session.waveform;
-  p.waveform_levels = session.waveform_levels;
-  p.score = session.score;
-  p.mixer = session.mixer_state;
+  tolvane_engine::ProjectState p = tolvane_engine::default_project_state();
+  static_cast<tolvane_engine::ProjectContent&>(p) = document.project.session;
+  // The engine's status is this machine's, not the one the document was saved with.
+  p.model_status = tolvane_engine::default_model_status();
   p.analysis_options = document.project.analysis_options;
   p.playback_position_ms = document.project.workspace.playback_position_ms;
   // Shown as a save or the next edit would leave it: a tempo of 1e39 or a hit past the end is
@@ -44,7 +38,7 @@ tolvane_engine::ProjectState project_from_document(const tolvane_engine::Tolvane
     fit.metronome_volume = fitted(fit.metronome_volume, 0.0f, 2.0f, defaults.metronome_volume);
     fit.speed = fitted(fit.speed, 0.5, 1.5, defaults.speed);
     fit.loop_region = fit_loop_to_length(fit.loop_region, project_duration_ms(p));
-    p.set_practice(fit);
+    p.practice = fit;
   }
   return p;
 }

@@ -36,7 +36,7 @@ void App::refresh_status() {
   }
   const auto zoom = base_core::round_saturating<std::uint64_t>(static_cast<double>(ui_state().score_zoom) / 1000.0 * 100.0);
   const std::string grid(grid_label(grid_index(project.analysis_options)));
-  const std::string middle = ui_state().selection.empty() ? fixed(project.speed, 2) + "\xC3\x97"
+  const std::string middle = ui_state().selection.empty() ? fixed(project.practice.speed, 2) + "\xC3\x97"
                                                        : std::to_string(ui_state().selection.size()) + " sel";
   status_detail_ = "Grid " + grid + " \xC2\xB7 " + middle + " \xC2\xB7 " + std::to_string(zoom) + "%";
 }

@@ -38,7 +38,7 @@ struct ResultHandler {
   }
 
   ProjectState fresh_project() const {
-    ProjectState p = tolvane_engine::default_session_state();
+    ProjectState p = tolvane_engine::default_project_state();
     p.model_status = doc.project().model_status;
     p.analysis_options = doc.project().analysis_options;
     return p;
@@ -48,7 +48,7 @@ struct ResultHandler {
 
   void operator()(ev::AudioDecoded& e) {
     auto& decoded = e.decoded;
-    const bool stem = e.input_kind == tolvane_engine::kInputDrumStem;
+    const bool stem = e.input_kind == tolvane_engine::InputKind::DrumStem;
     const std::string title = after_last_separator(decoded.metadata.path);
     ProjectState next = fresh_project();
     // The file itself, not its display text: a name that is not UTF-8 must still be found again.
@@ -59,7 +59,7 @@ struct ResultHandler {
     next.waveform_levels = std::move(decoded.waveform_levels);
     next.input_kind = stem ? InputKind::DrumStem : InputKind::AudioMix;
     next.source_audio_loaded = false;
-    next.audition_mode = AuditionMode::Blend;
+    next.practice.audition_mode = AuditionMode::Blend;
     // The source and its one track share the buffer (an hour of stereo is over a gigabyte).
     auto shared = std::move(decoded.audio);
     auto track = stem ? StemTrack::create("drums", "drums", "Drums", shared, std::nullopt)
@@ -91,7 +91,7 @@ struct ResultHandler {
     next.source_path = e.path.string();
     next.source_name = name;
     next.input_kind = InputKind::Midi;
-    next.audition_mode = AuditionMode::Synth;
+    next.practice.audition_mode = AuditionMode::Synth;
     next.source_audio_loaded = false;
     doc.clear_audio();
     doc.set_name(name);
@@ -147,8 +147,8 @@ struct ResultHandler {
     const auto& session = saved.document.project.session;
     const auto& practice = saved.document.project.workspace.practice;
     const ProjectState& project = doc.project();
-    const bool same = session.score == project.score && session.mixer_state == project.mixer && practice &&
-                      *practice == project.practice();
+    const bool same = session.score == project.score && session.mixer == project.mixer && practice &&
+                      *practice == project.practice;
     doc.set_dirty(!same);
     app.remember_file(saved.path);
     app.push_toast("Saved " + name, ToastLevel::Success);
@@ -170,7 +170,7 @@ struct ResultHandler {
       doc.set_audio(std::move(restored.decoded.audio), std::move(restored.stems));
     } else {
       doc.set_audio(nullptr, {});
-      if (!e.document.project.workspace.practice) next.audition_mode = AuditionMode::Synth;
+      if (!e.document.project.workspace.practice) next.practice.audition_mode = AuditionMode::Synth;
     }
     doc.set_stored_source(std::nullopt);
     if (e.manifest && e.manifest->source) {

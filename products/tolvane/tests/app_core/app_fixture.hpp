@@ -25,7 +25,7 @@ struct Fakes {
 };
 
 // A decoded file of 2 s of silence, as the worker reports it.
-inline tolvane_engine::event::AudioDecoded decoded_event(std::string path, std::uint8_t input_kind = 0) {
+inline tolvane_engine::event::AudioDecoded decoded_event(std::string path, tolvane_engine::InputKind input_kind = tolvane_engine::InputKind::AudioMix) {
   tolvane_engine::event::AudioDecoded e;
   e.path = path;
   e.decoded.metadata.path = std::move(path);

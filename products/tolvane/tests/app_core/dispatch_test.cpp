@@ -14,19 +14,19 @@ TEST(Dispatch, ToggleLoopWithoutScoreStartsHalfASecondBeforeTheEnd) {
   f.give_song(10000);
   f.project().playback_position_ms = 9800;
   f.dispatch(a::ToggleLoop{});
-  ASSERT_TRUE(f.project().loop_region);
-  EXPECT_EQ(*f.project().loop_region, (LoopRegion{9500, 10000, true}));
+  ASSERT_TRUE(f.project().practice.loop_region);
+  EXPECT_EQ(*f.project().practice.loop_region, (LoopRegion{9500, 10000, true}));
   EXPECT_TRUE(f.app->document().dirty());
-  EXPECT_EQ(f.audio().calls_named("session").size(), 1u);
+  EXPECT_EQ(f.audio().calls_named("mix").size(), 1u);
   f.dispatch(a::ToggleLoop{});
-  EXPECT_EQ(*f.project().loop_region, (LoopRegion{9500, 10000, false}));
+  EXPECT_EQ(*f.project().practice.loop_region, (LoopRegion{9500, 10000, false}));
 }
 
 TEST(Dispatch, ToggleLoopWithAScoreSpansTwoMeasures) {
   AppFixture f;
   f.give_score({0, 500}, 120.0f, 8000);
   f.dispatch(a::ToggleLoop{});
-  EXPECT_EQ(*f.project().loop_region, (LoopRegion{0, 4000, true}));
+  EXPECT_EQ(*f.project().practice.loop_region, (LoopRegion{0, 4000, true}));
 }
 
 TEST(Dispatch, ToggleLoopLaysTwoBarsOnTheChartsBarLines) {
@@ -43,7 +43,7 @@ TEST(Dispatch, ToggleLoopLaysTwoBarsOnTheChartsBarLines) {
     f.project().score->bar_one_ms = 1500;
     f.project().playback_position_ms = c.playhead;
     f.dispatch(a::ToggleLoop{});
-    EXPECT_EQ(f.project().loop_region, c.expected);
+    EXPECT_EQ(f.project().practice.loop_region, c.expected);
   }
 }
 
@@ -62,7 +62,7 @@ TEST(Dispatch, LoopEndsAtThePlayheadWithoutALoop) {
     f.give_song(10000);
     f.project().playback_position_ms = c.playhead;
     f.dispatch(c.action);
-    EXPECT_EQ(f.project().loop_region, c.expected);
+    EXPECT_EQ(f.project().practice.loop_region, c.expected);
   }
 }
 
@@ -75,7 +75,7 @@ TEST(Dispatch, PracticeValuesAreClampedAndSoloAndMuteExcludeEachOther) {
   f.dispatch(a::SetMasterVolume{-3.0f});
   f.dispatch(a::ToggleStemMute{"drums"});
   f.dispatch(a::ToggleStemSolo{"drums"});
-  EXPECT_EQ(f.project().speed, 1.5);
+  EXPECT_EQ(f.project().practice.speed, 1.5);
   EXPECT_FLOAT_EQ(f.project().analysis_options.sensitivity, 0.05f);
   EXPECT_EQ(f.project().mixer.master_volume, 0.0f);
   EXPECT_TRUE(f.project().mixer.stems[0].solo);
@@ -84,15 +84,15 @@ TEST(Dispatch, PracticeValuesAreClampedAndSoloAndMuteExcludeEachOther) {
   EXPECT_TRUE(f.project().mixer.stems[0].muted);
   EXPECT_FALSE(f.project().mixer.stems[0].solo);
   // An unknown stem changes nothing but the project still goes out.
-  const auto sent = f.audio().calls_named("session").size();
+  const auto sent = f.audio().calls_named("mix").size();
   f.dispatch(a::ToggleStemSolo{"nope"});
-  EXPECT_EQ(f.audio().calls_named("session").size(), sent + 1);
+  EXPECT_EQ(f.audio().calls_named("mix").size(), sent + 1);
 }
 
 TEST(Dispatch, PracticeChangesWithoutADocumentLeaveItClean) {
   AppFixture f;
   f.dispatch(a::ToggleMetronome{});
-  EXPECT_TRUE(f.project().metronome_enabled);
+  EXPECT_TRUE(f.project().practice.metronome_enabled);
   EXPECT_FALSE(f.app->document().dirty());
 }
 
@@ -124,7 +124,7 @@ TEST(Dispatch, PlaybackTogglesThroughTheAudioPort) {
   EXPECT_TRUE(f.project().playing);
   f.dispatch(a::TogglePlayback{});
   EXPECT_FALSE(f.project().playing);
-  EXPECT_EQ(f.audio().calls_named("load").size(), 1u);
+  EXPECT_EQ(f.audio().calls_named("pause").size(), 1u);
   f.dispatch(a::Seek{50000});
   EXPECT_EQ(f.audio().calls_named("seek").back().position_ms, 10000u);
   EXPECT_EQ(f.project().playback_position_ms, 10000u);

@@ -92,7 +92,7 @@ void non_finite_payloads_are_ignored() {
     f.dispatch(action);
     EXPECT_EQ(f.project(), before);
     EXPECT_FALSE(f.app->document().dirty());
-    EXPECT_TRUE(f.audio().calls_named("session").empty());
+    EXPECT_TRUE(f.audio().calls_named("mix").empty());
   }
 }
 

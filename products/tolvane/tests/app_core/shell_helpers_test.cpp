@@ -39,7 +39,7 @@ TEST(Accessors, GridLabelsTitlesAndBarBeats) {
   EXPECT_EQ(parse_grid_label(" 1/8 "), QuantizeGrid::Eighth);
   EXPECT_EQ(parse_grid_label("1/5"), QuantizeGrid::Sixteenth);
 
-  ProjectState p = tolvane_engine::default_session_state();
+  ProjectState p = tolvane_engine::default_project_state();
   EXPECT_EQ(display_title(p), "Untitled Groove");
   p.score = score_core::DrumScore::default_score();
   p.score->title = "   ";
@@ -53,7 +53,7 @@ TEST(Accessors, GridLabelsTitlesAndBarBeats) {
 
 TEST(Accessors, BarsAndBeatsCountFromBarOne) {
   // 120 BPM 4/4, bar 1 at 1500 ms. Before it every time is bar 0, on the beats the click plays.
-  ProjectState p = tolvane_engine::default_session_state();
+  ProjectState p = tolvane_engine::default_project_state();
   p.score = score_core::DrumScore::default_score();
   p.score->bar_one_ms = 1500;
   struct Case { std::uint64_t t; BarBeat want; };
@@ -89,7 +89,7 @@ TEST(Accessors, LoopsFitTheDocumentAndNudgeStepsFollowTheGrid) {
   EXPECT_EQ(fit_loop_to_length(LoopRegion{5000, 1000, false}, 10000), (LoopRegion{1000, 5000, false}));
   EXPECT_EQ(fit_loop_to_length(std::nullopt, 10000), std::nullopt);
 
-  ProjectState p = tolvane_engine::default_session_state();
+  ProjectState p = tolvane_engine::default_project_state();
   p.score = score_core::DrumScore::default_score();
   EXPECT_EQ(nudge_step_ms(p), 125u);
   p.score->tempo_bpm = 300.0f;
@@ -101,7 +101,7 @@ TEST(Accessors, LoopsFitTheDocumentAndNudgeStepsFollowTheGrid) {
 }
 
 TEST(Accessors, PiecesUnderThePlayheadAndTimeSignatureDigits) {
-  ProjectState p = tolvane_engine::default_session_state();
+  ProjectState p = tolvane_engine::default_project_state();
   p.score = score_core::DrumScore::default_score();
   auto hit = [](std::uint64_t t, score_core::DrumKitPiece piece) {
     score_core::DrumScoreEvent e;
@@ -123,7 +123,7 @@ TEST(ListBuilders, OnlySeparatedStemsAreSavedAndPresetsNeedTheirChannels) {
   EXPECT_EQ(saved[0].id, "drums");
   EXPECT_TRUE(stems_to_save(std::span(tracks).first(1)).empty());
 
-  ProjectState p = tolvane_engine::default_session_state();
+  ProjectState p = tolvane_engine::default_project_state();
   p.mixer.stems = stem_states_from_tracks(std::span(tracks).subspan(1));
   const std::uint8_t presets[] = {0, 1, 2, 3, 4};
   const auto options = mix_preset_options(presets, p, [](std::string_view key) { return std::string(key); });
@@ -186,7 +186,7 @@ TEST(StatusTexts, ReadyScoreAndDetailLines) {
   EXPECT_EQ(f.app->status_line(), "Demo \xC2\xB7 12 hits \xC2\xB7 1 bars \xC2\xB7 120 BPM");
   EXPECT_EQ(f.app->status_detail(), "Grid 1/16 \xC2\xB7 3 sel \xC2\xB7 100%");
   f.app->ui_state().selection.clear();
-  f.project().speed = 0.75;
+  f.project().practice.speed = 0.75;
   f.app->refresh_status();
   EXPECT_EQ(f.app->status_detail(), "Grid 1/16 \xC2\xB7 0.75\xC3\x97 \xC2\xB7 100%");
 }

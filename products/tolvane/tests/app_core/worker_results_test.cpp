@@ -1,8 +1,11 @@
 // Worker events applied to the document: new documents, transcriptions, saves, opens.
 #include <gtest/gtest.h>
 
+
 #include "app_fixture.hpp"
 #include "tolvane_app_core/project_accessors.hpp"
+#include "tolvane_engine/project/project_document.hpp"
+#include "tolvane_testing/fixtures.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
@@ -26,13 +29,15 @@ score_core::DrumScore score_of(std::string title, std::vector<std::uint64_t> tim
 }
 
 TEST(WorkerResults, DecodedAudioBecomesANewDocumentWithOneTrack) {
-  struct Case { std::uint8_t kind; const char* id; const char* label; std::uint32_t stage; };
-  for (const Case c : {Case{0, "full_mix", "Full mix", kStageLoadModel}, Case{1, "drums", "Drums", kStageDetect}}) {
+  using tolvane_engine::InputKind;
+  struct Case { InputKind kind; const char* id; const char* label; std::uint32_t stage; };
+  for (const Case c : {Case{InputKind::AudioMix, "full_mix", "Full mix", kStageLoadModel},
+                       Case{InputKind::DrumStem, "drums", "Drums", kStageDetect}}) {
     SCOPED_TRACE(c.id);
     AppFixture f;
     f.app->document().set_dirty(true);
     f.pretend_job("Decoding & transcribing audio", true);
-    f.app->jobs().show_overlay(BusyOverlay{"Decoding", std::nullopt, {}, 0.03f, 0, c.kind == 0, true});
+    f.app->jobs().show_overlay(BusyOverlay{"Decoding", std::nullopt, {}, 0.03f, 0, c.kind == InputKind::AudioMix, true});
     const auto generation = f.app->document().generation();
     f.app->apply_job_message(f.event_of_job(decoded_event("/Music/take 1.wav", c.kind)));
     EXPECT_EQ(f.app->document().name(), "take 1.wav");
@@ -117,7 +122,7 @@ TEST(WorkerResults, ATranscriptionCanBeUndoneAndMutesTheSeparatedDrums) {
   ASSERT_EQ(f.project().mixer.stems.size(), 2u);
   EXPECT_TRUE(f.project().mixer.stems[0].muted);
   EXPECT_FALSE(f.project().mixer.stems[1].muted);
-  EXPECT_EQ(f.project().audition_mode, tolvane_engine::AuditionMode::Blend);
+  EXPECT_EQ(f.project().practice.audition_mode, tolvane_engine::AuditionMode::Blend);
   EXPECT_FALSE(f.app->jobs().label());
   f.dispatch(ui_action::Undo{});
   EXPECT_EQ(f.project().score->events.size(), 1u);
@@ -174,6 +179,65 @@ TEST(WorkerResults, ASaveUnderANonUtf8NameShowsItWithTheStrayBytesReplaced) {
   EXPECT_TRUE(f.app->settings().values().recent_files.empty());
 }
 
+// A document an earlier version saved, opened and saved again without a change: the same bytes,
+// indented and compact, from the session, mixer and practice records through the open project.
+TEST(WorkerResults, AnUnchangedOpenedDocumentSavesBackByteForByte) {
+  struct Case { const char* file; bool compact; };
+  for (const Case c : {Case{"saved-0.1.12.json", false}, Case{"saved-0.1.12-compact.json", true}}) {
+    SCOPED_TRACE(c.file);
+    const std::string old = tolvane_testing::read_file(std::filesystem::path(TOLVANE_SOURCE_DIR) /
+                                                       "products/tolvane/tests/app_core/documents" / c.file);
+    auto document = tolvane_engine::parse_project_document(old);
+    ASSERT_TRUE(document) << document.error().message();
+    AppFixture f;
+    // An engine that reports the status the document was saved with.
+    f.app->document().project().model_status = document->project.session.model_status;
+    f.pretend_job("Opening .tolv project", false);
+    ev::ProjectOpened opened;
+    opened.document = *document;
+    opened.path = f.dir / "old.tolv";
+    f.app->apply_job_message(f.event_of_job(std::move(opened)));
+    auto saved = f.app->save_job(f.dir / "old.tolv").project;
+    tolvane_engine::sanitize_project_document(saved);
+    EXPECT_EQ(c.compact ? tolvane_engine::write_project_document_compact(saved)
+                        : tolvane_engine::write_project_document(saved),
+              old);
+  }
+}
+
+// What an opened document's practice values are when it stores none, or no loop: the
+// fresh-session values of the record (the synth alone when no audio came with it), or none.
+TEST(WorkerResults, AnOpenedDocumentWithoutPracticeValuesTakesTheFreshOnes) {
+  using tolvane_engine::AuditionMode;
+  struct Case { const char* what; const char* workspace; float synth, click; AuditionMode mode; double speed; };
+  const Case cases[] = {
+      {"no workspace", "", 0.92f, 0.65f, AuditionMode::Synth, 1.0},
+      {"practice null", R"(, "workspace": {"practice": null})", 0.92f, 0.65f, AuditionMode::Synth, 1.0},
+      {"no loop",
+       R"(, "workspace": {"practice": {"synthVolume": 0.5, "synthMuted": false, "synthSolo": false,
+          "metronomeEnabled": false, "metronomeVolume": 0.4, "auditionMode": "audio", "speed": 0.75}})",
+       0.5f, 0.4f, AuditionMode::Audio, 0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto document = tolvane_engine::parse_project_document(
+        std::string(R"({"schemaVersion": 2, "product": "tolvane", "project": {"session": {})") + c.workspace + "}}");
+    ASSERT_TRUE(document) << document.error().message();
+    AppFixture f;
+    f.pretend_job("Opening .tolv project", false);
+    ev::ProjectOpened opened;
+    opened.document = *document;
+    opened.path = f.dir / "old.tolv";
+    f.app->apply_job_message(f.event_of_job(std::move(opened)));
+    const auto& practice = f.project().practice;
+    EXPECT_EQ(practice.synth_volume, c.synth);
+    EXPECT_EQ(practice.metronome_volume, c.click);
+    EXPECT_EQ(practice.audition_mode, c.mode);
+    EXPECT_EQ(practice.speed, c.speed);
+    EXPECT_FALSE(practice.synth_muted || practice.synth_solo || practice.metronome_enabled || practice.loop_region);
+  }
+}
+
 TEST(WorkerResults, AnOpenedProjectHasItsPracticeValuesFitted) {
   AppFixture f;
   f.pretend_job("Opening .tolv project", false);
@@ -190,9 +254,9 @@ TEST(WorkerResults, AnOpenedProjectHasItsPracticeValuesFitted) {
   opened.path = f.dir / "old.tolv";
   opened.notices = {};
   f.app->apply_job_message(f.event_of_job(std::move(opened)));
-  EXPECT_EQ(f.project().speed, 1.5);
-  EXPECT_EQ(f.project().synth_volume, 2.0f);
-  EXPECT_FALSE(f.project().loop_region);  // 40 ms left of it
+  EXPECT_EQ(f.project().practice.speed, 1.5);
+  EXPECT_EQ(f.project().practice.synth_volume, 2.0f);
+  EXPECT_FALSE(f.project().practice.loop_region);  // 40 ms left of it
   EXPECT_FALSE(f.app->settings().values().auto_scroll);
   EXPECT_EQ(f.app->document().name(), "old.tolv");
   EXPECT_EQ(f.app->ui_state().toasts.back().text, "Opened old.tolv");
@@ -274,7 +338,7 @@ TEST(WorkerResults, RestoreWarningsReachTheCalloutInsteadOfAToast) {
   f.app->apply_job_message(f.event_of_job(std::move(opened)));
   EXPECT_EQ(f.app->error_text(), "The source audio could not be found. The drum score is still editable.");
   EXPECT_TRUE(f.app->ui_state().toasts.empty());
-  EXPECT_EQ(f.project().audition_mode, tolvane_engine::AuditionMode::Synth);
+  EXPECT_EQ(f.project().practice.audition_mode, tolvane_engine::AuditionMode::Synth);
 }
 
 TEST(WorkerResults, ImportedMidiExportedFilesCancelsAndFailures) {

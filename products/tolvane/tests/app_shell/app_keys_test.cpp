@@ -146,10 +146,10 @@ TEST(Shortcuts, HomeSeeksToAnEnabledLoopStart) {
   s.frame();
   tap(s, Key::Home);
   EXPECT_EQ(std::get<ui_action::Seek>(s.recorded.back()).position_ms, 0u);
-  s.app->document().project().loop_region = tolvane_engine::LoopRegion{1500, 3000, true};
+  s.app->document().project().practice.loop_region = tolvane_engine::LoopRegion{1500, 3000, true};
   tap(s, Key::Home);
   EXPECT_EQ(std::get<ui_action::Seek>(s.recorded.back()).position_ms, 1500u);
-  s.app->document().project().loop_region->enabled = false;
+  s.app->document().project().practice.loop_region->enabled = false;
   tap(s, Key::Home);
   EXPECT_EQ(std::get<ui_action::Seek>(s.recorded.back()).position_ms, 0u);
 }

@@ -26,8 +26,8 @@ tolvane_engine::MixerStemState stem(std::string id, float volume = 1.0f) {
 struct MixerRig : Rig {
   MixerRig() : Rig(mixer_panel, {356.0f, 400.0f}) {
     project.mixer.stems = {stem("drums"), stem("other", 0.85f)};
-    project.synth_volume = 0.95f;
-    project.metronome_volume = 0.65f;
+    project.practice.synth_volume = 0.95f;
+    project.practice.metronome_volume = 0.65f;
     frame();
   }
   std::vector<MixerStrip> strips() const { return mixer_strips(model, wenlo_kit::Theme::dark_default()); }
@@ -68,7 +68,7 @@ TEST(MixerStrips, WhatTheProjectHas) {
   EXPECT_FALSE(rig.strips()[2].present);
 
   // The click's meter shows 0.45 only while it plays.
-  rig.project.metronome_enabled = true;
+  rig.project.practice.metronome_enabled = true;
   EXPECT_FLOAT_EQ(rig.strips()[3].level, 0.0f);
   rig.project.playing = true;
   EXPECT_FLOAT_EQ(rig.strips()[3].level, 0.45f);

@@ -39,7 +39,7 @@ TEST(TransportTexts, DisplayReadsBarTempoAndTime) {
   project.score = DrumScore::new_empty("Four", 120.0f, 4);
   project.score->duration_ms = 8000;
   project.playback_position_ms = 4750;  // bar 3, beat 2.5
-  project.speed = 0.85;
+  project.practice.speed = 0.85;
   t = display_texts(view, false);
   EXPECT_EQ(t.position, "BAR 03·2.5");
   EXPECT_EQ(t.tempo, "102 BPM · 4/4");
@@ -57,7 +57,7 @@ TEST(TransportTexts, DisplayReadsBarTempoAndTime) {
   project.score->bar_one_ms = 0;
 
   project.score->time_signature = {6, 8};
-  project.speed = 1.5;
+  project.practice.speed = 1.5;
   EXPECT_EQ(display_texts(view, false).tempo, "180 BPM · 6/8");  // the meter is never scaled
 
   view.job_progress = 0.37f;
@@ -215,11 +215,11 @@ TEST(Toolbars, TransportButtons) {
   EXPECT_EQ(rig.names(), (std::vector<std::string>{"Stop"}));
 
   // A loop that exists but is disabled: the jump goes to 0 and Loop is not selected.
-  rig.project.loop_region = tolvane_engine::LoopRegion{1500, 3000, false};
+  rig.project.practice.loop_region = tolvane_engine::LoopRegion{1500, 3000, false};
   rig.clicked("Jump to Start / Loop A");
   EXPECT_EQ(rig.of<a::Seek>(), (std::vector<a::Seek>{{0}}));
   EXPECT_NE(rig.control("Loop")->info.selected, std::optional<bool>(true));
-  rig.project.loop_region->enabled = true;
+  rig.project.practice.loop_region->enabled = true;
   rig.clicked("Jump to Start / Loop A");
   EXPECT_EQ(rig.of<a::Seek>(), (std::vector<a::Seek>{{1500}}));
   EXPECT_EQ(rig.control("Loop")->info.selected, std::optional<bool>(true));
@@ -249,7 +249,7 @@ TEST(Toolbars, TempoTextOpensTheTempoDialogOnlyWithAScore) {
 
 TEST(Toolbars, SelectsRecordTheirChoice) {
   StripRig rig;
-  rig.project.speed = 0.7;
+  rig.project.practice.speed = 0.7;
   rig.clicked("0.65×");
   rig.clicked("0.85×");
   EXPECT_EQ(rig.of<a::SetSpeed>(), (std::vector<a::SetSpeed>{{0.85}}));

@@ -30,8 +30,8 @@ std::vector<float> RecordingAudio::stem_levels(const tolvane_engine::ProjectStat
   return std::vector<float>(project.mixer.stems.size(), 0.0f);
 }
 
-void RecordingAudio::update_session(const tolvane_engine::ProjectState& project) {
-  calls.push_back({"session"});
+void RecordingAudio::update_mix(const tolvane_engine::ProjectState& project) {
+  calls.push_back({"mix"});
   updated_projects.push_back(project);
 }
 
@@ -46,8 +46,8 @@ tolvane_app_core::TransportPosition RecordingAudio::play(const tolvane_engine::P
   return {project.playback_position_ms, true};
 }
 
-tolvane_app_core::TransportPosition RecordingAudio::load_session(const tolvane_engine::ProjectState& project) {
-  AudioCall call{"load"};
+tolvane_app_core::TransportPosition RecordingAudio::pause(const tolvane_engine::ProjectState& project) {
+  AudioCall call{"pause"};
   call.position_ms = project.playback_position_ms;
   calls.push_back(call);
   playing = false;

@@ -10,7 +10,7 @@
 #include "score_core/drum_score.hpp"
 #include "tolvane_engine/domain/project_state.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
-#include "tolvane_engine/playback_control/session_mix.hpp"
+#include "tolvane_engine/playback_control/project_mix.hpp"
 
 namespace tolvane_engine {
 
@@ -28,8 +28,10 @@ struct PlayCommand {
   std::shared_ptr<const pcm_core::AudioBuffer> source;
 };
 
-struct LoadSessionCommand {
-  std::unique_ptr<ProjectState> project;
+// The output stays open and stops moving; without one the status shows the playhead.
+struct PauseCommand {
+  ProjectMix mix;
+  std::uint64_t position_ms = 0;  // the project's playhead
 };
 
 struct StopCommand {};
@@ -40,8 +42,8 @@ struct SeekCommand {
 };
 
 // A mixer or practice change: only what the transport is built from crosses over.
-struct UpdateSessionCommand {
-  SessionMix mix;
+struct UpdateMixCommand {
+  ProjectMix mix;
 };
 
 struct AuditionCommand {
@@ -50,10 +52,10 @@ struct AuditionCommand {
   std::uint8_t velocity = 0;
 };
 
-using AudioCommand = std::variant<SetSynthScoreCommand, PlayCommand, LoadSessionCommand, StopCommand, SeekCommand,
-                                  UpdateSessionCommand, AuditionCommand>;
+using AudioCommand = std::variant<SetSynthScoreCommand, PlayCommand, PauseCommand, StopCommand, SeekCommand,
+                                  UpdateMixCommand, AuditionCommand>;
 
 // What the transport queue holds.
-using TransportCommand = std::variant<PlayCommand, LoadSessionCommand, StopCommand>;
+using TransportCommand = std::variant<PlayCommand, PauseCommand, StopCommand>;
 
 }  // namespace tolvane_engine

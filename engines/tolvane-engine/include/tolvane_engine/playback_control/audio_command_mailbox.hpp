@@ -1,7 +1,7 @@
 #pragma once
 // The audio thread's inbox: one slot per kind of command, each with its own coalescing rule, so
 // a burst of user actions arrives as the few commands that still matter, in a fixed order
-// (closed, transport, seek, session, audition, synth score). Senders only take the mutex; what a
+// (closed, transport, seek, mix, audition, synth score). Senders only take the mutex; what a
 // send replaces is freed after the mutex is released.
 #include <chrono>
 #include <condition_variable>
@@ -23,13 +23,13 @@ struct MailboxReceive {
 
 class AudioCommandMailbox {
 public:
-  // Stop clears the queue, the seek and the snapshot; Load drops queued entries after the last
-  // Stop; Play clears the seek and the snapshot, replaces a queued Play and a Load queued after
+  // Stop clears the queue, the seek and the mix; Pause drops queued entries after the last
+  // Stop; Play clears the seek and the mix, replaces a queued Play and a Pause queued after
   // a Stop. At most two entries are ever queued.
   void send(TransportCommand command);
   // Latest wins.
   void put_seek(std::uint64_t position_ms, std::uint64_t length_ms);
-  void put_session(SessionMix mix);
+  void put_mix(ProjectMix mix);
   void put_synth_score(SetSynthScoreCommand score);
   // Keeps the newest eight.
   void push_audition(AuditionCommand audition);
@@ -40,7 +40,7 @@ public:
   MailboxReceive recv();
   // Timeout when nothing arrived within `wait`.
   MailboxReceive recv_timeout(std::chrono::nanoseconds wait);
-  // Never waits; delivers only closed, transport, seek and session, else Empty.
+  // Never waits; delivers only closed, transport, seek and mix, else Empty.
   MailboxReceive try_recv();
 
 private:
@@ -51,7 +51,7 @@ private:
   std::condition_variable wake_;
   std::deque<TransportCommand> transport_;
   std::optional<SeekCommand> seek_;
-  std::optional<SessionMix> mix_;
+  std::optional<ProjectMix> mix_;
   std::deque<AuditionCommand> auditions_;
   std::optional<SetSynthScoreCommand> synth_score_;
   bool closed_ = false;

@@ -15,7 +15,7 @@
 #include "pcm_core/audio_buffer.hpp"
 #include "score_core/drum_score.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
-#include "tolvane_engine/playback/playback_session.hpp"
+#include "tolvane_engine/playback/playback_length.hpp"
 #include "tolvane_engine/playback/stem_meter.hpp"
 #include "tolvane_engine/playback_control/audio_command_mailbox.hpp"
 #include "tolvane_engine/playback_control/playback_status.hpp"
@@ -67,9 +67,9 @@ public:
   // The audition output's rate; 44100 until known.
   std::uint32_t sample_rate() const;
 
-  // Hands over the project's mixer, practice settings and length (`session_mix`); the score goes
+  // Hands over the project's mixer, practice settings and length (`project_mix`); the score goes
   // with update_synth_score, the tracks with play.
-  void update_session(const ProjectState& project);
+  void update_mix(const ProjectState& project);
   // Pieces and articulations outside their tables are ignored.
   void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation, std::uint8_t velocity);
   void update_synth_score(std::uint64_t source_generation, std::uint64_t score_revision, score_core::DrumScore score,
@@ -82,8 +82,9 @@ public:
   void stop();
   // Zeros unless something plays; advances the meter's wobble.
   StemMeterLevels stem_levels(const ProjectState& project);
-  // Pause: keeps the output open; the position becomes the project's playhead, which it returns.
-  std::uint64_t load_session(const ProjectState& project);
+  // Keeps the output open and hands over the project's mix; the position becomes the project's
+  // playhead, which it returns.
+  std::uint64_t pause(const ProjectState& project);
 
 private:
   std::shared_ptr<AudioThreadShared> shared_;

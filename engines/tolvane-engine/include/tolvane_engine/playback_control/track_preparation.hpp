@@ -15,8 +15,8 @@
 #include "playback_core/transport_state.hpp"
 #include "score_core/drum_score.hpp"
 #include "tolvane_engine/domain/stem_track.hpp"
-#include "tolvane_engine/playback/playback_session.hpp"
-#include "tolvane_engine/playback_control/session_mix.hpp"
+#include "tolvane_engine/playback/playback_length.hpp"
+#include "tolvane_engine/playback_control/project_mix.hpp"
 
 namespace tolvane_engine {
 
@@ -59,18 +59,18 @@ std::uint64_t resolve_start_position(const ProjectState& project, std::uint64_t 
 
 // The speed a project plays at: its speed within 0.5..1.5, 1.0 when it is not a number. The
 // tempo and the pitch correction both take this one value.
-double playback_speed(const SessionMix& mix);
+double playback_speed(const ProjectMix& mix);
 double playback_speed(const ProjectState& project);
 
 // The transport record is built from the mix alone; a whole project state gives the same record as
-// its `session_mix`.
-playback_core::TransportState build_transport_state(const SessionMix& mix, std::span<const std::string> track_ids,
+// its `project_mix`.
+playback_core::TransportState build_transport_state(const ProjectMix& mix, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing);
 playback_core::TransportState build_transport_state(const ProjectState& project, std::span<const std::string> track_ids,
                                                     std::uint32_t rate, bool playing);
 // The click follows the metronome alone; the synth and mixer stems their mute and solo; other
 // tracks play at 1 unless something is soloed.
-float transport_track_gain(const std::string& id, const SessionMix& mix, bool any_solo);
+float transport_track_gain(const std::string& id, const ProjectMix& mix, bool any_solo);
 
 // Truncated; 0 at rate 0.
 std::uint64_t audio_buffer_duration_ms(const pcm_core::AudioBuffer& buffer);

@@ -11,6 +11,7 @@
 #include "base_core/expected.hpp"
 #include "json_core/value.hpp"
 #include "score_core/drum_score.hpp"
+#include "tolvane_engine/domain/project_content.hpp"
 #include "tolvane_engine/domain/session_records.hpp"
 #include "tolvane_engine/project/project_error.hpp"
 
@@ -28,19 +29,11 @@ struct TolvaneProjectWorkspace {
   bool operator==(const TolvaneProjectWorkspace&) const = default;
 };
 
-struct TolvaneProjectSession {
-  InputKind input_kind = InputKind::AudioMix;
-  std::optional<std::string> source_path;
+// The content the open project holds too, and what only the document keeps.
+struct TolvaneProjectSession : ProjectContent {
   std::optional<std::string> source_relative_path;
   std::optional<std::uint64_t> source_modified_unix_ms;
   std::optional<SourceFingerprint> source_fingerprint;
-  std::optional<std::string> source_name;
-  std::optional<AudioMetadata> audio_metadata;
-  std::vector<WaveformPoint> waveform;
-  std::vector<WaveformLevel> waveform_levels;
-  std::optional<score_core::DrumScore> score;
-  AnalysisModelStatus model_status = default_model_status();
-  MixerState mixer_state;
   JsonMembers extensions;
   JsonMembers extra_members;
   bool operator==(const TolvaneProjectSession&) const = default;

@@ -24,9 +24,6 @@
 
 namespace tolvane_engine {
 
-inline constexpr std::uint8_t kInputFullMix = 0;
-inline constexpr std::uint8_t kInputDrumStem = 1;
-
 inline constexpr std::string_view kAnalysisBackend = "htdemucs-ort+onset";
 inline constexpr std::string_view kAnalysisModelName = "HTDemucs FT Drums + Transient Classifier";
 
@@ -39,7 +36,7 @@ inline constexpr std::string_view kFullMixStage = "Drum separation unavailable: 
 
 struct AnalysisInput {
   SharedAudio audio;  // never null
-  std::uint8_t input_kind = kInputFullMix;  // kInputDrumStem: isolated stem; anything else: a mix
+  InputKind input_kind = InputKind::AudioMix;  // DrumStem: an isolated stem; anything else: a mix
   std::string title;
   AnalysisOptions options;
   std::optional<std::filesystem::path> model_path;

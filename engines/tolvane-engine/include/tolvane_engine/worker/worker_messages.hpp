@@ -37,14 +37,14 @@ struct DecodeAudio {
   AnalysisOptions options;
   base_core::CancelToken cancel;
   bool analyse = false;  // transcribe right after decoding
-  std::uint8_t input_kind = kInputFullMix;
+  InputKind input_kind = InputKind::AudioMix;
 };
 struct Transcribe {
   SharedAudio audio;  // the document's audio, shared, never null
   std::string title;
   AnalysisOptions options;
   base_core::CancelToken cancel;
-  std::uint8_t input_kind = kInputFullMix;
+  InputKind input_kind = InputKind::AudioMix;
 };
 struct ImportMidi {
   std::filesystem::path path;
@@ -81,7 +81,7 @@ namespace event {
 using Progress = JobProgress;
 struct AudioDecoded {
   DecodedAudio decoded;
-  std::uint8_t input_kind = kInputFullMix;
+  InputKind input_kind = InputKind::AudioMix;
   // The file decoded, as named; the metadata's path is text for display, lossy when the name is
   // not UTF-8.
   std::filesystem::path path;

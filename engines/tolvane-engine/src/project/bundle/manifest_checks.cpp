@@ -37,7 +37,7 @@ bool input_kind_has_source(InputKind kind) { return kind == InputKind::AudioMix 
 
 std::vector<std::string> portable_mixer_stem_ids(const TolvaneProjectDocument& document) {
   std::set<std::string> ids;
-  for (const auto& stem : document.project.session.mixer_state.stems)
+  for (const auto& stem : document.project.session.mixer.stems)
     if (stem.id == "drums" || stem.id == "other") ids.insert(stem.id);
   return {ids.begin(), ids.end()};
 }

@@ -37,8 +37,8 @@ void sanitize_project_document(TolvaneProjectDocument& document) {
 
   TolvaneProjectSession& session = document.project.session;
   if (session.score) session.score->normalize();
-  session.mixer_state.master_volume = finite_or(session.mixer_state.master_volume, 1.0f, 0.0f, 2.0f);
-  for (auto& stem : session.mixer_state.stems) stem.volume = finite_or(stem.volume, 1.0f, 0.0f, 2.0f);
+  session.mixer.master_volume = finite_or(session.mixer.master_volume, 1.0f, 0.0f, 2.0f);
+  for (auto& stem : session.mixer.stems) stem.volume = finite_or(stem.volume, 1.0f, 0.0f, 2.0f);
 
   if (session.audio_metadata && !session.audio_metadata->source_modified_unix_ms)
     session.audio_metadata->source_modified_unix_ms = session.source_modified_unix_ms;

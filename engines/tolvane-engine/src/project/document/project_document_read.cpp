@@ -56,7 +56,7 @@ Read<TolvaneProjectSession> read_session(const Value& v) {
     else if (k == "waveformLevels") s.waveform_levels = TRY(read_list<WaveformLevel>(x, pj::read_waveform_level));
     else if (k == "score") s.score = TRY(json_core::read_optional(x, pj::read_score));
     else if (k == "modelStatus") s.model_status = TRY(pj::read_model_status(x));
-    else if (k == "mixerState") s.mixer_state = TRY(pj::read_mixer(x));
+    else if (k == "mixerState") s.mixer = TRY(pj::read_mixer(x));
     else if (k == "extensions") s.extensions = TRY(pj::read_extensions(x));
     else s.extra_members.emplace(k, pj::canonical(x));
   }

@@ -35,7 +35,7 @@ Value session_json(const TolvaneProjectSession& s) {
   v.push("waveformLevels", list(s.waveform_levels, pj::write_waveform_level));
   v.push("score", optional_record(s.score, pj::write_score));
   v.push("modelStatus", pj::write_model_status(s.model_status));
-  v.push("mixerState", pj::write_mixer(s.mixer_state));
+  v.push("mixerState", pj::write_mixer(s.mixer));
   pj::push_extension_members(v, s.extensions, s.extra_members);
   return v;
 }

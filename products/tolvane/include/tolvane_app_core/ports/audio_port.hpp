@@ -53,12 +53,12 @@ class AudioPort {
   // Level of each mixer stem of the project; zeros when idle.
   virtual std::vector<float> stem_levels(const tolvane_engine::ProjectState& project) = 0;
   // Sends the project's mixer, practice settings (the loop among them) and length.
-  virtual void update_session(const tolvane_engine::ProjectState& project) = 0;
+  virtual void update_mix(const tolvane_engine::ProjectState& project) = 0;
   // Plays the project from its playhead.
   virtual TransportPosition play(const tolvane_engine::ProjectState& project, const SharedAudio& audio,
                                  const std::vector<tolvane_engine::StemTrack>& stems, std::uint64_t generation) = 0;
-  // Loads the snapshot without playing; the playhead stays where it says (pause).
-  virtual TransportPosition load_session(const tolvane_engine::ProjectState& project) = 0;
+  // Pauses: the output stays open, the project's mix goes over and the playhead stays where it says.
+  virtual TransportPosition pause(const tolvane_engine::ProjectState& project) = 0;
   virtual TransportPosition seek(std::uint64_t position_ms, std::uint64_t length_ms) = 0;
   virtual void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
                         std::uint8_t velocity) = 0;
@@ -78,10 +78,10 @@ class NullAudio final : public AudioPort {
   void update_synth_score(std::uint64_t, std::uint64_t, const score_core::DrumScore&, std::uint64_t) override {}
   PlaybackStatus take_status() override;
   std::vector<float> stem_levels(const tolvane_engine::ProjectState& project) override;
-  void update_session(const tolvane_engine::ProjectState&) override {}
+  void update_mix(const tolvane_engine::ProjectState&) override {}
   TransportPosition play(const tolvane_engine::ProjectState& project, const SharedAudio&,
                          const std::vector<tolvane_engine::StemTrack>&, std::uint64_t) override;
-  TransportPosition load_session(const tolvane_engine::ProjectState& project) override;
+  TransportPosition pause(const tolvane_engine::ProjectState& project) override;
   TransportPosition seek(std::uint64_t position_ms, std::uint64_t length_ms) override;
   void audition(score_core::DrumKitPiece, score_core::DrumArticulation, std::uint8_t) override {}
   bool is_playing() override { return false; }

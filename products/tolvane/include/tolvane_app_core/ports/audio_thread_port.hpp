@@ -18,10 +18,10 @@ class AudioThreadPort final : public AudioPort {
   // Per mixer stem, by kind: "drums" and "full_mix" show the drum channel, "other" the
   // accompaniment; other kinds 0.
   std::vector<float> stem_levels(const tolvane_engine::ProjectState& project) override;
-  void update_session(const tolvane_engine::ProjectState& project) override;
+  void update_mix(const tolvane_engine::ProjectState& project) override;
   TransportPosition play(const tolvane_engine::ProjectState& project, const SharedAudio& audio,
                          const std::vector<tolvane_engine::StemTrack>& stems, std::uint64_t generation) override;
-  TransportPosition load_session(const tolvane_engine::ProjectState& project) override;
+  TransportPosition pause(const tolvane_engine::ProjectState& project) override;
   TransportPosition seek(std::uint64_t position_ms, std::uint64_t length_ms) override;
   void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
                 std::uint8_t velocity) override;

@@ -101,8 +101,8 @@ bool transport_keys(FrameInput& input, const ViewModel& model, bool has_document
   };
   if (key(Key::Space, has_document, a::TogglePlayback{})) return true;
   std::uint64_t home = 0;
-  if (model.project != nullptr && model.project->loop_region && model.project->loop_region->enabled) {
-    home = model.project->loop_region->start_ms;
+  if (model.project != nullptr && model.project->practice.loop_region && model.project->practice.loop_region->enabled) {
+    home = model.project->practice.loop_region->start_ms;
   }
   if (!waveform_keys && key(Key::Home, has_document, a::Seek{home})) return true;
   if (key(Key::L, has_document, a::ToggleLoop{})) return true;

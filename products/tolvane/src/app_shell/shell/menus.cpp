@@ -157,7 +157,7 @@ void loop_menu(Ui& ui, const Menus& c) {
 }
 
 void speed_menu(Ui& ui, const Menus& c) {
-  const auto checked = checked_speed(c.model.project != nullptr ? c.model.project->speed : 1.0);
+  const auto checked = checked_speed(c.model.project != nullptr ? c.model.project->practice.speed : 1.0);
   for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
     char label[16];
     std::snprintf(label, sizeof label, "%.2f\xC3\x97", kSpeeds[i]);  // a point in every language
@@ -175,13 +175,13 @@ void playback_menu(Ui& ui, const Menus& c) {
   }
   if (menu_item_clicked(ui, c.item("menu.stop", icon::kStop, c.has_document))) push_ui_action(c.actions, a::Stop{});
   if (menu_item_clicked(ui, with_shortcut(c.item("menu.jump_start", icon::kJumpToStart, c.has_document), plain(Key::Home)))) {
-    push_ui_action(c.actions, a::Seek{c.loop_enabled ? c.model.project->loop_region->start_ms : 0});
+    push_ui_action(c.actions, a::Seek{c.loop_enabled ? c.model.project->practice.loop_region->start_ms : 0});
   }
   separator(ui);
   submenu(ui, c.tr("menu.loop_sub"), [&](Ui& m) { loop_menu(m, c); });
   submenu(ui, c.tr("menu.speed_sub"), [&](Ui& m) { speed_menu(m, c); });
   MenuItem metronome = with_shortcut(c.item("menu.metronome", icon::kMetronome), plain(Key::M));
-  metronome.checked = c.model.project != nullptr && c.model.project->metronome_enabled;
+  metronome.checked = c.model.project != nullptr && c.model.project->practice.metronome_enabled;
   if (menu_item_clicked(ui, metronome)) push_ui_action(c.actions, a::ToggleMetronome{});
 }
 
@@ -277,7 +277,7 @@ std::optional<std::size_t> checked_speed(double speed) {
 
 void menu_bar_row(Ui& ui, const ViewModel& model, UiState& state, ActionList& actions) {
   const auto* project = model.project;
-  const bool loop_exists = project != nullptr && project->loop_region.has_value();
+  const bool loop_exists = project != nullptr && project->practice.loop_region.has_value();
   const Menus c{Texts(model.language),
                 model,
                 state,
@@ -286,7 +286,7 @@ void menu_bar_row(Ui& ui, const ViewModel& model, UiState& state, ActionList& ac
                 project != nullptr && tolvane_app_core::has_document(*project),
                 !state.selection.empty(),
                 loop_exists,
-                loop_exists && project->loop_region->enabled};
+                loop_exists && project->practice.loop_region->enabled};
   MenuConfig config;
   config.bar = true;
   config.style = menu::menu_style_change(theme::of_ui(ui));

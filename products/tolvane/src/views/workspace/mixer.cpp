@@ -129,7 +129,7 @@ void strip_ui(Ui& ui, const MixerStrip& strip, const Rect& rect, float area_heig
 
   const Rect row{{inner.left(), inner.bottom() - 22.0f}, inner.max};
   const auto& project = *view.project;
-  strip_chip_row(ui, strip, row, t.dark, project.metronome_enabled, project.mixer.master_volume, out);
+  strip_chip_row(ui, strip, row, t.dark, project.practice.metronome_enabled, project.mixer.master_volume, out);
 }
 
 // The five presets; a preset the project cannot play is disabled, and the selected one is
@@ -213,10 +213,10 @@ std::vector<MixerStrip> mixer_strips(const tolvane_app_core::ViewModel& view, co
   synth.label = text("mix.synth_channel");
   synth.colour = hex(0x3B82F6);
   synth.icon = icon::kMusicNotes;
-  synth.volume = project.synth_volume;
+  synth.volume = project.practice.synth_volume;
   synth.level = meter(view, 6);
-  synth.muted = project.synth_muted;
-  synth.soloed = project.synth_solo;
+  synth.muted = project.practice.synth_muted;
+  synth.soloed = project.practice.synth_solo;
   synth.present = project.score.has_value();
   strips.push_back(synth);
   MixerStrip click;
@@ -224,9 +224,9 @@ std::vector<MixerStrip> mixer_strips(const tolvane_app_core::ViewModel& view, co
   click.label = text("tb.click");
   click.colour = hex(0x10B981);
   click.icon = icon::kMetronome;
-  click.volume = project.metronome_volume;
-  click.level = project.metronome_enabled && project.playing ? 0.45f : 0.0f;
-  click.muted = !project.metronome_enabled;
+  click.volume = project.practice.metronome_volume;
+  click.level = project.practice.metronome_enabled && project.playing ? 0.45f : 0.0f;
+  click.muted = !project.practice.metronome_enabled;
   click.present = true;
   strips.push_back(click);
   MixerStrip master;

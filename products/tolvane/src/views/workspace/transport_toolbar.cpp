@@ -33,7 +33,7 @@ constexpr IconCode kJumpIcon = icon::kJumpToStart;
 constexpr IconCode kLoopIcon = icon::kLoop;
 constexpr IconCode kClickIcon = icon::kMetronome;
 
-bool loop_enabled(const ProjectState& project) { return project.loop_region && project.loop_region->enabled; }
+bool loop_enabled(const ProjectState& project) { return project.practice.loop_region && project.practice.loop_region->enabled; }
 
 void transport_buttons(Ui& ui, const tolvane_app_core::ViewModel& view, bool has_document, bool playing,
                        bool loop_on, tolvane_app_core::ActionList& actions) {
@@ -51,7 +51,7 @@ void transport_buttons(Ui& ui, const tolvane_app_core::ViewModel& view, bool has
     push_ui_action(actions, a::Stop{});
   }
   if (strip_icon_button(ui, app_text(view.language, "menu.jump_start"), kJumpIcon, false, has_document).clicked()) {
-    push_ui_action(actions, a::Seek{loop_on ? project.loop_region->start_ms : 0});
+    push_ui_action(actions, a::Seek{loop_on ? project.practice.loop_region->start_ms : 0});
   }
   if (strip_icon_button(ui, app_text(view.language, "tb.loop"), kLoopIcon, loop_on, has_document).clicked()) {
     push_ui_action(actions, a::ToggleLoop{});
@@ -103,14 +103,14 @@ void speed_and_click(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_ap
   std::vector<SelectOption> options;
   options.reserve(SPEEDS.size());
   for (const auto& s : SPEEDS) options.push_back(SelectOption{.label = s.label});
-  std::size_t index = speed_index(project.speed);
+  std::size_t index = speed_index(project.practice.speed);
   Select select;
   select.id_source = "tv-tb-speed";
   select.with_width(76.0f);
   select.size = ControlSize::Large;
   if (select.show(ui, index, options).changed()) push_ui_action(actions, a::SetSpeed{SPEEDS[index].value});
 
-  if (strip_icon_button(ui, app_text(view.language, "tb.click"), kClickIcon, project.metronome_enabled, true).clicked()) {
+  if (strip_icon_button(ui, app_text(view.language, "tb.click"), kClickIcon, project.practice.metronome_enabled, true).clicked()) {
     push_ui_action(actions, a::ToggleMetronome{});
   }
 }
@@ -170,7 +170,7 @@ DisplayTexts display_texts(const tolvane_app_core::ViewModel& view, bool compact
   float bpm = 120.0f;
   std::string meter = "4/4";
   if (const auto& score = project.score) {
-    bpm = static_cast<float>(project.speed) * score->tempo_bpm;
+    bpm = static_cast<float>(project.practice.speed) * score->tempo_bpm;
     meter = std::to_string(score->time_signature.numerator) + "/" + std::to_string(score->time_signature.denominator);
   }
   // %.0f rounds halves to even.

@@ -157,7 +157,7 @@ void waveform_panel(Ui& ui, const tolvane_app_core::ViewModel& view, tolvane_app
   config.label = std::string(hint);
   config.playhead(static_cast<float>(std::min(1.0, static_cast<double>(project.playback_position_ms) / total)));
   config.height(ui.available_height() - 22.0f);
-  if (const auto& loop = project.loop_region; loop && loop->enabled && loop->start_ms < loop->end_ms) {
+  if (const auto& loop = project.practice.loop_region; loop && loop->enabled && loop->start_ms < loop->end_ms) {
     config.loop_range(static_cast<float>(std::min(1.0, static_cast<double>(loop->start_ms) / total)),
                       static_cast<float>(std::min(1.0, static_cast<double>(loop->end_ms) / total)));
   }

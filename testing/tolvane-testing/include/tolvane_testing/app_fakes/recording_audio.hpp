@@ -10,10 +10,10 @@
 namespace tolvane_testing {
 
 struct AudioCall {
-  std::string name;  // "start", "stop", "synth", "session", "play", "load", "seek", "audition"
+  std::string name;  // "start", "stop", "synth", "mix", "play", "pause", "seek", "audition"
   std::uint64_t generation = 0;
   std::uint64_t revision = 0;
-  std::uint64_t position_ms = 0;  // play, load, seek (requested)
+  std::uint64_t position_ms = 0;  // play, pause, seek (requested)
   std::uint64_t length_ms = 0;    // synth, seek
   std::size_t events = 0;         // synth: hits of the score sent
   std::uint8_t articulation = 0, piece = 0, velocity = 0;  // audition
@@ -27,12 +27,12 @@ class RecordingAudio final : public tolvane_app_core::AudioPort {
                           std::uint64_t length_ms) override;
   tolvane_app_core::PlaybackStatus take_status() override;
   std::vector<float> stem_levels(const tolvane_engine::ProjectState& project) override;
-  void update_session(const tolvane_engine::ProjectState& project) override;
+  void update_mix(const tolvane_engine::ProjectState& project) override;
   tolvane_app_core::TransportPosition play(const tolvane_engine::ProjectState& project,
                                            const tolvane_app_core::SharedAudio& audio,
                                            const std::vector<tolvane_engine::StemTrack>& stems,
                                            std::uint64_t generation) override;
-  tolvane_app_core::TransportPosition load_session(const tolvane_engine::ProjectState& project) override;
+  tolvane_app_core::TransportPosition pause(const tolvane_engine::ProjectState& project) override;
   tolvane_app_core::TransportPosition seek(std::uint64_t position_ms, std::uint64_t length_ms) override;
   void audition(score_core::DrumKitPiece piece, score_core::DrumArticulation articulation,
                 std::uint8_t velocity) override;
@@ -44,7 +44,7 @@ class RecordingAudio final : public tolvane_app_core::AudioPort {
   std::vector<AudioCall> calls_named(const std::string& name) const;
 
   std::vector<AudioCall> calls;
-  std::vector<tolvane_engine::ProjectState> updated_projects;  // every snapshot sent by update_session
+  std::vector<tolvane_engine::ProjectState> updated_projects;  // every snapshot sent by update_mix
   bool playing = false;            // what is_playing reports and play sets
   std::uint32_t rate = 44100;
   std::optional<tolvane_app_core::PlaybackStatus> next_status;  // handed out by the next take

@@ -5,17 +5,22 @@
 #include <type_traits>
 #include <variant>
 
-namespace tolvane_app_core {
+namespace base_core {
 
-template <class Handler, class Alternative>
+template <class Handler, class Argument>
 constexpr bool has_one_handler() {
-  static_assert(std::is_invocable_v<Handler&, const Alternative&>, "this alternative has no handler, or more than one");
+  static_assert(std::is_invocable_v<Handler&, Argument>, "this alternative has no handler, or more than one");
   return true;
 }
 
+// A const variant is visited with const alternatives, a mutable one with mutable ones.
 template <class Handler, class... Alternatives>
 constexpr bool every_alternative_handled(const std::variant<Alternatives...>*) {
-  return (has_one_handler<Handler, Alternatives>() && ...);
+  return (has_one_handler<Handler, const Alternatives&>() && ...);
+}
+template <class Handler, class... Alternatives>
+constexpr bool every_alternative_handled(std::variant<Alternatives...>*) {
+  return (has_one_handler<Handler, Alternatives&>() && ...);
 }
 
 // One overload set from lambdas, each taking one alternative by its own type (never `auto`,
@@ -27,4 +32,4 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-}  // namespace tolvane_app_core
+}  // namespace base_core

@@ -1,7 +1,7 @@
 #pragma once
 // How long the audio thread plays a project. What it plays is a ProjectState of its own: an
-// independent copy of the open project, made at each play or pause through the audio thread's
-// handle and owned by the thread from then on; mixer and practice changes send only their part.
+// independent copy of the open project, made at each play through the audio thread's handle and
+// owned by the thread from then on; a pause and mixer and practice changes send only the mix.
 #include <cstdint>
 
 #include "tolvane_engine/domain/project_state.hpp"

@@ -1,4 +1,4 @@
-#include "tolvane_engine/playback/playback_session.hpp"
+#include "tolvane_engine/playback/playback_length.hpp"
 
 #include <algorithm>
 
