@@ -44,6 +44,11 @@ base_core::unexpected<CodecError> failed(std::string text) {
   return base_core::unexpected(CodecError::decode_failed(std::move(text)));
 }
 
+// No accepted container or no audio in it: the input is not a song this decoder reads.
+base_core::unexpected<CodecError> not_audio(std::string text) {
+  return base_core::unexpected(CodecError::decode_failed(std::move(text)).with_fault(CodecFault::NotAudio));
+}
+
 int read_source(void* opaque, std::uint8_t* buffer, int size) {
   auto* source = static_cast<ByteSource*>(opaque);
   const std::int64_t n = source->read(buffer, size > 0 ? static_cast<std::size_t>(size) : 0);
@@ -203,13 +208,13 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
   const std::string probe_name = extension_hint ? "source." + *extension_hint : std::string();
   const AVInputFormat* format = nullptr;
   int r = av_probe_input_buffer2(io.get(), &format, probe_name.c_str(), nullptr, 0, 0);
-  if (r < 0) return failed("Probe failed: " + source_or_library_text(source, r));
+  if (r < 0) return not_audio("Probe failed: " + source_or_library_text(source, r));
   if (format == nullptr || !is_accepted_demuxer(format->name)) {
-    return failed(std::string("Probe failed: container format ") + (format ? format->name : "?") + " is not supported");
+    return not_audio(std::string("Probe failed: container format ") + (format ? format->name : "?") + " is not supported");
   }
 
   AVFormatContext* raw_format = avformat_alloc_context();
-  if (raw_format == nullptr) return failed("Probe failed: " + av_error_text(AVERROR(ENOMEM)));
+  if (raw_format == nullptr) return not_audio("Probe failed: " + av_error_text(AVERROR(ENOMEM)));
   raw_format->pb = io.get();
   raw_format->io_open = refuse_nested_open;
   DictGuard options;
@@ -220,7 +225,7 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
   av_dict_set(&options.dict, "ignore_editlist", "1", 0);
   av_dict_set(&options.dict, "enable_drefs", "0", 0);
   r = avformat_open_input(&raw_format, probe_name.c_str(), format, &options.dict);
-  if (r < 0) return failed("Probe failed: " + source_or_library_text(source, r));  // raw_format is freed on failure
+  if (r < 0) return not_audio("Probe failed: " + source_or_library_text(source, r));  // raw_format is freed on failure
   std::unique_ptr<AVFormatContext, FormatDeleter> demuxer(raw_format);
 
   // The default track is the first audio track with a known codec.
@@ -229,7 +234,7 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
     const AVCodecParameters* par = demuxer->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->codec_id != AV_CODEC_ID_NONE) track = static_cast<int>(i);
   }
-  if (track < 0) return failed("No default track");
+  if (track < 0) return not_audio("No default track");
   for (unsigned i = 0; i < demuxer->nb_streams; ++i) {
     if (static_cast<int>(i) != track) demuxer->streams[i]->discard = AVDISCARD_ALL;
   }
