@@ -230,5 +230,27 @@ TEST_F(DecodeBadInput, SongsAreHeldToTheLengthTheirFormatMayHave) {
   EXPECT_LT(refused.peak_kb - baseline_kb, 40 * 1024) << "kB above a child that does nothing";
 }
 
+// An MP3 without its info frame states no length: its frames are counted before any is decoded,
+// so it is refused at once, as one with the header is, and one within the hour decodes whole.
+TEST_F(DecodeBadInput, AnMp3WithoutItsLengthIsMeasuredBeforeItIsDecoded) {
+  const auto mp3 = [&](const std::string& name, int seconds) {
+    return run("ffmpeg -v error -f lavfi -i anullsrc=r=8000:cl=mono -t " + std::to_string(seconds) +
+               " -c:a libmp3lame -b:a 8k -write_xing 0 -id3v2_version 0 -y " + shell_quote(path(name)))
+        .exit_code;
+  };
+  ASSERT_EQ(mp3("long.mp3", 3660), 0);
+  ASSERT_EQ(mp3("short.mp3", 5), 0);
+  const long baseline_kb = tolvane_testing::run_in_child([] { return std::string(); }).peak_kb;
+  const auto refused = tolvane_testing::run_in_child([&] { return outcome(decode_audio_file(path("long.mp3"))); });
+  EXPECT_EQ(refused.text, "Songs longer than 60 minutes are not supported.");
+  // Decoded up to the limit, the hour held its 115 MB of samples before it was refused; counted,
+  // it holds none (what is above a child that does nothing is the counting pass's freed packets,
+  // which the sanitizer keeps in quarantine).
+  EXPECT_LT(refused.peak_kb - baseline_kb, 3600 * 8000 * 4 / 1024) << "kB above a child that does nothing";
+  const DecodeResult five = decode_audio_file(path("short.mp3"));
+  ASSERT_TRUE(five) << five.error().to_string();
+  EXPECT_NEAR(static_cast<double>(five->frame_count()), 5 * 8000.0, 2000.0);
+}
+
 }  // namespace
 }  // namespace codec_core

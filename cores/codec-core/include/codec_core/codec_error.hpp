@@ -15,7 +15,7 @@ enum class CodecErrorKind : std::uint8_t {
   LimitExceeded,             // "audio {} exceeds its limit ({} > {})"
   AllocationFailed,          // "audio allocation failed for {} ({} bytes requested)"
   BackendUnavailable,        // "backend unavailable: {}"
-  SongTooLong,               // "Songs longer than {} minutes are not supported."
+  SongTooLong,               // "Songs longer than {} minutes[ and {} seconds] are not supported."
 };
 
 // What is wrong with the input, where a caller tells its user by it: the texts of the variants

@@ -75,9 +75,9 @@ TEST(HostileInput, AudioFilesEndWithTheirTexts) {
        "Could not open wide.wav: it has more channels than Tolvane reads (audio decoded channel count exceeds its "
        "limit (64 > 32))."},
       // Refused on its header's length: 600 s x 192 kHz x 8 channels is more than an hour of
-      // 48 kHz stereo, which holds 3 minutes of this format.
+      // 48 kHz stereo, which holds 3:45 of this format.
       {"silent 7.1 FLAC", tolvane_testing::make_silent_surround_flac(dir.path()),
-       "Could not open surround.flac: songs longer than 3 minutes are not supported."},
+       "Could not open surround.flac: songs longer than 3 minutes and 45 seconds are not supported."},
       {"240-byte name", tolvane_testing::make_silent_wav(dir.path(), std::string(236, 'n') + ".wav", 44100, 2, 4410),
        "decoded 4410 frames"},
       {"non-UTF-8 name", tolvane_testing::make_silent_wav(dir.path(), "take\xff.wav", 44100, 2, 4410),
