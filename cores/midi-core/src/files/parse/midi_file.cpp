@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "midi_core/drum_import.hpp"
+#include "score_core/drum_score.hpp"
 
 namespace midi_core {
 
@@ -28,6 +29,15 @@ struct Meter {
   std::uint8_t numerator;
   std::uint8_t denominator;
 };
+
+// A tempo event's microseconds per quarter within the tempos a score holds: a file at 1 us a
+// quarter would put every hit at 0 ms under a score of 320 BPM, so its hits and its tempo are
+// both read at 320.
+std::uint32_t held_tempo_micros(std::uint32_t micros) {
+  constexpr auto fastest = static_cast<std::uint32_t>(60'000'000.0 / score_core::kMaxTempoBpm);
+  constexpr auto slowest = static_cast<std::uint32_t>(60'000'000.0 / score_core::kMinTempoBpm);
+  return std::clamp(micros, fastest, slowest);
+}
 
 // A numerator of 0 stands for 4/4.
 Meter meter_of(const TimeSignatureEvent& s) {
@@ -59,7 +69,7 @@ base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std
     std::uint64_t tick = 0;
     for (const SmfEvent& e : track) {
       tick += e.delta;
-      if (e.kind == SmfEventKind::Tempo && e.value != 0) tempos.emplace_back(tick, e.value);
+      if (e.kind == SmfEventKind::Tempo && e.value != 0) tempos.emplace_back(tick, held_tempo_micros(e.value));
       if (e.kind == SmfEventKind::TimeSignature) signatures.push_back({tick, e.data[0], e.data[1]});
     }
   }
