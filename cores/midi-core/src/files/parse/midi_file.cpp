@@ -47,10 +47,15 @@ Meter meter_of(const TimeSignatureEvent& s) {
 
 }  // namespace
 
-base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std::uint8_t> bytes) {
-  using base_core::unexpected;
+base_core::expected<ParsedMidi, MidiError> parse_midi_file(std::span<const std::uint8_t> bytes) {
+  const auto unexpected = [](std::string text, MidiFault fault = MidiFault::None) {
+    return base_core::unexpected(MidiError{MidiError::Kind::Import, std::move(text), fault});
+  };
   auto smf = parse_smf(bytes);
-  if (!smf) return unexpected("invalid SMF data: " + to_string(smf.error()));
+  if (!smf) {
+    return unexpected("invalid SMF data: " + to_string(smf.error()),
+                      smf.error().kind == SmfError::Kind::Malformed ? MidiFault::Damaged : MidiFault::None);
+  }
   const SmfHeader& header = smf->header;
   if (header.format == SmfFormat::Sequential) {
     return unexpected(std::string(
@@ -58,8 +63,9 @@ base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std
   }
   if (header.timing.smpte) {
     return unexpected(std::string("SMPTE timecode division (") + fps_name(header.timing.fps) + ", " +
-                      std::to_string(header.timing.subframes) +
-                      " subframes) is not supported; only metrical ticks-per-beat files can be imported");
+                          std::to_string(header.timing.subframes) +
+                          " subframes) is not supported; only metrical ticks-per-beat files can be imported",
+                      MidiFault::TimedInFrames);
   }
   if (header.timing.ticks_per_beat == 0) return unexpected(std::string("metrical division declares zero ticks per beat"));
 
