@@ -34,6 +34,17 @@ std::vector<std::string> names_after(std::string_view text, std::string_view pre
   return names;
 }
 
+// The regular files anywhere under the folders that exist, in the order the folders are given.
+std::vector<fs::path> files_under(const std::vector<fs::path>& dirs) {
+  std::vector<fs::path> files;
+  for (const fs::path& dir : dirs) {
+    if (!fs::exists(dir)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  return files;
+}
+
 struct DeclaredLibrary {
   std::string name;
   std::vector<std::string> src_dirs;
@@ -151,17 +162,12 @@ IncludeFaults area_include_faults(const AreaMap& map) {
   const std::string include_prefix = "#include \"" + map.include_folder + "/";
   for (const std::string& area : listed_areas(map)) {
     const std::set<std::string> linked = linked_areas(map, area);
-    for (const fs::path& dir : {map.root / "include" / map.include_folder / area, map.root / "src" / area}) {
-      if (!fs::exists(dir)) continue;
-      for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        ++out.files;
-        for (const std::string& other : names_after(read(entry.path()), include_prefix)) {
-          if (other == area || linked.contains(other)) continue;
-          out.faults.push_back(fs::relative(entry.path(), map.root).string() + " includes " + map.include_folder +
-                               "/" + other + "/ but " + map.library_prefix + area + " does not link " +
-                               map.library_prefix + other);
-        }
+    for (const fs::path& file : files_under({map.root / "include" / map.include_folder / area, map.root / "src" / area})) {
+      ++out.files;
+      for (const std::string& other : names_after(read(file), include_prefix)) {
+        if (other == area || linked.contains(other)) continue;
+        out.faults.push_back(fs::relative(file, map.root).string() + " includes " + map.include_folder + "/" + other +
+                             "/ but " + map.library_prefix + area + " does not link " + map.library_prefix + other);
       }
     }
   }
@@ -174,23 +180,19 @@ IncludeFaults library_include_faults(const fs::path& folder, const fs::path& tre
   for (const DeclaredLibrary& lib : declared_libraries(read(folder / "CMakeLists.txt"))) {
     std::vector<fs::path> dirs{folder / "include" / lib.name};
     for (const std::string& dir : lib.src_dirs) dirs.push_back(folder / dir);
-    for (const fs::path& dir : dirs) {
-      if (!fs::exists(dir)) continue;
-      for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        ++out.files;
-        for (const std::string& include : quoted_includes(read(entry.path()))) {
-          const auto slash = include.find('/');
-          if (slash == std::string::npos) continue;
-          const std::string library = include.substr(0, slash);
-          if (!known.contains(library) || library == lib.name || lib.links.contains(library)) continue;
-          const auto next = include.find('/', slash + 1);
-          const std::string area =
-              next == std::string::npos ? std::string() : library + "_" + include.substr(slash + 1, next - slash - 1);
-          if (!area.empty() && lib.links.contains(area)) continue;
-          out.faults.push_back(fs::relative(entry.path(), folder).string() + " includes " + library + "/ but " +
-                               lib.name + " does not link " + library + (area.empty() ? "" : " or " + area));
-        }
+    for (const fs::path& file : files_under(dirs)) {
+      ++out.files;
+      for (const std::string& include : quoted_includes(read(file))) {
+        const auto slash = include.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string library = include.substr(0, slash);
+        if (!known.contains(library) || library == lib.name || lib.links.contains(library)) continue;
+        const auto next = include.find('/', slash + 1);
+        const std::string area =
+            next == std::string::npos ? std::string() : library + "_" + include.substr(slash + 1, next - slash - 1);
+        if (!area.empty() && lib.links.contains(area)) continue;
+        out.faults.push_back(fs::relative(file, folder).string() + " includes " + library + "/ but " + lib.name +
+                             " does not link " + library + (area.empty() ? "" : " or " + area));
       }
     }
   }

@@ -7,7 +7,7 @@ namespace midi_core {
 // texts may be reworded, these stay.
 enum class MidiFault : unsigned char {
   None,
-  Damaged,        // its chunks or events break off or hold bytes where others belong
+  Damaged,        // a track's events break off or hold bytes where others belong
   TimedInFrames,  // SMPTE timecode instead of ticks per beat
 };
 

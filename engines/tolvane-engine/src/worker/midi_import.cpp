@@ -25,7 +25,8 @@ base_core::expected<score_core::DrumScore, std::string> import_midi_drums(const 
   if (!score) {
     switch (score.error().fault) {
       case midi_core::MidiFault::Damaged:
-        return base_core::unexpected(std::string("The MIDI file is damaged: it ends early or holds bytes out of place."));
+        return base_core::unexpected(
+            std::string("The MIDI file is damaged: a track's events break off or hold bytes out of place."));
       case midi_core::MidiFault::TimedInFrames:
         return base_core::unexpected(
             std::string("The MIDI file is timed in video frames (SMPTE); only files timed in beats can be imported."));

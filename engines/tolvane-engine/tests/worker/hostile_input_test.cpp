@@ -122,7 +122,7 @@ TEST(HostileInput, MidiFilesAreToldInTheApplicationsWords) {
   tolvane_testing::write_file(dir / "kick.mid", midi(beats, kick));
   const Case cases[] = {
       {"chunk ends inside an event", dir / "cut.mid",
-       "Could not import cut.mid: the MIDI file is damaged: it ends early or holds bytes out of place."},
+       "Could not import cut.mid: the MIDI file is damaged: a track's events break off or hold bytes out of place."},
       {"SMPTE at 25 frames", dir / "film.mid",
        "Could not import film.mid: the MIDI file is timed in video frames (SMPTE); only files timed in beats can be "
        "imported."},

@@ -54,7 +54,8 @@ base_core::expected<ParsedMidi, MidiError> parse_midi_file(std::span<const std::
   auto smf = parse_smf(bytes);
   if (!smf) {
     return unexpected("invalid SMF data: " + to_string(smf.error()),
-                      smf.error().kind == SmfError::Kind::Malformed ? MidiFault::Damaged : MidiFault::None);
+                      smf.error().kind == SmfError::Kind::Malformed && smf.error().in_track_events ? MidiFault::Damaged
+                                                                                                   : MidiFault::None);
   }
   const SmfHeader& header = smf->header;
   if (header.format == SmfFormat::Sequential) {
