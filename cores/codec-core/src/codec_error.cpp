@@ -87,8 +87,12 @@ std::string CodecError::to_string() const {
              " bytes requested)";
     case CodecErrorKind::BackendUnavailable:
       return "backend unavailable: " + message;
-    case CodecErrorKind::SongTooLong:
-      return "Songs longer than " + u128_to_string(limit / 60) + " minutes are not supported.";
+    case CodecErrorKind::SongTooLong: {
+      // The longest song of a format is seldom whole minutes (3:45 of 8 channels at 192 kHz).
+      const std::string minutes = u128_to_string(limit / 60) + " minutes";
+      if (limit % 60 == 0) return "Songs longer than " + minutes + " are not supported.";
+      return "Songs longer than " + minutes + " and " + u128_to_string(limit % 60) + " seconds are not supported.";
+    }
   }
   return "decode failed: " + message;
 }

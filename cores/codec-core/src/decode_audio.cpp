@@ -41,7 +41,8 @@ DecodeResult decode_audio_file_with_limits(const std::filesystem::path& path, co
   if (!file) {
     if (file.error().kind == base_core::FileError::Kind::NotRegular) {
       return base_core::unexpected(
-          CodecError::invalid_input("audio source '" + path.string() + "' is not a regular file"));
+          CodecError::invalid_input("audio source '" + path.string() + "' is not a regular file")
+              .with_fault(CodecFault::NotRegularFile));
     }
     return base_core::unexpected(CodecError::io_errno(file.error().os_error));
   }

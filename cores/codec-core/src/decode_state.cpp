@@ -41,7 +41,8 @@ std::uint64_t sample_bytes(SampleKind kind) {
 
 base_core::expected<void, CodecError> DecodeState::check_rate(std::uint32_t rate) const {
   if (rate < limits_.min_sample_rate || rate > limits_.max_sample_rate) {
-    return base_core::unexpected(CodecError::invalid_input(rate_outside_text(rate, limits_)));
+    return base_core::unexpected(
+        CodecError::invalid_input(rate_outside_text(rate, limits_)).with_fault(CodecFault::SampleRateOutside));
   }
   return {};
 }
@@ -49,7 +50,8 @@ base_core::expected<void, CodecError> DecodeState::check_rate(std::uint32_t rate
 base_core::expected<void, CodecError> DecodeState::check_channels(std::uint64_t channels) const {
   if (channels == 0) return base_core::unexpected(CodecError::invalid_input("decoded audio contains no channels"));
   if (channels > limits_.max_channels) {
-    return base_core::unexpected(CodecError::limit_exceeded("decoded channel count", channels, limits_.max_channels));
+    return base_core::unexpected(CodecError::limit_exceeded("decoded channel count", channels, limits_.max_channels)
+                                     .with_fault(CodecFault::TooManyChannels));
   }
   return {};
 }
@@ -71,7 +73,8 @@ base_core::expected<void, CodecError> DecodeState::check_frame_bound(std::uint64
   if (rate) {
     auto duration_frames = checked_mul<std::uint64_t>(*rate, limits_.max_duration_seconds);
     if (duration_frames && *duration_frames < frames) {
-      return base_core::unexpected(CodecError::limit_exceeded("decoded duration frame count", frames, *duration_frames));
+      return base_core::unexpected(CodecError::limit_exceeded("decoded duration frame count", frames, *duration_frames)
+                                       .with_fault(CodecFault::LongerThanLimit));
     }
   }
   if (channels) {
@@ -186,7 +189,9 @@ base_core::expected<pcm_core::AudioBuffer, CodecError> DecodeState::finish() && 
   TRY_VOID(check_rate(rate));
   TRY_VOID(check_channels(channels));
   // Junk that a container reader accepts but no decoder can read must not pass as silence.
-  if (samples_.empty()) return base_core::unexpected(CodecError::decode_failed("No audio samples decoded"));
+  if (samples_.empty()) {
+    return base_core::unexpected(CodecError::decode_failed("No audio samples decoded").with_fault(CodecFault::NotAudio));
+  }
   // A header that declared far more than the stream held leaves no idle reservation behind.
   if (samples_.capacity() - samples_.size() > samples_.size() / 2 + (std::size_t{1} << 20)) {
     try {

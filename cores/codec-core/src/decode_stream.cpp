@@ -44,6 +44,11 @@ base_core::unexpected<CodecError> failed(std::string text) {
   return base_core::unexpected(CodecError::decode_failed(std::move(text)));
 }
 
+// No accepted container or no audio in it: the input is not a song this decoder reads.
+base_core::unexpected<CodecError> not_audio(std::string text) {
+  return base_core::unexpected(CodecError::decode_failed(std::move(text)).with_fault(CodecFault::NotAudio));
+}
+
 int read_source(void* opaque, std::uint8_t* buffer, int size) {
   auto* source = static_cast<ByteSource*>(opaque);
   const std::int64_t n = source->read(buffer, size > 0 ? static_cast<std::size_t>(size) : 0);
@@ -185,11 +190,16 @@ base_core::expected<void, CodecError> drain(AVCodecContext* decoder, AVFrame* fr
   }
 }
 
-}  // namespace
+// A demuxer opened on the source, its default track chosen. The I/O context outlives the
+// demuxer that reads through it.
+struct OpenedStream {
+  std::unique_ptr<AVIOContext, IoDeleter> io;
+  std::unique_ptr<AVFormatContext, FormatDeleter> demuxer;
+  int track = -1;
+};
 
-DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>& extension_hint,
-                           const DecodeLimits& limits) {
-  quiet_library_logging();
+base_core::expected<OpenedStream, CodecError> open_stream(ByteSource& source, const std::string& probe_name) {
+  OpenedStream opened;
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kReadBufferBytes));
   if (buffer == nullptr) return base_core::unexpected(CodecError::allocation_failed("audio read buffer", kReadBufferBytes));
   AVIOContext* raw_io = avio_alloc_context(buffer, kReadBufferBytes, 0, &source, read_source, nullptr, seek_source);
@@ -197,20 +207,19 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
     av_free(buffer);
     return base_core::unexpected(CodecError::allocation_failed("audio read context", sizeof(AVIOContext)));
   }
-  std::unique_ptr<AVIOContext, IoDeleter> io(raw_io);
+  opened.io.reset(raw_io);
 
   // The extension only ranks the containers; the bytes decide.
-  const std::string probe_name = extension_hint ? "source." + *extension_hint : std::string();
   const AVInputFormat* format = nullptr;
-  int r = av_probe_input_buffer2(io.get(), &format, probe_name.c_str(), nullptr, 0, 0);
-  if (r < 0) return failed("Probe failed: " + source_or_library_text(source, r));
+  int r = av_probe_input_buffer2(opened.io.get(), &format, probe_name.c_str(), nullptr, 0, 0);
+  if (r < 0) return not_audio("Probe failed: " + source_or_library_text(source, r));
   if (format == nullptr || !is_accepted_demuxer(format->name)) {
-    return failed(std::string("Probe failed: container format ") + (format ? format->name : "?") + " is not supported");
+    return not_audio(std::string("Probe failed: container format ") + (format ? format->name : "?") + " is not supported");
   }
 
   AVFormatContext* raw_format = avformat_alloc_context();
-  if (raw_format == nullptr) return failed("Probe failed: " + av_error_text(AVERROR(ENOMEM)));
-  raw_format->pb = io.get();
+  if (raw_format == nullptr) return not_audio("Probe failed: " + av_error_text(AVERROR(ENOMEM)));
+  raw_format->pb = opened.io.get();
   raw_format->io_open = refuse_nested_open;
   DictGuard options;
   av_dict_set(&options.dict, "format_whitelist", kAcceptedDemuxers, 0);
@@ -220,19 +229,59 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
   av_dict_set(&options.dict, "ignore_editlist", "1", 0);
   av_dict_set(&options.dict, "enable_drefs", "0", 0);
   r = avformat_open_input(&raw_format, probe_name.c_str(), format, &options.dict);
-  if (r < 0) return failed("Probe failed: " + source_or_library_text(source, r));  // raw_format is freed on failure
-  std::unique_ptr<AVFormatContext, FormatDeleter> demuxer(raw_format);
+  if (r < 0) return not_audio("Probe failed: " + source_or_library_text(source, r));  // raw_format is freed on failure
+  opened.demuxer.reset(raw_format);
 
   // The default track is the first audio track with a known codec.
-  int track = -1;
-  for (unsigned i = 0; i < demuxer->nb_streams && track < 0; ++i) {
-    const AVCodecParameters* par = demuxer->streams[i]->codecpar;
-    if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->codec_id != AV_CODEC_ID_NONE) track = static_cast<int>(i);
+  for (unsigned i = 0; i < opened.demuxer->nb_streams && opened.track < 0; ++i) {
+    const AVCodecParameters* par = opened.demuxer->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->codec_id != AV_CODEC_ID_NONE) opened.track = static_cast<int>(i);
   }
-  if (track < 0) return failed("No default track");
-  for (unsigned i = 0; i < demuxer->nb_streams; ++i) {
-    if (static_cast<int>(i) != track) demuxer->streams[i]->discard = AVDISCARD_ALL;
+  if (opened.track < 0) return not_audio("No default track");
+  for (unsigned i = 0; i < opened.demuxer->nb_streams; ++i) {
+    if (static_cast<int>(i) != opened.track) opened.demuxer->streams[i]->discard = AVDISCARD_ALL;
   }
+  return opened;
+}
+
+// The track's length as the sum of its packets' durations, read without decoding them; none
+// when a packet does not say its duration. A stream whose header states no length (an MP3
+// without its info frame, ADTS) is measured so before an hour of it is decoded.
+std::optional<std::int64_t> counted_duration(OpenedStream& opened) {
+  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+  if (!packet) return std::nullopt;
+  std::int64_t total = 0;
+  while (av_read_frame(opened.demuxer.get(), packet.get()) >= 0) {
+    const bool ours = packet->stream_index == opened.track;
+    const std::int64_t duration = packet->duration;
+    av_packet_unref(packet.get());
+    if (!ours) continue;
+    if (duration <= 0 || total > INT64_MAX - duration) return std::nullopt;
+    total += duration;
+  }
+  return total;
+}
+
+
+}  // namespace
+
+DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>& extension_hint,
+                           const DecodeLimits& limits) {
+  quiet_library_logging();
+  const std::string probe_name = extension_hint ? "source." + *extension_hint : std::string();
+  auto opened = TRY(open_stream(source, probe_name));
+  const DeclaredTrack stated = declared_track(opened.demuxer->streams[opened.track]);
+  if (!stated.total_frames && !stated.seconds) {
+    const auto counted = counted_duration(opened);
+    // Opened afresh: a demuxer rewound by seeking may not start where it first did.
+    opened.demuxer.reset();
+    opened.io.reset();
+    if (!source.seek(0, SEEK_SET)) return failed(kSeekOutsideText);
+    opened = TRY(open_stream(source, probe_name));
+    if (counted) opened.demuxer->streams[opened.track]->duration = *counted;
+  }
+  const int track = opened.track;
+  const std::unique_ptr<AVFormatContext, FormatDeleter>& demuxer = opened.demuxer;
   const AVStream* stream = demuxer->streams[track];
 
   DecodeState state(limits);
@@ -254,7 +303,7 @@ DecodeResult decode_stream(ByteSource& source, const std::optional<std::string>&
   }
   std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
   if (!decoder) return failed("Decoder creation failed: " + av_error_text(AVERROR(ENOMEM)));
-  r = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+  int r = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
   if (r < 0) return failed("Decoder creation failed: " + av_error_text(r));
   decoder->pkt_timebase = stream->time_base;
   // Encoder delay and padding stay in the output: skip markers are exported, never applied.

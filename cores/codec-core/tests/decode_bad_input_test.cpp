@@ -98,6 +98,41 @@ TEST_F(DecodeBadInput, FilesGetTheirTexts) {
   EXPECT_EQ(outcome(decode_audio_file("/dev/zero")), "invalid input: audio source '/dev/zero' is not a regular file");
 }
 
+// Callers tell the user by the fault, never by the text: each refusal names its own.
+TEST_F(DecodeBadInput, EachRefusalNamesItsFault) {
+  tolvane_testing::write_file(dir / "empty.wav", "");
+  tolvane_testing::write_file(dir / "notes.mp3", std::string(4000, 'x') + "this is a text file, not a song\n");
+  tolvane_testing::write_file(dir / "header-only.wav", wav_bytes(2, 44100, 0, 0));
+  tolvane_testing::write_file(dir / "rate-one.wav", wav_bytes(1, 1, 100, 200));
+  tolvane_testing::write_file(dir / "wide.wav", wav_bytes(40, 8000, 10, 800));
+  tolvane_testing::write_file(dir / "second.wav", wav_bytes(1, 8000, 8000, 16000));
+  ASSERT_EQ(::mkfifo(path("pipe.wav").c_str(), 0600), 0);
+  DecodeLimits half_second = DecodeLimits::application();
+  half_second.song_length_text = false;
+  half_second.max_duration_seconds = 1;
+  half_second.min_sample_rate = 4000;
+  tolvane_testing::write_file(dir / "two-seconds.wav", wav_bytes(1, 4000, 8001, 16002));
+  struct Case {
+    std::string file;
+    CodecFault fault;
+  };
+  const Case cases[] = {
+      {"missing.wav", CodecFault::None},        {"pipe.wav", CodecFault::NotRegularFile},
+      {"empty.wav", CodecFault::NotAudio},      {"notes.mp3", CodecFault::NotAudio},
+      {"header-only.wav", CodecFault::NotAudio}, {"rate-one.wav", CodecFault::SampleRateOutside},
+      {"wide.wav", CodecFault::TooManyChannels},
+  };
+  for (const Case& c : cases) {
+    const DecodeResult r = decode_audio_file(path(c.file));
+    ASSERT_FALSE(r) << c.file;
+    EXPECT_EQ(r.error().fault, c.fault) << c.file << ": " << r.error().to_string();
+  }
+  const DecodeResult longer = decode_audio_file_with_limits(path("two-seconds.wav"), half_second);
+  ASSERT_FALSE(longer);
+  EXPECT_EQ(longer.error().fault, CodecFault::LongerThanLimit) << longer.error().to_string();
+  EXPECT_TRUE(decode_audio_file_with_limits(path("second.wav"), half_second));
+}
+
 TEST_F(DecodeBadInput, BytesAreProbedByContent) {
   struct Case {
     std::string bytes;
@@ -193,6 +228,28 @@ TEST_F(DecodeBadInput, SongsAreHeldToTheLengthTheirFormatMayHave) {
   EXPECT_EQ(refused.text, "Songs longer than 60 minutes are not supported.");
   // The hour it once decoded first held 115 MB of samples.
   EXPECT_LT(refused.peak_kb - baseline_kb, 40 * 1024) << "kB above a child that does nothing";
+}
+
+// An MP3 without its info frame states no length: its frames are counted before any is decoded,
+// so it is refused at once, as one with the header is, and one within the hour decodes whole.
+TEST_F(DecodeBadInput, AnMp3WithoutItsLengthIsMeasuredBeforeItIsDecoded) {
+  const auto mp3 = [&](const std::string& name, int seconds) {
+    return run("ffmpeg -v error -f lavfi -i anullsrc=r=8000:cl=mono -t " + std::to_string(seconds) +
+               " -c:a libmp3lame -b:a 8k -write_xing 0 -id3v2_version 0 -y " + shell_quote(path(name)))
+        .exit_code;
+  };
+  ASSERT_EQ(mp3("long.mp3", 3660), 0);
+  ASSERT_EQ(mp3("short.mp3", 5), 0);
+  const long baseline_kb = tolvane_testing::run_in_child([] { return std::string(); }).peak_kb;
+  const auto refused = tolvane_testing::run_in_child([&] { return outcome(decode_audio_file(path("long.mp3"))); });
+  EXPECT_EQ(refused.text, "Songs longer than 60 minutes are not supported.");
+  // Decoded up to the limit, the hour held its 115 MB of samples before it was refused; counted,
+  // it holds none (what is above a child that does nothing is the counting pass's freed packets,
+  // which the sanitizer keeps in quarantine).
+  EXPECT_LT(refused.peak_kb - baseline_kb, 3600 * 8000 * 4 / 1024) << "kB above a child that does nothing";
+  const DecodeResult five = decode_audio_file(path("short.mp3"));
+  ASSERT_TRUE(five) << five.error().to_string();
+  EXPECT_NEAR(static_cast<double>(five->frame_count()), 5 * 8000.0, 2000.0);
 }
 
 }  // namespace

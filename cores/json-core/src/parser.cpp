@@ -10,12 +10,13 @@
 #include "json_core/parse.hpp"
 #include "base_core/utf8.hpp"
 #include "utf8.hpp"
+#include "base_core/ascii_text.hpp"
 
 namespace json_core {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using base_core::is_ascii_digit;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -313,10 +314,10 @@ private:
     std::uint64_t significand = 0;
     bool is_float = false;
     if (lead == '0') {
-      if (!at_end() && is_digit(s_[i_])) return fail(peek_error(ErrorCode::InvalidNumber));
+      if (!at_end() && is_ascii_digit(s_[i_])) return fail(peek_error(ErrorCode::InvalidNumber));
     } else if (lead >= '1' && lead <= '9') {
       significand = static_cast<std::uint64_t>(lead - '0');
-      while (!at_end() && is_digit(s_[i_])) {
+      while (!at_end() && is_ascii_digit(s_[i_])) {
         const auto digit = static_cast<std::uint64_t>(s_[i_] - '0');
         if (!is_float && significand > (UINT64_MAX - digit) / 10) is_float = true;
         if (!is_float) significand = significand * 10 + digit;
@@ -329,7 +330,7 @@ private:
       is_float = true;
       ++i_;
       const std::size_t fraction_start = i_;
-      while (!at_end() && is_digit(s_[i_])) ++i_;
+      while (!at_end() && is_ascii_digit(s_[i_])) ++i_;
       if (i_ == fraction_start) {
         return fail(peek_error(at_end() ? ErrorCode::EofWhileParsingValue : ErrorCode::InvalidNumber));
       }
@@ -368,14 +369,14 @@ private:
     }
     if (at_end()) return fail(error(ErrorCode::EofWhileParsingValue));
     const char first = s_[i_++];
-    if (!is_digit(first)) return fail(error(ErrorCode::InvalidNumber));
+    if (!is_ascii_digit(first)) return fail(error(ErrorCode::InvalidNumber));
     std::int64_t exp = first - '0';
-    while (!at_end() && is_digit(s_[i_])) {
+    while (!at_end() && is_ascii_digit(s_[i_])) {
       ++i_;
       exp = exp * 10 + (s_[i_ - 1] - '0');
       if (exp > INT_MAX) {
         if (!mantissa_is_zero(number_start) && !negative) return fail(error(ErrorCode::NumberOutOfRange));
-        while (!at_end() && is_digit(s_[i_])) ++i_;
+        while (!at_end() && is_ascii_digit(s_[i_])) ++i_;
         underflows = true;
         return true;
       }

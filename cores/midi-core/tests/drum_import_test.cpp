@@ -105,6 +105,33 @@ TEST(MidiImport, TempoMapAndMeterComeFromTheConductor) {
   EXPECT_EQ(import(file(1, 480, {huge_power, drums})).time_signature, (score_core::TimeSignature{7, 128}));
 }
 
+// A tempo outside what a score holds is read as the score holds it, for its hits and its number
+// alike: at 1 us a quarter the kicks a beat apart would all land on 0 ms under a 320 BPM score.
+TEST(MidiImport, TempoBeyondAScoresRangeIsClampedForTimesAndNumberAlike) {
+  struct Case {
+    const char* what;
+    std::uint8_t micros[3];
+    float bpm;
+    std::uint64_t beat_ms;
+  };
+  const Case cases[] = {
+      {"1 us a quarter", {0x00, 0x00, 0x01}, 320.0f, 188},   // 187.5 ms
+      {"16.7 s a quarter", {0xFF, 0xFF, 0xFF}, 20.0f, 3000},
+      {"within the range", {0x07, 0xA1, 0x20}, 120.0f, 500},
+  };
+  for (const Case& c : cases) {
+    const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, c.micros[0], c.micros[1], c.micros[2]}, kEnd});
+    const Bytes drums = cat({{0x00, 0x99, 36, 100, 0x00, 0x89, 36, 0},               // tick 0
+                             {0x83, 0x60, 0x99, 36, 100, 0x00, 0x89, 36, 0},         // tick 480
+                             {0x83, 0x60, 0x99, 36, 100, 0x00, 0x89, 36, 0}, kEnd});  // tick 960
+    const auto score = import(file(1, 480, {conductor, drums}));
+    ASSERT_EQ(score.events.size(), 3u) << c.what;
+    EXPECT_FLOAT_EQ(score.tempo_bpm, c.bpm) << c.what;
+    EXPECT_EQ(score.events[1].timestamp_ms, c.beat_ms) << c.what;
+    EXPECT_EQ(score.events[2].timestamp_ms, static_cast<std::uint64_t>(std::llround(60000.0 / c.bpm * 2))) << c.what;
+  }
+}
+
 TEST(MidiImport, AShortFirstMeasureSetsBarOneWhereItEnds) {
   // 480 ticks a beat, kicks at ticks 960 and 1440; the meters at 0 and at `second_tick` say where
   // the file's bar lines fall.

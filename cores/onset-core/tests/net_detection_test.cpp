@@ -186,12 +186,8 @@ TEST(HitNetDetection, TheTreesNameTheHitsWhenAskedOrWithoutANet) {
   if (built_in_hit_net() == nullptr) compare(detect(x, nullptr), "no net built in");
 }
 
-bool is_hat(DrumKitPiece p) {
-  return p == DrumKitPiece::ClosedHat || p == DrumKitPiece::PedalHat || p == DrumKitPiece::OpenHat;
-}
-bool is_tom(DrumKitPiece p) {
-  return p == DrumKitPiece::HighTom || p == DrumKitPiece::MidTom || p == DrumKitPiece::LowTom;
-}
+using score_core::is_hat;
+using score_core::is_tom;
 
 TEST(HitNetDetection, WithKindsOnlyTheTreesNameThePiecesAndTheNetTheirHatAndTomKinds) {
   using P = DrumKitPiece;

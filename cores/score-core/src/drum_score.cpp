@@ -13,7 +13,7 @@ using base_core::clamp_propagating_nan;
 
 // The tempo the arithmetic runs at; a NaN tempo stays NaN, as the stored value would.
 double arithmetic_tempo(float tempo_bpm) {
-  return static_cast<double>(clamp_propagating_nan(tempo_bpm, 20.0f, 320.0f));
+  return static_cast<double>(clamp_propagating_nan(tempo_bpm, kMinTempoBpm, kMaxTempoBpm));
 }
 
 bool sorts_before(const DrumScoreEvent& a, const DrumScoreEvent& b) {
@@ -70,7 +70,7 @@ DrumScore DrumScore::new_empty(std::string title, float tempo_bpm, std::uint64_t
 }
 
 void DrumScore::normalize() {
-  tempo_bpm = std::isfinite(tempo_bpm) ? std::clamp(tempo_bpm, 20.0f, 320.0f) : 120.0f;
+  tempo_bpm = std::isfinite(tempo_bpm) ? std::clamp(tempo_bpm, kMinTempoBpm, kMaxTempoBpm) : 120.0f;
   if (!time_signature.is_valid()) time_signature = TimeSignature{};
   for (auto& event : events) event.apply_limits();
   // Most edits keep the order, and the sort's temporary buffer is a fresh allocation of the

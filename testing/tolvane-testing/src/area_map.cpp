@@ -34,6 +34,73 @@ std::vector<std::string> names_after(std::string_view text, std::string_view pre
   return names;
 }
 
+// The regular files anywhere under the folders that exist, in the order the folders are given.
+std::vector<fs::path> files_under(const std::vector<fs::path>& dirs) {
+  std::vector<fs::path> files;
+  for (const fs::path& dir : dirs) {
+    if (!fs::exists(dir)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  return files;
+}
+
+struct DeclaredLibrary {
+  std::string name;
+  std::vector<std::string> src_dirs;
+  std::set<std::string> links;
+};
+
+// Each tolvane_library(...) call of a CMake file, its words split on white space.
+std::vector<DeclaredLibrary> declared_libraries(const std::string& cmake) {
+  std::vector<DeclaredLibrary> out;
+  const std::string call = "tolvane_library(";
+  for (auto at = cmake.find(call); at != std::string::npos; at = cmake.find(call, at + 1)) {
+    if (at > 0 && cmake[at - 1] != '\n' && cmake[at - 1] != ' ') continue;
+    const auto end = cmake.find(')', at);
+    std::istringstream words(cmake.substr(at + call.size(), end - at - call.size()));
+    DeclaredLibrary lib;
+    words >> lib.name;
+    std::string section;
+    for (std::string word; words >> word;) {
+      if (word == "SRC_DIRS" || word == "DEPS" || word == "PRIVATE_DEPS") section = word;
+      else if (section == "SRC_DIRS") lib.src_dirs.push_back(word);
+      else if (!section.empty()) lib.links.insert(word);
+    }
+    if (lib.src_dirs.empty()) lib.src_dirs.push_back("src");
+    out.push_back(std::move(lib));
+  }
+  return out;
+}
+
+// The include folders of the tree's libraries: the folders under each library's include/.
+std::set<std::string> library_include_folders(const fs::path& tree) {
+  std::set<std::string> folders;
+  for (const char* group : {"cores", "engines", "kits", "products"}) {
+    if (!fs::is_directory(tree / group)) continue;
+    for (const auto& library : fs::directory_iterator(tree / group)) {
+      const fs::path include = library.path() / "include";
+      if (!fs::is_directory(include)) continue;
+      for (const auto& folder : fs::directory_iterator(include))
+        if (folder.is_directory()) folders.insert(folder.path().filename().string());
+    }
+  }
+  return folders;
+}
+
+// The quoted includes of a file: the path between the quotes of each #include "...".
+std::vector<std::string> quoted_includes(const std::string& text) {
+  std::vector<std::string> out;
+  const std::string_view directive = "#include \"";
+  for (auto at = text.find(directive); at != std::string::npos; at = text.find(directive, at + 1)) {
+    const auto start = at + directive.size();
+    const auto end = text.find('"', start);
+    if (end == std::string::npos) break;
+    out.push_back(text.substr(start, end - start));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> listed_areas(const AreaMap& map) {
@@ -95,17 +162,37 @@ IncludeFaults area_include_faults(const AreaMap& map) {
   const std::string include_prefix = "#include \"" + map.include_folder + "/";
   for (const std::string& area : listed_areas(map)) {
     const std::set<std::string> linked = linked_areas(map, area);
-    for (const fs::path& dir : {map.root / "include" / map.include_folder / area, map.root / "src" / area}) {
-      if (!fs::exists(dir)) continue;
-      for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        ++out.files;
-        for (const std::string& other : names_after(read(entry.path()), include_prefix)) {
-          if (other == area || linked.contains(other)) continue;
-          out.faults.push_back(fs::relative(entry.path(), map.root).string() + " includes " + map.include_folder +
-                               "/" + other + "/ but " + map.library_prefix + area + " does not link " +
-                               map.library_prefix + other);
-        }
+    for (const fs::path& file : files_under({map.root / "include" / map.include_folder / area, map.root / "src" / area})) {
+      ++out.files;
+      for (const std::string& other : names_after(read(file), include_prefix)) {
+        if (other == area || linked.contains(other)) continue;
+        out.faults.push_back(fs::relative(file, map.root).string() + " includes " + map.include_folder + "/" + other +
+                             "/ but " + map.library_prefix + area + " does not link " + map.library_prefix + other);
+      }
+    }
+  }
+  return out;
+}
+
+IncludeFaults library_include_faults(const fs::path& folder, const fs::path& tree) {
+  IncludeFaults out;
+  const std::set<std::string> known = library_include_folders(tree);
+  for (const DeclaredLibrary& lib : declared_libraries(read(folder / "CMakeLists.txt"))) {
+    std::vector<fs::path> dirs{folder / "include" / lib.name};
+    for (const std::string& dir : lib.src_dirs) dirs.push_back(folder / dir);
+    for (const fs::path& file : files_under(dirs)) {
+      ++out.files;
+      for (const std::string& include : quoted_includes(read(file))) {
+        const auto slash = include.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string library = include.substr(0, slash);
+        if (!known.contains(library) || library == lib.name || lib.links.contains(library)) continue;
+        const auto next = include.find('/', slash + 1);
+        const std::string area =
+            next == std::string::npos ? std::string() : library + "_" + include.substr(slash + 1, next - slash - 1);
+        if (!area.empty() && lib.links.contains(area)) continue;
+        out.faults.push_back(fs::relative(file, folder).string() + " includes " + library + "/ but " + lib.name +
+                             " does not link " + library + (area.empty() ? "" : " or " + area));
       }
     }
   }

@@ -1,13 +1,27 @@
 #include "float_wav.hpp"
 
+#include <errno.h>
+
 #include <cstdint>
-#include <cstdio>
+#include <string_view>
+
+#include "base_core/atomic_file.hpp"
+#include "base_core/os_error.hpp"
 
 namespace tolvane_dev {
 namespace {
 
 void put_le(std::string& s, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A render is written beside its target and renamed over it, so that a full disk keeps the WAV
+// that was there before instead of leaving a part of the new one.
+constexpr base_core::TempNaming kRenderNaming{".tolvane-render-", ".tmp"};
+
+std::string failure_reason(int os_error) {
+  if (os_error == ENOSPC || os_error == EDQUOT) return "the disk is full";
+  return base_core::os_error_text(os_error);
 }
 
 }  // namespace
@@ -36,18 +50,23 @@ bool write_float_wav(const std::string& path, const pcm_core::AudioBuffer& audio
   put_le(header, audio.frame_count(), 4);
   header += "data";
   put_le(header, data_bytes, 4);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    error = "cannot create " + path;
+  auto file = base_core::AtomicFile::create(base_core::folder_of(path), {kRenderNaming, std::nullopt, true});
+  if (!file) {
+    error = "cannot create " + path + ": " + failure_reason(file.error());
     return false;
   }
-  const bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-                  std::fwrite(audio.samples.data(), 1, data_bytes, f) == data_bytes;
-  const bool closed = std::fclose(f) == 0;
-  if (ok && closed) return true;
-  error = "cannot write " + path;
-  // A part of a WAV (a full disk) plays as a shorter file: none is better.
-  std::remove(path.c_str());
+  const std::string_view samples(reinterpret_cast<const char*>(audio.samples.data()), data_bytes);
+  const auto write = [&]() -> int {
+    if (auto written = file->write_all(header); !written) return written.error();
+    if (auto written = file->write_all(samples); !written) return written.error();
+    if (auto synced = file->sync(); !synced) return synced.error();
+    // Renamed with only the folder's flush failing: the new file is in place.
+    if (auto published = file->publish(path); !published && !published.error().renamed) return published.error().os_error;
+    return 0;
+  };
+  const int failed = write();
+  if (failed == 0) return true;
+  error = "cannot write " + path + ": " + failure_reason(failed);
   return false;
 }
 

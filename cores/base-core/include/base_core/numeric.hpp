@@ -34,6 +34,11 @@ constexpr Float clamp_propagating_nan(Float value, Float lo, Float hi) {
   return value < lo ? lo : (value > hi ? hi : value);
 }
 
+// The value, or 0 for NaN and the infinities: what a sample or gain path keeps of a bad value.
+inline float finite_or_zero(float value) { return std::isfinite(value) ? value : 0.0f; }
+// The value where finite and not negative, else 0: a size or an amount that cannot go below 0.
+inline float finite_non_negative_or_zero(float value) { return !std::isfinite(value) || value < 0.0f ? 0.0f : value; }
+
 // max/min that ignore a NaN operand (fmax/fmin semantics).
 template <class Float>
 constexpr Float max_ignoring_nan(Float a, Float b) { return std::fmax(a, b); }

@@ -2,6 +2,7 @@
 // The error of audio decoding and of the WAV writer, with its fixed English texts.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace codec_core {
 
@@ -14,11 +15,23 @@ enum class CodecErrorKind : std::uint8_t {
   LimitExceeded,             // "audio {} exceeds its limit ({} > {})"
   AllocationFailed,          // "audio allocation failed for {} ({} bytes requested)"
   BackendUnavailable,        // "backend unavailable: {}"
-  SongTooLong,               // "Songs longer than {} minutes are not supported."
+  SongTooLong,               // "Songs longer than {} minutes[ and {} seconds] are not supported."
+};
+
+// What is wrong with the input, where a caller tells its user by it: the texts of the variants
+// may be reworded, these stay.
+enum class CodecFault : std::uint8_t {
+  None,
+  NotRegularFile,     // InvalidInput: a folder, a FIFO or a device
+  SampleRateOutside,  // InvalidInput: the decoded rate is outside the limits
+  TooManyChannels,    // LimitExceeded: more channels than the limit
+  LongerThanLimit,    // LimitExceeded: more frames than the duration limit holds at the rate
+  NotAudio,           // DecodeFailed: no accepted container, no audio track or no samples in it
 };
 
 struct CodecError {
   CodecErrorKind kind = CodecErrorKind::DecodeFailed;
+  CodecFault fault = CodecFault::None;
   std::string message;            // Io (the system's text) and every text variant
   int os_error = 0;               // Io from an errno value: that value
   const char* what = "";          // LimitExceeded, AllocationFailed: the quantity by name
@@ -36,6 +49,11 @@ struct CodecError {
   static CodecError allocation_failed(const char* what, unsigned __int128 requested_bytes);
   static CodecError backend_unavailable(std::string message);
   static CodecError song_too_long(std::uint64_t longest_seconds);
+
+  CodecError with_fault(CodecFault value) && {
+    fault = value;
+    return std::move(*this);
+  }
 
   // The variant's text with its values filled in.
   std::string to_string() const;

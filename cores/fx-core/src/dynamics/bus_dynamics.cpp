@@ -1,12 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base_core/numeric.hpp"
 #include "fx_core/compressor.hpp"
 
 namespace fx_core {
 namespace {
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+using base_core::finite_or_zero;
 
 }  // namespace
 

@@ -1,13 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base_core/numeric.hpp"
 #include "fx_core/master_chain.hpp"
 
 namespace fx_core {
 namespace {
 
 float sane(float v, float lo, float hi, float fallback) { return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback; }
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+using base_core::finite_or_zero;
 
 float per_frame(float seconds, float rate) { return 1.0f - std::exp(-1.0f / (seconds * rate)); }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base_core/numeric.hpp"
 #include "fx_core/track_effects.hpp"
 
 namespace fx_core {
@@ -48,7 +49,7 @@ float compressor_field(const CompressorSettings& c, int i) {
   return fields[i];
 }
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+using base_core::finite_or_zero;
 
 // Near its target a float glide stalls once a step is below half a unit in the last place,
 // which for targets like 1 or 6 happens before the snap distance; a stalled glide snaps too.

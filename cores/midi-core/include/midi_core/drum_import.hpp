@@ -40,8 +40,8 @@ struct ParsedMidi {
 // The drum notes of a Standard MIDI File as a normalized score.
 base_core::expected<score_core::DrumScore, MidiError> midi_to_drum_score(std::span<const std::uint8_t> bytes,
                                                                         std::string title);
-// Notes per track and channel, initial tempo and meter; the error is the user's text.
-base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std::uint8_t> bytes);
+// Notes per track and channel, initial tempo and meter; the error is an Import one.
+base_core::expected<ParsedMidi, MidiError> parse_midi_file(std::span<const std::uint8_t> bytes);
 // The notes of one SMF track, one entry per sounding channel.
 std::vector<MidiTrack> extract_track_notes(std::span<const SmfEvent> events, const TempoMap& tempo_map);
 // Kit piece and articulation of a GM percussion key; none for keys we do not import.

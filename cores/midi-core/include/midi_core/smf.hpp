@@ -60,6 +60,7 @@ struct SmfError {
   enum class Kind : std::uint8_t { Invalid, Malformed };
   Kind kind = Kind::Malformed;
   std::string detail;
+  bool in_track_events = false;  // the fault lies among a track's events, past its chunk header
 };
 // "invalid midi: {}" or "malformed midi: {}".
 std::string to_string(const SmfError& error);

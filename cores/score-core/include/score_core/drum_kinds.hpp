@@ -25,6 +25,15 @@ inline constexpr std::array<std::string_view, 5> kSourceNames = {"audio", "drum_
 inline constexpr std::size_t kPieceCount = kPieceNames.size();
 inline constexpr std::size_t kArticulationCount = kArticulationNames.size();
 
+// The hi-hat's three pieces: closed, open and pedal.
+constexpr bool is_hat(DrumKitPiece piece) {
+  return piece == DrumKitPiece::ClosedHat || piece == DrumKitPiece::OpenHat || piece == DrumKitPiece::PedalHat;
+}
+// The three toms: low, mid and high.
+constexpr bool is_tom(DrumKitPiece piece) {
+  return piece == DrumKitPiece::LowTom || piece == DrumKitPiece::MidTom || piece == DrumKitPiece::HighTom;
+}
+
 // The enums hold any byte (their underlying type is fixed), so values from outside are checked.
 constexpr bool is_valid(DrumKitPiece piece) { return static_cast<std::size_t>(piece) < kPieceCount; }
 constexpr bool is_valid(DrumArticulation articulation) {

@@ -45,6 +45,11 @@ struct DrumScoreEvent {
   bool operator==(const DrumScoreEvent&) const = default;
 };
 
+// The tempos a score holds; normalize() clamps to them, and what is read from outside (a MIDI
+// file's tempo map) is clamped the same way, so that its hits sit where its tempo says.
+inline constexpr float kMinTempoBpm = 20.0f;
+inline constexpr float kMaxTempoBpm = 320.0f;
+
 struct DrumScore {
   std::string title = "Untitled groove";
   float tempo_bpm = 120.0f;

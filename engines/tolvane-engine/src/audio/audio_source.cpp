@@ -32,27 +32,19 @@ std::uint64_t waveform_point_target(std::uint64_t duration_ms) {
 }
 
 std::string audio_decode_failure_text(const codec_core::CodecError& error) {
-  using Kind = codec_core::CodecErrorKind;
-  switch (error.kind) {
-    case Kind::SongTooLong: return error.to_string();
-    case Kind::Io:
-      if (error.os_error == ENOENT) return "The file does not exist.";
-      if (error.os_error == EACCES) return "The file may not be read (permission denied).";
-      break;
-    case Kind::InvalidInput:
-      if (error.message.ends_with("is not a regular file")) return "It is not a regular file.";
-      if (error.message.starts_with("decoded sample rate")) return "Its sample rate is one Tolvane does not read (" + error.message + ").";
-      break;
-    case Kind::LimitExceeded:
-      if (std::string_view(error.what) == "decoded channel count")
-        return "It has more channels than Tolvane reads (" + error.to_string() + ").";
-      break;
-    case Kind::DecodeFailed:
-      if (error.message.starts_with("Probe failed") || error.message == "No default track" ||
-          error.message == "No audio samples decoded")
-        return "It is not audio in a format Tolvane reads.";
-      break;
-    default: break;
+  using Fault = codec_core::CodecFault;
+  switch (error.fault) {
+    case Fault::NotRegularFile: return "It is not a regular file.";
+    case Fault::SampleRateOutside: return "Its sample rate is one Tolvane does not read (" + error.message + ").";
+    case Fault::TooManyChannels: return "It has more channels than Tolvane reads (" + error.to_string() + ").";
+    case Fault::NotAudio: return "It is not audio in a format Tolvane reads.";
+    case Fault::LongerThanLimit:
+    case Fault::None: break;
+  }
+  if (error.kind == codec_core::CodecErrorKind::SongTooLong) return error.to_string();
+  if (error.kind == codec_core::CodecErrorKind::Io) {
+    if (error.os_error == ENOENT) return "The file does not exist.";
+    if (error.os_error == EACCES) return "The file may not be read (permission denied).";
   }
   return "Audio decode failed: " + error.to_string() + ".";
 }

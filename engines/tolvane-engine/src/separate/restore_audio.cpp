@@ -150,7 +150,7 @@ base_core::expected<std::optional<RestoredProjectAudio>, std::string> restore_bu
     auto stem_audio = TRY(decode_asset(bundle, asset, stem_limits));
     if (!stem_audio) {
       const auto& e = stem_audio.error();
-      if (e.kind == codec_core::CodecErrorKind::LimitExceeded && std::string_view(e.what) == "decoded duration frame count")
+      if (e.fault == codec_core::CodecFault::LongerThanLimit)
         return base_core::unexpected("The project bundle is damaged: its " + key + " stem is longer than its source.");
       return base_core::unexpected("Embedded " + key + " stem decode failed: " + e.to_string());
     }

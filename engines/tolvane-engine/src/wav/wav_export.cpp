@@ -9,7 +9,8 @@ codec_core::CodecError codec_error_of(const WavWriteError& error) {
   switch (error.kind) {
     case WavWriteErrorKind::UnsupportedLayout: return codec_core::CodecError::unsupported_channel_layout(error.detail);
     case WavWriteErrorKind::InvalidInput: return codec_core::CodecError::invalid_input(error.detail);
-    case WavWriteErrorKind::Io: return codec_core::CodecError::io(error.detail);
+    case WavWriteErrorKind::Io:
+      return error.os_error != 0 ? codec_core::CodecError::io_errno(error.os_error) : codec_core::CodecError::io(error.detail);
     case WavWriteErrorKind::EncodeFailed: break;
   }
   return codec_core::CodecError::encode_failed(error.detail);

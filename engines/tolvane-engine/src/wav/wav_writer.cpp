@@ -16,7 +16,7 @@ constexpr std::uint64_t kMaxSamples = 0x7FFFFFC0;  // keeps data and RIFF sizes 
 constexpr std::size_t kBufferBytes = 8192;
 
 base_core::unexpected<WavWriteError> io_error(int err) {
-  return base_core::unexpected(WavWriteError{WavWriteErrorKind::Io, base_core::os_error_text(err)});
+  return base_core::unexpected(WavWriteError{WavWriteErrorKind::Io, base_core::os_error_text(err), err});
 }
 
 void put_u16(std::uint8_t* p, std::uint16_t v) {

@@ -107,14 +107,14 @@ struct RequestRunner {
                                                       kMemoryAudioName, std::move(request.stems))
                      : save_portable_project(request.target, std::move(request.project),
                                              PortableAudio{std::move(request.stems), std::move(request.source)});
-    if (!saved) return fail_on("save", with_bundle_extension(request.target), saved.error().message());
+    if (!saved) return fail_on("save", with_bundle_extension(request.target), saved.error().user_text());
     finish(event::ProjectSaved{std::move(*saved)});
   }
 
   void operator()(job::OpenProject& request) const {
     progress(0.15f, JobStage::Other, "Verifying .tolv project bundle");
     auto opened = open_project_file(request.path);
-    if (!opened) return fail_on("open", request.path, opened.error().message());
+    if (!opened) return fail_on("open", request.path, opened.error().user_text());
     event::ProjectOpened result{std::move(opened->document), std::nullopt, std::move(opened->manifest),
                                 std::move(request.path), {}};
     if (result.manifest) {

@@ -22,7 +22,18 @@ base_core::expected<score_core::DrumScore, std::string> import_midi_drums(const 
   const std::string title = path_file_stem(path).value_or("Imported Drum Groove");
   auto score = midi_core::midi_to_drum_score(*bytes, title);
   // The caller says that the import failed and of which file: the cause is enough here.
-  if (!score) return base_core::unexpected(std::move(score).error().detail);
+  if (!score) {
+    switch (score.error().fault) {
+      case midi_core::MidiFault::Damaged:
+        return base_core::unexpected(
+            std::string("The MIDI file is damaged: a track's events break off or hold bytes out of place."));
+      case midi_core::MidiFault::TimedInFrames:
+        return base_core::unexpected(
+            std::string("The MIDI file is timed in video frames (SMPTE); only files timed in beats can be imported."));
+      case midi_core::MidiFault::None: break;
+    }
+    return base_core::unexpected(std::move(score).error().detail);
+  }
   score->normalize();
   return std::move(*score);
 }

@@ -75,9 +75,9 @@ TEST(HostileInput, AudioFilesEndWithTheirTexts) {
        "Could not open wide.wav: it has more channels than Tolvane reads (audio decoded channel count exceeds its "
        "limit (64 > 32))."},
       // Refused on its header's length: 600 s x 192 kHz x 8 channels is more than an hour of
-      // 48 kHz stereo, which holds 3 minutes of this format.
+      // 48 kHz stereo, which holds 3:45 of this format.
       {"silent 7.1 FLAC", tolvane_testing::make_silent_surround_flac(dir.path()),
-       "Could not open surround.flac: songs longer than 3 minutes are not supported."},
+       "Could not open surround.flac: songs longer than 3 minutes and 45 seconds are not supported."},
       {"240-byte name", tolvane_testing::make_silent_wav(dir.path(), std::string(236, 'n') + ".wav", 44100, 2, 4410),
        "decoded 4410 frames"},
       {"non-UTF-8 name", tolvane_testing::make_silent_wav(dir.path(), "take\xff.wav", 44100, 2, 4410),
@@ -100,6 +100,33 @@ TEST(HostileInput, MidiFilesEndWithTheirTexts) {
        "Could not import many-notes.mid: the MIDI file holds more than 60000 drum events."},
       {"huge deltas", tolvane_testing::make_huge_delta_midi(dir.path()),
        "Could not import huge-delta.mid: scores longer than 60 minutes are not supported."},
+  };
+  for (const auto& c : cases) expect_outcome(run_job(job::ImportMidi{c.path}), c);
+}
+
+// A MIDI file that is damaged, or timed in frames, is told in the application's words: not the
+// reader's "malformed midi: track chunk ends inside an event" or "Fps25".
+TEST(HostileInput, MidiFilesAreToldInTheApplicationsWords) {
+  tolvane_testing::TempDir dir;
+  const auto midi = [](std::string division, std::string track) {
+    const auto u32 = [](std::size_t n) {
+      return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                         static_cast<char>(n)};
+    };
+    return std::string("MThd") + u32(6) + std::string("\0\0\0\1", 4) + division + "MTrk" + u32(track.size()) + track;
+  };
+  const std::string kick("\x00\x99\x24\x64\x60\x89\x24\x00\x00\xFF\x2F\x00", 12);
+  const std::string beats("\x01\xE0", 2), frames("\xE7\x28", 2);
+  tolvane_testing::write_file(dir / "cut.mid", midi(beats, kick.substr(0, 6)));
+  tolvane_testing::write_file(dir / "film.mid", midi(frames, kick));
+  tolvane_testing::write_file(dir / "kick.mid", midi(beats, kick));
+  const Case cases[] = {
+      {"chunk ends inside an event", dir / "cut.mid",
+       "Could not import cut.mid: the MIDI file is damaged: a track's events break off or hold bytes out of place."},
+      {"SMPTE at 25 frames", dir / "film.mid",
+       "Could not import film.mid: the MIDI file is timed in video frames (SMPTE); only files timed in beats can be "
+       "imported."},
+      {"one kick", dir / "kick.mid", "imported 1 events"},
   };
   for (const auto& c : cases) expect_outcome(run_job(job::ImportMidi{c.path}), c);
 }

@@ -34,8 +34,11 @@ struct DownloadError {
   Kind kind = Kind::Os;
   std::string text;  // Client, Os, Write, Persist: the underlying text
   std::filesystem::path path;  // Write: the temporary file
+  std::string unreached_host = {};  // Client: the download host, when the request never reached it
 
   std::string to_string() const;
+  // The sentence for the user: an unreached host is told in the application's words.
+  std::string user_text() const;
 };
 
 // What the download task hands in for its progress reports.

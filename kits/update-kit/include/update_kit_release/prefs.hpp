@@ -57,7 +57,9 @@ std::string serialize_prefs(const Prefs& prefs);
 std::uint64_t unix_now_secs();
 
 // The locked read-modify-write every change goes through; the file is rewritten even when the
-// change altered nothing. A damaged file is never overwritten.
+// change altered nothing. A damaged file is never overwritten: one larger than any updates.json
+// is set aside (updates.json.bak, .bak.2, ...) and the change starts from the defaults; any
+// other is left for the user to mend and the change fails.
 PrefsResult<Prefs> with_update_prefs(const std::filesystem::path& path, const std::function<void(Prefs&)>& change);
 
 // The rule prefs_record_check applies under the lock to the file's values at time now: whether

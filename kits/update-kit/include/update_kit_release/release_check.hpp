@@ -21,11 +21,16 @@ struct ReleaseError {
   };
   Kind kind = Kind::Inconsistent;
   std::string client_text;
+  // Client: the service's host, when the request never reached it (no connection, no name, TLS
+  // refused, timed out before any answer).
+  std::string unreached_host = {};
 
   static ReleaseError client(std::string text) { return {Kind::Client, std::move(text)}; }
   static ReleaseError too_large() { return {Kind::TooLarge, {}}; }
   static ReleaseError inconsistent() { return {Kind::Inconsistent, {}}; }
   std::string to_string() const;
+  // The sentence for the user: an unreached service is told in the application's words.
+  std::string user_text() const;
 };
 
 // No value: this version is up to date. A value: the checked installer of a newer release.

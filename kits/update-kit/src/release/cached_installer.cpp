@@ -6,9 +6,15 @@
 #include "base_core/sha256.hpp"
 #include "base_core/user_folders.hpp"
 #include "os_files.hpp"
+#include "http_client.hpp"
 #include "update_kit_release/download.hpp"
 
 namespace update_kit_release {
+
+std::string DownloadError::user_text() const {
+  if (kind == Kind::Client && !unreached_host.empty()) return unreached_text(unreached_host);
+  return to_string();
+}
 
 std::string DownloadError::to_string() const {
   switch (kind) {

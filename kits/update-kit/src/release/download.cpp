@@ -89,7 +89,11 @@ base_core::expected<std::filesystem::path, DownloadError> download_update(const 
     return true;
   };
   auto ended = http_get(*client, request);
-  if (!ended) return unexpected(error(Kind::Client, std::move(ended).error()));
+  if (!ended) {
+    DownloadError failed = error(Kind::Client, std::move(ended.error().text));
+    if (ended.error().unreached) failed.unreached_host = product.download_host;
+    return unexpected(std::move(failed));
+  }
   if (failed) return unexpected(*failed);
   if (*ended == GetEnd::TooLarge) return unexpected(error(Kind::TooLarge));
   if (*ended == GetEnd::Cancelled) return unexpected(error(Kind::Stopped));

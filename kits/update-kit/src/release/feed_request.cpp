@@ -25,7 +25,11 @@ CheckOutcome check_for_updates(const ProductInfo& product, std::string_view curr
     return true;
   };
   auto ended = http_get(*client, request);
-  if (!ended) return base_core::unexpected(ReleaseError::client(std::move(ended).error()));
+  if (!ended) {
+    ReleaseError failed = ReleaseError::client(std::move(ended.error().text));
+    if (ended.error().unreached) failed.unreached_host = product.update_host;
+    return base_core::unexpected(std::move(failed));
+  }
   if (refused) return base_core::unexpected(*refused);
   if (*ended == GetEnd::Cancelled) return base_core::unexpected(ReleaseError::client("operation cancelled"));
   if (*ended == GetEnd::TooLarge) return base_core::unexpected(ReleaseError::too_large());

@@ -36,7 +36,7 @@ base_core::expected<UpdateClient, std::string> build_update_client(const UpdateN
   return UpdateClient{seam};
 }
 
-base_core::expected<GetEnd, std::string> http_get(const UpdateClient& client, const GetRequest& request) {
+base_core::expected<GetEnd, GetFailure> http_get(const UpdateClient& client, const GetRequest& request) {
   const std::string& url = request.url;
   net_core::HttpsPolicy policy;
   policy.ca_file = client.settings.ca_file;
@@ -54,12 +54,12 @@ base_core::expected<GetEnd, std::string> http_get(const UpdateClient& client, co
   const net_core::HttpsError& e = ended.error();
   switch (e.kind) {
     case net_core::HttpsError::Kind::NotHttps:
-      return unexpected("builder error for url (" + url + "): URL scheme is not allowed");
-    case net_core::HttpsError::Kind::Setup: return unexpected(e.detail);
+      return unexpected(GetFailure{"builder error for url (" + url + "): URL scheme is not allowed"});
+    case net_core::HttpsError::Kind::Setup: return unexpected(GetFailure{e.detail});
     case net_core::HttpsError::Kind::Transfer: break;
   }
-  if (e.headers_done) return unexpected("error decoding response body from url (" + url + "): " + e.detail);
-  return unexpected("error sending request for url (" + url + "): " + e.detail);
+  if (e.headers_done) return unexpected(GetFailure{"error decoding response body from url (" + url + "): " + e.detail});
+  return unexpected(GetFailure{"error sending request for url (" + url + "): " + e.detail, true});
 }
 
 }  // namespace update_kit_release

@@ -38,8 +38,18 @@ struct GetRequest {
 
 using GetEnd = net_core::GetEnd;
 
-// The error is the client's text (refused scheme, connection, TLS, time-out, body read).
-base_core::expected<GetEnd, std::string> http_get(const UpdateClient& client, const GetRequest& request);
+// A GET that did not end: the client's text (refused scheme, connection, TLS, time-out, body
+// read), and whether the transfer broke off before any answer came, so the host was not reached.
+struct GetFailure {
+  std::string text;
+  bool unreached = false;
+};
+base_core::expected<GetEnd, GetFailure> http_get(const UpdateClient& client, const GetRequest& request);
+
+// What the user is told of a host a request never reached, instead of the client's words.
+inline std::string unreached_text(std::string_view host) {
+  return "Could not connect to " + std::string(host) + ". Check the internet connection and try again.";
+}
 
 // The client's text for a failed status: "HTTP status client error (404 Not Found) for url (U)".
 inline std::string status_error_text(long status, std::string_view url) {

@@ -5,6 +5,7 @@
 
 #include "base_core/os_error.hpp"
 #include "base_core/regular_file.hpp"
+#include "base_core/set_aside.hpp"
 #include "base_core/user_folders.hpp"
 #include "json_core/parse.hpp"
 #include "json_core/write.hpp"
@@ -60,7 +61,11 @@ PrefsResult<std::filesystem::path> update_prefs_path(const ProductInfo& product)
   return *base / product.maker_folder / product.product_id / "updates.json";
 }
 
-PrefsResult<Prefs> load_prefs(const std::filesystem::path& path) {
+namespace {
+
+// `not_ours` says whether the file is larger than any updates.json: that is nobody's record to
+// mend by hand, and a change sets it aside instead of failing on it for ever.
+PrefsResult<Prefs> read_prefs(const std::filesystem::path& path, bool* not_ours) {
   // Opened without blocking and refused unless regular, so a FIFO in its place cannot stall
   // the thread that reads it.
   auto bytes = base_core::read_regular_file(path, kMaxPrefsBytes);
@@ -69,12 +74,17 @@ PrefsResult<Prefs> load_prefs(const std::filesystem::path& path) {
     // A missing file, or a missing folder on its way, is a first run.
     if (e.kind == base_core::FileError::Kind::Os && (e.os_error == ENOENT || e.os_error == ENOTDIR)) return Prefs{};
     if (e.kind == base_core::FileError::Kind::Os) return unexpected(os_error(e.os_error));
+    if (not_ours != nullptr) *not_ours = e.kind == base_core::FileError::Kind::TooLarge;
     return unexpected(error(Kind::Damaged, e.message(), path));
   }
   auto prefs = parse_prefs(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   if (!prefs) return unexpected(error(Kind::Damaged, prefs.error().to_string(), path));
   return std::move(prefs).value();
 }
+
+}  // namespace
+
+PrefsResult<Prefs> load_prefs(const std::filesystem::path& path) { return read_prefs(path, nullptr); }
 
 std::string serialize_prefs(const Prefs& prefs) {
   std::string out = "{\"automatic\":";
@@ -101,7 +111,13 @@ PrefsResult<Prefs> with_update_prefs(const std::filesystem::path& path, const st
   if (!lock) return unexpected(os_error(lock.error()));
   if (auto held = lock->lock(); !held) return unexpected(os_error(held.error()));
 
-  Prefs prefs = TRY(load_prefs(path));
+  bool not_ours = false;
+  auto loaded = read_prefs(path, &not_ours);
+  if (!loaded && not_ours) {
+    if (auto kept = base_core::set_aside(path); !kept) return unexpected(os_error(kept.error().os_error));
+    loaded = Prefs{};
+  }
+  Prefs prefs = TRY(std::move(loaded));
   change(prefs);
   auto temp = base_core::AtomicFile::create(folder, os::temp_options(0600));
   if (!temp) return unexpected(os_error(temp.error()));

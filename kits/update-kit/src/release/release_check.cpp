@@ -1,6 +1,7 @@
 #include "update_kit_release/release_check.hpp"
 
 #include "release_reply.hpp"
+#include "http_client.hpp"
 #include "update_kit_release/semver.hpp"
 
 namespace update_kit_release {
@@ -69,6 +70,11 @@ bool download_matches(const Download& d, const Reply& reply, const ProductInfo& 
 }
 
 }  // namespace
+
+std::string ReleaseError::user_text() const {
+  if (kind == Kind::Client && !unreached_host.empty()) return unreached_text(unreached_host);
+  return to_string();
+}
 
 std::string ReleaseError::to_string() const {
   switch (kind) {

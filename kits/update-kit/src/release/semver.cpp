@@ -1,17 +1,18 @@
 #include "update_kit_release/semver.hpp"
 
 #include <vector>
+#include "base_core/ascii_text.hpp"
 
 namespace update_kit_release {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using base_core::is_ascii_digit;
 bool is_ident_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 bool all_digits(std::string_view s) {
   for (char c : s)
-    if (!is_digit(c)) return false;
+    if (!is_ascii_digit(c)) return false;
   return !s.empty();
 }
 

@@ -21,6 +21,13 @@ TextResult<T> as_text(base_core::expected<T, E> result) {
   }
 }
 
+// The check and the download tell an unreached host in the application's words.
+template <class T, class E>
+TextResult<T> as_user_text(base_core::expected<T, E> result) {
+  if (!result) return base_core::unexpected(result.error().user_text());
+  return std::move(*result);
+}
+
 }  // namespace
 
 UpdateServices system_update_services(rel::UpdateNetSeam seam) {
@@ -47,10 +54,10 @@ UpdateServices system_update_services(rel::UpdateNetSeam seam) {
   };
   s.check = [seam](const ProductInfo& product, std::string_view version, rel::UpdatePlatform platform,
                    const base_core::CancelToken& stop) {
-    return as_text(rel::check_for_updates(product, version, platform, seam, &stop));
+    return as_user_text(rel::check_for_updates(product, version, platform, seam, &stop));
   };
   s.download = [seam](const ProductInfo& product, const Download& download, rel::DownloadProgress& progress) {
-    return as_text(rel::download_update(product, download, progress, seam));
+    return as_user_text(rel::download_update(product, download, progress, seam));
   };
   s.launch_installer = [](const ProductInfo& product, const std::filesystem::path& installer,
                           const Download& download) {

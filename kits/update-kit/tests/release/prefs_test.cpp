@@ -215,6 +215,30 @@ TEST_F(PrefsFile, DamagedFileIsNeverOverwrittenButAskedChecksGoAhead) {
   }
 }
 
+// A file larger than any updates.json is nobody's record: a change keeps it beside, as
+// updates.json.bak (then .bak.2), and writes a fresh file instead of failing on it for ever.
+TEST_F(PrefsFile, AFileLargerThanAnyOfOursIsSetAsideByTheNextChange) {
+  const std::string garbage(10 << 20, '\x9c');
+  put(garbage);
+  const auto loaded = load_prefs(file());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().kind, PrefsError::Kind::Damaged);
+  const auto changed = prefs_set_automatic(testing::test_product(), false);
+  ASSERT_TRUE(changed) << changed.error().to_string();
+  EXPECT_EQ(*changed, (Prefs{false, 0, std::nullopt}));
+  EXPECT_EQ(read_file(file()), serialize_prefs(Prefs{false, 0, std::nullopt}));
+  EXPECT_EQ(read_file(dirs.config() / "updates.json.bak"), garbage);
+
+  put(garbage + "x");
+  const auto checked = prefs_record_check(testing::test_product(), true);
+  ASSERT_TRUE(checked) << checked.error().to_string();
+  EXPECT_TRUE(checked->second);
+  EXPECT_EQ(read_file(dirs.config() / "updates.json.bak"), garbage) << "an earlier backup is never replaced";
+  EXPECT_EQ(read_file(dirs.config() / "updates.json.bak.2"), garbage + "x");
+  EXPECT_EQ(testing::names_in(dirs.config()),
+            (std::vector<std::string>{"updates.json", "updates.json.bak", "updates.json.bak.2", "updates.lock"}));
+}
+
 TEST_F(PrefsFile, TwoProcessesLoseNoChangeAndNoReaderSeesATornFile) {
   put(serialize_prefs(Prefs{true, 0, "0.1.13"}));
   const std::string helper = tolvane_testing::shell_quote(UPDATE_KIT_RELEASE_HELPER);

@@ -99,6 +99,36 @@ public:
   wenlo_kit_testing::Harness h;
 };
 
+// A host the request never reaches is told in the application's words, naming it, not the
+// client's "error sending request for url (...)".
+TEST(UpdateLoopback, AnUnreachedHostIsToldInTheApplicationsWords) {
+  rt::UserDirs dirs;
+  tolvane_testing::LoopbackServer server{rt::maker_hosts()};
+  ASSERT_TRUE(server.started()) << "loopback HTTPS server did not start";
+  update_kit_release::UpdateNetSeam seam = rt::seam_for(server);
+  // Port 1 of the loopback: nothing listens there, so the connection is refused.
+  seam.connect_to = {kProduct.update_host + ":443:127.0.0.1:1", kProduct.download_host + ":443:127.0.0.1:1"};
+  const UpdateServices services = system_update_services(seam);
+  const auto checked =
+      services.check(kProduct, "0.1.12", update_kit_release::UpdatePlatform::LinuxX64, base_core::CancelToken());
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error(),
+            "Could not connect to " + kProduct.update_host + ". Check the internet connection and try again.");
+
+  update_kit_release::Download download;
+  download.version = "0.1.13";
+  download.file_name = kFile;
+  download.size = 10;
+  download.sha256 = std::string(64, 'a');
+  download.url = "https://" + kProduct.download_host + kInstallerPath;
+  update_kit_release::DownloadProgress progress;
+  progress.last_report = std::chrono::steady_clock::now();
+  const auto fetched = services.download(kProduct, download, progress);
+  ASSERT_FALSE(fetched);
+  EXPECT_EQ(fetched.error(),
+            "Could not connect to " + kProduct.download_host + ". Check the internet connection and try again.");
+}
+
 TEST(UpdateLoopback, TheDailyCheckFindsAReleaseThatIsDownloadedVerifiedAndHandedOff) {
   rt::UserDirs dirs;
   tolvane_testing::LoopbackServer server{rt::maker_hosts()};

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base_core/numeric.hpp"
+
 namespace wenlo_kit {
 namespace {
 
 // 1 − 2⁻²⁵: the last f32 step below 1 counts as arrived.
 constexpr float kArrived = 1.0f - 0x1p-25f;
 
-float finite_or_zero(float x) { return std::isfinite(x) ? x : 0.0f; }
+using base_core::finite_or_zero;
 
 }  // namespace
 

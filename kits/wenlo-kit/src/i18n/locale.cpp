@@ -9,7 +9,7 @@ namespace wenlo_kit {
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using base_core::is_ascii_digit;
 
 bool all_alpha(std::string_view s) { return std::all_of(s.begin(), s.end(), is_alpha); }
 
@@ -51,7 +51,7 @@ std::optional<CatalogLanguage> detect_system_locale(std::string_view text) {
   }
   for (const auto& s : subtags) {
     if (s.empty() || s.size() > 8) return std::nullopt;
-    if (!std::all_of(s.begin(), s.end(), [](char c) { return is_alpha(c) || is_digit(c); })) return std::nullopt;
+    if (!std::all_of(s.begin(), s.end(), [](char c) { return is_alpha(c) || is_ascii_digit(c); })) return std::nullopt;
   }
   const std::string& first = subtags.front();
   if (first.size() != 2 || !all_alpha(first)) return std::nullopt;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base_core/numeric.hpp"
+
 namespace wenlo_kit {
 
 namespace {
 
-float finite_or_zero(float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; }
+using base_core::finite_non_negative_or_zero;
 
 Rect empty_at(const Rect& max, Direction dir) {
   Vec2 p = max.min;
@@ -97,7 +99,7 @@ Vec2 Ui::cursor() const {
 }
 
 void Ui::set_min_width(float w) {
-  w = finite_or_zero(w);
+  w = finite_non_negative_or_zero(w);
   if (layout_.main_dir == Direction::RightToLeft) {
     min_rect_.min.x = std::min(min_rect_.min.x, min_rect_.max.x - w);
     max_rect_.min.x = std::min(max_rect_.min.x, min_rect_.min.x);
@@ -108,7 +110,7 @@ void Ui::set_min_width(float w) {
 }
 
 void Ui::set_min_height(float h) {
-  h = finite_or_zero(h);
+  h = finite_non_negative_or_zero(h);
   if (layout_.main_dir == Direction::BottomUp) {
     min_rect_.min.y = std::min(min_rect_.min.y, min_rect_.max.y - h);
     max_rect_.min.y = std::min(max_rect_.min.y, min_rect_.min.y);
@@ -119,7 +121,7 @@ void Ui::set_min_height(float h) {
 }
 
 void Ui::set_max_width(float w) {
-  w = finite_or_zero(w);
+  w = finite_non_negative_or_zero(w);
   if (layout_.main_dir == Direction::RightToLeft) {
     max_rect_.min.x = std::max(max_rect_.min.x, max_rect_.max.x - w);
     cursor_.min.x = std::max(cursor_.min.x, max_rect_.min.x);
@@ -130,13 +132,13 @@ void Ui::set_max_width(float w) {
 }
 
 void Ui::set_max_height(float h) {
-  h = finite_or_zero(h);
+  h = finite_non_negative_or_zero(h);
   max_rect_.max.y = std::min(max_rect_.max.y, max_rect_.min.y + h);
   cursor_.max.y = std::min(cursor_.max.y, max_rect_.max.y);
 }
 
 void Ui::add_space(float amount) {
-  const float a = finite_or_zero(amount);
+  const float a = finite_non_negative_or_zero(amount);
   switch (layout_.main_dir) {
     case Direction::TopDown:
       min_rect_.max.y = std::max(min_rect_.max.y, cursor_.min.y + a);
@@ -202,14 +204,14 @@ void Ui::advance_after(const Rect& w) {
 }
 
 Rect Ui::allocate_space(Vec2 desired) {
-  desired = Vec2{finite_or_zero(desired.x), finite_or_zero(desired.y)};
+  desired = Vec2{finite_non_negative_or_zero(desired.x), finite_non_negative_or_zero(desired.y)};
   const Rect rect = justify_and_align(next_frame(desired), desired);
   advance_after(rect);
   return rect;
 }
 
 std::pair<Rect, Response> Ui::allocate_exact_size(Vec2 size, Sense sense) {
-  size = Vec2{finite_or_zero(size.x), finite_or_zero(size.y)};
+  size = Vec2{finite_non_negative_or_zero(size.x), finite_non_negative_or_zero(size.y)};
   const Rect space = allocate_space(size);
   Rect rect = space;
   if (space.size() != size) {

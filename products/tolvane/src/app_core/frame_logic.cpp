@@ -5,9 +5,19 @@
 namespace tolvane_app_core {
 namespace {
 
+// A file name may hold a line break or any other control character; the title bar shows one
+// line, so each is shown as a space.
+std::string one_line(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = ' ';
+  }
+  return out;
+}
+
 std::string title_for(std::string_view document_name, bool dirty) {
   if (document_name.empty()) return std::string(base_core::kProductName);
-  std::string title = std::string(base_core::kProductName) + " \xC2\xB7 " + std::string(document_name);
+  std::string title = std::string(base_core::kProductName) + " \xC2\xB7 " + one_line(document_name);
   if (dirty) title += " \xE2\x80\xA2";
   return title;
 }

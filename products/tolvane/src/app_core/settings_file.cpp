@@ -1,7 +1,5 @@
 #include "tolvane_app_core/settings_file.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 
 #include "base_core/atomic_file.hpp"
 #include "base_core/regular_file.hpp"
+#include "base_core/set_aside.hpp"
 #include "base_core/user_folders.hpp"
 #include "base_core/utf8.hpp"
 
@@ -42,26 +41,12 @@ base_core::expected<std::string, std::string> read_settings_bytes(const std::fil
   return std::string(bytes->begin(), bytes->end());
 }
 
-// Moves the file that did not read out of the way under the first free name settings.json.bak,
-// settings.json.bak.2, ...; a name already taken (an earlier unreadable file) is never replaced.
+// The unreadable file is kept beside as settings.json.bak, settings.json.bak.2, ...
 base_core::expected<void, std::string> set_aside(const std::filesystem::path& path) {
-  for (int n = 1; n <= 100; ++n) {
-    std::filesystem::path backup = path;
-    backup += n == 1 ? std::string(".bak") : ".bak." + std::to_string(n);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0) return {};
-    const int error = errno;
-    if (error == ENOENT) return {};  // nothing left to keep
-    if (error == EEXIST) continue;
-    // A file system without the no-replace rename: look first, then rename.
-    struct stat st;
-    if (error == EINVAL && ::lstat(backup.c_str(), &st) != 0 && errno == ENOENT) {
-      if (::rename(path.c_str(), backup.c_str()) == 0) return {};
-      return base_core::unexpected(errno_text(errno));
-    }
-    if (error == EINVAL) continue;
-    return base_core::unexpected(errno_text(error));
-  }
-  return base_core::unexpected(std::string("no free backup name"));
+  auto kept = base_core::set_aside(path);
+  if (kept) return {};
+  if (kept.error().os_error == 0) return base_core::unexpected(std::string("no free backup name"));
+  return base_core::unexpected(errno_text(kept.error().os_error));
 }
 
 }  // namespace

@@ -170,6 +170,15 @@ TEST(Frame, TheTitleNamesTheDecodedFileAndMarksUnsavedChanges) {
   EXPECT_EQ(f.window().titles.size(), 3u);
 }
 
+// The title bar holds one line: a file name's line break or tab is shown as a space.
+TEST(Frame, TheTitleShowsAFileNamesControlCharactersAsSpaces) {
+  AppFixture f;
+  f.pretend_job("Decoding & transcribing audio", true);
+  f.app->apply_job_message(f.event_of_job(decoded_event("/music/take\n1\r\tlive.wav")));
+  f.frame();
+  EXPECT_EQ(f.window().titles.back(), "Tolvane \xC2\xB7 take 1  live.wav");
+}
+
 TEST(Frame, AFifthToastEvictsTheFirstAndAllExpireAtExactlySixSeconds) {
   AppFixture f;
   for (int i = 1; i <= 5; ++i) f.app->push_toast("t" + std::to_string(i), ToastLevel::Success);

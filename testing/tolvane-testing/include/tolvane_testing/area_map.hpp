@@ -33,4 +33,10 @@ struct IncludeFaults {
 };
 IncludeFaults area_include_faults(const AreaMap& map);
 
+// The libraries one CMakeLists.txt declares with tolvane_library, as the product's are: each
+// include of a library of the tree (a folder under include/ of cores, engines, kits or products)
+// from a library's sources or its include/<name>/ is of one it links, DEPS or PRIVATE_DEPS.
+// "x/y/..." is met by linking x or x_y (an area, or its whole library), "x/..." by x.
+IncludeFaults library_include_faults(const std::filesystem::path& folder, const std::filesystem::path& tree);
+
 }  // namespace tolvane_testing

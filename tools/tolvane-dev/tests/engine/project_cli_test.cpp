@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,71 @@ pid_t spawn_save(const std::filesystem::path& target, const std::filesystem::pat
   pid_t pid = 0;
   EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
   return pid;
+}
+
+// A bundle whose document is damaged is told in the application's words, naming the file: not
+// the JSON reader's "expected u8", backticked variants or line and column.
+TEST(ProjectCli, ADamagedDocumentIsToldInTheApplicationsWords) {
+  TempDir dir;
+  ASSERT_EQ(run(tool() + " project-save-demo " + shell_quote((dir / "demo.tolv").string())).exit_code, 0);
+  constexpr const char* kDamage = R"(
+import hashlib, json, sys, zipfile
+src, out, old, new = sys.argv[1:5]
+z = zipfile.ZipFile(src)
+data = z.read('project.json').decode().replace(old, new, 1).encode()
+manifest = json.loads(z.read('manifest.json'))
+manifest['projectSizeBytes'] = len(data)
+manifest['projectSha256'] = hashlib.sha256(data).hexdigest()
+with zipfile.ZipFile(out, 'w') as o:
+    for info in z.infolist():
+        if info.filename == 'project.json': o.writestr(info, data)
+        elif info.filename == 'manifest.json': o.writestr(info, json.dumps(manifest))
+        else: o.writestr(info, z.read(info.filename))
+)";
+  struct Case {
+    std::string name, old_text, new_text, said;
+  };
+  const Case cases[] = {
+      {"loud.tolv", "\"velocity\": 114", "\"velocity\": 300", "a number in it is out of range"},
+      {"cowbell.tolv", "\"piece\": \"kick\"", "\"piece\": \"cowbell_xyz\"",
+       "it names \u201ccowbell_xyz\u201d, which Tolvane does not know"},
+      {"cut.tolv", "\"velocity\": 114", "\"velocity\": 11 4", "its text is not a well-formed project document"},
+  };
+  for (const Case& c : cases) {
+    const auto made = tolvane_testing::run_python(
+        kDamage, {(dir / "demo.tolv").string(), (dir / c.name).string(), c.old_text, c.new_text});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const auto opened = run(tool() + " open " + shell_quote((dir / c.name).string()));
+    EXPECT_NE(opened.out.find("\"message\":\"Could not open " + c.name + ": the project document is damaged: " + c.said +
+                              ".\""),
+              std::string::npos)
+        << opened.out;
+  }
+}
+
+// A save into a disk that fills, while the stems are written or while the archive is, says the
+// disk is full in the application's words and keeps the bundle that was there (a small file
+// system of its own, where the system lets a test mount one).
+TEST(ProjectCli, ASaveIntoAFullDiskSaysSoAndKeepsTheOldBundle) {
+  TempDir dir;
+  ASSERT_EQ(run(tool() + " project-save-demo " + shell_quote((dir / "demo.tolv").string())).exit_code, 0);
+  const auto small = dir / "small";
+  std::filesystem::create_directories(small);
+  if (run("unshare -rm sh -c " + shell_quote("mount -t tmpfs -o size=1m tmpfs " + shell_quote(small.string()))).exit_code != 0)
+    GTEST_SKIP() << "no file system of its own may be mounted here";
+  const std::string out = (small / "song.tolv").string();
+  for (const char* size : {"1m", "11m"}) {
+    const auto saved = run("unshare -rm sh -c " +
+                           shell_quote("mount -t tmpfs -o size=" + std::string(size) + " tmpfs " +
+                                       shell_quote(small.string()) + " && printf old > " + shell_quote(out) + " && " +
+                                       tool() + " save " + shell_quote((dir / "demo.tolv").string()) + " " +
+                                       shell_quote(out) + "; cat " + shell_quote(out) + "; ls -A " +
+                                       shell_quote(small.string())));
+    EXPECT_NE(saved.out.find("\"message\":\"Could not save song.tolv: "), std::string::npos) << size << saved.out;
+    EXPECT_NE(saved.out.find("the disk is full.\""), std::string::npos) << size << saved.out;
+    EXPECT_EQ(saved.out.find("os error"), std::string::npos) << size << saved.out;
+    EXPECT_TRUE(saved.out.ends_with("oldsong.tolv\n")) << "the old bundle alone is left: " << size << saved.out;
+  }
 }
 
 TEST(ProjectCli, SavesKilledAtEightPointsLeaveOnlyTheOldOrTheNewBundle) {

@@ -41,12 +41,13 @@ DrumArticulation by_velocity(std::uint8_t velocity) {
 }  // namespace
 
 namespace {
-base_core::expected<ParsedMidi, std::string> parse_within_memory(std::span<const std::uint8_t> bytes) {
+base_core::expected<ParsedMidi, MidiError> parse_within_memory(std::span<const std::uint8_t> bytes) {
   try {
     return parse_midi_file(bytes);
   } catch (const std::bad_alloc&) {
     // Events take a few dozen bytes each in memory; a huge file may not fit.
-    return base_core::unexpected("not enough memory for " + std::to_string(bytes.size()) + " bytes of MIDI data");
+    return base_core::unexpected(MidiError{
+        MidiError::Kind::Import, "not enough memory for " + std::to_string(bytes.size()) + " bytes of MIDI data"});
   }
 }
 }  // namespace
@@ -55,7 +56,10 @@ base_core::expected<score_core::DrumScore, MidiError> midi_to_drum_score(std::sp
                                                                         std::string title) {
   using base_core::unexpected;
   auto parsed = parse_within_memory(bytes);
-  if (!parsed) return unexpected(MidiError{MidiError::Kind::Import, "midi parse failed: " + parsed.error()});
+  if (!parsed) {
+    return unexpected(
+        MidiError{MidiError::Kind::Import, "midi parse failed: " + parsed.error().detail, parsed.error().fault});
+  }
 
   bool drums_only = false;
   for (const MidiTrack& t : parsed->tracks) drums_only = drums_only || (t.drum_channel && !t.notes.empty());

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "midi_core/drum_import.hpp"
+#include "score_core/drum_score.hpp"
 
 namespace midi_core {
 
@@ -29,6 +30,15 @@ struct Meter {
   std::uint8_t denominator;
 };
 
+// A tempo event's microseconds per quarter within the tempos a score holds: a file at 1 us a
+// quarter would put every hit at 0 ms under a score of 320 BPM, so its hits and its tempo are
+// both read at 320.
+std::uint32_t held_tempo_micros(std::uint32_t micros) {
+  constexpr auto fastest = static_cast<std::uint32_t>(60'000'000.0 / score_core::kMaxTempoBpm);
+  constexpr auto slowest = static_cast<std::uint32_t>(60'000'000.0 / score_core::kMinTempoBpm);
+  return std::clamp(micros, fastest, slowest);
+}
+
 // A numerator of 0 stands for 4/4.
 Meter meter_of(const TimeSignatureEvent& s) {
   if (s.numerator == 0) return {s.tick, 4, 4};
@@ -37,10 +47,16 @@ Meter meter_of(const TimeSignatureEvent& s) {
 
 }  // namespace
 
-base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std::uint8_t> bytes) {
-  using base_core::unexpected;
+base_core::expected<ParsedMidi, MidiError> parse_midi_file(std::span<const std::uint8_t> bytes) {
+  const auto unexpected = [](std::string text, MidiFault fault = MidiFault::None) {
+    return base_core::unexpected(MidiError{MidiError::Kind::Import, std::move(text), fault});
+  };
   auto smf = parse_smf(bytes);
-  if (!smf) return unexpected("invalid SMF data: " + to_string(smf.error()));
+  if (!smf) {
+    return unexpected("invalid SMF data: " + to_string(smf.error()),
+                      smf.error().kind == SmfError::Kind::Malformed && smf.error().in_track_events ? MidiFault::Damaged
+                                                                                                   : MidiFault::None);
+  }
   const SmfHeader& header = smf->header;
   if (header.format == SmfFormat::Sequential) {
     return unexpected(std::string(
@@ -48,8 +64,9 @@ base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std
   }
   if (header.timing.smpte) {
     return unexpected(std::string("SMPTE timecode division (") + fps_name(header.timing.fps) + ", " +
-                      std::to_string(header.timing.subframes) +
-                      " subframes) is not supported; only metrical ticks-per-beat files can be imported");
+                          std::to_string(header.timing.subframes) +
+                          " subframes) is not supported; only metrical ticks-per-beat files can be imported",
+                      MidiFault::TimedInFrames);
   }
   if (header.timing.ticks_per_beat == 0) return unexpected(std::string("metrical division declares zero ticks per beat"));
 
@@ -59,7 +76,7 @@ base_core::expected<ParsedMidi, std::string> parse_midi_file(std::span<const std
     std::uint64_t tick = 0;
     for (const SmfEvent& e : track) {
       tick += e.delta;
-      if (e.kind == SmfEventKind::Tempo && e.value != 0) tempos.emplace_back(tick, e.value);
+      if (e.kind == SmfEventKind::Tempo && e.value != 0) tempos.emplace_back(tick, held_tempo_micros(e.value));
       if (e.kind == SmfEventKind::TimeSignature) signatures.push_back({tick, e.data[0], e.data[1]});
     }
   }

@@ -184,7 +184,13 @@ base_core::expected<SmfFile, SmfError> parse_smf(std::span<const std::uint8_t> b
     }
     const auto chunk = c.take_span(length);
     if (std::string_view(reinterpret_cast<const char*>(id.data()), 4) != "MTrk") continue;  // alien chunk
-    file.tracks.push_back(TRY(read_track(chunk, budget)));
+    auto track = read_track(chunk, budget);
+    if (!track) {
+      SmfError fault = std::move(track).error();
+      fault.in_track_events = true;
+      return unexpected(std::move(fault));
+    }
+    file.tracks.push_back(std::move(*track));
   }
   return file;
 }

@@ -31,12 +31,8 @@ std::size_t strongest(const NetOutputs& out, std::size_t first, std::size_t coun
 constexpr DrumKitPiece kHats[kNetHatKinds] = {DrumKitPiece::ClosedHat, DrumKitPiece::PedalHat, DrumKitPiece::OpenHat};
 constexpr DrumKitPiece kToms[kNetTomKinds] = {DrumKitPiece::HighTom, DrumKitPiece::MidTom, DrumKitPiece::LowTom};
 
-bool is_hat(DrumKitPiece p) {
-  return p == DrumKitPiece::ClosedHat || p == DrumKitPiece::PedalHat || p == DrumKitPiece::OpenHat;
-}
-bool is_tom(DrumKitPiece p) {
-  return p == DrumKitPiece::HighTom || p == DrumKitPiece::MidTom || p == DrumKitPiece::LowTom;
-}
+using score_core::is_hat;
+using score_core::is_tom;
 
 }  // namespace
 

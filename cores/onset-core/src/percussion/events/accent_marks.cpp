@@ -41,13 +41,8 @@ std::array<std::vector<std::size_t>, 10> hits_by_piece(const std::vector<DrumSco
   return by_piece;
 }
 
-bool is_hat(DrumKitPiece piece) {
-  return piece == DrumKitPiece::ClosedHat || piece == DrumKitPiece::OpenHat || piece == DrumKitPiece::PedalHat;
-}
-
-bool is_tom(DrumKitPiece piece) {
-  return piece == DrumKitPiece::LowTom || piece == DrumKitPiece::MidTom || piece == DrumKitPiece::HighTom;
-}
+using score_core::is_hat;
+using score_core::is_tom;
 
 // Whether `louder`, struck at the onset of a hit of `piece`, fills the band the hit is read in:
 // a ride or crash a hat's, a crash a ride's (a crash on one is often also heard as a ride there),

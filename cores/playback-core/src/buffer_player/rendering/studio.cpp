@@ -10,7 +10,7 @@ namespace playback_core {
 namespace {
 
 double smoothstep(double x) { return x * x * (3.0 - 2.0 * x); }
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+using base_core::finite_or_zero;
 
 }  // namespace
 

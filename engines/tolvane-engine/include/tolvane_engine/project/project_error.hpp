@@ -37,11 +37,19 @@ enum class ProjectErrorCode {
 struct ProjectError {
   ProjectErrorCode code = ProjectErrorCode::Foreign;
   std::vector<std::string> args;
+  // What is wrong in the application's words, where the library's text in `args` says it in
+  // its own (the JSON reader's "expected u8 at line 1 column 30303"); empty when there is none.
+  std::string reason = {};
   std::string message() const;
+  // The sentence for the user: the message, with `reason` in place of the library's words.
+  std::string user_text() const;
 };
 
 inline ProjectError project_error(ProjectErrorCode code, std::vector<std::string> args = {}) {
   return ProjectError{code, std::move(args)};
+}
+inline ProjectError project_error(ProjectErrorCode code, std::vector<std::string> args, std::string reason) {
+  return ProjectError{code, std::move(args), std::move(reason)};
 }
 inline ProjectError foreign_error(std::string text) {
   return ProjectError{ProjectErrorCode::Foreign, {std::move(text)}};

@@ -21,6 +21,7 @@ enum class WavWriteErrorKind { UnsupportedLayout, InvalidInput, Io, EncodeFailed
 struct WavWriteError {
   WavWriteErrorKind kind;
   std::string detail;
+  int os_error = 0;  // Io: the errno value the text tells
 };
 
 inline constexpr const char* kWavLayoutText = "Only mono and stereo are supported for WAV export";

@@ -167,7 +167,12 @@ base_core::expected<EncodedWav, ProjectError> encode_beside(const std::filesyste
   const int fd = temp->fd();
   temporaries.files.push_back(std::move(*temp));
   auto written = export_wav_to(fd, audio);
-  if (!written) return fail(C::StemEncodeFailed, {what, written.error().to_string()});
+  if (!written) {
+    const codec_core::CodecError& e = written.error();
+    const bool io = e.kind == codec_core::CodecErrorKind::Io && e.os_error != 0;
+    return base_core::unexpected(
+        project_error(C::StemEncodeFailed, {what, e.to_string()}, io ? bundle_io::errno_text(e.os_error) : ""));
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
     return base_core::unexpected(foreign_error(bundle_io::errno_text(errno)));

@@ -127,4 +127,15 @@ std::string_view pattern_of(ProjectErrorCode code) {
 
 std::string ProjectError::message() const { return fill(pattern_of(code), args); }
 
+std::string ProjectError::user_text() const {
+  if (reason.empty()) return message();
+  switch (code) {
+    case ProjectErrorCode::InvalidProjectJson:
+    case ProjectErrorCode::InvalidProjectData: return "The project document is damaged: " + reason + ".";
+    case ProjectErrorCode::StemEncodeFailed:
+      return "Could not write the " + (args.empty() ? std::string() : args[0]) + " project stem: " + reason + ".";
+    default: return message();
+  }
+}
+
 }  // namespace tolvane_engine

@@ -39,7 +39,10 @@ bool is_stem_temp_name(std::string_view name) {
 
 }  // namespace
 
-std::string errno_text(int error) { return base_core::os_error_text(error); }
+std::string errno_text(int error) {
+  if (error == ENOSPC || error == EDQUOT) return "the disk is full";
+  return base_core::os_error_text(error);
+}
 
 std::filesystem::path target_folder(const std::filesystem::path& target) { return base_core::folder_of(target); }
 

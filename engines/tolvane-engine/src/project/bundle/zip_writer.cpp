@@ -232,6 +232,9 @@ base_core::expected<void, std::string> ZipWriter::finish() {
   if (za == nullptr) return base_core::unexpected(std::string("archive already finished"));
   if (zip_close(za) != 0) {
     std::string text = state_->first_failure ? *state_->first_failure : std::string(zip_strerror(za));
+    // The archive's own words for a full disk are "write error: No space left on device".
+    const int system = zip_error_code_system(&state_->target.error);
+    if (!state_->first_failure && (system == ENOSPC || system == EDQUOT)) text = "the disk is full";
     return base_core::unexpected(text);
   }
   state_->archive = nullptr;

@@ -3,6 +3,7 @@
 #include "json_core/parse.hpp"
 #include "json_members.hpp"
 #include "session_json_bridge.hpp"
+#include "json_fault_words.hpp"
 
 namespace tolvane_engine {
 namespace {
@@ -108,7 +109,10 @@ Read<TolvaneProjectDocument> read_document(const Value& v) {
 base_core::expected<TolvaneProjectDocument, ProjectError> parse_project_document(std::string_view bytes) {
   using C = ProjectErrorCode;
   auto tree = json_core::parse(bytes);
-  if (!tree) return base_core::unexpected(project_error(C::InvalidProjectJson, {tree.error().to_string()}));
+  if (!tree) {
+    return base_core::unexpected(
+        project_error(C::InvalidProjectJson, {tree.error().to_string()}, json_fault_words(tree.error())));
+  }
   const Value* product = tree->find("product");
   if (product == nullptr || !product->is_string()) return base_core::unexpected(project_error(C::ProductMissing));
   if (product->as_string() != "tolvane")
@@ -120,7 +124,10 @@ base_core::expected<TolvaneProjectDocument, ProjectError> parse_project_document
     return base_core::unexpected(project_error(
         C::SchemaTooNew, {std::to_string(schema->as_u64()), std::to_string(kProjectSchemaVersion)}));
   auto document = read_document(*tree);
-  if (!document) return base_core::unexpected(project_error(C::InvalidProjectData, {document.error().message()}));
+  if (!document) {
+    return base_core::unexpected(
+        project_error(C::InvalidProjectData, {document.error().message()}, json_fault_words(document.error())));
+  }
   TRY_VOID(check_project_product(*document));
   return std::move(document).value();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dev_tool_output.hpp"
 #include "tolvane_testing/fixtures.hpp"
@@ -114,6 +115,34 @@ TEST_F(TransportCommands, RenderOfflineIntoAFullDiskLeavesNoPartialFile) {
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_NE(full.err.find("cannot write"), std::string::npos) << full.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "full.wav"));
+}
+
+// A render that cannot be finished keeps the WAV that was there, leaves nothing beside it, and
+// says when the disk is full (a small file system of its own, where the system lets a test
+// mount one).
+TEST_F(TransportCommands, RenderOfflineThatCannotFinishKeepsTheOldFile) {
+  tolvane_testing::write_file(dir_ / "kept.wav", "an older render");
+  const auto limited = run("trap '' XFSZ; ulimit -f 64; " + tool() + " render-offline --demo --rate 44100 --out " +
+                           at("kept.wav"));
+  EXPECT_EQ(limited.exit_code, 1);
+  EXPECT_NE(limited.err.find("cannot write " + (dir_ / "kept.wav").string() + ": "), std::string::npos) << limited.err;
+  EXPECT_EQ(tolvane_testing::read_file(dir_ / "kept.wav"), "an older render");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"kept.wav"});
+
+  const auto small = dir_ / "small";
+  std::filesystem::create_directories(small);
+  if (run("unshare -rm sh -c " + shell_quote("mount -t tmpfs -o size=1m tmpfs " + shell_quote(small.string()))).exit_code != 0)
+    GTEST_SKIP() << "no file system of its own may be mounted here";
+  const std::string out = (small / "full.wav").string();
+  const auto full = run("unshare -rm sh -c " +
+                        shell_quote("mount -t tmpfs -o size=1m tmpfs " + shell_quote(small.string()) + " && printf old > " +
+                                    shell_quote(out) + " && " + tool() + " render-offline --demo --rate 44100 --out " +
+                                    shell_quote(out) + "; echo \"exit $?\"; cat " + shell_quote(out) + "; ls -A " +
+                                    shell_quote(small.string())));
+  EXPECT_NE(full.err.find("cannot write " + out + ": the disk is full"), std::string::npos) << full.err;
+  EXPECT_EQ(full.out.substr(full.out.find("exit ")), "exit 1\noldfull.wav\n") << full.out;
 }
 
 TEST_F(TransportCommands, PlayRecordsWhatRenderOfflineRenders) {
