@@ -13,7 +13,8 @@
 //   open       played open hats so paired, written open
 //   unplayed   detected hats, rides and crashes with no hat, ride or crash played within 50 ms,
 //              as a share of those detected
-//   sticks     played cross-sticks paired with a detected snare-group hit written side stick
+//   sticks     played cross-sticks paired with a detected snare-group hit written side stick (the
+//              counts add those paired with any snare-group hit)
 //   tempo      the chart's tempo within 0.5 quarter notes a minute; grooves and fills (the
 //              performance's name says which) apart
 //   meter      the chart's meter is the performance's (6/8 is not 3/4)
@@ -201,7 +202,8 @@ const std::vector<Row>& rows() {
        [](const Tally& t) { return std::vector<double>{share(t.metals_unplayed, t.metals_written)}; }, "%.1f %%",
        [](const Tally& t) { return of(t.metals_unplayed, t.metals_written); }, "<= 5 %", "<= 5 %"},
       {"cross-stick found", [](const Tally& t) { return std::vector<double>{share(t.sticks_found, t.sticks)}; },
-       "%.1f %%", [](const Tally& t) { return of(t.sticks_found, t.sticks); }, "(none)", "(none)"},
+       "%.1f %%", [](const Tally& t) { return of(t.sticks_found, t.sticks) + "; " + of(t.sticks_heard, t.sticks) + " heard"; },
+       "(none)", "(none)"},
       {"tempo right, grooves", [](const Tally& t) { return std::vector<double>{share(t.grooves_tempo, t.grooves)}; },
        "%.1f %%", [](const Tally& t) { return of(t.grooves_tempo, t.grooves); }, ">= 98 %", ">= 98 %"},
       {"tempo right, fills", [](const Tally& t) { return std::vector<double>{share(t.fills_tempo, t.fills)}; },

@@ -93,6 +93,7 @@ void Tally::add(const Tally& o) {
   metals_unplayed += o.metals_unplayed;
   sticks += o.sticks;
   sticks_found += o.sticks_found;
+  sticks_heard += o.sticks_heard;
   grooves += o.grooves;
   grooves_tempo += o.grooves_tempo;
   fills += o.fills;
@@ -158,6 +159,7 @@ Tally score_render(const Truth& truth, bool fill, const score_core::DrumScore& s
       if (h.cls == HitClass::CrossStick) {
         ++t.sticks;
         t.sticks_found += e && written == HitClass::CrossStick;
+        t.sticks_heard += e != nullptr;
       }
       if (e && (h.cls == HitClass::ClosedHat || h.cls == HitClass::PedalHat)) {
         ++t.closed;

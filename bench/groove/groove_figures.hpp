@@ -37,7 +37,7 @@ struct Tally {
   int closed = 0, closed_right = 0;  // closed and pedal hats found, and written closed or pedal
   int open = 0, open_right = 0;
   int metals_written = 0, metals_unplayed = 0;
-  int sticks = 0, sticks_found = 0;
+  int sticks = 0, sticks_found = 0, sticks_heard = 0;  // named side stick; heard as any snare-group hit
   int grooves = 0, grooves_tempo = 0, fills = 0, fills_tempo = 0;
   int meter_right = 0, bar_one_right = 0;
   int downbeats = 0, downbeats_right = 0;
