@@ -66,7 +66,12 @@ def read_truth(path):
 
 
 def read_features(path):
-    return frame_net.read_features(path).astype(np.float16)
+    """The features as a read-only map of the file: the corpus outgrows memory, the page cache
+    keeps what the crops read."""
+    with open(path, "rb") as f:
+        head = f.read(16)
+    frames = int.from_bytes(head[4:8], "little")
+    return np.memmap(path, dtype="<f4", mode="r", offset=16, shape=(frames, 2, frame_net.BANDS))
 
 
 class Render:
@@ -105,7 +110,7 @@ def load(corpus_dir, tuning, split_wanted="train", variant_wanted=None, known=No
                 continue
             if variant_wanted and variant != variant_wanted:
                 continue
-            if not os.path.exists(wav[:-4] + ".feat"):
+            if not (os.path.exists(wav[:-4] + ".feat") and os.path.exists(truth)):
                 continue
             if known is not None:
                 if wav not in known:
@@ -125,7 +130,7 @@ def batch(renders, weights, rng):
         start = rng.integers(-CROP // 4, max(n - CROP * 3 // 4, 1))
         a, e = max(start, 0), min(start + CROP, n)
         if e > a:
-            x[b, :, :, a - start:e - start] = r.feat[a:e].transpose(1, 2, 0)
+            x[b, :, :, a - start:e - start] = np.asarray(r.feat[a:e]).transpose(1, 2, 0)
             mask[b, 0, a - start:e - start] = 1.0
         y[b] = r.targets(start, CROP)
     return torch.from_numpy(x), torch.from_numpy(y), torch.from_numpy(mask)
@@ -193,7 +198,7 @@ def train(corpus_dir, ckpt_dir, steps, threads):
 
 def activations(model, render):
     with torch.no_grad():
-        x = torch.from_numpy(render.feat.astype(np.float32).transpose(1, 2, 0)[None])
+        x = torch.from_numpy(np.ascontiguousarray(np.asarray(render.feat, dtype=np.float32).transpose(1, 2, 0)[None]))
         return torch.sigmoid(model(x))[0].numpy()
 
 
@@ -222,17 +227,43 @@ def matched(found, truth):
     return n
 
 
+# Outputs that name one stroke of one piece: the analysis picks the stroke from the sum of their
+# probabilities at the first output's threshold, then names it by the highest.
+FAMILIES = {CLASS_INDEX["snare"]: ("snare", "rimshot", "cross_stick"),
+            CLASS_INDEX["closed_hat"]: ("closed_hat", "pedal_hat", "open_hat"),
+            CLASS_INDEX["ride"]: ("ride", "ride_bell")}
+
+
+def picked_series(p, c):
+    """What output c's hits are picked from: its probability, or its family's summed."""
+    if c in FAMILIES:
+        return np.minimum(sum(p[CLASS_INDEX[n]] for n in FAMILIES[c]), 1.0)
+    return p[c]
+
+
+def picked_truth(events, c):
+    if not len(events):
+        return np.zeros(0, np.int64)
+    members = [CLASS_INDEX[n] for n in FAMILIES.get(c, (NAMES[c],))]
+    frames = np.unique(events[np.isin(events[:, 1], members), 0])
+    # A stroke named twice (a rimshot heard as both) is one stroke of the family.
+    return frames[np.concatenate(([True], np.diff(frames) > 2))] if len(frames) else frames
+
+
 def choose_thresholds(model, renders, gaps, grid=None):
-    """Per output the threshold of the best F over the renders (of a grid of probabilities)."""
+    """Per output the threshold of the best F over the renders (of a grid of probabilities); a
+    family's first output's threshold picks the family's strokes."""
     grid = np.round(np.arange(0.15, 0.91, 0.05), 2) if grid is None else grid
     counts = np.zeros((len(NAMES), len(grid), 3))  # matched, found, true
     model.eval()
     for r in renders:
-        p = activations(model, r)
+        p = activations(model, r) if not hasattr(r, "p") else r.p
+        r.p = p
         for c in range(len(NAMES)):
-            truth = np.unique(r.events[r.events[:, 1] == c, 0]) if len(r.events) else np.zeros(0, np.int64)
+            truth = picked_truth(r.events, c)
+            series = picked_series(p, c)
             for g, thr in enumerate(grid):
-                found = pick(p[c], thr, gaps[c])
+                found = pick(series, thr, gaps[c])
                 counts[c, g] += (matched(found, truth), len(found), len(truth))
     out = []
     for c, name in enumerate(NAMES):
@@ -274,19 +305,57 @@ def score(corpus_dir, ckpt_dir, scored_dir, split, variant):
         for r in renders:
             p = activations(model, r) if not hasattr(r, "p") else r.p
             r.p = p
-            truth = np.unique(r.events[r.events[:, 1] == c, 0]) if len(r.events) else np.zeros(0, np.int64)
-            found = pick(p[c], chosen[c], gaps[c])
+            truth = picked_truth(r.events, c)
+            found = pick(picked_series(p, c), chosen[c], gaps[c])
             m, f, t = m + matched(found, truth), f + len(found), t + len(truth)
         print(f"{name:12s} P {m / max(f, 1):.3f} R {m / max(t, 1):.3f} F {2 * m / max(f + t, 1):.3f} (true {t})",
               flush=True)
+
+
+def logit(p):
+    p = np.clip(p, 1e-6, 1 - 1e-6)
+    return np.log(p / (1 - p))
+
+
+def beat_boundaries(model, renders):
+    """The beat and downbeat logits the decoder reads as even odds: half way between the median
+    (over a frame each side) at the true beats and at the points half way between them, and between
+    the downbeats and the other beats. The net's own probabilities lean with the weight its
+    training gave the rare beat frames; the decoder needs true beats above even odds and the points
+    between below them, or it halves or doubles the tempo."""
+    at_beats, between, at_downbeats, other_beats = [], [], [], []
+    for r in renders:
+        p = activations(model, r) if not hasattr(r, "p") else r.p
+        r.p = p
+        beats = sorted(int(f) for f, c in r.events if c == BEAT)
+        downs = set(int(f) for f, c in r.events if c == DOWNBEAT)
+        peak = lambda c, f: logit(p[c][max(f - 1, 0):f + 2].max()) if 0 <= f < p.shape[1] else None
+        for f in beats:
+            v = peak(BEAT, f)
+            if v is not None:
+                at_beats.append(v)
+                (at_downbeats if f in downs else other_beats).append(peak(DOWNBEAT, f))
+        for a, b in zip(beats, beats[1:]):
+            v = peak(BEAT, (a + b) // 2)
+            if v is not None:
+                between.append(v)
+    beat = float((np.median(at_beats) + np.median(between)) / 2)
+    downbeat = float((np.median(at_downbeats) + np.median(other_beats)) / 2)
+    print(f"beat even odds at logit {beat:.2f} (beats {np.median(at_beats):.2f}, between {np.median(between):.2f}); "
+          f"downbeat at {downbeat:.2f} (downbeats {np.median(at_downbeats):.2f}, "
+          f"other beats {np.median(other_beats):.2f})", flush=True)
+    return beat, downbeat
 
 
 def export(corpus_dir, ckpt_dir, table):
     torch.set_num_threads(8)
     model = restore(ckpt_dir)
     gaps = tuned_gaps()
-    chosen = choose_thresholds(model, load(corpus_dir, tuning=True), gaps)
+    tuning = load(corpus_dir, tuning=True)
+    chosen = choose_thresholds(model, tuning, gaps)
     logits = [float(np.log(p / (1.0 - p))) for p in chosen]
+    # The beat outputs are read by the decoder, not picked: their threshold is its even odds.
+    logits[BEAT], logits[DOWNBEAT] = beat_boundaries(model, tuning)
     frame_net.export(model, table, table + ".parity", thresholds=logits, min_gaps=[float(g) for g in gaps])
 
 

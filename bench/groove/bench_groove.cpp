@@ -95,14 +95,14 @@ struct Transcription {
   std::string failure;
 };
 
-using Analysis = std::function<Transcription(const fs::path& wav, std::uint8_t input_kind)>;
+using Analysis = std::function<Transcription(const fs::path& wav, tolvane_engine::InputKind input_kind)>;
 
 // The frame net of --frame-net TABLE, for the analysis "frame-net".
 std::optional<onset_core::FrameNet> g_frame_net;
 
 // The analysis as the worker's transcribe job runs it on an opened song; with a frame net, that
 // net names the hits and gives the beats.
-Transcription transcribe(const fs::path& wav, std::uint8_t input_kind, const onset_core::FrameNet* net) {
+Transcription transcribe(const fs::path& wav, tolvane_engine::InputKind input_kind, const onset_core::FrameNet* net) {
   Transcription out;
   auto decoded = tolvane_engine::load_audio_source(wav);
   if (!decoded) {
@@ -146,8 +146,8 @@ Transcription transcribe(const fs::path& wav, std::uint8_t input_kind, const ons
 
 const std::map<std::string, Analysis>& analyses() {
   static const std::map<std::string, Analysis> known = {
-      {"current", [](const fs::path& wav, std::uint8_t kind) { return transcribe(wav, kind, nullptr); }},
-      {"frame-net", [](const fs::path& wav, std::uint8_t kind) { return transcribe(wav, kind, &*g_frame_net); }}};
+      {"current", [](const fs::path& wav, tolvane_engine::InputKind kind) { return transcribe(wav, kind, nullptr); }},
+      {"frame-net", [](const fs::path& wav, tolvane_engine::InputKind kind) { return transcribe(wav, kind, &*g_frame_net); }}};
   return known;
 }
 
@@ -401,7 +401,7 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    const std::uint8_t kind = r.variant == "stem" ? tolvane_engine::kInputDrumStem : tolvane_engine::kInputFullMix;
+    const auto kind = r.variant == "stem" ? tolvane_engine::InputKind::DrumStem : tolvane_engine::InputKind::AudioMix;
     for (std::size_t a = 0; a < runners.size(); ++a) {
       const Transcription tr = runners[a](r.wav, kind);
       Tally t;

@@ -22,9 +22,9 @@ struct FramePeak {
 // threshold, the highest kept first, none within min_gap_frames of one kept.
 std::vector<FramePeak> pick_frame_peaks(std::span<const float> logits, FrameNetPicking picking);
 
-// The score's hits: snare, rimshot and cross-stick are one stroke of the snare where they peak
-// together (within a frame or two), as are the three hats and the ride with its bell; the output
-// that peaks highest names it. Velocities are read against the piece's own loudest strokes in the
+// The score's hits: snare, rimshot and cross-stick are picked as one piece from their summed
+// probability at the snare's threshold, as are the three hats (at the closed hat's) and the ride
+// with its bell (at the ride's); the output that peaks highest around a stroke names it. Velocities are read against the piece's own loudest strokes in the
 // song; ghosts and accents are marked from them. Sorted by time, then piece.
 std::vector<score_core::DrumScoreEvent> frame_net_hits(const FrameNetActivations& activations,
                                                        const std::array<FrameNetPicking, kFrameNetOutputs>& picking,

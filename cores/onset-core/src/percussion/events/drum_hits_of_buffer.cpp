@@ -29,10 +29,15 @@ base_core::expected<DrumHitAnalysis, OnsetError> detect_with_frame_net(const pcm
   DrumHitAnalysis out;
   const auto source = options.isolated_stem ? score_core::DrumEventSource::DrumStem : score_core::DrumEventSource::Audio;
   out.events = frame_net_hits(*activations, net.picking(), *spectrogram, source);
+  // The decoder reads probabilities as odds for and against a beat: the net's own are skewed by the
+  // weight its training gave the rare beat frames, so each is read against the logit at which the
+  // tuning renders' beats were best picked.
+  const float beat_at = net.picking()[kFrameNetBeat].threshold;
+  const float downbeat_at = net.picking()[kFrameNetDownbeat].threshold;
   std::vector<float> beat(activations->frames), downbeat(activations->frames);
   for (std::size_t k = 0; k < activations->frames; ++k) {
-    beat[k] = 1.0f / (1.0f + std::exp(-activations->logit(k, kFrameNetBeat)));
-    downbeat[k] = 1.0f / (1.0f + std::exp(-activations->logit(k, kFrameNetDownbeat)));
+    beat[k] = 1.0f / (1.0f + std::exp(beat_at - activations->logit(k, kFrameNetBeat)));
+    downbeat[k] = 1.0f / (1.0f + std::exp(downbeat_at - activations->logit(k, kFrameNetDownbeat)));
   }
   const BeatActivations beats{beat, downbeat, static_cast<float>(kFrameRate)};
   decide_timing({}, audio.sample_rate, &beats, out, options.cancel);

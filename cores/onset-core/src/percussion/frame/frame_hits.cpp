@@ -14,10 +14,6 @@ using score_core::DrumScoreEvent;
 
 namespace {
 
-// Outputs of one family peaking this close are one stroke: the net's peaks for one hit spread by
-// a frame, as its targets do.
-constexpr double kFamilyFrames = 2.0;
-
 // The bands a piece's level is read in (Hz): where it sounds and the other pieces struck with it
 // sound least (a kick's body under the snare, a hat's air above the snare's wires).
 struct LevelBand {
@@ -147,22 +143,31 @@ std::vector<DrumScoreEvent> frame_net_hits(const FrameNetActivations& activation
   std::vector<Found> found;
   for (std::size_t family = 0; family < kFrameNetHits.size(); ++family) {
     if (family_of(family) != family) continue;
-    std::vector<Found> members;
-    for (std::size_t output = 0; output < kFrameNetHits.size(); ++output) {
-      if (family_of(output) != family) continue;
-      for (std::size_t k = 0; k < frames; ++k) series[k] = activations.logit(k, output);
-      for (const FramePeak& p : pick_frame_peaks(series, picking[output])) members.push_back({p.frame, p.logit, output});
-    }
-    std::sort(members.begin(), members.end(), [](const Found& x, const Found& y) { return x.frame < y.frame; });
-    // One stroke per cluster of the family's peaks, named by the highest.
-    for (std::size_t i = 0; i < members.size();) {
-      std::size_t end = i + 1, best = i;
-      while (end < members.size() && members[end].frame - members[end - 1].frame <= kFamilyFrames) {
-        if (members[end].logit > members[best].logit) best = end;
-        ++end;
+    // A family's strokes are picked from its members' summed probability at the first member's
+    // threshold (a hat the net splits between closed and pedal is still a hat), then named by the
+    // member that peaks highest around the stroke.
+    for (std::size_t k = 0; k < frames; ++k) {
+      float p = 0.0f;
+      for (std::size_t output = family; output < kFrameNetHits.size(); ++output) {
+        if (family_of(output) == family) p += sigmoid(activations.logit(k, output));
       }
-      found.push_back(members[best]);
-      i = end;
+      p = std::clamp(p, 1e-6f, 1.0f - 1e-6f);
+      series[k] = std::log(p / (1.0f - p));
+    }
+    for (const FramePeak& peak : pick_frame_peaks(series, picking[family])) {
+      const auto at = static_cast<std::size_t>(std::lround(peak.frame));
+      std::size_t named = family;
+      float best = -INFINITY;
+      for (std::size_t output = family; output < kFrameNetHits.size(); ++output) {
+        if (family_of(output) != family) continue;
+        for (std::size_t k = at > 0 ? at - 1 : 0; k <= std::min(at + 1, frames - 1); ++k) {
+          if (activations.logit(k, output) > best) {
+            best = activations.logit(k, output);
+            named = output;
+          }
+        }
+      }
+      found.push_back({peak.frame, peak.logit, named});
     }
   }
   std::vector<float> levels(found.size());
