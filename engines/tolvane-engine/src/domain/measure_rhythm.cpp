@@ -109,12 +109,11 @@ double slot_error(std::span<const Placed> group, std::uint32_t u0, std::uint32_t
 }
 
 // A voice's beat quantized part of the way (or played) off both exact readings takes the other
-// kind's slots where they place its hits at less than half the error of the grid's: otherwise a
-// triplet fill in a straight groove, played a little loose, would be written as sixteenths. The
-// quantizer judges a beat's lone stroke by the whole beat, so a voice's one stroke between
-// the beats counts too.
+// kind's slots by the quantizer's rule: otherwise a triplet fill in a straight groove, played a
+// little loose, would be written as sixteenths. The quantizer judges a beat's lone stroke by the
+// whole beat, so a voice's one stroke between the beats counts too.
 bool fits_other_kind(std::span<const Placed> group, std::uint32_t u0, std::uint32_t own, std::uint32_t other) {
-  return slot_error(group, u0, other) < 0.5 * slot_error(group, u0, own);
+  return slot_error(group, u0, other) < kOtherKindErrorShare * slot_error(group, u0, own);
 }
 
 // Each hit onto the nearest of the beat's slots, or onto the next beat's first; never past last_tick.

@@ -13,6 +13,13 @@ namespace tolvane_engine {
 // Ticks of a quarter note: 24 hold thirty-seconds (3 ticks) and sixteenth triplets (4) alike.
 inline constexpr std::uint32_t kTicksPerBeat = 24;
 
+// A beat leaves its grid's kind of slots (straight or triplet) for the other kind's when those
+// place its strokes at under this share of the error. The quantizer moves beats by it and the
+// speller reads them by it, so a beat put on triplets is never written as sixteenths. A triplet
+// fill played within 15 ms and read a few ms early sits between 0.5 and 0.6 of its error on
+// sixteenths; strokes played within 15 ms of either grid stay above 0.6 on the other up to 200 BPM.
+inline constexpr double kOtherKindErrorShare = 0.6;
+
 struct RhythmMeter {
   std::uint8_t numerator = 4;
   std::uint8_t denominator = 4;
