@@ -10,6 +10,7 @@ namespace {
 
 constexpr float kStemWidth = 0.9f;
 constexpr float kBeamThickness = 2.8f;
+constexpr float kTupletNumberSize = 11.0f;
 
 void op(ContentOps& ops, std::string name, std::vector<Operand> operands = {}) {
   ops.push_back(ContentOp{std::move(name), std::move(operands)});
@@ -211,14 +212,14 @@ void paint_tuplet(ContentOps& ops, const SheetTuplet& t, float staff_y) {
   const float y = staff_y + t.y;
   const float mid = (t.x1 + t.x2) / 2.0f;
   const std::string number = std::to_string(t.number);
-  const float w = estimate_text_width(number, 8.0f);
+  const float w = estimate_text_width(number, kTupletNumberSize);
   begin_marked_content(ops, "Tuplet");
   if (t.bracket) {
     const float hook = t.below ? 3.0f : -3.0f;
     stroked_path(ops, 0.7f, {{t.x1, y + hook}, {t.x1, y}, {mid - w / 2.0f - 1.5f, y}});
     stroked_path(ops, 0.7f, {{mid + w / 2.0f + 1.5f, y}, {t.x2, y}, {t.x2, y + hook}});
   }
-  push_text_run(ops, number, mid - w / 2.0f, y - 2.9f, "F2", 8.0f);
+  push_text_run(ops, number, mid - w / 2.0f, y - 0.36f * kTupletNumberSize, "F2", kTupletNumberSize);
   end_marked_content(ops);
 }
 
@@ -234,17 +235,20 @@ void paint_measure_notes(ContentOps& ops, const SheetMeasure& m, float staff_bot
   for (const auto& t : m.tuplets) paint_tuplet(ops, t, staff_bottom_y);
 }
 
-// As on the score view: 2.1 staff spaces over the top line, clear of a crash on its ledger line.
+// As on the score view: 2.1 staff spaces over the top line, clear of a crash on its ledger line;
+// in a size read at the systems' scale.
 void paint_measure_number(ContentOps& ops, std::uint64_t number, float x0, float staff_bottom_y) {
-  marked_text(ops, "MeasureNumber", std::to_string(number), x0 + 3.0f, staff_bottom_y + 48.8f, "F1", 7.5f);
+  marked_text(ops, "MeasureNumber", std::to_string(number), x0 + 3.0f, staff_bottom_y + 48.8f, "F1", 13.0f);
 }
 
+// Each figure fills two spaces of the staff: the numerator the upper half, the denominator the lower.
 void paint_time_signature(ContentOps& ops, const score_core::DrumScore& score, float staff_bottom_y) {
   const std::string num = std::to_string(score.time_signature.numerator);
   const std::string den = std::to_string(score.time_signature.denominator);
+  constexpr float kSize = 21.0f;
   begin_marked_content(ops, "TimeSignature");
-  push_text_run(ops, num, 69.0f - estimate_text_width(num, 12.0f) / 2.0f, staff_bottom_y + 19.2f, "F2", 12.0f);
-  push_text_run(ops, den, 69.0f - estimate_text_width(den, 12.0f) / 2.0f, staff_bottom_y + 5.2f, "F2", 12.0f);
+  push_text_run(ops, num, 69.0f - estimate_text_width(num, kSize) / 2.0f, staff_bottom_y + 16.6f, "F2", kSize);
+  push_text_run(ops, den, 69.0f - estimate_text_width(den, kSize) / 2.0f, staff_bottom_y + 0.6f, "F2", kSize);
   end_marked_content(ops);
 }
 

@@ -325,11 +325,12 @@ MeasureRhythm measure_rhythm(std::span<const DrumScoreEvent> hits, const RhythmM
 }
 
 std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const DrumScoreEvent> hits) {
+  // What an onset takes beside its centre, in staff spaces, to the left and to the right.
   struct Element {
     std::uint32_t tick;
-    bool ghost;
-    bool dotted;
-    bool second;
+    float left = kHalfHead;
+    float right = kHalfHead;
+    bool accent = false;
   };
   const std::uint32_t unit = std::max<std::uint32_t>(rhythm.unit, 1);
   const std::uint32_t count = (rhythm.ticks + unit - 1) / unit;
@@ -337,23 +338,50 @@ std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const 
   std::vector<float> need(count, 0.0f);
   // An empty beat still takes the room of a rest.
   for (std::uint32_t u = 0; u < count; ++u) need[u] = 1.5f * static_cast<float>(length(u)) / kTicksPerBeat;
+  // A tuplet's number stands over its beat with a gap each side.
+  for (const RhythmTuplet& t : rhythm.tuplets) {
+    const std::uint32_t u = std::min(t.tick / unit, count - 1);
+    need[u] = std::max(need[u], kTupletNumber + 2.0f * kClearance);
+  }
   for (std::uint8_t voice = 0; voice < 2; ++voice) {
     std::vector<Element> elements;
-    for (const RhythmChord& c : rhythm.chords) {
+    for (std::size_t i = 0; i < rhythm.chords.size(); ++i) {
+      const RhythmChord& c = rhythm.chords[i];
       if (c.voice != voice) continue;
-      Element el{c.tick, false, c.dots > 0, false};
+      Element el{c.tick};
+      bool ghost = false;
       std::vector<std::int8_t> positions;
       for (std::uint32_t h : c.hits) {
         if (h >= hits.size()) continue;
-        el.ghost = el.ghost || hits[h].articulation == DrumArticulation::Ghost;
+        ghost = ghost || hits[h].articulation == DrumArticulation::Ghost;
+        el.accent = el.accent || hits[h].articulation == DrumArticulation::Accent;
         positions.push_back(staff_piece(hits[h].piece).position);
       }
       std::sort(positions.begin(), positions.end());
-      for (std::size_t i = 1; i < positions.size(); ++i) el.second = el.second || positions[i] == positions[i - 1] + 1;
+      bool second = false;
+      for (std::size_t k = 1; k < positions.size(); ++k) second = second || positions[k] == positions[k - 1] + 1;
+      // A flag is drawn where no other short note of the voice shares the beat's beam.
+      bool flagged = c.flags() > 0;
+      for (std::size_t j = 0; flagged && j < rhythm.chords.size(); ++j) {
+        const RhythmChord& o = rhythm.chords[j];
+        flagged = !(j != i && o.voice == voice && o.flags() > 0 && o.tick / unit == c.tick / unit);
+      }
+      if (ghost) {
+        el.left = std::max(el.left, kParenthesisReach);
+        el.right = std::max(el.right, kParenthesisReach);
+      }
+      if (c.dots > 0) el.right = std::max(el.right, kDotReach + 0.5f * static_cast<float>(c.dots - 1));
+      // The head of a second stands beside the chord: right of an upward stem, left of a downward.
+      if (second) (voice == 0 ? el.right : el.left) = std::max(voice == 0 ? el.right : el.left, 3.0f * kHalfHead);
+      // An upward stem's flag leaves the head's right side; a downward one's stays under the head.
+      if (flagged && voice == 0) el.right = std::max(el.right, kFlagReach);
       elements.push_back(el);
     }
     for (const RhythmRest& x : rhythm.rests) {
-      if (x.voice == voice && !x.whole_measure) elements.push_back(Element{x.tick, false, x.dots > 0, false});
+      if (x.voice != voice || x.whole_measure) continue;
+      Element el{x.tick, kHalfRest, kHalfRest};
+      if (x.dots > 0) el.right = kDotReach;
+      elements.push_back(el);
     }
     std::sort(elements.begin(), elements.end(), [](const Element& a, const Element& b) { return a.tick < b.tick; });
     for (std::size_t i = 1; i < elements.size(); ++i) {
@@ -364,10 +392,8 @@ std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const 
       // A gap into a later beat is this beat's to keep: the next one may begin with it.
       const std::uint32_t to = std::min(b.tick - u * unit, length(u));
       if (to <= from) continue;
-      // Parentheses reach half a space past a head; a dot or the displaced head of a second
-      // stands between the heads.
-      const float spacing = kMinOnsetSpacing + (a.ghost ? 0.45f : 0.0f) + (b.ghost ? 0.45f : 0.0f) +
-                            (a.dotted ? 0.55f : 0.0f) + (a.second ? 1.1f : 0.0f);
+      float spacing = a.right + b.left + kClearance;
+      if (a.accent && b.accent) spacing = std::max(spacing, kAccentWidth + kClearance);
       need[u] = std::max(need[u], spacing * static_cast<float>(length(u)) / static_cast<float>(to - from));
     }
   }

@@ -197,24 +197,29 @@ TEST(MeasureRhythm, ChordsKeepTheirHitsInInputOrder) {
   EXPECT_EQ(r.chords[2].voice, 1);
 }
 
-TEST(UnitMinSpaces, KeepsANoteheadAndAHalfBetweenOnsetsOfAVoice) {
+TEST(UnitMinSpaces, KeepsTheEngravingMinimumBetweenOnsetsOfAVoice) {
   struct Case {
     const char* name;
     std::vector<DrumScoreEvent> hits;
     float first_beat;  // staff spaces
   };
-  const float s = kMinOnsetSpacing;
+  const float s = kMinOnsetSpacing;  // two half heads and the white between
+  const float ghost_beside = kParenthesisReach + kHalfHead + kClearance;
   const auto ghost = [](double beats) { return hit(beats * 500.0, DrumKitPiece::Snare, DrumArticulation::Ghost); };
   const Case cases[] = {
-      {"a quarter", at_beats({0, 1, 2, 3}), s},
+      // A beat holds at least the room of a rest.
+      {"a quarter", at_beats({0, 1, 2, 3}), 1.5f},
       {"eighths", at_beats({0, 0.5, 1, 2, 3}), 2.0f * s},
       {"sixteenths", at_beats({0, 0.25, 0.5, 0.75, 1, 2, 3}), 4.0f * s},
-      {"a ghost's parentheses", {hit(0), ghost(0.25), hit(500), hit(1000), hit(1500)}, 4.0f * (s + 0.45f)},
-      {"two ghosts side by side", {ghost(0), ghost(0.25), hit(500), hit(1000), hit(1500)}, 4.0f * (s + 0.9f)},
+      {"a ghost's parentheses", {hit(0), ghost(0.25), hit(500), hit(1000), hit(1500)}, 4.0f * ghost_beside},
+      {"two ghosts side by side", {ghost(0), ghost(0.25), hit(500), hit(1000), hit(1500)},
+       4.0f * (2.0f * kParenthesisReach + kClearance)},
       // The dotted eighth's dot stands in a gap three times as wide: the sixteenth decides.
       {"dotted eighth", at_beats({0, 0.75, 1, 2, 3}), 4.0f * s},
+      // A lone eighth after a rest carries its flag into the gap to the next beat.
+      {"a flagged eighth after a rest", at_beats({0.5, 1, 2, 3}), 2.0f * (kFlagReach + kHalfHead + kClearance)},
       // The kick's voice is measured apart from the hands'.
-      {"kick beside a snare", {hit(0), hit(125, DrumKitPiece::Kick), hit(500), hit(1000), hit(1500)}, s},
+      {"kick beside a snare", {hit(0), hit(125, DrumKitPiece::Kick), hit(500), hit(1000), hit(1500)}, 1.5f},
   };
   for (const Case& c : cases) {
     const MeasureRhythm r = measure_rhythm(c.hits, meter());

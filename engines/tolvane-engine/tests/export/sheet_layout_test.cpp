@@ -53,7 +53,7 @@ std::size_t widest_system(const engrave_core::SheetLayout& layout) {
   return most;
 }
 
-// Stems of one direction closer than a notehead and a half, in the sheet's 8-point spaces.
+// Stems of one direction closer than the engraving minimum, in the sheet's spaces of 8.
 std::size_t crowded(const engrave_core::SheetLayout& layout) {
   std::size_t count = 0;
   for (const auto& system : layout.systems) {
@@ -91,8 +91,9 @@ TEST(SheetLayout, HoldsAsManyMeasuresASystemAsKeepTheirNotesApart) {
          return s;
        }(),
        4},
-      {"eighth-note hats", groove(8, false), 3},
-      {"sixteenths with ghosts", groove(8, true), 1},
+      {"eighth-note hats, four a system", groove(8, false), 4},
+      // Two ghosts side by side need their parentheses' room.
+      {"sixteenths with ghosts", groove(8, true), 3},
   };
   for (const Case& c : cases) {
     const auto layout = tolvane_engine::sheet_layout(c.score, 3);
@@ -103,6 +104,37 @@ TEST(SheetLayout, HoldsAsManyMeasuresASystemAsKeepTheirNotesApart) {
     for (std::size_t s = 0; s + 1 < layout.systems.size(); ++s) {
       EXPECT_NEAR(layout.systems[s].measures.back().x_end, engrave_core::kSheetSystemWidth, 0.01f) << c.name;
     }
+  }
+}
+
+TEST(SheetLayout, SixteenBarsOfSixteenthsWithGhostsTakeOnePageAtFourBarsALine) {
+  // Sixteenth hats, kick and backbeat, ghost snares on the a of one, the and of two, the e and
+  // the a of three; a bar of eighths after them.
+  DrumScore s;
+  for (std::uint64_t b = 0; b < 17; ++b) {
+    const std::uint64_t t0 = b * 2000;
+    for (std::uint64_t k = 0; k < 16; k += b < 16 ? 1 : 2) s.events.push_back(hit(t0 + k * 125, DrumKitPiece::ClosedHat));
+    for (std::uint64_t k : {4u, 12u}) s.events.push_back(hit(t0 + k * 125, DrumKitPiece::Snare, DrumArticulation::Accent));
+    if (b < 16) {
+      for (std::uint64_t k : {3u, 6u, 9u, 11u}) s.events.push_back(hit(t0 + k * 125, DrumKitPiece::Snare, DrumArticulation::Ghost));
+    }
+    for (std::uint64_t k : {0u, 7u, 8u, 10u}) s.events.push_back(hit(t0 + k * 125, DrumKitPiece::Kick));
+  }
+  s.normalize();
+  struct Case {
+    std::size_t bars;
+    std::vector<std::size_t> per_system;
+  };
+  // The seventeenth bar never stands alone on its system: it takes one from the line before.
+  for (const Case& c : {Case{16, {4, 4, 4, 4}}, Case{17, {4, 4, 4, 3, 2}}}) {
+    DrumScore part = s;
+    std::erase_if(part.events, [&](const DrumScoreEvent& e) { return e.timestamp_ms >= c.bars * 2000; });
+    const auto layout = tolvane_engine::sheet_layout(part, 3);
+    std::vector<std::size_t> per_system;
+    for (const auto& system : layout.systems) per_system.push_back(system.measures.size());
+    EXPECT_EQ(per_system, c.per_system) << c.bars;
+    EXPECT_EQ(crowded(layout), 0u) << c.bars;
+    EXPECT_EQ(engrave_core::paginate_sheet(part, layout).page_count, 1u) << c.bars;
   }
 }
 

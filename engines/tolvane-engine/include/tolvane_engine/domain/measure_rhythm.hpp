@@ -69,14 +69,25 @@ struct MeasureRhythm {
 // the hits of any other beat snap to the grid's slots. Hits outside the measure are clamped into it.
 MeasureRhythm measure_rhythm(std::span<const score_core::DrumScoreEvent> hits, const RhythmMeter& meter);
 
-// Centre distance, in staff spaces, that two neighbouring onsets of one voice keep at least: a
-// notehead and a half.
-inline constexpr float kMinOnsetSpacing = 1.5f * 1.18f;
+// The engraving minimum, in staff spaces: what each glyph reaches from its onset's centre and the
+// white kept between neighbours. A black notehead is 1.18 wide; ghost parentheses, a dot, an
+// upward stem's flag and the displaced head of a second reach further; accents stand over the
+// heads and only meet each other; a tuplet's number needs its beat as wide as itself.
+inline constexpr float kHalfHead = 0.59f;
+inline constexpr float kHalfRest = 0.55f;
+inline constexpr float kClearance = 0.2f;
+inline constexpr float kParenthesisReach = 1.0f;
+inline constexpr float kDotReach = 1.15f;
+inline constexpr float kFlagReach = 1.5f;
+inline constexpr float kAccentWidth = 1.13f;
+inline constexpr float kTupletNumber = 0.9f;
+// Centre distance that two neighbouring onsets of one voice keep at least: two half heads and
+// the white between them.
+inline constexpr float kMinOnsetSpacing = 2.0f * kHalfHead + kClearance;
 
 // The narrowest width, in staff spaces, of each beat (the rhythm's units, in order) at which every
-// onset (a note or a rest) keeps the minimum spacing to the next of its voice, with room for ghost
-// parentheses, dots and the displaced head of a second between them. Time runs evenly within a
-// beat; a beat of denser notes is wider.
+// onset (a note or a rest) keeps the engraving minimum to the next of its voice. Time runs evenly
+// within a beat; a beat of denser notes is wider.
 std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const score_core::DrumScoreEvent> hits);
 // Their sum: the narrowest note area of the measure.
 float min_content_spaces(const MeasureRhythm& rhythm, std::span<const score_core::DrumScoreEvent> hits);
