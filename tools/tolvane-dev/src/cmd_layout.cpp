@@ -136,6 +136,7 @@ Value measure_json(const tolvane_engine::MeasureLayout& m) {
     tuplets.push(std::move(o));
   }
   v.push("tuplets", std::move(tuplets));
+  v.push("swingMark", Value::boolean(m.swing_mark.has_value()));
   return v;
 }
 

@@ -67,6 +67,23 @@ struct SheetTuplet {
   bool below = false;  // the hooks point up
 };
 
+// A music-font glyph by its SMuFL code, its origin at x, y on an em of `em` points; and a
+// straight stroke. The swing mark is drawn from them.
+struct SheetGlyph {
+  char32_t code = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  float em = 0.0f;
+};
+
+struct SheetStroke {
+  float x1 = 0.0f;
+  float y1 = 0.0f;
+  float x2 = 0.0f;
+  float y2 = 0.0f;
+  float width = 1.0f;
+};
+
 struct SheetMeasure {
   std::vector<SheetNote> notes;
   std::vector<SheetStem> stems;
@@ -75,6 +92,8 @@ struct SheetMeasure {
   std::vector<SheetRest> rests;
   std::vector<SheetSign> signs;
   std::vector<SheetTuplet> tuplets;
+  std::vector<SheetGlyph> glyphs;
+  std::vector<SheetStroke> strokes;
 };
 
 // Where a measure's notes go on the page, handed to the speller.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <tuple>
 
 #include "base_core/numeric.hpp"
@@ -238,7 +239,66 @@ void spell_voice(VoiceSpelling out, std::uint8_t voice, const Units& units, std:
   if (in_free) fill_free_beats(out.rests, units, free_from, units.ticks, phase);
 }
 
+// Each voice's beats by the coarsest slot their ticks share: none between the beats, straight
+// (halves, quarters or eighths of the beat), or triplet; a triplet beat of a long and a short
+// note (or a rest and the short one) is a swung pair. A measure swings when half its beats or
+// more hold a pair, no other triplet beats outnumber the pairs and no beat is straight: each
+// pair's short note moves to the beat's half, where a swung eighth is written.
+MeasureFeel read_swing(std::vector<Placed>& placed, const Units& units) {
+  std::uint32_t swung = 0;
+  std::uint32_t triplets = 0;
+  std::uint32_t straight = 0;
+  std::vector<bool> swung_beat(units.count, false);
+  for (std::uint8_t voice = 0; voice < 2; ++voice) {
+    for (std::uint32_t u = 0; u < units.count; ++u) {
+      const std::uint32_t u0 = units.start(u);
+      if (units.length(u) != kTicksPerBeat) return MeasureFeel::Other;
+      std::uint32_t slot = kTicksPerBeat;
+      bool pair = true;
+      for (const Placed& p : placed) {
+        if (p.voice != voice || p.tick < u0 || p.tick >= u0 + kTicksPerBeat) continue;
+        const std::uint32_t rel = p.tick - u0;
+        pair = pair && (rel == 0 || rel == 16);
+        slot = std::gcd(slot, rel);
+      }
+      if (slot == kTicksPerBeat) continue;
+      if (slot == 8 && pair) {
+        ++swung;
+        swung_beat[u] = true;
+      } else if (slot == 8 || slot == 4) {
+        ++triplets;
+      } else {
+        ++straight;  // straight values, or straight and triplet ones mixed in the beat
+      }
+    }
+  }
+  if (swung == 0 && straight == 0 && triplets == 0) return MeasureFeel::Plain;
+  // A lone pair among plain beats is a triplet figure, not a swung passage.
+  const auto pairs = static_cast<std::uint32_t>(std::count(swung_beat.begin(), swung_beat.end(), true));
+  if (straight > 0 || 2 * pairs < units.count || triplets > swung) return MeasureFeel::Other;
+  // Only a pair's short note moves: the voice's other triplet beats keep their thirds.
+  std::vector<bool> pair(2 * units.count, true);
+  for (const Placed& p : placed) {
+    const std::uint32_t rel = p.tick % kTicksPerBeat;
+    if (rel != 0 && rel != 16) pair[p.voice * units.count + std::min(p.tick / kTicksPerBeat, units.count - 1)] = false;
+  }
+  for (Placed& p : placed) {
+    const std::uint32_t u = std::min(p.tick / kTicksPerBeat, units.count - 1);
+    if (p.tick % kTicksPerBeat == 16 && pair[p.voice * units.count + u]) p.tick -= 4;
+  }
+  return MeasureFeel::Swung;
+}
+
 }  // namespace
+
+void mark_swing_passages(std::span<MeasureRhythm> measures) {
+  bool swinging = false;
+  for (MeasureRhythm& m : measures) {
+    m.swing_mark = m.feel == MeasureFeel::Swung && !swinging;
+    if (m.feel == MeasureFeel::Swung) swinging = true;
+    if (m.feel == MeasureFeel::Other) swinging = false;
+  }
+}
 
 MeasureRhythm measure_rhythm(std::span<const DrumScoreEvent> hits, const RhythmMeter& meter) {
   MeasureRhythm r;
@@ -301,6 +361,7 @@ MeasureRhythm measure_rhythm(std::span<const DrumScoreEvent> hits, const RhythmM
     }
     g = e;
   }
+  if (r.unit == kTicksPerBeat) r.feel = read_swing(placed, units);
   std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     return std::tie(a.voice, a.tick, a.index) < std::tie(b.voice, b.tick, b.index);
   });

@@ -58,6 +58,7 @@ ScoreLayout layout_score(const score_core::DrumScore& score, const ScoreLayoutMe
     sizes[i].content = min_content_spaces(rhythms[i], hits_of(cm)) * space;
   }
 
+  mark_swing_passages(rhythms);
   LineStyle style;
   style.usable = std::fmax(metrics.page_width - 2.0f * metrics.side_margin, 320.0f);
   // A measure is at least this wide on screen; four a line at 100 % in the default window, as on the sheet.

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engrave_core/sheet.hpp"
 #include "tolvane_engine/domain/measure_rhythm.hpp"
 #include "tolvane_engine/export/sheet_speller.hpp"
+#include "tolvane_engine/layout/score_layout.hpp"
 
 namespace {
 
@@ -136,6 +138,50 @@ TEST(SheetLayout, SixteenBarsOfSixteenthsWithGhostsTakeOnePageAtFourBarsALine) {
     EXPECT_EQ(crowded(layout), 0u) << c.bars;
     EXPECT_EQ(engrave_core::paginate_sheet(part, layout).page_count, 1u) << c.bars;
   }
+}
+
+TEST(SheetLayout, WritesAShuffleAsStraightEighthsUnderOneSwingMark) {
+  // Four bars of a shuffle at 90 BPM (hats on each beat and its last third), then a bar of
+  // straight eighths and a shuffle bar again: the view and the sheet mark where swing begins.
+  DrumScore s;
+  const double beat = 60000.0 / 90.0;
+  for (int b = 0; b < 6; ++b) {
+    for (int k = 0; k < 4; ++k) {
+      const double t0 = (b * 4 + k) * beat;
+      s.events.push_back(hit(static_cast<std::uint64_t>(std::lround(t0)), DrumKitPiece::ClosedHat));
+      const double off = t0 + (b == 4 ? beat / 2.0 : 2.0 * beat / 3.0);
+      s.events.push_back(hit(static_cast<std::uint64_t>(std::lround(off)), DrumKitPiece::ClosedHat));
+    }
+    s.events.push_back(hit(static_cast<std::uint64_t>(std::lround((b * 4 + 1) * beat)), DrumKitPiece::Snare));
+  }
+  s.tempo_bpm = 90.0f;
+  s.normalize();
+  const auto view = tolvane_engine::layout_score(s, {});
+  ASSERT_EQ(view.measures.size(), 6u);
+  const auto sheet = tolvane_engine::sheet_layout(s, 2);
+  for (std::size_t m = 0; m < 6; ++m) {
+    const bool marked = m == 0 || m == 5;
+    EXPECT_EQ(view.measures[m].swing_mark.has_value(), marked) << m;
+    EXPECT_TRUE(view.measures[m].tuplets.empty()) << m;
+    const auto spelled = sheet.speller({m, 100.0f, 400.0f});
+    EXPECT_EQ(spelled.glyphs.size(), marked ? 5u : 0u) << m;  // two eighths, a quarter, an eighth, the 3
+    EXPECT_EQ(spelled.strokes.size(), marked ? 6u : 0u) << m;  // the equals sign and the bracket
+    EXPECT_TRUE(spelled.tuplets.empty()) << m;
+  }
+  // The swung eighth stands on its beat's half.
+  const auto& one = view.measures[1];
+  std::vector<float> hats;
+  for (const auto& n : one.notes) {
+    if (n.piece == DrumKitPiece::ClosedHat) hats.push_back(n.x);
+  }
+  std::sort(hats.begin(), hats.end());
+  ASSERT_EQ(hats.size(), 8u);
+  EXPECT_NEAR(hats[1], (one.beat_x[0] + one.beat_x[1]) / 2.0f, 0.01f);
+  const auto& first = view.measures[0];
+  ASSERT_TRUE(first.swing_mark);
+  // Over the staff and clear of every stem.
+  for (const auto& g : first.swing_mark->glyphs) EXPECT_LT(g.y, first.staff_top) << static_cast<std::uint32_t>(g.code);
+  for (const auto& st : first.stems) EXPECT_GT(std::fmin(st.base_y, st.end_y), first.swing_mark->glyphs[0].y);
 }
 
 TEST(SheetLayout, PrintsThePickupUnnumberedAndEndsWithTheLastHit) {

@@ -56,18 +56,32 @@ struct RhythmTuplet {
   std::uint8_t number = 3;
 };
 
+// How a measure's beats divide: none between the beats, long-short triplet pairs (the swung
+// eighth), or straight values, or triplets that outnumber the swung pairs.
+enum class MeasureFeel : std::uint8_t { Plain, Swung, Other };
+
 struct MeasureRhythm {
   std::uint32_t ticks = kTicksPerBeat * 4;  // the measure's length
   std::uint32_t unit = kTicksPerBeat;       // the beat that beams, rests and tuplets group by
   std::vector<RhythmChord> chords;          // voice 0 in tick order, then voice 1
   std::vector<RhythmRest> rests;            // voice 0 in tick order, then voice 1
   std::vector<RhythmTuplet> tuplets;        // voice 0 in tick order, then voice 1
+  MeasureFeel feel = MeasureFeel::Plain;
+  bool swing_mark = false;                  // a swung passage begins here (set by mark_swing_passages)
 };
 
 // The rhythm of one measure's hits (times in ms, in any order). A beat's hits that sit on the
 // slots of a straight or a triplet division of it (within a rounding of the times) keep them;
 // the hits of any other beat snap to the grid's slots. Hits outside the measure are clamped into it.
+// A measure of swung eighths (Swung: long-short triplet pairs on half its beats or more, no
+// straight values, no more other triplet beats than pairs) writes each pair as two straight
+// eighths, its short note on the beat's half, under the swing mark; its other triplets keep their
+// tuplets.
 MeasureRhythm measure_rhythm(std::span<const score_core::DrumScoreEvent> hits, const RhythmMeter& meter);
+
+// Marks the first measure of each swung passage: a Swung measure after the score's start or
+// after an Other one (Plain measures neither begin nor end a passage).
+void mark_swing_passages(std::span<MeasureRhythm> measures);
 
 // The engraving minimum, in staff spaces: what each glyph reaches from its onset's centre and the
 // white kept between neighbours. A black notehead is 1.18 wide; ghost parentheses, a dot, an
