@@ -17,10 +17,14 @@
 //            under it, or softer than 45); the totals also count the played ones marked
 //   grid     the grid the transcription chose ("!" when a triplet feel did not get a triplet
 //            grid, or a straight one did)
-//   coll     onsets of one voice in one system closer than a notehead and a half, or whose heads
-//            overlap, in the score view's layout; pdf: onsets as close on the PDF sheet
+//   coll     onsets of one voice in one system closer than the engraving minimum (two half
+//            noteheads and the white between), or whose heads overlap, in the score view's
+//            layout; pdf: onsets as close on the PDF sheet
+//   sys/pg   the PDF sheet's systems and pages; few: the fewest bars a system holds
+//   swing    swing marks the score view draws; tup: tuplets it draws
 //   tupl     share of the onsets played on a triplet's second or third eighth that the score
-//            view draws under a tuplet of their voice ("-" where none was played)
+//            view writes as triplets: under a tuplet of their voice, or a third eighth as a
+//            swung eighth after a swing mark ("-" where none was played)
 // The straight grooves also print the velocity spread of hits played alike and the first hit's
 // pieces (kick and hat on the first sample).
 //   bench-chart [--dir DIR] [--only TEXT] [--verbose] [--hits]
@@ -40,6 +44,7 @@
 #include <vector>
 
 #include "codec_core/decode.hpp"
+#include "engrave_core/sheet.hpp"
 #include "engrave_core/sheet_content.hpp"
 #include "tolvane_engine/domain/score_edits.hpp"
 #include "tolvane_engine/export/sheet_speller.hpp"
@@ -175,6 +180,7 @@ struct Figures {
   bool grid_right = false;
   int collisions = 0, sheet_collisions = 0;
   int tuplet_onsets = 0, in_tuplets = 0;
+  int systems = 0, pages = 0, fewest = 0, swing_marks = 0, tuplets_drawn = 0;
   int spread = 0;
   std::string first;
   bool first_right = false;
@@ -236,12 +242,12 @@ std::string list_detected(const std::vector<DrumScoreEvent>& raw, const Truth& t
   return out;
 }
 
-// Onsets of one voice in one system closer than a notehead and a half (a black notehead is 1.18
+// Onsets of one voice in one system closer than the engraving minimum (a black notehead is 1.18
 // staff spaces wide), or whose heads overlap: a chord's displaced head (a second) stands a
 // notehead beside its stem's others and must clear the next onset's heads, not its own.
 int count_collisions(const tolvane_engine::ScoreLayout& layout, std::string* wrong) {
   const float head = 1.18f * layout.metrics.staff_space;
-  const float min_gap = 1.5f * head;
+  const float min_gap = tolvane_engine::kMinOnsetSpacing * layout.metrics.staff_space;
   int collisions = 0;
   for (const auto& system : layout.systems) {
     struct Onset {
@@ -289,7 +295,7 @@ int count_collisions(const tolvane_engine::ScoreLayout& layout, std::string* wro
 
 // The same on the PDF sheet, in its own spaces.
 int count_sheet_collisions(const engrave_core::SheetLayout& layout) {
-  const float min_gap = 1.5f * 1.18f * engrave_core::kSheetStaffSpace;
+  const float min_gap = tolvane_engine::kMinOnsetSpacing * engrave_core::kSheetStaffSpace;
   int collisions = 0;
   for (const auto& system : layout.systems) {
     for (const bool down : {false, true}) {
@@ -337,6 +343,15 @@ struct TupletLookup {
     for (const auto& t : layout.measures[p->second.measure].tuplets)
       text += " [" + std::to_string(t.x1) + ", " + std::to_string(t.x2) + (t.below ? " below]" : "]");
     return text;
+  }
+  // A swing mark at or before the hit's measure.
+  bool swung(const std::string& id) const {
+    const auto p = places.find(id);
+    if (p == places.end()) return false;
+    for (std::size_t m = 0; m <= p->second.measure; ++m) {
+      if (layout.measures[m].swing_mark) return true;
+    }
+    return false;
   }
   bool drawn_in_tuplet(const std::string& id) const {
     const auto p = places.find(id);
@@ -482,13 +497,25 @@ Figures measure(const tolvane_engine::AnalysisResult& result, const std::vector<
   metrics.grid_index = static_cast<std::uint8_t>(grid_index);
   const auto layout = tolvane_engine::layout_score(score, metrics);
   f.collisions = count_collisions(layout, &f.wrong);
-  f.sheet_collisions = count_sheet_collisions(tolvane_engine::sheet_layout(score, static_cast<std::uint8_t>(grid_index)));
+  const auto sheet = tolvane_engine::sheet_layout(score, static_cast<std::uint8_t>(grid_index));
+  f.sheet_collisions = count_sheet_collisions(sheet);
+  f.systems = static_cast<int>(sheet.systems.size());
+  f.pages = static_cast<int>(engrave_core::paginate_sheet(score, sheet).page_count);
+  f.fewest = 0;
+  for (const auto& system : sheet.systems) {
+    const int bars = static_cast<int>(system.measures.size());
+    f.fewest = f.fewest == 0 ? bars : std::min(f.fewest, bars);
+  }
+  for (const auto& m : layout.measures) {
+    f.swing_marks += m.swing_mark.has_value();
+    f.tuplets_drawn += static_cast<int>(m.tuplets.size());
+  }
   const TupletLookup tuplets(layout);
   for (const Onset& o : onsets) {
     const int place = ((o.pos % kQ) + kQ) % kQ;
     if (!o.hit || (place != 4 && place != 8)) continue;
     ++f.tuplet_onsets;
-    const bool drawn = tuplets.drawn_in_tuplet(o.hit->id);
+    const bool drawn = tuplets.drawn_in_tuplet(o.hit->id) || (place == 8 && tuplets.swung(o.hit->id));
     f.in_tuplets += drawn;
     if (!drawn) {
       std::snprintf(note, sizeof note, "  not under a tuplet: played %d/12, charted %llu (%s)\n", o.pos,
@@ -505,6 +532,7 @@ struct Totals {
   int accents = 0, ghosts = 0, collisions = 0, sheet_collisions = 0;
   int played_accents = 0, accents_found = 0, played_ghosts = 0, ghosts_found = 0;
   int tuplet_onsets = 0, in_tuplets = 0;
+  int pages = 0, lone_last = 0, marked = 0, with_tuplets = 0;
   double worst_tuplets = 1;
   double worst_tempo = 0, worst_downbeats = 1, worst_slots = 1;
   int spread_ok = 0, first_ok = 0, straight_cases = 0, worst_spread = 0;
@@ -530,6 +558,10 @@ void add(Totals& t, const Figures& f, bool steady, const std::string& family) {
   t.sheet_collisions += f.sheet_collisions;
   t.tuplet_onsets += f.tuplet_onsets;
   t.in_tuplets += f.in_tuplets;
+  t.pages += f.pages;
+  t.lone_last += f.systems > 1 && f.fewest == 1;
+  t.marked += f.swing_marks > 0;
+  t.with_tuplets += f.tuplets_drawn > 0;
   if (f.tuplet_onsets) t.worst_tuplets = std::min(t.worst_tuplets, static_cast<double>(f.in_tuplets) / f.tuplet_onsets);
   t.worst_tempo = std::max(t.worst_tempo, f.tempo_error);
   if (f.downbeat_bars) t.worst_downbeats = std::min(t.worst_downbeats, static_cast<double>(f.downbeats) / f.downbeat_bars);
@@ -562,6 +594,9 @@ void print_totals(const char* title, const Totals& t, bool steady, bool triplet)
   std::printf("  played ghosts marked     %4d of %d\n", t.ghosts_found, t.played_ghosts);
   std::printf("  collisions (view)        %4d                                 goal: 0\n", t.collisions);
   std::printf("  collisions (sheet)       %4d                                 goal: 0\n", t.sheet_collisions);
+  std::printf("  sheet pages              %4d                                 lone last systems %d (goal: 0)\n", t.pages,
+              t.lone_last);
+  std::printf("  with a swing mark        %4d of %-4d with tuplets %d\n", t.marked, t.cases, t.with_tuplets);
   if (t.tuplet_onsets) {
     std::printf("  triplet eighths in tuplets %5.1f %%   worst case %5.1f %%      goal: all (%d of %d)\n",
                 percent(t.in_tuplets, t.tuplet_onsets), 100.0 * t.worst_tuplets, t.in_tuplets, t.tuplet_onsets);
@@ -595,8 +630,9 @@ int main(int argc, char** argv) {
                 "and kits of scripts/deps/bench-packages.txt are needed)\n");
     return 1;
   }
-  std::printf("%-19s %-26s %8s %-5s %8s %6s %6s %4s %3s %3s %-6s %4s %4s %5s %7s  %s\n", "source", "groove", "tempo",
-              "meter", "bar 1", "down", "slots", "miss", "acc", "gh", "grid", "coll", "pdf", "tupl", "spread", "first hit");
+  std::printf("%-19s %-26s %8s %-5s %8s %6s %6s %4s %3s %3s %-6s %4s %4s %5s %3s %2s %3s %5s %3s %7s  %s\n", "source",
+              "groove", "tempo", "meter", "bar 1", "down", "slots", "miss", "acc", "gh", "grid", "coll", "pdf", "tupl", "sys",
+              "pg", "few", "swing", "tup", "spread", "first hit");
   std::map<std::string, Totals> by_family[2];
   Totals all[2];
   bool failed = false;
@@ -631,11 +667,11 @@ int main(int argc, char** argv) {
     std::string spread = t.family == "straight" ? std::to_string(f.spread) : "";
     char tupl[16] = "-";
     if (f.tuplet_onsets) std::snprintf(tupl, sizeof tupl, "%.0f%%", percent(f.in_tuplets, f.tuplet_onsets));
-    std::printf("%-19s %-26s %8.3f %-5s %8.0f %5.0f%% %5.0f%% %4d %3d %3d %-6s %4d %4d %5s %7s  %s\n", file.source.c_str(),
-                file.groove.c_str(), f.tempo_error, (f.meter + (f.meter_right ? "" : "!")).c_str(), f.bar_one_ms,
-                percent(f.downbeats, f.downbeat_bars), percent(f.slots_right, f.onsets), f.missed, f.unplayed_accents,
-                f.unplayed_ghosts, (f.grid + (f.grid_right ? "" : "!")).c_str(), f.collisions, f.sheet_collisions, tupl,
-                spread.c_str(),
+    std::printf("%-19s %-26s %8.3f %-5s %8.0f %5.0f%% %5.0f%% %4d %3d %3d %-6s %4d %4d %5s %3d %2d %3d %5d %3d %7s  %s\n",
+                file.source.c_str(), file.groove.c_str(), f.tempo_error, (f.meter + (f.meter_right ? "" : "!")).c_str(),
+                f.bar_one_ms, percent(f.downbeats, f.downbeat_bars), percent(f.slots_right, f.onsets), f.missed,
+                f.unplayed_accents, f.unplayed_ghosts, (f.grid + (f.grid_right ? "" : "!")).c_str(), f.collisions,
+                f.sheet_collisions, tupl, f.systems, f.pages, f.fewest, f.swing_marks, f.tuplets_drawn, spread.c_str(),
                 t.family != "straight" ? "" : (f.first.empty() ? "none" : f.first + (f.first_right ? "" : " (wrong)")).c_str());
     if (verbose) std::printf("%s", f.wrong.c_str());
     if (list_hits) std::printf("%s", list_detected(raw, t).c_str());

@@ -204,9 +204,10 @@ def triplet_fill(bpm, humanize):
 
 
 def ghost_groove(bpm, humanize):
-    """Sixteenth grooves with ghost snares between the backbeats; every fourth bar ends in a beat of
-    sixteenths around the toms."""
-    g = Groove(f"ghosts-44-{bpm}-{'human' if humanize else 'steady'}", "ghosts", bpm, lead_ms=200.0, humanize=humanize)
+    """Sixteen bars of sixteenth grooves with ghost snares between the backbeats; every fourth bar
+    ends in a beat of sixteenths around the toms."""
+    g = Groove(f"ghosts-44-{bpm}-{'human' if humanize else 'steady'}", "ghosts", bpm, bars=16, lead_ms=200.0,
+               humanize=humanize)
     sixteenth_bars(g, range(g.bars))
     for b in range(g.bars):
         g.bar(b, 3, [(s, SD, 30) for s in (3, 6, 9, 11)])

@@ -1,5 +1,7 @@
 #include "engrave_core/glyphs.hpp"
 
+#include "music_outlines.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,6 +12,7 @@ namespace {
 
 constexpr float kStemWidth = 0.9f;
 constexpr float kBeamThickness = 2.8f;
+constexpr float kTupletNumberSize = 11.0f;
 
 void op(ContentOps& ops, std::string name, std::vector<Operand> operands = {}) {
   ops.push_back(ContentOp{std::move(name), std::move(operands)});
@@ -211,14 +214,44 @@ void paint_tuplet(ContentOps& ops, const SheetTuplet& t, float staff_y) {
   const float y = staff_y + t.y;
   const float mid = (t.x1 + t.x2) / 2.0f;
   const std::string number = std::to_string(t.number);
-  const float w = estimate_text_width(number, 8.0f);
+  const float w = estimate_text_width(number, kTupletNumberSize);
   begin_marked_content(ops, "Tuplet");
   if (t.bracket) {
     const float hook = t.below ? 3.0f : -3.0f;
     stroked_path(ops, 0.7f, {{t.x1, y + hook}, {t.x1, y}, {mid - w / 2.0f - 1.5f, y}});
     stroked_path(ops, 0.7f, {{mid + w / 2.0f + 1.5f, y}, {t.x2, y}, {t.x2, y + hook}});
   }
-  push_text_run(ops, number, mid - w / 2.0f, y - 2.9f, "F2", 8.0f);
+  push_text_run(ops, number, mid - w / 2.0f, y - 0.36f * kTupletNumberSize, "F2", kTupletNumberSize);
+  end_marked_content(ops);
+}
+
+// The glyph's outline filled in black; a code without one draws nothing.
+void paint_glyph(ContentOps& ops, const SheetGlyph& g, float staff_y) {
+  const auto outline = music_outline(g.code);
+  if (outline.empty()) return;
+  const float k = g.em / 1000.0f;
+  const auto x = [&](std::int16_t v) { return g.x + k * static_cast<float>(v); };
+  const auto y = [&](std::int16_t v) { return staff_y + g.y + k * static_cast<float>(v); };
+  begin_marked_content(ops, "MusicGlyph");
+  op(ops, "q");
+  op(ops, "rg", {0.0f, 0.0f, 0.0f});
+  bool open = false;
+  for (const OutlineStep& s : outline) {
+    switch (s.kind) {
+      case OutlineStep::Move:
+        if (open) op(ops, "h");
+        op(ops, "m", {x(s.p[0]), y(s.p[1])});
+        open = true;
+        break;
+      case OutlineStep::Line: op(ops, "l", {x(s.p[0]), y(s.p[1])}); break;
+      case OutlineStep::Curve:
+        op(ops, "c", {x(s.p[0]), y(s.p[1]), x(s.p[2]), y(s.p[3]), x(s.p[4]), y(s.p[5])});
+        break;
+    }
+  }
+  if (open) op(ops, "h");
+  op(ops, "f");
+  op(ops, "Q");
   end_marked_content(ops);
 }
 
@@ -232,19 +265,33 @@ void paint_measure_notes(ContentOps& ops, const SheetMeasure& m, float staff_bot
   for (const auto& n : m.notes) paint_note(ops, n, staff_bottom_y);
   for (const auto& s : m.signs) paint_sign(ops, s, staff_bottom_y);
   for (const auto& t : m.tuplets) paint_tuplet(ops, t, staff_bottom_y);
+  if (!m.glyphs.empty()) {
+    begin_marked_content(ops, "SwingMark");
+    for (const auto& g : m.glyphs) paint_glyph(ops, g, staff_bottom_y);
+    for (const auto& k : m.strokes) {
+      pdf::push_gray_line(ops, k.x1, staff_bottom_y + k.y1, k.x2, staff_bottom_y + k.y2, 0.0f, k.width);
+    }
+    end_marked_content(ops);
+  }
 }
 
-// As on the score view: 2.1 staff spaces over the top line, clear of a crash on its ledger line.
+// As on the score view: 2.1 staff spaces over the top line, clear of a crash on its ledger line;
+// centred over the opening bar line, where the first notes of a tight measure leave it room, in a
+// size read at the systems' scale.
 void paint_measure_number(ContentOps& ops, std::uint64_t number, float x0, float staff_bottom_y) {
-  marked_text(ops, "MeasureNumber", std::to_string(number), x0 + 3.0f, staff_bottom_y + 48.8f, "F1", 7.5f);
+  const std::string text = std::to_string(number);
+  constexpr float kSize = 12.0f;
+  marked_text(ops, "MeasureNumber", text, x0 - estimate_text_width(text, kSize) / 2.0f, staff_bottom_y + 48.8f, "F1", kSize);
 }
 
+// Each figure fills two spaces of the staff: the numerator the upper half, the denominator the lower.
 void paint_time_signature(ContentOps& ops, const score_core::DrumScore& score, float staff_bottom_y) {
   const std::string num = std::to_string(score.time_signature.numerator);
   const std::string den = std::to_string(score.time_signature.denominator);
+  constexpr float kSize = 21.0f;
   begin_marked_content(ops, "TimeSignature");
-  push_text_run(ops, num, 69.0f - estimate_text_width(num, 12.0f) / 2.0f, staff_bottom_y + 19.2f, "F2", 12.0f);
-  push_text_run(ops, den, 69.0f - estimate_text_width(den, 12.0f) / 2.0f, staff_bottom_y + 5.2f, "F2", 12.0f);
+  push_text_run(ops, num, 69.0f - estimate_text_width(num, kSize) / 2.0f, staff_bottom_y + 16.6f, "F2", kSize);
+  push_text_run(ops, den, 69.0f - estimate_text_width(den, kSize) / 2.0f, staff_bottom_y + 0.6f, "F2", kSize);
   end_marked_content(ops);
 }
 

@@ -12,8 +12,15 @@ namespace engrave_core {
 
 namespace {
 
+// The page's text margins; the systems' units map onto the same left edge and right edge.
 constexpr float kStaffLeft = 42.0f;
-constexpr float kStaffRight = 559.0f;
+constexpr float kPageRight = 559.0f;
+constexpr float kStaffRight = kSheetSystemLeft + kSheetSystemWidth;
+static_assert(kSheetStaffLeft == kStaffLeft);
+static_assert(kStaffLeft + (kStaffRight - kStaffLeft) * kSheetScale == kPageRight);
+// The first system's bottom line, and the distance between systems, in the systems' units.
+constexpr float kFirstStaffY = 716.0f;
+constexpr float kSystemPitch = 126.0f;
 
 std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); }
 
@@ -52,8 +59,12 @@ ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetLayou
   }
   const std::uint64_t first = page_index * kSheetSystemsPerPage;
   const std::uint64_t end = std::min<std::uint64_t>(first + kSheetSystemsPerPage, layout.systems.size());
+  // The systems' units onto the page: the staff's left edge and the first system's bottom line stay put.
+  ops.push_back(ContentOp{"q", {}});
+  ops.push_back(ContentOp{"cm", {kSheetScale, 0.0f, 0.0f, kSheetScale, kStaffLeft * (1.0f - kSheetScale),
+                                 kFirstStaffY * (1.0f - kSheetScale)}});
   for (std::uint64_t s = first; s < end; ++s) {
-    const float y = 686.0f - 126.0f * static_cast<float>(s - first);
+    const float y = kFirstStaffY - kSystemPitch * static_cast<float>(s - first);
     const auto& measures = layout.systems[s].measures;
     // A short last system's staff ends at its closing bar line.
     const float right = measures.empty() ? kStaffRight : std::min(kStaffRight, kSheetSystemLeft + measures.back().x_end);
@@ -77,10 +88,11 @@ ContentOps paint_sheet_page(const score_core::DrumScore& score, const SheetLayou
       bar_line(ops, x1, y, last ? 1.4f : 0.9f);
     }
   }
+  ops.push_back(ContentOp{"Q", {}});
   const std::string label = "Page " + std::to_string(page_index + 1) + " of " + std::to_string(pagination.page_count);
   begin_marked_content(ops, "Footer");
   push_text_run(ops, "Tolvane - Drum score", kStaffLeft, 24.0f, "F1", 8.0f);
-  push_text_run(ops, label, kStaffRight - estimate_text_width(label, 8.0f), 24.0f, "F1", 8.0f);
+  push_text_run(ops, label, kPageRight - estimate_text_width(label, 8.0f), 24.0f, "F1", 8.0f);
   end_marked_content(ops);
   return ops;
 }

@@ -134,6 +134,6 @@ TEST(GlyphPainting, TimeSignatureCentredByEstimatedWidth) {
     if (o.op == "Td") xs.push_back(std::get<float>(o.operands[0]));
   }
   ASSERT_EQ(xs.size(), 2u);
-  EXPECT_FLOAT_EQ(xs[0], 69.0f - 12.48f / 2.0f);
-  EXPECT_FLOAT_EQ(xs[1], 69.0f - 6.24f / 2.0f);
+  EXPECT_FLOAT_EQ(xs[0], 69.0f - 21.84f / 2.0f);
+  EXPECT_FLOAT_EQ(xs[1], 69.0f - 10.92f / 2.0f);
 }

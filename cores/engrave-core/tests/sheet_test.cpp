@@ -119,11 +119,11 @@ TEST(PdfSafeText, KeepsPrintableAsciiElseFallsBack) {
   for (const Case& c : cases) EXPECT_EQ(pdf_safe_text(c.in, kUntitledSheet), c.out) << c.in;
 }
 
-TEST(SheetPagination, FourMeasuresASystemFiveSystemsAPage) {
+TEST(SheetPagination, FourMeasuresASystemTenSystemsAPage) {
   struct Case {
     std::uint64_t measures, systems, pages;
   };
-  for (const Case& c : {Case{0, 1, 1}, Case{4, 1, 1}, Case{5, 2, 1}, Case{20, 5, 1}, Case{21, 6, 2}}) {
+  for (const Case& c : {Case{0, 1, 1}, Case{4, 1, 1}, Case{5, 2, 1}, Case{40, 10, 1}, Case{41, 11, 2}}) {
     const DrumScore score = score_of_measures(c.measures);
     const auto p = paginate_sheet(score, uniform(score));
     EXPECT_EQ(p.measure_count, std::max<std::uint64_t>(c.measures, 1));
@@ -143,11 +143,11 @@ TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
   EXPECT_EQ(tags.at("StaffLine"), 5);
   EXPECT_EQ(tags.at("TimeSignature"), 1);
   EXPECT_EQ(bar_widths(ops), (std::vector<float>{0.9f, 1.4f}));
-  // The measure's frame spans the whole 471 points, less the note area's insets.
+  // The measure's frame spans the whole system, less the note area's insets.
   bool found = false;
   for (const auto& o : ops) {
     if (o.op == "re") {
-      EXPECT_FLOAT_EQ(std::get<float>(o.operands[0]), (88.0f + 11.6f + 559.0f - 9.2f) / 2.0f - 6.0f);
+      EXPECT_FLOAT_EQ(std::get<float>(o.operands[0]), (88.0f + 11.6f + 1076.0f - 9.2f) / 2.0f - 6.0f);
       found = true;
     }
   }
@@ -155,15 +155,15 @@ TEST(SheetPage, EmptyScoreIsOneFullWidthRestWithTheHeavyBar) {
 }
 
 TEST(SheetPage, FullFirstPageHasTimeSignatureOnceAndAClefPerSystem) {
-  DrumScore score = score_of_measures(21);
+  DrumScore score = score_of_measures(41);
   score.normalize();
   const auto layout = uniform(score);
   const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 0);
   const auto tags = tag_counts(ops);
   EXPECT_EQ(tags.at("TimeSignature"), 1);
-  EXPECT_EQ(tags.at("PercussionClef"), 5);
-  EXPECT_EQ(tags.at("StaffLine"), 25);
-  EXPECT_EQ(tags.at("MeasureNumber"), 20);
+  EXPECT_EQ(tags.at("PercussionClef"), 10);
+  EXPECT_EQ(tags.at("StaffLine"), 50);
+  EXPECT_EQ(tags.at("MeasureNumber"), 40);
   EXPECT_EQ(tags.at("Tempo"), 1);
   const auto widths = bar_widths(ops);
   EXPECT_EQ(std::count(widths.begin(), widths.end(), 1.4f), 0);  // the last measure is on page 2
@@ -172,7 +172,7 @@ TEST(SheetPage, FullFirstPageHasTimeSignatureOnceAndAClefPerSystem) {
 }
 
 TEST(SheetPage, SecondPageHasSmallTitleNoTempoAndOneMeasure) {
-  DrumScore score = score_of_measures(21);
+  DrumScore score = score_of_measures(41);
   score.normalize();
   const auto layout = uniform(score);
   const auto ops = paint_sheet_page(score, layout, paginate_sheet(score, layout), 1);
@@ -211,7 +211,7 @@ TEST(SheetPage, MeasuresStandWhereTheLayoutPutsThemAndAPickupHasNoNumber) {
 }
 
 TEST(SheetPdf, ReadersAcceptTheFileAndFindItsTexts) {
-  const DrumScore score = score_of_measures(21, "Pocket Study", 97.6f);
+  const DrumScore score = score_of_measures(41, "Pocket Study", 97.6f);
   Sheet sheet(score);
   const auto check = sheet.tool("qpdf", "--check");
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
@@ -236,7 +236,7 @@ TEST(SheetPdf, ReadersAcceptTheFileAndFindItsTexts) {
 
   const auto text = sheet.tool("pdftotext");
   for (const char* expected : {"Pocket Study", "Tempo: quarter = 98 BPM", "Page 1 of 2", "Page 2 of 2",
-                               "Tolvane - Drum score", "21"}) {
+                               "Tolvane - Drum score", "41"}) {
     EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
   }
 }

@@ -193,7 +193,6 @@ TEST(MidiExport, BarLinesFallWhereTheScoresBarsBeginAndHitsKeepTheirTimes) {
       {"a three-beat pickup", 120.0f, {4, 4}, 1500, {1000, 1500, 2000, 3500}, {0, 1500, 3500}},
       {"bar 1 off the beat grid", 100.0f, {4, 4}, 1847, {1247, 1847, 2447, 4247}, {0, 1847, 4247}},
       {"two silent bars and a pickup in 6/8", 90.0f, {6, 8}, 5300, {4967, 5300, 7300}, {0, 1300, 3300, 5300, 7300}},
-      {"a downbeat a hair after the start", 120.0f, {4, 4}, 30, {30, 530}, {0, 30, 2030}},
       {"a pickup a hair short of a bar", 120.0f, {4, 4}, 1990, {10, 1990}, {0, 1990, 3990}},
   };
   for (const Case& c : cases) {
@@ -236,6 +235,58 @@ TEST(MidiExport, BarLinesFallWhereTheScoresBarsBeginAndHitsKeepTheirTimes) {
   }
 }
 
+TEST(MidiExport, AScoreWithoutAPickupOpensOnBarOne) {
+  // A first downbeat a few ms after the file's start, or a hit a few ms before bar 1, makes no
+  // pickup bar: the file's bar 1 is the score's, in the score's meter from tick 0, and the hits
+  // keep their places in the bar.
+  struct Case {
+    const char* what;
+    std::uint64_t bar_one_ms;
+    std::vector<std::uint64_t> hits;
+    std::vector<double> notes;  // as the file places them, in ms
+  };
+  const Case cases[] = {
+      {"a downbeat a hair after the start", 30, {30, 530, 2030}, {0, 500, 2000}},
+      {"a downbeat a hair before bar 1", 6, {0, 506, 2006}, {0, 500, 2000}},
+      {"a silent bar and a hair", 2012, {2012, 2512}, {2000, 2500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrumScore score;
+    score.bar_one_ms = c.bar_one_ms;
+    for (std::uint64_t t : c.hits) score.events.push_back(hit("h" + std::to_string(t), t, 100, DrumKitPiece::Kick));
+    score.duration_ms = c.hits.back() + 1000;
+    score.normalize();
+    auto bytes = midi_core::export_drum_midi(score);
+    ASSERT_TRUE(bytes);
+    const std::string dump = mido_dump(*bytes);
+    EXPECT_NE(dump.find("0 track_name Tolvane 0\n0 tempo 500000 0\n0 meter 4 4 24 8 0\n0 end_of_track"),
+              std::string::npos)
+        << dump;
+    std::istringstream lines(mido_timeline(*bytes));
+    std::vector<double> notes, bars;
+    std::string kind;
+    while (lines >> kind) {
+      double ms = 0.0;
+      if (kind == "note") {
+        int key = 0;
+        lines >> key >> ms;
+        notes.push_back(ms);
+      } else {
+        lines >> ms;
+        bars.push_back(ms);
+      }
+    }
+    ASSERT_EQ(notes.size(), c.notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_NEAR(notes[i], c.notes[i], 0.6) << i;
+    ASSERT_GE(bars.size(), 2u);
+    EXPECT_NEAR(bars[1], 2000.0, 0.05);
+    auto back = midi_core::midi_to_drum_score(*bytes, "x");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->bar_one_ms, 0u);
+  }
+}
+
 TEST(MidiExport, ABarOneOnAWholeBarWritesTheFileAsBefore) {
   DrumScore score;
   score.events = {hit("a", 4100, 50, DrumKitPiece::Snare)};
@@ -245,8 +296,11 @@ TEST(MidiExport, ABarOneOnAWholeBarWritesTheFileAsBefore) {
   const auto shifted = midi_core::export_drum_midi(score);
   ASSERT_TRUE(plain && shifted);
   EXPECT_EQ(*plain, *shifted);
-  // The short first measure comes with its own meter and tempo and hands over to the score's.
+  // The short first measure of a pickup comes with its own meter and tempo and hands over to the
+  // score's.
+  score.events.push_back(hit("p", 1000, 50, DrumKitPiece::Snare));
   score.bar_one_ms = 1500;
+  score.normalize();
   const auto pickup = midi_core::export_drum_midi(score);
   ASSERT_TRUE(pickup);
   EXPECT_NE(mido_dump(*pickup).find("0 tempo 500000 0\n0 meter 3 4 24 8 0\n0 tempo 500000 1440\n0 meter 4 4 24 8 1440\n"),

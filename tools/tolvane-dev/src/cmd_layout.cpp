@@ -1,5 +1,6 @@
 // layout-demo: the demo score's ScoreLayout as JSON. pdf-demo OUT.pdf and pdf SCORE.json OUT.pdf:
-// the A4 drum sheet of the demo or of a score file.
+// the A4 drum sheet of the demo or of a score file (a score's JSON, or what `analyze` prints).
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "json_core/write.hpp"
 #include "score_core/score_json.hpp"
 #include "tolvane_engine/domain/demo_project.hpp"
+#include "tolvane_engine/domain/score_edits.hpp"
 #include "tolvane_engine/export/export_service.hpp"
 #include "tolvane_engine/export/sheet_speller.hpp"
 #include "tolvane_engine/layout/score_layout.hpp"
@@ -134,6 +136,7 @@ Value measure_json(const tolvane_engine::MeasureLayout& m) {
     tuplets.push(std::move(o));
   }
   v.push("tuplets", std::move(tuplets));
+  v.push("swingMark", Value::boolean(m.swing_mark.has_value()));
   return v;
 }
 
@@ -193,10 +196,42 @@ int layout_demo(std::span<const std::string> args) {
   return std::cout ? 0 : 1;
 }
 
+// `analyze` prints the detected hits with the tempo, a meter "N/D", bar 1 and the grid it would
+// snap to, and no title: as a score named after its file, spelled on that grid.
+base_core::expected<Value, std::string> score_of_analysis(const Value& analysis, const std::filesystem::path& file,
+                                                          std::uint8_t& grid_index) {
+  const Value* tempo = analysis.find("tempoBpm");
+  if (tempo == nullptr || !tempo->is_number()) return base_core::unexpected(std::string("the analysis found no tempo"));
+  unsigned numerator = 4;
+  unsigned denominator = 4;
+  if (const Value* meter = analysis.find("timeSignature"); meter != nullptr && meter->is_string()) {
+    char tail = 0;
+    if (std::sscanf(meter->as_string().c_str(), "%u/%u%c", &numerator, &denominator, &tail) != 2 || numerator > 255 ||
+        denominator > 255) {
+      return base_core::unexpected("invalid time signature " + meter->as_string());
+    }
+  }
+  if (const Value* grid = analysis.find("grid"); grid != nullptr && grid->is_string()) {
+    grid_index = static_cast<std::uint8_t>(tolvane_engine::grid_index_for_label(grid->as_string()));
+  }
+  Value score = Value::object();
+  score.push("title", Value::string(file.stem().string()));
+  score.push("tempoBpm", Value::f64(tempo->as_f64()));
+  Value meter = Value::object();
+  meter.push("numerator", Value::u64(numerator));
+  meter.push("denominator", Value::u64(denominator));
+  score.push("timeSignature", std::move(meter));
+  for (const char* key : {"durationMs", "barOneMs", "events"}) {
+    const Value* v = analysis.find(key);
+    if (v != nullptr && !v->is_null()) score.push(key, *v);
+  }
+  return score;
+}
+
 // Writes the sheet through the export service, as the application exports it, and prints what
 // was written.
-int write_sheet(const score_core::DrumScore& score, const std::string& out_path) {
-  auto written = tolvane_engine::export_pdf(score, out_path);
+int write_sheet(const score_core::DrumScore& score, const std::string& out_path, std::uint8_t grid_index = 3) {
+  auto written = tolvane_engine::export_pdf(score, out_path, grid_index);
   if (!written) {
     std::cerr << written.error() << "\n";
     return 1;
@@ -209,7 +244,7 @@ int write_sheet(const score_core::DrumScore& score, const std::string& out_path)
   }
   score_core::DrumScore normalized = score;
   normalized.normalize();
-  const auto pagination = engrave_core::paginate_sheet(normalized, tolvane_engine::sheet_layout(normalized, 3));
+  const auto pagination = engrave_core::paginate_sheet(normalized, tolvane_engine::sheet_layout(normalized, grid_index));
   Value v = Value::object();
   v.push("path", Value::string(written->string()));
   v.push("bytes", Value::u64(bytes));
@@ -244,12 +279,21 @@ int pdf_from_score(std::span<const std::string> args) {
     std::cerr << "invalid score JSON: " << tree.error().to_string() << "\n";
     return 1;
   }
+  std::uint8_t grid_index = 3;
+  if (tree->find("tempoDetected") != nullptr) {
+    auto converted = score_of_analysis(*tree, args[0], grid_index);
+    if (!converted) {
+      std::cerr << "invalid analysis JSON: " << converted.error() << "\n";
+      return 1;
+    }
+    *tree = std::move(*converted);
+  }
   auto score = score_core::drum_score_from_json(*tree);
   if (!score) {
     std::cerr << "invalid score JSON: " << score.error().to_string() << "\n";
     return 1;
   }
-  return write_sheet(*score, args[1]);
+  return write_sheet(*score, args[1], grid_index);
 }
 
 const tolvane_dev::Registration reg_layout{"layout-demo", "layout-demo", &layout_demo};

@@ -67,6 +67,23 @@ struct SheetTuplet {
   bool below = false;  // the hooks point up
 };
 
+// A music-font glyph by its SMuFL code, its origin at x, y on an em of `em` points; and a
+// straight stroke. The swing mark is drawn from them.
+struct SheetGlyph {
+  char32_t code = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  float em = 0.0f;
+};
+
+struct SheetStroke {
+  float x1 = 0.0f;
+  float y1 = 0.0f;
+  float x2 = 0.0f;
+  float y2 = 0.0f;
+  float width = 1.0f;
+};
+
 struct SheetMeasure {
   std::vector<SheetNote> notes;
   std::vector<SheetStem> stems;
@@ -75,6 +92,8 @@ struct SheetMeasure {
   std::vector<SheetRest> rests;
   std::vector<SheetSign> signs;
   std::vector<SheetTuplet> tuplets;
+  std::vector<SheetGlyph> glyphs;
+  std::vector<SheetStroke> strokes;
 };
 
 // Where a measure's notes go on the page, handed to the speller.
@@ -87,14 +106,19 @@ struct SheetMeasureFrame {
 // Spells one measure of the normalized score into its frame.
 using SheetSpeller = std::function<SheetMeasure(const SheetMeasureFrame&)>;
 
-// The sheet's systems run from x = 88 to 559; a measure's note area lies 1.45 staff spaces in
-// from its opening bar line and 1.15 from its closing one.
+// The systems are drawn in their own units, kSheetScale page points each: a staff space of 8 is
+// 4 points on the page (a staff 5.6 mm high, as drum charts are engraved), so that four bars of
+// sixteenths fit a line. In those units a system's staff runs from x = 42 to 1076 and its
+// measures from 88 (after the clef) to 1076, and a page holds ten systems; a measure's note area
+// lies 1.45 staff spaces in from its opening bar line and 1.15 from its closing one.
+inline constexpr float kSheetScale = 0.5f;
+inline constexpr float kSheetStaffLeft = 42.0f;
 inline constexpr float kSheetSystemLeft = 88.0f;
-inline constexpr float kSheetSystemWidth = 471.0f;
+inline constexpr float kSheetSystemWidth = 988.0f;
 inline constexpr float kSheetStaffSpace = 8.0f;
 inline constexpr float kSheetContentInset = 1.45f * kSheetStaffSpace;
 inline constexpr float kSheetContentEndInset = 1.15f * kSheetStaffSpace;
-inline constexpr std::uint64_t kSheetSystemsPerPage = 5;
+inline constexpr std::uint64_t kSheetSystemsPerPage = 10;
 
 // Where one measure stands on its system, from the system's opening bar line.
 struct SheetPlacement {

@@ -12,7 +12,9 @@ namespace midi_core {
 
 inline constexpr std::uint16_t kExportTicksPerBeat = 480;
 
-// The file's bytes.
+// The file's bytes. Its first tick is a bar line of the score: a short first measure leads to
+// bar 1 when a hit comes more than half a sixteenth before it (the chart's pickup bar); without
+// one the file opens on the bar line before bar 1, or on bar 1 itself.
 base_core::expected<std::vector<std::uint8_t>, MidiError> export_drum_midi(const score_core::DrumScore& score);
 // A position in ms at a tempo as a tick of 480 per quarter.
 base_core::expected<std::uint32_t, MidiError> ms_to_ticks(std::uint64_t ms, float tempo_bpm);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <tuple>
 
 #include "base_core/numeric.hpp"
@@ -109,12 +110,11 @@ double slot_error(std::span<const Placed> group, std::uint32_t u0, std::uint32_t
 }
 
 // A voice's beat quantized part of the way (or played) off both exact readings takes the other
-// kind's slots where they place its hits at less than half the error of the grid's: otherwise a
-// triplet fill in a straight groove, played a little loose, would be written as sixteenths. The
-// quantizer judges a beat's lone stroke by the whole beat, so a voice's one stroke between
-// the beats counts too.
+// kind's slots by the quantizer's rule: otherwise a triplet fill in a straight groove, played a
+// little loose, would be written as sixteenths. The quantizer judges a beat's lone stroke by the
+// whole beat, so a voice's one stroke between the beats counts too.
 bool fits_other_kind(std::span<const Placed> group, std::uint32_t u0, std::uint32_t own, std::uint32_t other) {
-  return slot_error(group, u0, other) < 0.5 * slot_error(group, u0, own);
+  return slot_error(group, u0, other) < kOtherKindErrorShare * slot_error(group, u0, own);
 }
 
 // Each hit onto the nearest of the beat's slots, or onto the next beat's first; never past last_tick.
@@ -239,7 +239,66 @@ void spell_voice(VoiceSpelling out, std::uint8_t voice, const Units& units, std:
   if (in_free) fill_free_beats(out.rests, units, free_from, units.ticks, phase);
 }
 
+// Each voice's beats by the coarsest slot their ticks share: none between the beats, straight
+// (halves, quarters or eighths of the beat), or triplet; a triplet beat of a long and a short
+// note (or a rest and the short one) is a swung pair. A measure swings when half its beats or
+// more hold a pair, no other triplet beats outnumber the pairs and no beat is straight: each
+// pair's short note moves to the beat's half, where a swung eighth is written.
+MeasureFeel read_swing(std::vector<Placed>& placed, const Units& units) {
+  std::uint32_t swung = 0;
+  std::uint32_t triplets = 0;
+  std::uint32_t straight = 0;
+  std::vector<bool> swung_beat(units.count, false);
+  for (std::uint8_t voice = 0; voice < 2; ++voice) {
+    for (std::uint32_t u = 0; u < units.count; ++u) {
+      const std::uint32_t u0 = units.start(u);
+      if (units.length(u) != kTicksPerBeat) return MeasureFeel::Other;
+      std::uint32_t slot = kTicksPerBeat;
+      bool pair = true;
+      for (const Placed& p : placed) {
+        if (p.voice != voice || p.tick < u0 || p.tick >= u0 + kTicksPerBeat) continue;
+        const std::uint32_t rel = p.tick - u0;
+        pair = pair && (rel == 0 || rel == 16);
+        slot = std::gcd(slot, rel);
+      }
+      if (slot == kTicksPerBeat) continue;
+      if (slot == 8 && pair) {
+        ++swung;
+        swung_beat[u] = true;
+      } else if (slot == 8 || slot == 4) {
+        ++triplets;
+      } else {
+        ++straight;  // straight values, or straight and triplet ones mixed in the beat
+      }
+    }
+  }
+  if (swung == 0 && straight == 0 && triplets == 0) return MeasureFeel::Plain;
+  // A lone pair among plain beats is a triplet figure, not a swung passage.
+  const auto pairs = static_cast<std::uint32_t>(std::count(swung_beat.begin(), swung_beat.end(), true));
+  if (straight > 0 || 2 * pairs < units.count || triplets > swung) return MeasureFeel::Other;
+  // Only a pair's short note moves: the voice's other triplet beats keep their thirds.
+  std::vector<bool> pair(2 * units.count, true);
+  for (const Placed& p : placed) {
+    const std::uint32_t rel = p.tick % kTicksPerBeat;
+    if (rel != 0 && rel != 16) pair[p.voice * units.count + std::min(p.tick / kTicksPerBeat, units.count - 1)] = false;
+  }
+  for (Placed& p : placed) {
+    const std::uint32_t u = std::min(p.tick / kTicksPerBeat, units.count - 1);
+    if (p.tick % kTicksPerBeat == 16 && pair[p.voice * units.count + u]) p.tick -= 4;
+  }
+  return MeasureFeel::Swung;
+}
+
 }  // namespace
+
+void mark_swing_passages(std::span<MeasureRhythm> measures) {
+  bool swinging = false;
+  for (MeasureRhythm& m : measures) {
+    m.swing_mark = m.feel == MeasureFeel::Swung && !swinging;
+    if (m.feel == MeasureFeel::Swung) swinging = true;
+    if (m.feel == MeasureFeel::Other) swinging = false;
+  }
+}
 
 MeasureRhythm measure_rhythm(std::span<const DrumScoreEvent> hits, const RhythmMeter& meter) {
   MeasureRhythm r;
@@ -302,6 +361,7 @@ MeasureRhythm measure_rhythm(std::span<const DrumScoreEvent> hits, const RhythmM
     }
     g = e;
   }
+  if (r.unit == kTicksPerBeat) r.feel = read_swing(placed, units);
   std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     return std::tie(a.voice, a.tick, a.index) < std::tie(b.voice, b.tick, b.index);
   });
@@ -326,11 +386,12 @@ MeasureRhythm measure_rhythm(std::span<const DrumScoreEvent> hits, const RhythmM
 }
 
 std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const DrumScoreEvent> hits) {
+  // What an onset takes beside its centre, in staff spaces, to the left and to the right.
   struct Element {
     std::uint32_t tick;
-    bool ghost;
-    bool dotted;
-    bool second;
+    float left = kHalfHead;
+    float right = kHalfHead;
+    bool accent = false;
   };
   const std::uint32_t unit = std::max<std::uint32_t>(rhythm.unit, 1);
   const std::uint32_t count = (rhythm.ticks + unit - 1) / unit;
@@ -338,23 +399,50 @@ std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const 
   std::vector<float> need(count, 0.0f);
   // An empty beat still takes the room of a rest.
   for (std::uint32_t u = 0; u < count; ++u) need[u] = 1.5f * static_cast<float>(length(u)) / kTicksPerBeat;
+  // A tuplet's number stands over its beat with a gap each side.
+  for (const RhythmTuplet& t : rhythm.tuplets) {
+    const std::uint32_t u = std::min(t.tick / unit, count - 1);
+    need[u] = std::max(need[u], kTupletNumber + 2.0f * kClearance);
+  }
   for (std::uint8_t voice = 0; voice < 2; ++voice) {
     std::vector<Element> elements;
-    for (const RhythmChord& c : rhythm.chords) {
+    for (std::size_t i = 0; i < rhythm.chords.size(); ++i) {
+      const RhythmChord& c = rhythm.chords[i];
       if (c.voice != voice) continue;
-      Element el{c.tick, false, c.dots > 0, false};
+      Element el{c.tick};
+      bool ghost = false;
       std::vector<std::int8_t> positions;
       for (std::uint32_t h : c.hits) {
         if (h >= hits.size()) continue;
-        el.ghost = el.ghost || hits[h].articulation == DrumArticulation::Ghost;
+        ghost = ghost || hits[h].articulation == DrumArticulation::Ghost;
+        el.accent = el.accent || hits[h].articulation == DrumArticulation::Accent;
         positions.push_back(staff_piece(hits[h].piece).position);
       }
       std::sort(positions.begin(), positions.end());
-      for (std::size_t i = 1; i < positions.size(); ++i) el.second = el.second || positions[i] == positions[i - 1] + 1;
+      bool second = false;
+      for (std::size_t k = 1; k < positions.size(); ++k) second = second || positions[k] == positions[k - 1] + 1;
+      // A flag is drawn where no other short note of the voice shares the beat's beam.
+      bool flagged = c.flags() > 0;
+      for (std::size_t j = 0; flagged && j < rhythm.chords.size(); ++j) {
+        const RhythmChord& o = rhythm.chords[j];
+        flagged = !(j != i && o.voice == voice && o.flags() > 0 && o.tick / unit == c.tick / unit);
+      }
+      if (ghost) {
+        el.left = std::max(el.left, kParenthesisReach);
+        el.right = std::max(el.right, kParenthesisReach);
+      }
+      if (c.dots > 0) el.right = std::max(el.right, kDotReach + 0.5f * static_cast<float>(c.dots - 1));
+      // The head of a second stands beside the chord: right of an upward stem, left of a downward.
+      if (second) (voice == 0 ? el.right : el.left) = std::max(voice == 0 ? el.right : el.left, 3.0f * kHalfHead);
+      // An upward stem's flag leaves the head's right side; a downward one's stays under the head.
+      if (flagged && voice == 0) el.right = std::max(el.right, kFlagReach);
       elements.push_back(el);
     }
     for (const RhythmRest& x : rhythm.rests) {
-      if (x.voice == voice && !x.whole_measure) elements.push_back(Element{x.tick, false, x.dots > 0, false});
+      if (x.voice != voice || x.whole_measure) continue;
+      Element el{x.tick, kHalfRest, kHalfRest};
+      if (x.dots > 0) el.right = kDotReach;
+      elements.push_back(el);
     }
     std::sort(elements.begin(), elements.end(), [](const Element& a, const Element& b) { return a.tick < b.tick; });
     for (std::size_t i = 1; i < elements.size(); ++i) {
@@ -365,10 +453,8 @@ std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const 
       // A gap into a later beat is this beat's to keep: the next one may begin with it.
       const std::uint32_t to = std::min(b.tick - u * unit, length(u));
       if (to <= from) continue;
-      // Parentheses reach half a space past a head; a dot or the displaced head of a second
-      // stands between the heads.
-      const float spacing = kMinOnsetSpacing + (a.ghost ? 0.45f : 0.0f) + (b.ghost ? 0.45f : 0.0f) +
-                            (a.dotted ? 0.55f : 0.0f) + (a.second ? 1.1f : 0.0f);
+      float spacing = a.right + b.left + kClearance;
+      if (a.accent && b.accent) spacing = std::max(spacing, kAccentWidth + kClearance);
       need[u] = std::max(need[u], spacing * static_cast<float>(length(u)) / static_cast<float>(to - from));
     }
   }

@@ -284,6 +284,73 @@ void emit(std::vector<Chord>& chords, MeasureLayout& measure) {
   }
 }
 
+// SMuFL's upward quarter and eighth and a time signature's 3, and their advances in em/1000
+// (Bravura); the 3 stands centred on its baseline.
+constexpr char32_t kMarkQuarter = 0xE1D5;
+constexpr char32_t kMarkEighth = 0xE1D7;
+constexpr char32_t kMarkThree = 0xE083;
+constexpr float kQuarterAdvance = 332.0f;
+constexpr float kEighthAdvance = 566.0f;
+constexpr float kThreeAdvance = 421.0f;
+constexpr float kThreeScale = 0.5f;
+// The mark's notes stand on an em of three staff spaces, its heads kMarkLift over the highest
+// thing the measure draws above the staff.
+constexpr float kMarkEm = 3.0f;
+constexpr float kMarkLift = 1.6f;
+
+// Laid out in em/1000 from its left end on the notes' baseline, y up: eighth, eighth, "=",
+// quarter and eighth under a bracket with its 3.
+LayoutSwingMark swing_mark_at(float left, float baseline, float staff_space) {
+  const float em = kMarkEm * staff_space;
+  const float u = em / 1000.0f;
+  const auto at_x = [&](float x) { return left + x * u; };
+  const auto at_y = [&](float y) { return baseline - y * u; };
+  LayoutSwingMark mark;
+  const float second = kEighthAdvance + 80.0f;
+  const float equals = second + kEighthAdvance + 150.0f;
+  const float quarter = equals + 280.0f + 170.0f;
+  const float last = quarter + kQuarterAdvance + 150.0f;
+  mark.glyphs = {{kMarkEighth, at_x(0.0f), at_y(0.0f), em},
+                 {kMarkEighth, at_x(second), at_y(0.0f), em},
+                 {kMarkQuarter, at_x(quarter), at_y(0.0f), em},
+                 {kMarkEighth, at_x(last), at_y(0.0f), em}};
+  const float bar = 0.12f * staff_space;
+  mark.strokes = {{at_x(equals), at_y(200.0f), at_x(equals + 280.0f), at_y(200.0f), bar},
+                  {at_x(equals), at_y(330.0f), at_x(equals + 280.0f), at_y(330.0f), bar}};
+  // The bracket spans the pair from the quarter's head to the eighth's stem, its hooks toward
+  // the notes, broken around the 3.
+  const float from = quarter;
+  const float to = last + 332.0f;
+  const float mid = (from + to) / 2.0f;
+  const float top = 1010.0f;
+  const float hook = 100.0f;
+  const float gap = kThreeAdvance * kThreeScale / 2.0f + 50.0f;
+  const float line = 0.08f * staff_space;
+  mark.strokes.push_back({at_x(from), at_y(top - hook), at_x(from), at_y(top), line});
+  mark.strokes.push_back({at_x(from), at_y(top), at_x(mid - gap), at_y(top), line});
+  mark.strokes.push_back({at_x(mid + gap), at_y(top), at_x(to), at_y(top), line});
+  mark.strokes.push_back({at_x(to), at_y(top), at_x(to), at_y(top - hook), line});
+  mark.glyphs.push_back({kMarkThree, at_x(mid - kThreeAdvance * kThreeScale / 2.0f), at_y(top), em * kThreeScale});
+  return mark;
+}
+
+// Over the measure's first beats, clear of every stem, beam, sign, tuplet and note drawn there.
+void place_swing_mark(MeasureLayout& m, float staff_space) {
+  float highest = m.staff_top - 1.0f * staff_space;
+  const float reach = m.content_left + 4.0f * kMarkEm * staff_space;
+  for (const auto& n : m.notes) if (n.x < reach) highest = std::fmin(highest, n.y - 0.6f * staff_space);
+  for (const auto& s : m.stems) if (s.x < reach) highest = std::fmin(highest, std::fmin(s.base_y, s.end_y));
+  for (const auto& b : m.beams) if (b.x1 < reach) highest = std::fmin(highest, std::fmin(b.y1, b.y2) - 0.3f * staff_space);
+  for (const auto& k : m.marks) if (k.x < reach) highest = std::fmin(highest, k.y - 0.6f * staff_space);
+  for (const auto& t : m.tuplets) if (t.x1 < reach) highest = std::fmin(highest, t.y - 0.8f * staff_space);
+  // The heads' bottom is 0.14 em under the baseline.
+  float baseline = highest - kMarkLift * staff_space - 0.14f * kMarkEm * staff_space;
+  // On a system with a frame (the view's) the bracket rises at most three spaces over its top,
+  // into the margin or the system before, giving up lift rather than leave the page.
+  if (m.top < m.staff_top) baseline = std::fmax(baseline, m.top - 3.0f * staff_space + 1.11f * kMarkEm * staff_space);
+  m.swing_mark = swing_mark_at(m.content_left, baseline, staff_space);
+}
+
 }  // namespace
 
 void place_rhythm(MeasureLayout& measure, const MeasureRhythm& rhythm, std::span<const DrumScoreEvent> hits,
@@ -326,6 +393,7 @@ void place_rhythm(MeasureLayout& measure, const MeasureRhythm& rhythm, std::span
     measure.tuplets.push_back(place_tuplet(t, voices[t.voice == 1 ? 1 : 0], rhythm, measure, frame, staff_space));
   }
   for (auto& chords : voices) emit(chords, measure);
+  if (rhythm.swing_mark) place_swing_mark(measure, staff_space);
 }
 
 void spell_rhythm(MeasureLayout& measure, std::span<const DrumScoreEvent> hits, std::uint8_t numerator,

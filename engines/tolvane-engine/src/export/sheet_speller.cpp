@@ -37,6 +37,10 @@ engrave_core::SheetMeasure sheet_measure(const MeasureLayout& m) {
   for (const auto& r : m.rests) out.rests.push_back({r.x, -r.y, r.value, r.whole_measure, r.dots});
   for (const auto& k : m.marks) out.signs.push_back({k.kind, k.x, -k.y});
   for (const auto& t : m.tuplets) out.tuplets.push_back({t.x1, t.x2, -t.y, t.number, t.bracket, t.below});
+  if (m.swing_mark) {
+    for (const auto& g : m.swing_mark->glyphs) out.glyphs.push_back({g.code, g.x, -g.y, g.em});
+    for (const auto& k : m.swing_mark->strokes) out.strokes.push_back({k.x1, -k.y1, k.x2, -k.y2, k.width});
+  }
   return out;
 }
 
@@ -67,6 +71,7 @@ engrave_core::SheetLayout sheet_layout(const score_core::DrumScore& score, std::
     sizes[i].weight = static_cast<float>(s->rhythms[i].ticks) / static_cast<float>(full.ticks);
     sizes[i].content = min_content_spaces(s->rhythms[i], s->hits(i)) * kSheetStaffSpace;
   }
+  mark_swing_passages(s->rhythms);
   // The clef and time signature stand before the systems' opening bar line.
   LineStyle style;
   style.usable = engrave_core::kSheetSystemWidth;

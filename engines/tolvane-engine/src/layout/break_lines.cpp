@@ -79,6 +79,17 @@ LinePlan break_lines(std::span<const LineMeasure> measures, const LineStyle& sty
     }
     i = end;
   }
+  // The last line takes measures from the one before while that holds two more: the last system
+  // is never a lone measure where the two could share theirs.
+  for (std::size_t l = plan.starts.size(); l >= 2;) {
+    const std::size_t a = plan.starts[l - 1];
+    const std::size_t before = a - plan.starts[l - 2];
+    if (before < (n - a) + 2) break;
+    float used = z.narrowest(a - 1, true);
+    for (std::size_t k = a; k < n; ++k) used += z.narrowest(k, false);
+    if (used > style.usable) break;
+    plan.starts[l - 1] = a - 1;
+  }
   const std::size_t lines = plan.starts.size();
   for (std::size_t l = 0; l < lines; ++l) {
     const std::size_t a = plan.starts[l];

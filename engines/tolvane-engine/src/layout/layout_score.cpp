@@ -58,9 +58,11 @@ ScoreLayout layout_score(const score_core::DrumScore& score, const ScoreLayoutMe
     sizes[i].content = min_content_spaces(rhythms[i], hits_of(cm)) * space;
   }
 
+  mark_swing_passages(rhythms);
   LineStyle style;
   style.usable = std::fmax(metrics.page_width - 2.0f * metrics.side_margin, 320.0f);
-  const float target = std::clamp(metrics.scale * 260.0f, 210.0f, 440.0f);
+  // A measure is at least this wide on screen; four a line at 100 % in the default window, as on the sheet.
+  const float target = std::clamp(metrics.scale * 220.0f, 160.0f, 400.0f);
   style.cap = std::clamp<std::uint64_t>(base_core::saturating_cast<std::uint64_t>(std::floor(style.usable / target)), 1,
                                         kMaxMeasuresPerSystem);
   style.inset = (kInset + kEndInset) * space;

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "base_core/numeric.hpp"
+#include "tolvane_engine/domain/measure_rhythm.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 
 namespace tolvane_engine {
@@ -81,12 +82,10 @@ double snap_error_between(std::span<const score_core::DrumScoreEvent> run, doubl
 }
 
 // A beat leaves the user's kind of grid only for plain evidence: two onsets or more between its
-// beats that the other kind's grid places at less than 0.6 of the error. A lone stroke pulled
-// by played timing stays where the groove's grid puts it. A triplet fill played within 15 ms and
-// read a few ms early sat between 0.5 and 0.6 of its error on sixteenths (a humanized fill of the
-// chart bench); strokes played within 15 ms of either grid stay above 0.6 on the other up to 200 BPM.
+// beats that the other kind's grid places at under kOtherKindErrorShare of the error, the share
+// the speller reads beats by. A lone stroke pulled by played timing stays where the groove's grid
+// puts it.
 constexpr std::size_t kHitsBetweenBeats = 2;
-constexpr double kClearlyBetter = 0.6;
 constexpr double kChordMs = 30.0;
 
 bool sits_on_other_grid(std::span<const score_core::DrumScoreEvent> run, double origin, double beat, const Grids& grids) {
@@ -104,7 +103,7 @@ bool sits_on_other_grid(std::span<const score_core::DrumScoreEvent> run, double 
   const double triplet = snap_error_between(run, origin, beat, beat / grids.triplet_judge);
   const double own = grids.own_triplet ? triplet : straight;
   const double other = grids.own_triplet ? straight : triplet;
-  return other < kClearlyBetter * own;
+  return other < kOtherKindErrorShare * own;
 }
 
 }  // namespace

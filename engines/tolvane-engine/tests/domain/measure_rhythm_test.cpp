@@ -197,24 +197,29 @@ TEST(MeasureRhythm, ChordsKeepTheirHitsInInputOrder) {
   EXPECT_EQ(r.chords[2].voice, 1);
 }
 
-TEST(UnitMinSpaces, KeepsANoteheadAndAHalfBetweenOnsetsOfAVoice) {
+TEST(UnitMinSpaces, KeepsTheEngravingMinimumBetweenOnsetsOfAVoice) {
   struct Case {
     const char* name;
     std::vector<DrumScoreEvent> hits;
     float first_beat;  // staff spaces
   };
-  const float s = kMinOnsetSpacing;
+  const float s = kMinOnsetSpacing;  // two half heads and the white between
+  const float ghost_beside = kParenthesisReach + kHalfHead + kClearance;
   const auto ghost = [](double beats) { return hit(beats * 500.0, DrumKitPiece::Snare, DrumArticulation::Ghost); };
   const Case cases[] = {
-      {"a quarter", at_beats({0, 1, 2, 3}), s},
+      // A beat holds at least the room of a rest.
+      {"a quarter", at_beats({0, 1, 2, 3}), 1.5f},
       {"eighths", at_beats({0, 0.5, 1, 2, 3}), 2.0f * s},
       {"sixteenths", at_beats({0, 0.25, 0.5, 0.75, 1, 2, 3}), 4.0f * s},
-      {"a ghost's parentheses", {hit(0), ghost(0.25), hit(500), hit(1000), hit(1500)}, 4.0f * (s + 0.45f)},
-      {"two ghosts side by side", {ghost(0), ghost(0.25), hit(500), hit(1000), hit(1500)}, 4.0f * (s + 0.9f)},
+      {"a ghost's parentheses", {hit(0), ghost(0.25), hit(500), hit(1000), hit(1500)}, 4.0f * ghost_beside},
+      {"two ghosts side by side", {ghost(0), ghost(0.25), hit(500), hit(1000), hit(1500)},
+       4.0f * (2.0f * kParenthesisReach + kClearance)},
       // The dotted eighth's dot stands in a gap three times as wide: the sixteenth decides.
       {"dotted eighth", at_beats({0, 0.75, 1, 2, 3}), 4.0f * s},
+      // A lone eighth after a rest carries its flag into the gap to the next beat.
+      {"a flagged eighth after a rest", at_beats({0.5, 1, 2, 3}), 2.0f * (kFlagReach + kHalfHead + kClearance)},
       // The kick's voice is measured apart from the hands'.
-      {"kick beside a snare", {hit(0), hit(125, DrumKitPiece::Kick), hit(500), hit(1000), hit(1500)}, s},
+      {"kick beside a snare", {hit(0), hit(125, DrumKitPiece::Kick), hit(500), hit(1000), hit(1500)}, 1.5f},
   };
   for (const Case& c : cases) {
     const MeasureRhythm r = measure_rhythm(c.hits, meter());
@@ -249,3 +254,69 @@ TEST(UnitWidths, ShareByLengthRaiseADenseBeatAndShrinkAllWhenTooNarrow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Beats of hats (voice 0) at these thirds of each beat: "0 2" is a swung pair.
+std::vector<DrumScoreEvent> thirds(std::vector<std::vector<int>> beats, DrumKitPiece piece = DrumKitPiece::ClosedHat) {
+  std::vector<DrumScoreEvent> out;
+  for (std::size_t b = 0; b < beats.size(); ++b) {
+    for (int t : beats[b]) out.push_back(hit(500.0 * static_cast<double>(b) + 500.0 * t / 3.0, piece));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(MeasureRhythm, SwungPairsAreWrittenAsStraightEighthsUnderTheSwingMark) {
+  struct Case {
+    const char* name;
+    std::vector<DrumScoreEvent> hits;
+    MeasureFeel feel;
+    std::vector<int> ticks;         // the hands' chords
+    std::vector<int> tuplet_ticks;  // the beats still under a tuplet
+  };
+  std::vector<DrumScoreEvent> with_sixteenths = thirds({{0, 2}, {0, 2}, {0, 2}});
+  for (double ms : {1500.0, 1625.0, 1750.0, 1875.0}) with_sixteenths.push_back(hit(ms, DrumKitPiece::ClosedHat));
+  std::vector<DrumScoreEvent> feet = thirds({{0, 2}, {0, 2}, {0, 2}, {0, 2}});
+  feet.push_back(hit(500.0 + 1000.0 / 3.0, DrumKitPiece::Kick));
+  const Case cases[] = {
+      {"a shuffle", thirds({{0, 2}, {0, 2}, {0, 2}, {0, 2}}), MeasureFeel::Swung, {0, 12, 24, 36, 48, 60, 72, 84}, {}},
+      {"the short notes alone", thirds({{2}, {2}, {0, 2}, {0}}), MeasureFeel::Swung, {12, 36, 48, 60, 72}, {}},
+      {"a shuffle's triplet fill keeps its tuplet", thirds({{0, 2}, {0, 2}, {0, 1, 2}, {0, 2}}), MeasureFeel::Swung,
+       {0, 12, 24, 36, 48, 56, 64, 72, 84}, {48}},
+      {"the feet swing with the hands", feet, MeasureFeel::Swung, {0, 12, 24, 36, 48, 60, 72, 84}, {}},
+      {"triplets throughout", thirds({{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 2}}), MeasureFeel::Other,
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 88}, {0, 24, 48, 72}},
+      {"pairs beside straight sixteenths mix", with_sixteenths, MeasureFeel::Other,
+       {0, 16, 24, 40, 48, 64, 72, 78, 84, 90}, {0, 24, 48}},
+      {"straight eighths", at_beats({0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5}), MeasureFeel::Other,
+       {0, 12, 24, 36, 48, 60, 72, 84}, {}},
+      {"quarters", at_beats({0, 1, 2, 3}), MeasureFeel::Plain, {0, 24, 48, 72}, {}},
+  };
+  for (const Case& c : cases) {
+    const MeasureRhythm r = measure_rhythm(c.hits, meter(4, 4, 3));
+    EXPECT_EQ(r.feel, c.feel) << c.name;
+    std::vector<int> ticks, tuplet_ticks;
+    for (const auto& chord : r.chords) {
+      if (chord.voice == 0) ticks.push_back(static_cast<int>(chord.tick));
+    }
+    for (const auto& t : r.tuplets) tuplet_ticks.push_back(static_cast<int>(t.tick));
+    EXPECT_EQ(ticks, c.ticks) << c.name;
+    EXPECT_EQ(tuplet_ticks, c.tuplet_ticks) << c.name;
+    if (c.feel == MeasureFeel::Swung && c.tuplet_ticks.empty()) {
+      for (const auto& chord : r.chords) EXPECT_LE(chord.value, 3) << c.name << ": eighths and longer only";
+    }
+  }
+}
+
+TEST(MarkSwingPassages, AMarkWhereSwingBeginsAgain) {
+  const MeasureFeel feels[] = {MeasureFeel::Plain, MeasureFeel::Swung, MeasureFeel::Swung, MeasureFeel::Plain,
+                               MeasureFeel::Swung, MeasureFeel::Other, MeasureFeel::Plain, MeasureFeel::Swung};
+  std::vector<MeasureRhythm> measures(std::size(feels));
+  for (std::size_t i = 0; i < measures.size(); ++i) measures[i].feel = feels[i];
+  mark_swing_passages(measures);
+  std::vector<bool> marks;
+  for (const auto& m : measures) marks.push_back(m.swing_mark);
+  EXPECT_EQ(marks, (std::vector<bool>{false, true, false, false, false, false, false, true}));
+}

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engrave_core/sheet.hpp"
 #include "tolvane_engine/domain/measure_rhythm.hpp"
 #include "tolvane_engine/export/sheet_speller.hpp"
+#include "tolvane_engine/layout/score_layout.hpp"
 
 namespace {
 
@@ -53,7 +55,7 @@ std::size_t widest_system(const engrave_core::SheetLayout& layout) {
   return most;
 }
 
-// Stems of one direction closer than a notehead and a half, in the sheet's 8-point spaces.
+// Stems of one direction closer than the engraving minimum, in the sheet's spaces of 8.
 std::size_t crowded(const engrave_core::SheetLayout& layout) {
   std::size_t count = 0;
   for (const auto& system : layout.systems) {
@@ -91,8 +93,9 @@ TEST(SheetLayout, HoldsAsManyMeasuresASystemAsKeepTheirNotesApart) {
          return s;
        }(),
        4},
-      {"eighth-note hats", groove(8, false), 3},
-      {"sixteenths with ghosts", groove(8, true), 1},
+      {"eighth-note hats, four a system", groove(8, false), 4},
+      // Two ghosts side by side need their parentheses' room.
+      {"sixteenths with ghosts", groove(8, true), 3},
   };
   for (const Case& c : cases) {
     const auto layout = tolvane_engine::sheet_layout(c.score, 3);
@@ -104,6 +107,81 @@ TEST(SheetLayout, HoldsAsManyMeasuresASystemAsKeepTheirNotesApart) {
       EXPECT_NEAR(layout.systems[s].measures.back().x_end, engrave_core::kSheetSystemWidth, 0.01f) << c.name;
     }
   }
+}
+
+TEST(SheetLayout, SixteenBarsOfSixteenthsWithGhostsTakeOnePageAtFourBarsALine) {
+  // Sixteenth hats, kick and backbeat, ghost snares on the a of one, the and of two, the e and
+  // the a of three; a bar of eighths after them.
+  DrumScore s;
+  for (std::uint64_t b = 0; b < 17; ++b) {
+    const std::uint64_t t0 = b * 2000;
+    for (std::uint64_t k = 0; k < 16; k += b < 16 ? 1 : 2) s.events.push_back(hit(t0 + k * 125, DrumKitPiece::ClosedHat));
+    for (std::uint64_t k : {4u, 12u}) s.events.push_back(hit(t0 + k * 125, DrumKitPiece::Snare, DrumArticulation::Accent));
+    if (b < 16) {
+      for (std::uint64_t k : {3u, 6u, 9u, 11u}) s.events.push_back(hit(t0 + k * 125, DrumKitPiece::Snare, DrumArticulation::Ghost));
+    }
+    for (std::uint64_t k : {0u, 7u, 8u, 10u}) s.events.push_back(hit(t0 + k * 125, DrumKitPiece::Kick));
+  }
+  s.normalize();
+  struct Case {
+    std::size_t bars;
+    std::vector<std::size_t> per_system;
+  };
+  // The seventeenth bar never stands alone on its system: it takes one from the line before.
+  for (const Case& c : {Case{16, {4, 4, 4, 4}}, Case{17, {4, 4, 4, 3, 2}}}) {
+    DrumScore part = s;
+    std::erase_if(part.events, [&](const DrumScoreEvent& e) { return e.timestamp_ms >= c.bars * 2000; });
+    const auto layout = tolvane_engine::sheet_layout(part, 3);
+    std::vector<std::size_t> per_system;
+    for (const auto& system : layout.systems) per_system.push_back(system.measures.size());
+    EXPECT_EQ(per_system, c.per_system) << c.bars;
+    EXPECT_EQ(crowded(layout), 0u) << c.bars;
+    EXPECT_EQ(engrave_core::paginate_sheet(part, layout).page_count, 1u) << c.bars;
+  }
+}
+
+TEST(SheetLayout, WritesAShuffleAsStraightEighthsUnderOneSwingMark) {
+  // Four bars of a shuffle at 90 BPM (hats on each beat and its last third), then a bar of
+  // straight eighths and a shuffle bar again: the view and the sheet mark where swing begins.
+  DrumScore s;
+  const double beat = 60000.0 / 90.0;
+  for (int b = 0; b < 6; ++b) {
+    for (int k = 0; k < 4; ++k) {
+      const double t0 = (b * 4 + k) * beat;
+      s.events.push_back(hit(static_cast<std::uint64_t>(std::lround(t0)), DrumKitPiece::ClosedHat));
+      const double off = t0 + (b == 4 ? beat / 2.0 : 2.0 * beat / 3.0);
+      s.events.push_back(hit(static_cast<std::uint64_t>(std::lround(off)), DrumKitPiece::ClosedHat));
+    }
+    s.events.push_back(hit(static_cast<std::uint64_t>(std::lround((b * 4 + 1) * beat)), DrumKitPiece::Snare));
+  }
+  s.tempo_bpm = 90.0f;
+  s.normalize();
+  const auto view = tolvane_engine::layout_score(s, {});
+  ASSERT_EQ(view.measures.size(), 6u);
+  const auto sheet = tolvane_engine::sheet_layout(s, 2);
+  for (std::size_t m = 0; m < 6; ++m) {
+    const bool marked = m == 0 || m == 5;
+    EXPECT_EQ(view.measures[m].swing_mark.has_value(), marked) << m;
+    EXPECT_TRUE(view.measures[m].tuplets.empty()) << m;
+    const auto spelled = sheet.speller({m, 100.0f, 400.0f});
+    EXPECT_EQ(spelled.glyphs.size(), marked ? 5u : 0u) << m;  // two eighths, a quarter, an eighth, the 3
+    EXPECT_EQ(spelled.strokes.size(), marked ? 6u : 0u) << m;  // the equals sign and the bracket
+    EXPECT_TRUE(spelled.tuplets.empty()) << m;
+  }
+  // The swung eighth stands on its beat's half.
+  const auto& one = view.measures[1];
+  std::vector<float> hats;
+  for (const auto& n : one.notes) {
+    if (n.piece == DrumKitPiece::ClosedHat) hats.push_back(n.x);
+  }
+  std::sort(hats.begin(), hats.end());
+  ASSERT_EQ(hats.size(), 8u);
+  EXPECT_NEAR(hats[1], (one.beat_x[0] + one.beat_x[1]) / 2.0f, 0.01f);
+  const auto& first = view.measures[0];
+  ASSERT_TRUE(first.swing_mark);
+  // Over the staff and clear of every stem.
+  for (const auto& g : first.swing_mark->glyphs) EXPECT_LT(g.y, first.staff_top) << static_cast<std::uint32_t>(g.code);
+  for (const auto& st : first.stems) EXPECT_GT(std::fmin(st.base_y, st.end_y), first.swing_mark->glyphs[0].y);
 }
 
 TEST(SheetLayout, PrintsThePickupUnnumberedAndEndsWithTheLastHit) {

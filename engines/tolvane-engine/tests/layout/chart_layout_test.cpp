@@ -148,16 +148,16 @@ TEST(LayoutScore, DenseBarsTakeFewerALineAndNeverCollide) {
       EXPECT_LE(m.x_end, s.left + layout.page_width - 2.0f * layout.metrics.side_margin + 1e-3f);
     }
   }
-  // Where quarter notes fit three a line, the sixteenths with ghosts fit two.
+  // Where quarter notes fit four a line, the sixteenths with ghosts fit two.
   DrumScore quarters;
   for (std::uint64_t t = 0; t < 16000; t += 500) quarters.events.push_back(hit(t));
   const auto metrics = ScoreLayoutMetrics::create(960.0f, 1.0f, 3);
-  EXPECT_EQ(layout_score(quarters, metrics).systems[0].end_measure, 3u);
+  EXPECT_EQ(layout_score(quarters, metrics).systems[0].end_measure, 4u);
   const auto packed = layout_score(dense, metrics);
   EXPECT_EQ(packed.systems[0].end_measure, 2u);
 }
 
-TEST(LayoutCollisions, CountsOnsetsOfOneVoiceCloserThanANoteheadAndAHalf) {
+TEST(LayoutCollisions, CountsOnsetsOfOneVoiceCloserThanTheEngravingMinimum) {
   // Thirty-second ghost notes at the narrowest page and the largest zoom: a bar wider than any
   // line stands alone and is squeezed.
   DrumScore s;
@@ -185,8 +185,10 @@ TEST(BreakLines, FillsLinesByTheirNarrowestWidths) {
   const auto bars = [](std::size_t n, float content) { return std::vector<LineMeasure>(n, LineMeasure{1.0f, content}); };
   const Case cases[] = {
       {"four light bars share a line", bars(4, 10.0f), 4, {0}, {100, 100, 100, 100}},
-      // The short last line is as dense as the one before, at least half a line.
-      {"the cap ends a line", bars(5, 10.0f), 4, {0, 4}, {100, 100, 100, 100, 200}},
+      // The cap ends a line; the last takes a bar from the one before rather than stand alone,
+      // and is as dense as it.
+      {"the cap ends a line", bars(5, 10.0f), 4, {0, 3}, {133.3f, 133.3f, 133.3f, 133.3f, 133.3f}},
+      {"two lines share", bars(9, 10.0f), 4, {0, 4, 7}, {100, 100, 100, 100, 133.3f, 133.3f, 133.3f, 133.3f, 133.3f}},
       // 150 each: two fit in 400, the last line keeps the first's density.
       {"dense bars take fewer", bars(3, 150.0f), 4, {0, 2}, {200, 200, 200}},
       {"a bar wider than a line stands alone", bars(2, 500.0f), 4, {0, 1}, {400, 400}},

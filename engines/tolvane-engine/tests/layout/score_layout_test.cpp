@@ -70,8 +70,8 @@ TEST(LayoutScore, MeasuresPerSystemFollowPageWidth) {
   };
   const Case cases[] = {
       {"narrow page still one per system", 300.0f, 1.0f, 2, {1, 1}},
-      {"960 points, target 260", 960.0f, 1.0f, 5, {3, 2}},
-      {"very wide page caps at four", 2800.0f, 0.7f, 9, {4, 4, 1}},
+      {"960 points, four a line, the last takes one", 960.0f, 1.0f, 5, {3, 2}},
+      {"very wide page caps at four, no lone last measure", 2800.0f, 0.7f, 9, {4, 3, 2}},
       {"zoomed in", 960.0f, 1.8f, 3, {2, 1}},
       {"empty score", 960.0f, 1.0f, 0, {1}},
   };
@@ -89,12 +89,17 @@ TEST(LayoutScore, MeasuresPerSystemFollowPageWidth) {
 TEST(LayoutScore, ShortLastSystemGetsAtLeastHalfTheWidth) {
   const ScoreLayoutMetrics m = metrics_for_width(2800.0f);
   const float usable = 2800.0f - 56.0f;
-  // Nine measures, four a system: the last holds one measure over half the usable width.
+  // Nine measures, four, three and two a system: the last two keep the density of the three
+  // before them, 2/3 of the usable width shared 1.1 : 1.
   const auto nine = layout_score(score_of_measures(9), m);
   ASSERT_EQ(nine.systems.size(), 3u);
   const auto& last = nine.measures.back();
-  EXPECT_FLOAT_EQ(last.x_end - last.x_start, 0.5f * usable);
-  EXPECT_FLOAT_EQ(nine.systems[2].right, 28.0f + 0.5f * usable);
+  EXPECT_NEAR(last.x_end - last.x_start, 1.0f / 2.1f * (2.0f / 3.0f) * usable, 1e-2f);
+  EXPECT_NEAR(nine.systems[2].right, 28.0f + 2.0f / 3.0f * usable, 1e-2f);
+  // Three a system, the last of two holds one: half the width, the least it gets.
+  const auto three = layout_score(score_of_measures(3), metrics_for_width(700.0f));
+  ASSERT_EQ(three.systems.size(), 2u);
+  EXPECT_FLOAT_EQ(three.systems[1].right, 28.0f + 0.5f * (700.0f - 56.0f));
   // Three of four on the last system: 3/4 of the width, shared 1.1 : 1 : 1.
   const auto seven = layout_score(score_of_measures(7), m);
   EXPECT_NEAR(seven.measures[4].x_end - seven.measures[4].x_start, 1.1f / 3.1f * 0.75f * usable, 1e-2f);
@@ -109,7 +114,7 @@ TEST(LayoutScore, ShortLastSystemGetsAtLeastHalfTheWidth) {
 TEST(LayoutScore, FramesFromMetrics) {
   ScoreLayoutMetrics m = metrics_for_width(960.0f);
   m.staff_space = 10.0f;
-  const auto layout = layout_score(score_of_measures(4), m);
+  const auto layout = layout_score(score_of_measures(5), m);
   ASSERT_EQ(layout.systems.size(), 2u);
   const auto& s1 = layout.systems[1];
   EXPECT_FLOAT_EQ(s1.top, 36.0f + 138.0f);

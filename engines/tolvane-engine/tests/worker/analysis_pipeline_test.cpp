@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tolvane_engine/domain/measure_rhythm.hpp"
 #include "tolvane_engine/worker/analysis_pipeline.hpp"
 #include "worker_test_support.hpp"
 
@@ -400,6 +401,35 @@ TEST(QuantizeByBeat, EachBeatTakesTheKindOfGridItsHitsSitOn) {
     auto quantized = quantize_by_beat(score, c.subdivisions, 1.0f);
     ASSERT_TRUE(quantized) << c.name;
     EXPECT_EQ(times_of(*quantized), c.expected) << c.name;
+  }
+}
+
+TEST(QuantizeByBeat, ABeatPutOnTripletsIsSpelledAsTriplets) {
+  // 100 BPM from a bar 1 at 300 ms, a straight groove's second beat (900 to 1500 ms) played off
+  // both grids, its strokes nearer the triplets at 0.53 to 0.59 of their error on sixteenths.
+  // Quantized only part of the way, they lie off both readings and the speller decides again.
+  const std::vector<std::uint64_t> plays[] = {{1072, 1278}, {1075, 1270}, {1076, 1272}, {1124, 1272}};
+  for (const auto& play : plays) {
+    std::vector<std::uint64_t> times = {300, 450, 600, 750, 900};
+    times.insert(times.end(), play.begin(), play.end());
+    times.push_back(1500);
+    auto score = score_at(times);
+    score.tempo_bpm = 100.0f;
+    score.bar_one_ms = 300;
+    const auto whole = quantize_by_beat(score, 4, 1.0f);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->events[5].timestamp_ms, 1100u) << play[0];
+    for (const float strength : {0.02f, 0.05f, 0.1f, 0.5f, 1.0f}) {
+      const auto quantized = quantize_by_beat(score, 4, strength);
+      ASSERT_TRUE(quantized);
+      RhythmMeter meter;
+      meter.beat_ms = 600.0;
+      meter.start_ms = 300.0;
+      const MeasureRhythm rhythm = measure_rhythm(quantized->events, meter);
+      const bool second_beat_in_triplets = std::any_of(rhythm.tuplets.begin(), rhythm.tuplets.end(),
+                                                       [](const RhythmTuplet& t) { return t.tick == kTicksPerBeat; });
+      EXPECT_TRUE(second_beat_in_triplets) << play[0] << " " << play[1] << " at strength " << strength;
+    }
   }
 }
 

@@ -54,6 +54,15 @@ TEST(TransportTexts, DisplayReadsBarTempoAndTime) {
   EXPECT_EQ(display_texts(view, false).position, "BAR 00·4.0");
   project.playback_position_ms = 4750;
   EXPECT_EQ(display_texts(view, false).position, "BAR 02·3.5");
+  // A few ms before a bar line is its downbeat (half a sixteenth is 62.5 ms here): a take whose
+  // first downbeat sounds 5 ms in starts on bar 1.
+  project.score->bar_one_ms = 5;
+  project.playback_position_ms = 0;
+  EXPECT_EQ(display_texts(view, false).position, "BAR 01·1.0");
+  project.playback_position_ms = 1980;
+  EXPECT_EQ(display_texts(view, false).position, "BAR 02·1.0");
+  project.playback_position_ms = 1900;
+  EXPECT_EQ(display_texts(view, false).position, "BAR 01·4.8");
   project.score->bar_one_ms = 0;
 
   project.score->time_signature = {6, 8};

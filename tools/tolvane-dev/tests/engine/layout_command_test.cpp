@@ -58,4 +58,32 @@ json.dump(d, open(sys.argv[2], 'w'))
   EXPECT_EQ(measures[1]["tuplets"][0]["bracket"], false);
 }
 
+TEST(PdfCommand, TakesTheScoreThatAnalyzePrints) {
+  // What `analyze` prints: the meter as "N/D", bar 1 and the grid beside the hits, and no title.
+  tolvane_testing::TempDir dir;
+  const auto made = tolvane_testing::run_python(R"(
+import json, sys
+hits = [{'id': 'h%d' % i, 'timestampMs': 4 + 250 * i, 'durationMs': 90, 'piece': 'closed_hat',
+         'articulation': 'normal', 'velocity': 90, 'confidence': 0.9, 'source': 'audio'} for i in range(32)]
+json.dump({'durationMs': 8100, 'tempoDetected': True, 'tempoBpm': 120.0, 'timeSignature': '4/4', 'barOneMs': 4,
+           'grid': '1/16', 'events': hits}, open(sys.argv[1], 'w'))
+)", {(dir / "take.json").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const auto written = run(dev_tool() + " pdf " + shell_quote((dir / "take.json").string()) + " " +
+                           shell_quote((dir / "take.pdf").string()));
+  ASSERT_EQ(written.exit_code, 0) << written.out << written.err;
+  const json out = json::parse(written.out);
+  EXPECT_EQ(out["measures"], 4);
+  EXPECT_EQ(out["pages"], 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "take.pdf"));
+
+  // An analysis that found no tempo has no bars to write.
+  tolvane_testing::write_file(dir / "silent.json",
+                              R"({"durationMs": 100, "tempoDetected": false, "tempoBpm": null, "events": []})");
+  const auto refused = run(dev_tool() + " pdf " + shell_quote((dir / "silent.json").string()) + " " +
+                           shell_quote((dir / "silent.pdf").string()));
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("invalid analysis JSON: the analysis found no tempo"), std::string::npos) << refused.err;
+}
+
 }  // namespace

@@ -51,18 +51,24 @@ std::uint8_t denominator_power(std::uint32_t denominator) {
   return power;
 }
 
-// The short first measure that puts the file's bar lines on the score's: bar 1 rarely starts on
-// a whole measure from the file's start, and a DAW counts bars from its first tick. It lasts what
-// is left of the time before bar 1 after its whole bars, in the first meter from the score's own
-// beat down to 64ths that comes within 5 % of it and stays shorter than a full measure; its own
-// tempo makes up the difference, so every hit keeps its time.
+// How the file's bar lines come to lie on the score's: bar 1 rarely starts on a whole measure
+// from the file's start, and a DAW counts bars from its first tick. A score charted with a pickup
+// bar gets a short first measure: it lasts what is left of the time before bar 1 after its whole
+// bars, in the first meter from the score's own beat down to 64ths that comes within 5 % of it and
+// stays shorter than a full measure, and its own tempo makes up the difference, so every hit keeps
+// its time. A score without one starts on a bar line: the time before it that is short of a whole
+// bar is left out (a downbeat a few ms in would otherwise open the file with a sliver of a bar).
 struct LeadIn {
   double ms = 0.0;            // 0: the file starts on a bar line of the score
+  double skipped_ms = 0.0;    // time left out before the file's first tick
   std::uint32_t ticks = 0;
   std::uint8_t numerator = 0;
   std::uint32_t denominator = 4;
   std::uint32_t tempo_value = 500'000;  // µs per quarter
 };
+
+// A hit more than half a sixteenth before bar 1 makes a pickup bar, as the chart reads one.
+bool charts_a_pickup(const score_core::DrumScore& score) { return score.has_pickup(score.beat_ms() / 8.0); }
 
 LeadIn lead_in_of(const score_core::DrumScore& score) {
   LeadIn lead;
@@ -70,6 +76,10 @@ LeadIn lead_in_of(const score_core::DrumScore& score) {
   const double rest = std::fmod(static_cast<double>(score.bar_one_ms), measure);
   // Within a tick of a bar line the bar lines already fall where they belong.
   if (!(rest >= 0.5 && measure - rest >= 0.5)) return lead;
+  if (!charts_a_pickup(score)) {
+    lead.skipped_ms = rest;
+    return lead;
+  }
   std::uint32_t denominator = std::max<std::uint32_t>(score.time_signature.denominator, 1);
   double per_measure = score.time_signature.numerator;
   double unit = measure / per_measure;
@@ -91,10 +101,12 @@ LeadIn lead_in_of(const score_core::DrumScore& score) {
   return lead;
 }
 
-// The tick of a time: through the lead-in at its own pace, then at the score's tempo.
+// The tick of a time: through the lead-in at its own pace, then at the score's tempo. A time in
+// the part left out (a downbeat played a hair early) lands on the first tick.
 base_core::expected<std::uint32_t, MidiError> tick_at(double ms, const LeadIn& lead, float tempo_bpm) {
   double ticks = 0.0;
-  if (ms < lead.ms) {
+  ms -= lead.skipped_ms;
+  if (lead.ticks > 0 && ms < lead.ms) {
     ticks = std::round(ms / lead.ms * lead.ticks);
   } else {
     const double tempo = std::clamp(static_cast<double>(tempo_bpm), 20.0, 320.0);

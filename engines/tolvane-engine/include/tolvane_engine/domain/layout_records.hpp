@@ -2,6 +2,7 @@
 // One measure of the laid-out score: its frame (filled by the layout) and the note heads, stems,
 // beams, flags, rests, signs and tuplets that rhythm spelling appends.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,32 @@ struct LayoutTuplet {
   bool operator==(const LayoutTuplet&) const = default;
 };
 
+// A music-font glyph (SMuFL) with its origin at x, y (the baseline), at an em of `em`.
+struct LayoutGlyph {
+  char32_t code = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  float em = 0.0f;
+  bool operator==(const LayoutGlyph&) const = default;
+};
+
+struct LayoutStroke {
+  float x1 = 0.0f;
+  float y1 = 0.0f;
+  float x2 = 0.0f;
+  float y2 = 0.0f;
+  float width = 1.0f;
+  bool operator==(const LayoutStroke&) const = default;
+};
+
+// The swing mark over the first measure of a swung passage: two eighths = a quarter and an
+// eighth under a triplet bracket; the equals sign and the bracket are strokes.
+struct LayoutSwingMark {
+  std::vector<LayoutGlyph> glyphs;
+  std::vector<LayoutStroke> strokes;
+  bool operator==(const LayoutSwingMark&) const = default;
+};
+
 struct MeasureLayout {
   // Frame, set by the layout.
   std::uint64_t index = 0;   // its place among the laid-out measures, from 0
@@ -120,6 +147,7 @@ struct MeasureLayout {
   std::vector<LayoutRest> rests;
   std::vector<LayoutMark> marks;
   std::vector<LayoutTuplet> tuplets;
+  std::optional<LayoutSwingMark> swing_mark;
   bool operator==(const MeasureLayout&) const = default;
 };
 

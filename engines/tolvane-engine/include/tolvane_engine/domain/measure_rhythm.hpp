@@ -13,6 +13,13 @@ namespace tolvane_engine {
 // Ticks of a quarter note: 24 hold thirty-seconds (3 ticks) and sixteenth triplets (4) alike.
 inline constexpr std::uint32_t kTicksPerBeat = 24;
 
+// A beat leaves its grid's kind of slots (straight or triplet) for the other kind's when those
+// place its strokes at under this share of the error. The quantizer moves beats by it and the
+// speller reads them by it, so a beat put on triplets is never written as sixteenths. A triplet
+// fill played within 15 ms and read a few ms early sits between 0.5 and 0.6 of its error on
+// sixteenths; strokes played within 15 ms of either grid stay above 0.6 on the other up to 200 BPM.
+inline constexpr double kOtherKindErrorShare = 0.6;
+
 struct RhythmMeter {
   std::uint8_t numerator = 4;
   std::uint8_t denominator = 4;
@@ -49,27 +56,52 @@ struct RhythmTuplet {
   std::uint8_t number = 3;
 };
 
+// How a measure's beats divide: none between the beats, long-short triplet pairs (the swung
+// eighth), or straight values, or triplets that outnumber the swung pairs.
+enum class MeasureFeel : std::uint8_t { Plain, Swung, Other };
+
 struct MeasureRhythm {
   std::uint32_t ticks = kTicksPerBeat * 4;  // the measure's length
   std::uint32_t unit = kTicksPerBeat;       // the beat that beams, rests and tuplets group by
   std::vector<RhythmChord> chords;          // voice 0 in tick order, then voice 1
   std::vector<RhythmRest> rests;            // voice 0 in tick order, then voice 1
   std::vector<RhythmTuplet> tuplets;        // voice 0 in tick order, then voice 1
+  MeasureFeel feel = MeasureFeel::Plain;
+  bool swing_mark = false;                  // a swung passage begins here (set by mark_swing_passages)
 };
 
 // The rhythm of one measure's hits (times in ms, in any order). A beat's hits that sit on the
 // slots of a straight or a triplet division of it (within a rounding of the times) keep them;
 // the hits of any other beat snap to the grid's slots. Hits outside the measure are clamped into it.
+// A measure of swung eighths (Swung: long-short triplet pairs on half its beats or more, no
+// straight values, no more other triplet beats than pairs) writes each pair as two straight
+// eighths, its short note on the beat's half, under the swing mark; its other triplets keep their
+// tuplets.
 MeasureRhythm measure_rhythm(std::span<const score_core::DrumScoreEvent> hits, const RhythmMeter& meter);
 
-// Centre distance, in staff spaces, that two neighbouring onsets of one voice keep at least: a
-// notehead and a half.
-inline constexpr float kMinOnsetSpacing = 1.5f * 1.18f;
+// Marks the first measure of each swung passage: a Swung measure after the score's start or
+// after an Other one (Plain measures neither begin nor end a passage).
+void mark_swing_passages(std::span<MeasureRhythm> measures);
+
+// The engraving minimum, in staff spaces: what each glyph reaches from its onset's centre and the
+// white kept between neighbours. A black notehead is 1.18 wide; ghost parentheses, a dot, an
+// upward stem's flag and the displaced head of a second reach further; accents stand over the
+// heads and only meet each other; a tuplet's number needs its beat as wide as itself.
+inline constexpr float kHalfHead = 0.59f;
+inline constexpr float kHalfRest = 0.55f;
+inline constexpr float kClearance = 0.2f;
+inline constexpr float kParenthesisReach = 1.0f;
+inline constexpr float kDotReach = 1.15f;
+inline constexpr float kFlagReach = 1.5f;
+inline constexpr float kAccentWidth = 1.13f;
+inline constexpr float kTupletNumber = 0.9f;
+// Centre distance that two neighbouring onsets of one voice keep at least: two half heads and
+// the white between them.
+inline constexpr float kMinOnsetSpacing = 2.0f * kHalfHead + kClearance;
 
 // The narrowest width, in staff spaces, of each beat (the rhythm's units, in order) at which every
-// onset (a note or a rest) keeps the minimum spacing to the next of its voice, with room for ghost
-// parentheses, dots and the displaced head of a second between them. Time runs evenly within a
-// beat; a beat of denser notes is wider.
+// onset (a note or a rest) keeps the engraving minimum to the next of its voice. Time runs evenly
+// within a beat; a beat of denser notes is wider.
 std::vector<float> unit_min_spaces(const MeasureRhythm& rhythm, std::span<const score_core::DrumScoreEvent> hits);
 // Their sum: the narrowest note area of the measure.
 float min_content_spaces(const MeasureRhythm& rhythm, std::span<const score_core::DrumScoreEvent> hits);

@@ -126,9 +126,11 @@ struct LineStyle {
 };
 
 // Lines filled measure by measure while their narrowest widths fit and the cap allows; a
-// measure too wide for any line stands alone. Each line is shared by weight, no measure below its
-// narrowest; the last of several lines, when it holds less than the one before, keeps that line's
-// density (at least half the width).
+// measure too wide for any line stands alone. The last line then takes measures from the one
+// before while that holds two more and they fit, so no lone measure ends the score where two
+// lines could share theirs. Each line is shared by weight, no measure below its narrowest; the
+// last of several lines, when it holds less than the one before, keeps that line's density (at
+// least half the width).
 struct LinePlan {
   std::vector<std::uint64_t> starts;  // each line's first measure
   std::vector<float> x_start;         // each measure's extent from its line's left end

@@ -91,6 +91,16 @@ void paint_tuplet(Painter& p, const Page& g, const tolvane_engine::LayoutTuplet&
   p.line_segment(e, {e.x, e.y + hook}, stroke);
 }
 
+// The swing mark's notes and digit in the music font (its em is four times the size it is
+// given), its equals sign and bracket as strokes.
+void paint_swing_mark(Painter& p, const Page& g, const tolvane_engine::LayoutSwingMark& mark, Color32 color) {
+  for (const auto& glyph : mark.glyphs) {
+    const Vec2 o = g.at(glyph.x, glyph.y);
+    paint_music_glyph(p, glyph_text(glyph.code), o.x, o.y, glyph.em / 4.0f, kGlyphLeft, color);
+  }
+  for (const auto& k : mark.strokes) p.line_segment(g.at(k.x1, k.y1), g.at(k.x2, k.y2), Stroke{std::fmax(k.width, 1.0f), color});
+}
+
 // An accent, open or choke sign of a chord, centred on its place beyond the stem end.
 void paint_sign(Painter& p, const Page& g, const tolvane_engine::LayoutMark& mark, Color32 color) {
   const float b = g.b;
@@ -204,6 +214,7 @@ void paint_measure(Painter& p, const Page& g, const MeasureLayout& m, bool lit, 
   for (const auto& n : m.notes) paint_note(p, g, m, n, views);
   for (const auto& mark : m.marks) paint_sign(p, g, mark, pal.ink);
   for (const auto& t : m.tuplets) paint_tuplet(p, g, t, pal.ink);
+  if (m.swing_mark) paint_swing_mark(p, g, *m.swing_mark, pal.ink);
 }
 
 void paint_header(Painter& p, const Page& g) {

@@ -161,7 +161,13 @@ std::string format_clock_time(std::uint64_t ms) {
 
 DisplayTexts display_texts(const tolvane_app_core::ViewModel& view, bool compact) {
   const ProjectState& project = *view.project;
-  const auto at = tolvane_app_core::bar_beat_at(project, project.playback_position_ms);
+  auto at = tolvane_app_core::bar_beat_at(project, project.playback_position_ms);
+  // A time within half a slot before a bar line reads as its downbeat, as the chart puts a hit
+  // there: the start of a take whose first downbeat sounds a few ms in is bar 1, beat 1, not the
+  // last tenth of a bar 0 the chart does not have.
+  const auto lead = static_cast<std::uint64_t>(std::ceil(tolvane_app_core::downbeat_lead_ms(project)));
+  const auto ahead = tolvane_app_core::bar_beat_at(project, project.playback_position_ms + lead);
+  if (ahead.bar != at.bar || ahead.beat < at.beat) at = {ahead.bar, 1.0, ahead.beats_per_bar};
   DisplayTexts out;
   char buf[64];
   std::snprintf(buf, sizeof buf, "BAR %02llu·%.1f", static_cast<unsigned long long>(at.bar), at.beat);
