@@ -228,10 +228,13 @@ def matched(found, truth):
 
 
 # Outputs that name one stroke of one piece: the analysis picks the stroke from the sum of their
-# probabilities at the first output's threshold, then names it by the highest.
+# probabilities at the first output's threshold, then names it by the highest. The toms are one
+# family too: the net splits a tom between two of them far more often than a drummer strikes two
+# at once.
 FAMILIES = {CLASS_INDEX["snare"]: ("snare", "rimshot", "cross_stick"),
             CLASS_INDEX["closed_hat"]: ("closed_hat", "pedal_hat", "open_hat"),
-            CLASS_INDEX["ride"]: ("ride", "ride_bell")}
+            CLASS_INDEX["ride"]: ("ride", "ride_bell"),
+            CLASS_INDEX["high_tom"]: ("high_tom", "mid_tom", "low_tom")}
 
 
 def picked_series(p, c):

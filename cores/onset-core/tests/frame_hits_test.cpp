@@ -15,7 +15,7 @@ using onset_core::kFrameNetOutputs;
 using score_core::DrumArticulation;
 using score_core::DrumKitPiece;
 
-constexpr std::size_t kKick = 0, kSnare = 1, kRimshot = 2, kClosedHat = 4, kOpenHat = 6;
+constexpr std::size_t kKick = 0, kSnare = 1, kRimshot = 2, kClosedHat = 4, kOpenHat = 6, kHighTom = 10, kMidTom = 11;
 
 FrameNetActivations quiet(std::size_t frames) {
   return FrameNetActivations{frames, std::vector<float>(frames * kFrameNetOutputs, -8.0f)};
@@ -83,9 +83,13 @@ TEST(FrameNetHits, OneStrokePerPieceNamedByItsHighestOutputWithItsTimeAndLevel) 
   strike(a, kClosedHat, 100, 3.0f);
   strike(a, kOpenHat, 200, 3.0f);
   strike(a, kClosedHat, 201, 1.0f);  // the open hat's own stroke
-  const auto spectrogram = struck_spectrogram(400, {{50, 1.0f}, {100, 1.0f}, {101, 1.0f}, {200, 1.0f}});
+  strike(a, kMidTom, 300, 1.5f);
+  strike(a, kHighTom, 300, 2.5f);  // one tom, split between two by the net
+  const auto spectrogram = struck_spectrogram(400, {{50, 1.0f}, {100, 1.0f}, {101, 1.0f}, {200, 1.0f}, {300, 1.0f}});
   const auto events = onset_core::frame_net_hits(a, picking(), spectrogram, score_core::DrumEventSource::DrumStem);
-  ASSERT_EQ(events.size(), 4u);
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[4].piece, DrumKitPiece::HighTom);
+  EXPECT_EQ(events[4].timestamp_ms, 3000u);
   EXPECT_EQ(events[0].piece, DrumKitPiece::Kick);
   EXPECT_EQ(events[0].timestamp_ms, 500u);
   EXPECT_EQ(events[1].piece, DrumKitPiece::ClosedHat);

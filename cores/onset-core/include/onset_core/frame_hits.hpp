@@ -23,8 +23,9 @@ struct FramePeak {
 std::vector<FramePeak> pick_frame_peaks(std::span<const float> logits, FrameNetPicking picking);
 
 // The score's hits: snare, rimshot and cross-stick are picked as one piece from their summed
-// probability at the snare's threshold, as are the three hats (at the closed hat's) and the ride
-// with its bell (at the ride's); the output that peaks highest around a stroke names it. Velocities are read against the piece's own loudest strokes in the
+// probability at the snare's threshold, as are the three hats (at the closed hat's), the ride
+// with its bell (at the ride's) and the three toms (at the high tom's); the output that peaks
+// highest around a stroke names it. Velocities are read against the piece's own loudest strokes in the
 // song; ghosts and accents are marked from them. Sorted by time, then piece.
 std::vector<score_core::DrumScoreEvent> frame_net_hits(const FrameNetActivations& activations,
                                                        const std::array<FrameNetPicking, kFrameNetOutputs>& picking,

@@ -87,8 +87,9 @@ struct Found {
 
 float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
-// Which outputs share one stroke: the snare's three, the hats' three, the ride's two; every other
-// output is a family of its own.
+// Which outputs share one stroke: the snare's three, the hats' three, the ride's two and the three
+// toms (the net splits a tom between two of them far more often than a drummer strikes two at
+// once); the kick and the crash are families of their own.
 std::size_t family_of(std::size_t output) {
   switch (output) {
     case 2:
@@ -96,6 +97,8 @@ std::size_t family_of(std::size_t output) {
     case 5:
     case 6: return 4;
     case 8: return 7;
+    case 11:
+    case 12: return 10;
     default: return output;
   }
 }
