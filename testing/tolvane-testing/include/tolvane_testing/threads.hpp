@@ -6,6 +6,8 @@
 
 namespace tolvane_testing {
 
+// Threads listed under /proc/self/task that are not already exiting (a joined thread may stay
+// listed for a moment after its join returned).
 std::size_t thread_count();
 // The count to compare against later: a thread is started and joined first, since some
 // runtimes (ThreadSanitizer) add a helper thread of their own when the first thread starts.
