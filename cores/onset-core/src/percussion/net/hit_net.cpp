@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "percussion/net/built_in_table.hpp"
+#include "percussion/table_reader.hpp"
 
 namespace onset_core {
 
@@ -44,41 +45,6 @@ constexpr std::size_t kMaxScratch = std::size_t{1} << 22;  // floats per scratch
 base_core::unexpected<HitNetError> refuse(std::string message) {
   return base_core::unexpected(HitNetError{"not a hit net table: " + std::move(message)});
 }
-
-class TableReader {
-public:
-  explicit TableReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::size_t left() const { return bytes_.size() - at_; }
-
-  bool u32(std::uint32_t& value) {
-    if (left() < 4) return false;
-    const std::uint8_t* p = bytes_.data() + at_;
-    value = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-    at_ += 4;
-    return true;
-  }
-  bool tag(const char (&expected)[5]) {
-    if (left() < 4 || std::memcmp(bytes_.data() + at_, expected, 4) != 0) return false;
-    at_ += 4;
-    return true;
-  }
-  // Reads count little-endian floats; the index of the first one that is not finite goes to bad.
-  bool floats(std::size_t count, std::vector<float>& out, std::optional<std::size_t>& bad) {
-    if (left() / 4 < count) return false;
-    out.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::uint32_t bits = 0;
-      u32(bits);
-      std::memcpy(&out[i], &bits, 4);
-      if (!bad && !std::isfinite(out[i])) bad = i;
-    }
-    return true;
-  }
-
-private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
 
 const char* kind_name(Kind kind) {
   switch (kind) {
